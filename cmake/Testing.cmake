@@ -1,0 +1,39 @@
+# GoogleTest: Debian's libgtest-dev natively; for the Windows build, the sources
+# of Debian's googletest package, compiled with the cross compiler.
+if(CMAKE_CROSSCOMPILING)
+  set(QUORBEL_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources for cross builds")
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+  # GoogleTest's own code is not held to our warning flags.
+  set(_quorbel_saved_options "${CMAKE_CXX_FLAGS}")
+  add_subdirectory(${QUORBEL_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+  set(CMAKE_CXX_FLAGS "${_quorbel_saved_options}")
+  foreach(_t gtest gtest_main)
+    target_compile_options(${_t} PRIVATE -w)
+  endforeach()
+  add_library(GTest::gtest ALIAS gtest)
+  add_library(GTest::gtest_main ALIAS gtest_main)
+else()
+  find_package(GTest REQUIRED)
+endif()
+include(GoogleTest)
+# Every Wine start of the build shares one private prefix.
+set(QUORBEL_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+
+# quorbel_add_test(name SOURCES... [LIBS ...]): one GoogleTest binary.
+# Natively every test case is its own CTest test; under Wine a whole binary is
+# one CTest test, since every Wine start costs about a second.
+function(quorbel_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} quorbel_test_support GTest::gtest GTest::gtest_main)
+  if(CMAKE_CROSSCOMPILING)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine_prefix
+      ENVIRONMENT "QUORBEL_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp;QUORBEL_WINEPREFIX=${QUORBEL_WINEPREFIX}")
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "QUORBEL_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
+  endif()
+endfunction()

@@ -1,0 +1,39 @@
+// The options of one run and the figures it reports.
+#pragma once
+
+namespace quorbel {
+
+struct BuildRequest {
+  char program_dir[1024] = {};  // UTF-8; the launcher's folder, no trailing separator
+  char scan_subpath[512] = {};  // UTF-8, relative to program_dir; "\" or "/" between parts
+  // In the order of the window's check boxes; non-zero means set.
+  int opt_subfolders = 0;
+  int opt_check_signature = 0;
+  int opt_short_initial = 0;
+  int opt_update_list = 0;
+  int opt_update_favourites = 0;
+  int opt_preview = 0;
+};
+
+struct BuildReport {
+  int roms_found = 0;
+  int list_entries = 0;
+  int new_count = 0;
+  int removed_count = 0;
+  int kept_count = 0;
+  int rejected_count = 0;
+  int fav_kept = 0;
+  int fav_removed = 0;
+  int list_written = 0;
+  int fav_written = 0;
+  int warning_count = 0;
+};
+
+// Results of build_rom_list.
+inline constexpr int BUILD_OK = 0;
+inline constexpr int BUILD_FOLDER_NOT_FOUND = -1;
+inline constexpr int BUILD_CANCELLED = -2;
+inline constexpr int BUILD_TOO_MANY_ENTRIES = -3;
+inline constexpr int BUILD_WRITE_FAILED = -4;
+
+}  // namespace quorbel

@@ -1,0 +1,16 @@
+// The one entry of the list builder: a request in, a new list and favourites
+// file out.
+#pragma once
+
+#include "build/build_request.h"
+#include "common/log.h"
+#include "platform/file_system.h"
+
+namespace quorbel {
+
+// Zeroes and fills report; returns BUILD_OK or one of the BUILD_* failures,
+// each logged before the return. Both callbacks may be null.
+int build_rom_list(const BuildRequest& request, BuildReport& report, LogCallback log_callback,
+                   CancelCheck cancel_check, int user, FileSystem& fs = os_file_system());
+
+}  // namespace quorbel

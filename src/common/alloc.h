@@ -1,0 +1,45 @@
+// Allocation that cannot fail: exhausted memory ends the process.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+namespace quorbel {
+
+// Exit code of a process that ran out of memory.
+inline constexpr int OUT_OF_MEMORY_EXIT = 3;
+
+// Writes "out of memory\n" to standard error and exits with code 3.
+[[noreturn]] void out_of_memory();
+
+// realloc that never returns null; a size of 0 is taken as 1. Every container
+// allocation ends the same way, through a new-handler installed by this module.
+void* checked_realloc(void* ptr, std::size_t size);
+
+// A block of bytes from checked_realloc, freed when the buffer goes. A buffer
+// is either null (no block: "nothing") or holds a block of size() bytes; an
+// empty buffer still owns a valid block.
+class ByteBuffer {
+ public:
+  ByteBuffer() = default;
+  // Uninitialised bytes.
+  explicit ByteBuffer(std::size_t size);
+  static ByteBuffer zeroed(std::size_t size);
+
+  std::uint8_t* data() { return block_.get(); }
+  const std::uint8_t* data() const { return block_.get(); }
+  std::size_t size() const { return size_; }
+  std::span<const std::uint8_t> bytes() const { return {block_.get(), size_}; }
+  explicit operator bool() const { return block_ != nullptr; }
+
+ private:
+  struct Free {
+    void operator()(std::uint8_t* p) const;
+  };
+  std::unique_ptr<std::uint8_t, Free> block_;
+  std::size_t size_ = 0;
+};
+
+}  // namespace quorbel

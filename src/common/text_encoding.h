@@ -1,0 +1,41 @@
+// Text conversions between UTF-16 (the "wide" strings of the core, on every
+// platform), Windows-1252 and UTF-8.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quorbel {
+
+// The character that Windows-1252 byte b stands for, as Windows converts with
+// flags 0 (the five unassigned bytes 0x81, 0x8D, 0x8F, 0x90, 0x9D map to the C1
+// controls of the same value).
+char16_t cp1252_to_char16(std::uint8_t b);
+std::u16string cp1252_to_wide(std::string_view bytes);
+
+// Converts UTF-16 to Windows-1252 into out[capacity] (capacity > 0), writing at
+// most capacity - 1 bytes and a NUL; a character without a Windows-1252 form
+// (a surrogate pair counts as one character, so does a lone surrogate) becomes
+// `replacement`. No close-character substitution. Returns the length written.
+std::size_t wide_to_cp1252(std::u16string_view text, char replacement, char* out,
+                           std::size_t capacity);
+std::string wide_to_cp1252(std::u16string_view text, char replacement);
+
+// UTF-8 to UTF-16. A byte that is not part of valid UTF-8 (overlong forms and
+// encoded surrogates included) becomes the lone surrogate U+DC80 + byte, so
+// wide_to_utf8 gives every byte string back unchanged.
+std::u16string utf8_to_wide(std::string_view text);
+// UTF-16 to UTF-8; the lone surrogates U+DC80 to U+DCFF become their byte
+// again, any other lone surrogate becomes U+FFFD.
+std::string wide_to_utf8(std::u16string_view text);
+
+// toupper of every byte in the "C" locale: only a to z change.
+void to_upper_inplace(char* text);
+inline char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+inline char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+// _stricmp semantics: bytes compared after ASCII case folding.
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
+
+}  // namespace quorbel

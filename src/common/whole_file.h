@@ -1,0 +1,26 @@
+// Reading a file whole, and replacing a file so that it is only ever replaced
+// by a completely written one, with the previous version kept as ".bak".
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "common/alloc.h"
+#include "platform/file_system.h"
+
+namespace quorbel {
+
+// The file's bytes, or a null buffer when it cannot be opened or read whole.
+ByteBuffer read_whole_file(std::u16string_view path, FileSystem& fs = os_file_system());
+
+// Size of the buffers in which the ".tmp" and ".bak" names are formed.
+inline constexpr std::size_t SAFE_WRITE_PATH_BUFFER = 1100;
+
+// Writes path + ".tmp", refreshes path + ".bak" from the target, then renames
+// the temporary file onto the target. `path` is UTF-8. 1 when the target now
+// holds exactly the bytes, 0 otherwise (the target is then unchanged).
+int write_file_safely(const char* path, const std::uint8_t* data, std::size_t size,
+                      FileSystem& fs = os_file_system());
+
+}  // namespace quorbel

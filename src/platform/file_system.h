@@ -1,0 +1,95 @@
+// The OS layer: the few file-system operations that the core calls on, over
+// UTF-16 paths. One real implementation per platform (os_file_system) and an
+// in-memory one for tests (tests/support/memory_file_system.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/alloc.h"
+
+namespace quorbel {
+
+// One entry of a folder as the file system gives it.
+struct FoundEntry {
+  std::u16string long_name;
+  std::u16string alternate_name;  // the 8.3 name the file system keeps; empty when none
+  bool is_directory = false;      // a link counts as what it points to
+  std::uint64_t size = 0;         // a dangling link is a file of size 0
+};
+
+enum class PathKind { missing, file, directory };
+
+// What identifies a folder, however it is reached (device and inode; volume
+// serial and file index).
+struct FolderIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t index = 0;
+  friend bool operator==(const FolderIdentity&, const FolderIdentity&) = default;
+};
+
+// A file opened for reading that others may read and write meanwhile.
+class ReadHandle {
+ public:
+  virtual ~ReadHandle() = default;
+  // Bytes read at offset (fewer at the end of the file), or -1.
+  virtual int read_at(std::int64_t offset, void* buffer, int length) = 0;
+  // The file's size, or -1.
+  virtual std::int64_t size() = 0;
+};
+
+enum class WriteOutcome {
+  written,      // every byte is in the file and on the disk
+  not_created,  // the file could not be opened for writing
+  incomplete,   // opened, but a write, the flush to disk or the close failed
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // Appends the folder's entries in the order the file system gives them,
+  // without "." and "..". False when the folder cannot be opened (nothing is
+  // appended then); an error after the first entry ends the listing quietly.
+  virtual bool list_folder(std::u16string_view folder, std::vector<FoundEntry>& out) = 0;
+  virtual PathKind path_kind(std::u16string_view path) = 0;
+  // Identity of the folder at path (links followed), or nothing.
+  virtual std::optional<FolderIdentity> folder_identity(std::u16string_view path) = 0;
+  // Null when the file cannot be opened.
+  virtual std::unique_ptr<ReadHandle> open_shared_read(std::u16string_view path) = 0;
+  // Creates or truncates path and writes the bytes through to the disk.
+  virtual WriteOutcome write_file(std::u16string_view path, const std::uint8_t* data,
+                                  std::size_t size) = 0;
+  // Copies a file onto `to`, replacing a file of that name.
+  virtual bool copy_file(std::u16string_view from, std::u16string_view to) = 0;
+  // Renames `from` onto `to`, replacing a file of that name, then makes the
+  // rename durable (a failure of that last step does not change the result).
+  virtual bool rename_replace(std::u16string_view from, std::u16string_view to) = 0;
+};
+
+// The real file system of this platform.
+FileSystem& os_file_system();
+
+// Path conventions of this platform.
+bool is_path_separator(char16_t c);  // "\" and "/" on Windows, "/" elsewhere
+char16_t native_separator();
+// Whether two spellings of a path that differ in letter case name one file.
+bool paths_fold_case();
+// The list writer forms its paths with "/"; this makes them native.
+void to_native_separators(std::string& utf8_path);
+// An absolute, lexically normalised form of path ("." and ".." resolved),
+// relative paths taken from the current directory.
+std::u16string make_absolute(std::u16string_view path);
+std::u16string current_directory();
+
+// UTF-16 to the system's ANSI code page into out[capacity], at most capacity - 1
+// bytes and a NUL; what has no form becomes `replacement`. Returns the length.
+std::size_t wide_to_ansi(std::u16string_view text, char replacement, char* out,
+                         std::size_t capacity);
+
+}  // namespace quorbel

@@ -1,0 +1,43 @@
+// One folder read with the 8.3 name of every entry, as the launcher sees it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace quorbel {
+
+struct DirEntry {
+  char short_name[16] = {};  // upper case, empty when the entry has no usable 8.3 name
+  char long_name[296] = {};  // Windows-1252, "?" for what has no form there
+  int is_directory = 0;
+  std::uint64_t size = 0;
+  std::u16string full_path;  // the name exactly as the file system gave it
+};
+
+// Entries in the order the file system returned them. Capacity grows to 64
+// records, then doubles.
+struct DirListing {
+  std::vector<DirEntry> entries;
+  std::size_t count() const { return entries.size(); }
+  std::size_t capacity() const { return entries.capacity(); }
+};
+
+// The 8.3 name of an entry: the file system's alternate name when it has one,
+// else the long name when it is a valid 8.3 name; upper case, or empty.
+void make_short_name(std::u16string_view long_name, std::u16string_view alternate_name,
+                     char (&short_name)[16]);
+
+// 0 when the folder could be opened, -1 (listing unchanged) when not.
+int list_folder(std::u16string_view folder, DirListing& listing,
+                FileSystem& fs = os_file_system());
+// Index of the first entry of the wanted kind whose long or 8.3 name equals
+// name, ASCII case ignored; -1 when none.
+int find_dir_entry(const DirListing& listing, const char* name, int want_directory);
+// Releases every record; the listing can be filled again. Always 0.
+int free_listing(DirListing& listing);
+
+}  // namespace quorbel

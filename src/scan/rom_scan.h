@@ -1,0 +1,44 @@
+// The recursive scan of a folder tree for usable ROM images.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "build/build_request.h"
+#include "common/alloc.h"
+#include "common/log.h"
+#include "platform/file_system.h"
+#include "scan/rom_table.h"
+
+namespace quorbel {
+
+// Deepest level below the scanned folder whose sub-folders are still entered.
+inline constexpr int MAX_SCAN_DEPTH = 65;
+
+struct ScanContext {
+  const BuildRequest* request = nullptr;  // opt_subfolders, opt_check_signature
+  RomTable* table = nullptr;
+  const LogSink* log = nullptr;
+  CancelCheck cancel_check = nullptr;  // may be null
+  int cancel_user = 0;
+  int rejected_count = 0;
+  int cancelled = 0;
+  int entry_counter = 0;  // records taken up while cancel_check is set
+  FileSystem* fs = &os_file_system();
+  // The scan's own working state.
+  std::vector<FolderIdentity> folder_path;  // folders from the scanned one down
+  ByteBuffer signature_block;               // reused for the 1 MiB search
+};
+
+// Scans folder (wide full path) whose relative paths from the program folder
+// are short_prefix (8.3) and long_prefix (Windows-1252); depth 0 for the folder
+// that the run scans.
+void scan_folder(ScanContext& context, std::u16string_view folder, const char* short_prefix,
+                 const char* long_prefix, int depth);
+
+// Bytes read at offset (fewer at the end of the file), or -1.
+int read_file_range(std::u16string_view path, std::int32_t offset, void* buffer, int length,
+                    FileSystem& fs = os_file_system());
+
+}  // namespace quorbel

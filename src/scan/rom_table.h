@@ -1,0 +1,37 @@
+// The ROM images of a list: filled by the scan and by the list reader.
+#pragma once
+
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace quorbel {
+
+inline constexpr std::size_t DISPLAY_NAME_SIZE = 102;
+
+struct RomEntry {
+  char short_path[32] = {};  // upper case, "\" between parts, at most 31 bytes
+  // Windows-1252; a text of at most 102 bytes, NUL-terminated only when shorter.
+  char display_name[DISPLAY_NAME_SIZE] = {};
+  int size_kib = 0;  // rounded up, at most 65535
+  int scan_index = 0;
+};
+
+inline std::string_view display_name_of(const RomEntry& entry) {
+  const void* end = std::memchr(entry.display_name, 0, DISPLAY_NAME_SIZE);
+  return {entry.display_name,
+          end ? static_cast<std::size_t>(static_cast<const char*>(end) - entry.display_name)
+              : DISPLAY_NAME_SIZE};
+}
+
+// Records are only ever appended. Capacity grows to 256 records, then doubles.
+struct RomTable {
+  std::vector<RomEntry> entries;
+  std::size_t count() const { return entries.size(); }
+  std::size_t capacity() const { return entries.capacity(); }
+};
+
+// Appends a copy of the record; returns its index.
+int push_rom_entry(RomTable& table, const RomEntry& entry);
+
+}  // namespace quorbel

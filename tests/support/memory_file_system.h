@@ -1,0 +1,74 @@
+// An in-memory file system for tests: entries with chosen 8.3 names, and
+// operations that fail on a chosen path at a chosen moment.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace quorbel::testing {
+
+// Paths are split on the platform's separators ("/" works everywhere); the
+// first component is the root (use u"/card/..." or u"C:/card/...").
+class MemoryFileSystem : public FileSystem {
+ public:
+  enum class Op {
+    list,         // list_folder fails to open the folder
+    list_after,   // list_folder stops after its first entry (an error mid-listing)
+    open_read,    // open_shared_read returns null
+    read,         // read_at on a handle of the path returns -1
+    write_open,   // write_file: not_created, nothing changes
+    write_short,  // write_file: incomplete, the file holds only the first half
+    write_close,  // write_file: incomplete, the file holds every byte
+    copy,         // copy_file fails, nothing changes
+    rename,       // rename_replace fails, nothing changes
+  };
+
+  MemoryFileSystem();
+  ~MemoryFileSystem() override;
+
+  // Parents are created as needed; alternate names as the file system keeps them.
+  void add_folder(std::u16string_view path, std::u16string_view alternate_name = u"");
+  void add_file(std::u16string_view path, std::string_view bytes,
+                std::u16string_view alternate_name = u"");
+  // A file whose size is reported as `size` but reads as zero bytes beyond `bytes`.
+  void add_sized_file(std::u16string_view path, std::uint64_t size, std::string_view bytes = {},
+                      std::u16string_view alternate_name = u"");
+  // A folder entry at path that leads to the folder at target (a linked folder).
+  void add_folder_link(std::u16string_view path, std::u16string_view target);
+  void remove(std::u16string_view path);
+
+  // Makes every later `op` on path fail; times = how many times (-1: always).
+  void fail(Op op, std::u16string_view path, int times = -1);
+  // How many times op was attempted on any path.
+  int calls(Op op) const;
+
+  // Contents of the file at path, or nothing when there is no file there.
+  std::optional<std::string> contents(std::u16string_view path) const;
+  PathKind kind(std::u16string_view path) const { return const_cast<MemoryFileSystem*>(this)->path_kind(path); }
+  // Names in a folder, in listing order.
+  std::vector<std::u16string> names(std::u16string_view folder) const;
+
+  bool list_folder(std::u16string_view folder, std::vector<FoundEntry>& out) override;
+  PathKind path_kind(std::u16string_view path) override;
+  std::optional<FolderIdentity> folder_identity(std::u16string_view path) override;
+  std::unique_ptr<ReadHandle> open_shared_read(std::u16string_view path) override;
+  WriteOutcome write_file(std::u16string_view path, const std::uint8_t* data,
+                          std::size_t size) override;
+  bool copy_file(std::u16string_view from, std::u16string_view to) override;
+  bool rename_replace(std::u16string_view from, std::u16string_view to) override;
+
+ private:
+  struct Node;
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace quorbel::testing
