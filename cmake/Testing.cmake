@@ -5,15 +5,12 @@ if(CMAKE_CROSSCOMPILING)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
   set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
-  # GoogleTest's own code is not held to our warning flags.
-  set(_quorbel_saved_options "${CMAKE_CXX_FLAGS}")
+  # GoogleTest's own targets (it defines GTest::gtest and GTest::gtest_main).
   add_subdirectory(${QUORBEL_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
-  set(CMAKE_CXX_FLAGS "${_quorbel_saved_options}")
+  # GoogleTest's own code is not held to our warning flags.
   foreach(_t gtest gtest_main)
     target_compile_options(${_t} PRIVATE -w)
   endforeach()
-  add_library(GTest::gtest ALIAS gtest)
-  add_library(GTest::gtest_main ALIAS gtest_main)
 else()
   find_package(GTest REQUIRED)
 endif()
