@@ -1,0 +1,34 @@
+// Checking the folder that the user chose to scan, as typed, against the
+// program folder, and cutting out the sub-path that the list builder takes.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/file_system.h"
+
+namespace quorbel {
+
+// How paths are spelled on the system whose folders are checked.
+struct PathRules {
+  bool backslash_is_separator = true;  // "/" always is one
+  bool fold_case = true;               // the program-folder prefix ignores the case of A to Z
+  // This platform's rules.
+  static PathRules native();
+};
+
+enum class FolderVerdict {
+  ok,
+  not_found,  // nothing there, or a file: entry 13
+  outside,    // not inside the program folder: entry 12
+};
+
+// Trailing separators are removed from text (a lone one stays), the result
+// must be an existing folder that begins with program_folder followed by the
+// end or a separator; subpath_out receives the rest without its leading
+// separators (empty for the program folder itself).
+FolderVerdict choose_scan_folder(std::u16string_view text, std::u16string_view program_folder,
+                                 const PathRules& rules, FileSystem& fs,
+                                 std::u16string& subpath_out);
+
+}  // namespace quorbel

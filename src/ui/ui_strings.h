@@ -1,0 +1,44 @@
+// The interface texts, one table in French and one in English.
+#pragma once
+
+#include <cstdint>
+
+namespace quorbel {
+
+enum UiText : int {
+  TEXT_TITLE = 0,
+  TEXT_FOLDER_LABEL = 1,
+  TEXT_BROWSE = 2,
+  TEXT_OPT_SUBFOLDERS = 3,
+  TEXT_OPT_SIGNATURE = 4,
+  TEXT_OPT_SHORT_INITIAL = 5,
+  TEXT_OPT_UPDATE_LIST = 6,
+  TEXT_OPT_UPDATE_FAVOURITES = 7,
+  TEXT_OPT_PREVIEW = 8,
+  TEXT_GENERATE = 9,
+  TEXT_READY = 10,
+  TEXT_SCANNING = 11,
+  TEXT_OUTSIDE_PROGRAM_FOLDER = 12,
+  TEXT_FOLDER_NOT_FOUND = 13,
+  TEXT_SUMMARY = 14,       // six %d
+  TEXT_PREVIEW_DONE = 15,
+  TEXT_LIST_WRITTEN = 16,
+  TEXT_FAVOURITES = 17,    // two %d
+  TEXT_ERROR = 18,
+  TEXT_BROWSE_TITLE = 19,
+  UI_TEXT_COUNT = 20,
+};
+
+struct UiStrings {
+  const char16_t* text[UI_TEXT_COUNT];
+  const char16_t* operator[](UiText i) const { return text[i]; }
+};
+
+extern const UiStrings UI_STRINGS_ENGLISH;
+extern const UiStrings UI_STRINGS_FRENCH;
+
+// French for every UI language whose primary language is French (low byte
+// 0x0C), English for every other.
+const UiStrings& strings_for_language(std::uint16_t language_id);
+
+}  // namespace quorbel
