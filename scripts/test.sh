@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Every test of the project: the native suite, the same suite under
+# AddressSanitizer and UBSan, the Windows build under Wine (the window program
+# under Xvfb), and each fuzz target for a short while.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/packages.sh
+
+ensure_packages g++ cmake ninja-build libgtest-dev googletest libbenchmark-dev python3 \
+  clang libclang-rt-14-dev dosfstools \
+  g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth xdotool imagemagick
+
+jobs=$(nproc)
+start=$(date +%s)
+
+run_suite() {
+  local preset=$1
+  echo "=== $preset: configure and build"
+  cmake --preset "$preset" -DQUORBEL_WERROR=ON >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+  echo "=== $preset: tests"
+  ctest --preset "$preset" -j "$jobs"
+}
+
+run_suite debug
+run_suite asan
+run_suite windows
+
+if [ -x fuzz/run.sh ]; then
+  echo "=== fuzz targets, ${QUORBEL_FUZZ_SECONDS:-30} s each"
+  fuzz/run.sh "${QUORBEL_FUZZ_SECONDS:-30}"
+fi
+
+echo "=== all tests passed in $(( $(date +%s) - start )) s"
