@@ -1,1 +1,382 @@
-// placeholder
+#include "support/memory_file_system.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <utility>
+
+namespace quorbel::testing {
+
+// A file, a folder, or a folder link. Nodes are shared so that a read handle
+// keeps its file's bytes even after the entry is replaced or removed.
+struct MemoryFileSystem::Node {
+  enum class Kind { file, folder, link };
+  Kind kind = Kind::file;
+  std::uint64_t id = 0;
+  std::u16string alternate_name;
+  std::string bytes;        // file: the stored bytes
+  std::uint64_t size = 0;   // file: the reported size; reads past bytes give zeros
+  std::vector<std::pair<std::u16string, std::shared_ptr<Node>>> children;  // folder, in insertion order
+  std::vector<std::u16string> target;  // link: the components of the folder it leads to
+};
+
+namespace {
+
+using Components = std::vector<std::u16string>;
+
+Components split(std::u16string_view path) {
+  Components parts;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= path.size(); ++i) {
+    if (i == path.size() || is_path_separator(path[i])) {
+      if (i > start) parts.emplace_back(path.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return parts;
+}
+
+// One spelling per path, so that "C:\a" and "C:/a/" register the same failure.
+std::u16string key_of(std::u16string_view path) {
+  std::u16string key;
+  for (const auto& part : split(path)) key += u"/" + part;
+  return key;
+}
+
+}  // namespace
+
+struct MemoryFileSystem::Impl {
+  using NodePtr = std::shared_ptr<Node>;
+
+  struct Failure {
+    Op op;
+    std::u16string key;
+    int times;
+  };
+
+  class Handle : public ReadHandle {
+   public:
+    Handle(Impl& impl, std::u16string key, NodePtr node)
+        : impl_(impl), key_(std::move(key)), node_(std::move(node)) {}
+
+    int read_at(std::int64_t offset, void* buffer, int length) override {
+      if (impl_.attempt(Op::read, key_) || offset < 0 || length < 0) return -1;
+      const std::uint64_t start = static_cast<std::uint64_t>(offset);
+      if (start >= node_->size) return 0;
+      const std::uint64_t count = std::min<std::uint64_t>(static_cast<std::uint64_t>(length), node_->size - start);
+      auto* out = static_cast<char*>(buffer);
+      std::memset(out, 0, static_cast<std::size_t>(count));
+      if (start < node_->bytes.size()) {
+        const std::uint64_t stored = std::min<std::uint64_t>(count, node_->bytes.size() - start);
+        std::memcpy(out, node_->bytes.data() + start, static_cast<std::size_t>(stored));
+      }
+      return static_cast<int>(count);
+    }
+
+    std::int64_t size() override { return static_cast<std::int64_t>(node_->size); }
+
+   private:
+    Impl& impl_;
+    std::u16string key_;
+    NodePtr node_;
+  };
+
+  // Links may lead through links; a chain longer than this is a loop.
+  static constexpr int kMaxLinkHops = 40;
+
+  NodePtr root = make(Node::Kind::folder);
+  std::uint64_t next_id = 1;
+  std::vector<Failure> failures;
+  std::array<int, 9> call_counts{};
+
+  NodePtr make(Node::Kind kind) {
+    auto node = std::make_shared<Node>();
+    node->kind = kind;
+    node->id = next_id++;
+    return node;
+  }
+
+  void count(Op op) { ++call_counts[static_cast<std::size_t>(op)]; }
+
+  // Whether op on the path must fail now (a limited failure is used up).
+  bool fails(Op op, std::u16string_view key) {
+    for (auto& failure : failures) {
+      if (failure.op != op || failure.key != key || failure.times == 0) continue;
+      if (failure.times > 0) --failure.times;
+      return true;
+    }
+    return false;
+  }
+
+  bool attempt(Op op, std::u16string_view key) {
+    count(op);
+    return fails(op, key);
+  }
+
+  static NodePtr child(const NodePtr& folder, std::u16string_view name) {
+    for (const auto& [child_name, node] : folder->children)
+      if (child_name == name) return node;
+    return nullptr;
+  }
+
+  // The folder a link leads to, or null when it leads nowhere.
+  NodePtr follow(NodePtr node, int hops = 0) {
+    while (node && node->kind == Node::Kind::link) {
+      if (++hops > kMaxLinkHops) return nullptr;
+      node = walk(node->target, node->target.size(), hops);
+    }
+    return node;
+  }
+
+  // The node of the first `count` components, links followed on the way.
+  NodePtr walk(const Components& parts, std::size_t count, int hops = 0) {
+    NodePtr node = root;
+    for (std::size_t i = 0; i < count; ++i) {
+      node = follow(node, hops);
+      if (!node || node->kind != Node::Kind::folder) return nullptr;
+      node = child(node, parts[i]);
+      if (!node) return nullptr;
+    }
+    return node;
+  }
+
+  // The entry itself (a link stays a link).
+  NodePtr entry(std::u16string_view path) {
+    const Components parts = split(path);
+    return walk(parts, parts.size());
+  }
+
+  // The folder that holds path's last component, or null.
+  NodePtr parent_folder(const Components& parts) {
+    if (parts.empty()) return nullptr;
+    NodePtr parent = follow(walk(parts, parts.size() - 1));
+    return parent && parent->kind == Node::Kind::folder ? parent : nullptr;
+  }
+
+  NodePtr folder_at(std::u16string_view path) {
+    NodePtr node = follow(entry(path));
+    return node && node->kind == Node::Kind::folder ? node : nullptr;
+  }
+
+  NodePtr file_at(std::u16string_view path) {
+    NodePtr node = entry(path);
+    return node && node->kind == Node::Kind::file ? node : nullptr;
+  }
+
+  // Creates the folders of the first `count` components where they are missing.
+  NodePtr make_folders(const Components& parts, std::size_t count) {
+    NodePtr folder = root;
+    for (std::size_t i = 0; i < count; ++i) {
+      NodePtr next = follow(child(folder, parts[i]));
+      if (!next || next->kind != Node::Kind::folder) {
+        next = make(Node::Kind::folder);
+        put(folder, parts[i], next);
+      }
+      folder = next;
+    }
+    return folder;
+  }
+
+  // A replaced entry keeps its place in the listing and its alternate name;
+  // a new one goes last, with none.
+  static void put(const NodePtr& folder, const std::u16string& name, const NodePtr& node) {
+    for (auto& [child_name, existing] : folder->children) {
+      if (child_name == name) {
+        node->alternate_name = existing->alternate_name;
+        existing = node;
+        return;
+      }
+    }
+    node->alternate_name.clear();
+    folder->children.emplace_back(name, node);
+  }
+
+  static void erase(const NodePtr& folder, std::u16string_view name) {
+    auto& children = folder->children;
+    children.erase(std::remove_if(children.begin(), children.end(),
+                                  [&](const auto& c) { return c.first == name; }),
+                   children.end());
+  }
+
+  // Where a new file at path can go: its folder, when path is not a folder or link.
+  NodePtr writable_parent(const Components& parts) {
+    NodePtr parent = parent_folder(parts);
+    if (!parent) return nullptr;
+    NodePtr existing = child(parent, parts.back());
+    return !existing || existing->kind == Node::Kind::file ? parent : nullptr;
+  }
+
+  NodePtr add_file(std::u16string_view path, std::u16string_view alternate_name) {
+    const Components parts = split(path);
+    if (parts.empty()) return nullptr;
+    NodePtr folder = make_folders(parts, parts.size() - 1);
+    NodePtr file = make(Node::Kind::file);
+    put(folder, parts.back(), file);
+    if (!alternate_name.empty()) file->alternate_name = alternate_name;
+    return file;
+  }
+};
+
+MemoryFileSystem::MemoryFileSystem() : impl_(std::make_unique<Impl>()) {}
+MemoryFileSystem::~MemoryFileSystem() = default;
+
+void MemoryFileSystem::add_folder(std::u16string_view path, std::u16string_view alternate_name) {
+  const Components parts = split(path);
+  auto folder = impl_->make_folders(parts, parts.size());
+  if (!alternate_name.empty()) folder->alternate_name = alternate_name;
+}
+
+void MemoryFileSystem::add_file(std::u16string_view path, std::string_view bytes,
+                                std::u16string_view alternate_name) {
+  if (auto file = impl_->add_file(path, alternate_name)) {
+    file->bytes = bytes;
+    file->size = bytes.size();
+  }
+}
+
+void MemoryFileSystem::add_sized_file(std::u16string_view path, std::uint64_t size,
+                                      std::string_view bytes, std::u16string_view alternate_name) {
+  if (auto file = impl_->add_file(path, alternate_name)) {
+    file->bytes = bytes.substr(0, static_cast<std::size_t>(std::min<std::uint64_t>(size, bytes.size())));
+    file->size = size;
+  }
+}
+
+void MemoryFileSystem::add_folder_link(std::u16string_view path, std::u16string_view target) {
+  const Components parts = split(path);
+  if (parts.empty()) return;
+  auto folder = impl_->make_folders(parts, parts.size() - 1);
+  auto link = impl_->make(Node::Kind::link);
+  link->target = split(target);
+  Impl::put(folder, parts.back(), link);
+}
+
+void MemoryFileSystem::remove(std::u16string_view path) {
+  const Components parts = split(path);
+  if (auto parent = impl_->parent_folder(parts)) Impl::erase(parent, parts.back());
+}
+
+void MemoryFileSystem::fail(Op op, std::u16string_view path, int times) {
+  impl_->failures.push_back({op, key_of(path), times});
+}
+
+int MemoryFileSystem::calls(Op op) const { return impl_->call_counts[static_cast<std::size_t>(op)]; }
+
+std::optional<std::string> MemoryFileSystem::contents(std::u16string_view path) const {
+  auto file = impl_->file_at(path);
+  if (!file) return std::nullopt;
+  std::string all = file->bytes;
+  all.resize(static_cast<std::size_t>(file->size), '\0');
+  return all;
+}
+
+std::vector<std::u16string> MemoryFileSystem::names(std::u16string_view folder) const {
+  std::vector<std::u16string> out;
+  if (auto node = impl_->folder_at(folder))
+    for (const auto& c : node->children) out.push_back(c.first);
+  return out;
+}
+
+bool MemoryFileSystem::list_folder(std::u16string_view folder, std::vector<FoundEntry>& out) {
+  const std::u16string key = key_of(folder);
+  // Both failures belong to the one call.
+  impl_->count(Op::list);
+  impl_->count(Op::list_after);
+  const bool cannot_open = impl_->fails(Op::list, key);
+  const bool stops_early = impl_->fails(Op::list_after, key);
+  auto node = impl_->folder_at(folder);
+  if (cannot_open || !node) return false;
+  for (const auto& [name, child] : node->children) {
+    FoundEntry found;
+    found.long_name = name;
+    found.alternate_name = child->alternate_name;
+    if (child->kind == Node::Kind::file) {
+      found.size = child->size;
+    } else {
+      auto target = impl_->follow(child);
+      found.is_directory = target && target->kind == Node::Kind::folder;
+    }
+    out.push_back(std::move(found));
+    if (stops_early) break;
+  }
+  return true;
+}
+
+PathKind MemoryFileSystem::path_kind(std::u16string_view path) {
+  auto node = impl_->entry(path);
+  if (!node) return split(path).empty() ? PathKind::directory : PathKind::missing;
+  auto target = impl_->follow(node);
+  return target && target->kind == Node::Kind::folder ? PathKind::directory : PathKind::file;
+}
+
+std::optional<FolderIdentity> MemoryFileSystem::folder_identity(std::u16string_view path) {
+  auto folder = impl_->folder_at(path);
+  if (!folder) return std::nullopt;
+  return FolderIdentity{1, folder->id};
+}
+
+std::unique_ptr<ReadHandle> MemoryFileSystem::open_shared_read(std::u16string_view path) {
+  const std::u16string key = key_of(path);
+  if (impl_->attempt(Op::open_read, key)) return nullptr;
+  auto file = impl_->file_at(path);
+  if (!file) return nullptr;
+  return std::make_unique<Impl::Handle>(*impl_, key, file);
+}
+
+WriteOutcome MemoryFileSystem::write_file(std::u16string_view path, const std::uint8_t* data,
+                                          std::size_t size) {
+  const std::u16string key = key_of(path);
+  const Components parts = split(path);
+  for (Op op : {Op::write_open, Op::write_short, Op::write_close}) impl_->count(op);
+  auto parent = impl_->writable_parent(parts);
+  if (impl_->fails(Op::write_open, key) || !parent) return WriteOutcome::not_created;
+  std::size_t kept = size;
+  bool complete = true;
+  if (impl_->fails(Op::write_short, key)) {
+    kept = size / 2;
+    complete = false;
+  } else if (impl_->fails(Op::write_close, key)) {
+    complete = false;
+  }
+  auto file = impl_->make(Node::Kind::file);
+  if (kept > 0) file->bytes.assign(reinterpret_cast<const char*>(data), kept);
+  file->size = kept;
+  Impl::put(parent, parts.back(), file);
+  return complete ? WriteOutcome::written : WriteOutcome::incomplete;
+}
+
+// A failure registered on either name makes a copy or a rename fail.
+bool MemoryFileSystem::copy_file(std::u16string_view from, std::u16string_view to) {
+  impl_->count(Op::copy);
+  if (impl_->fails(Op::copy, key_of(from)) || impl_->fails(Op::copy, key_of(to))) return false;
+  auto source = impl_->file_at(from);
+  const Components parts = split(to);
+  auto parent = impl_->writable_parent(parts);
+  // A copy onto itself would truncate the source on a real disk; it fails.
+  if (!source || !parent || source == impl_->file_at(to)) return false;
+  auto copy = impl_->make(Node::Kind::file);
+  copy->bytes = source->bytes;
+  copy->size = source->size;
+  Impl::put(parent, parts.back(), copy);
+  return true;
+}
+
+bool MemoryFileSystem::rename_replace(std::u16string_view from, std::u16string_view to) {
+  impl_->count(Op::rename);
+  if (impl_->fails(Op::rename, key_of(from)) || impl_->fails(Op::rename, key_of(to))) return false;
+  const Components from_parts = split(from);
+  const Components to_parts = split(to);
+  auto from_parent = impl_->parent_folder(from_parts);
+  auto moving = from_parent ? Impl::child(from_parent, from_parts.back()) : nullptr;
+  auto to_parent = impl_->parent_folder(to_parts);
+  if (!moving || !to_parent) return false;
+  auto existing = Impl::child(to_parent, to_parts.back());
+  if (existing == moving) return true;
+  // Only a file replaces, and only a file.
+  if (existing && (existing->kind != Node::Kind::file || moving->kind != Node::Kind::file)) return false;
+  Impl::erase(from_parent, from_parts.back());
+  Impl::put(to_parent, to_parts.back(), moving);
+  return true;
+}
+
+}  // namespace quorbel::testing
