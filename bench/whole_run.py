@@ -1,0 +1,97 @@
+#!/usr/bin/env python3
+"""Times whole runs of quorbel-cli against two floors on generated trees.
+
+For each tree size: quorbel-cli with every option on and with --no-signature,
+`find ROOT -iname '*.rom'` (listing only) and read_floor (listing plus 2 bytes
+of every ".rom"), run in turn in one loop on the same tree, warm cache. The
+table gives medians, the ratios quorbel/floor, the peak resident memory of
+each run and the growth exponent from the smallest tree to the largest.
+"""
+import argparse
+import math
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def timed(cmd, cwd=None):
+    """Wall time in seconds and peak resident memory in KiB of one run."""
+    start = time.perf_counter()
+    proc = subprocess.Popen(cmd, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, status, usage = os.wait4(proc.pid, 0)
+    elapsed = time.perf_counter() - start
+    code = os.waitstatus_to_exitcode(status)
+    if code != 0:
+        sys.exit("%s exited with %d" % (" ".join(cmd), code))
+    return elapsed, usage.ru_maxrss
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--cli", required=True)
+    parser.add_argument("--floor", required=True)
+    parser.add_argument("--work", required=True, help="folder for the trees and the table")
+    parser.add_argument("--sizes", default="1024,8192,32768")
+    parser.add_argument("--runs", type=int, default=5)
+    args = parser.parse_args()
+
+    sizes = [int(s) for s in args.sizes.split(",")]
+    os.makedirs(args.work, exist_ok=True)
+    commands = {
+        "quorbel": lambda root: [args.cli, "--quiet", "--root", root],
+        "quorbel --no-signature": lambda root: [args.cli, "--quiet", "--no-signature", "--root", root],
+        "find": lambda root: ["find", root, "-iname", "*.rom"],
+        "read floor": lambda root: [args.floor, root],
+    }
+    results = {}
+    for n in sizes:
+        root = os.path.join(args.work, "tree-%d" % n)
+        if not os.path.isdir(root):
+            subprocess.run([sys.executable, os.path.join(HERE, "make_tree.py"), root, str(n)], check=True)
+        # The first run writes the old list that every timed run merges with.
+        subprocess.run(commands["quorbel"](root), check=True, stdout=subprocess.DEVNULL)
+        for name in commands:  # warm the cache
+            timed(commands[name](root))
+        times = {name: [] for name in commands}
+        peaks = {name: 0 for name in commands}
+        for _ in range(args.runs):
+            for name, make in commands.items():
+                t, rss = timed(make(root))
+                times[name].append(t)
+                peaks[name] = max(peaks[name], rss)
+        results[n] = ({k: statistics.median(v) for k, v in times.items()}, peaks)
+
+    lines = []
+    lines.append("Whole runs of quorbel-cli against the floors (median of %d alternated runs, warm cache)" % args.runs)
+    lines.append("")
+    header = "%8s | %12s %12s %10s %10s | %9s %9s | %10s %10s" % (
+        "images", "quorbel ms", "no-sig ms", "find ms", "floor ms", "nosig/find", "q/floor", "peak KiB", "nosig KiB")
+    lines.append(header)
+    lines.append("-" * len(header))
+    for n in sizes:
+        med, peak = results[n]
+        lines.append("%8d | %12.1f %12.1f %10.1f %10.1f | %9.2fx %8.2fx | %10d %10d" % (
+            n, med["quorbel"] * 1e3, med["quorbel --no-signature"] * 1e3, med["find"] * 1e3,
+            med["read floor"] * 1e3, med["quorbel --no-signature"] / med["find"],
+            med["quorbel"] / med["read floor"], peak["quorbel"], peak["quorbel --no-signature"]))
+    if len(sizes) > 1:
+        lo, hi = sizes[0], sizes[-1]
+        lines.append("")
+        for name in ("quorbel", "quorbel --no-signature"):
+            exponent = math.log(results[hi][0][name] / results[lo][0][name]) / math.log(hi / lo)
+            lines.append("growth exponent of %s from %d to %d images: %.2f" % (name, lo, hi, exponent))
+    lines.append("")
+    lines.append("targets: no-sig/find <= 1.5, quorbel/floor <= 1.5, exponent <= 1.1, peak <= 65536 KiB at 32768")
+    table = "\n".join(lines) + "\n"
+    with open(os.path.join(args.work, "whole_run.txt"), "w") as f:
+        f.write(table)
+    sys.stdout.write(table)
+
+
+if __name__ == "__main__":
+    main()
