@@ -1,1 +1,193 @@
-// placeholder
+#include "common/text_encoding.h"
+
+#include <array>
+
+namespace quorbel {
+
+namespace {
+
+// Bytes 0x80 to 0x9F; the rest of Windows-1252 is Latin-1. The five bytes that
+// the code page leaves unassigned come back as the C1 control of the same value.
+constexpr std::array<char16_t, 32> HIGH_CONTROL_BLOCK = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+bool is_high_surrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool is_low_surrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// The byte that stands for c, or -1 when Windows-1252 has no form for it.
+int cp1252_byte_of(char16_t c) {
+  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return c;
+  for (std::size_t i = 0; i < HIGH_CONTROL_BLOCK.size(); ++i)
+    if (HIGH_CONTROL_BLOCK[i] == c) return static_cast<int>(0x80 + i);
+  return -1;
+}
+
+// Calls emit(byte) for each character of text.
+template <typename Emit>
+void for_each_cp1252_byte(std::u16string_view text, char replacement, Emit emit) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    // A surrogate pair is one character, and has no form.
+    if (is_high_surrogate(text[i]) && i + 1 < text.size() && is_low_surrogate(text[i + 1])) ++i;
+    const int byte = cp1252_byte_of(text[i]);
+    if (!emit(byte < 0 ? replacement : static_cast<char>(byte))) return;
+  }
+}
+
+// Where the valid UTF-8 sequence at text[i] ends and what it stands for; an
+// end of 0 when the byte at i does not begin one.
+struct Decoded {
+  std::size_t end = 0;
+  char32_t code_point = 0;
+};
+
+Decoded decode_utf8(std::string_view text, std::size_t i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned lead = byte(i);
+  if (lead < 0x80) return {i + 1, lead};
+  std::size_t length = 0;
+  char32_t code_point = 0;
+  // The second byte's range rules out overlong forms, surrogates and values
+  // above U+10FFFF.
+  unsigned second_min = 0x80, second_max = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    code_point = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    code_point = lead & 0x0F;
+    if (lead == 0xE0) second_min = 0xA0;
+    if (lead == 0xED) second_max = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    code_point = lead & 0x07;
+    if (lead == 0xF0) second_min = 0x90;
+    if (lead == 0xF4) second_max = 0x8F;
+  } else {
+    return {};
+  }
+  if (text.size() - i < length) return {};
+  for (std::size_t k = 1; k < length; ++k) {
+    const unsigned next = byte(i + k);
+    const unsigned min = k == 1 ? second_min : 0x80;
+    const unsigned max = k == 1 ? second_max : 0xBF;
+    if (next < min || next > max) return {};
+    code_point = (code_point << 6) | (next & 0x3F);
+  }
+  return {i + length, code_point};
+}
+
+constexpr char16_t ESCAPE_BASE = 0xDC00;  // + a byte of 0x80 to 0xFF
+bool is_escaped_byte(char16_t c) { return c >= 0xDC80 && c <= 0xDCFF; }
+
+void append_utf8(std::string& out, char32_t code_point) {
+  const auto put = [&](char32_t v) { out.push_back(static_cast<char>(v)); };
+  if (code_point < 0x80) {
+    put(code_point);
+  } else if (code_point < 0x800) {
+    put(0xC0 | (code_point >> 6));
+    put(0x80 | (code_point & 0x3F));
+  } else if (code_point < 0x10000) {
+    put(0xE0 | (code_point >> 12));
+    put(0x80 | ((code_point >> 6) & 0x3F));
+    put(0x80 | (code_point & 0x3F));
+  } else {
+    put(0xF0 | (code_point >> 18));
+    put(0x80 | ((code_point >> 12) & 0x3F));
+    put(0x80 | ((code_point >> 6) & 0x3F));
+    put(0x80 | (code_point & 0x3F));
+  }
+}
+
+}  // namespace
+
+char16_t cp1252_to_char16(std::uint8_t b) {
+  return (b >= 0x80 && b <= 0x9F) ? HIGH_CONTROL_BLOCK[b - 0x80] : static_cast<char16_t>(b);
+}
+
+std::u16string cp1252_to_wide(std::string_view bytes) {
+  std::u16string wide;
+  wide.reserve(bytes.size());
+  for (char b : bytes) wide.push_back(cp1252_to_char16(static_cast<std::uint8_t>(b)));
+  return wide;
+}
+
+std::size_t wide_to_cp1252(std::u16string_view text, char replacement, char* out,
+                           std::size_t capacity) {
+  std::size_t length = 0;
+  for_each_cp1252_byte(text, replacement, [&](char byte) {
+    if (length + 1 >= capacity) return false;
+    out[length++] = byte;
+    return true;
+  });
+  out[length] = '\0';
+  return length;
+}
+
+std::string wide_to_cp1252(std::u16string_view text, char replacement) {
+  std::string bytes;
+  bytes.reserve(text.size());
+  for_each_cp1252_byte(text, replacement, [&](char byte) {
+    bytes.push_back(byte);
+    return true;
+  });
+  return bytes;
+}
+
+std::u16string utf8_to_wide(std::string_view text) {
+  std::u16string wide;
+  wide.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const Decoded decoded = decode_utf8(text, i);
+    if (decoded.end == 0) {
+      wide.push_back(static_cast<char16_t>(ESCAPE_BASE + static_cast<unsigned char>(text[i])));
+      ++i;
+      continue;
+    }
+    if (decoded.code_point < 0x10000) {
+      wide.push_back(static_cast<char16_t>(decoded.code_point));
+    } else {
+      const char32_t v = decoded.code_point - 0x10000;
+      wide.push_back(static_cast<char16_t>(0xD800 + (v >> 10)));
+      wide.push_back(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
+    }
+    i = decoded.end;
+  }
+  return wide;
+}
+
+std::string wide_to_utf8(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (is_high_surrogate(c) && i + 1 < text.size() && is_low_surrogate(text[i + 1])) {
+      append_utf8(out, 0x10000 + ((char32_t{c} - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+      ++i;
+    } else if (is_escaped_byte(c)) {
+      out.push_back(static_cast<char>(c - ESCAPE_BASE));
+    } else if (is_high_surrogate(c) || is_low_surrogate(c)) {
+      append_utf8(out, 0xFFFD);
+    } else {
+      append_utf8(out, c);
+    }
+  }
+  return out;
+}
+
+void to_upper_inplace(char* text) {
+  for (; *text != '\0'; ++text) *text = ascii_upper(*text);
+}
+
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+  return true;
+}
+
+}  // namespace quorbel
