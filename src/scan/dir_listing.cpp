@@ -1,1 +1,106 @@
-// placeholder
+#include "scan/dir_listing.h"
+
+#include <cstring>
+
+#include "common/path.h"
+#include "common/text_encoding.h"
+
+namespace quorbel {
+
+namespace {
+
+constexpr std::size_t FIRST_LISTING_CAPACITY = 64;
+// Longest long name that can be a valid 8.3 name: 8 + "." + 3.
+constexpr std::size_t MAX_DERIVED_NAME_UNITS = 12;
+constexpr std::size_t MAX_BASE_BYTES = 8;
+constexpr std::size_t MAX_EXTENSION_BYTES = 3;
+
+// The punctuation that FAT allows in a short name besides letters and digits.
+constexpr std::string_view SHORT_NAME_PUNCTUATION = "!#$%&'()-@^_`{}~";
+
+bool is_short_name_byte(unsigned char c) {
+  if (c >= 0x80) return false;
+  if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
+  return SHORT_NAME_PUNCTUATION.find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+// Whether the long name, as the ANSI code page spells it, is a valid 8.3 name
+// by itself.
+bool is_valid_short_name(std::u16string_view long_name, std::string_view converted) {
+  if (long_name.size() > MAX_DERIVED_NAME_UNITS) return false;
+  std::size_t dot = std::string_view::npos;
+  for (std::size_t i = 0; i < converted.size(); ++i) {
+    const auto c = static_cast<unsigned char>(converted[i]);
+    if (c == '.' && dot == std::string_view::npos) {
+      dot = i;
+      continue;
+    }
+    if (!is_short_name_byte(c)) return false;  // a second "." ends up here too
+  }
+  const std::size_t base = dot == std::string_view::npos ? converted.size() : dot;
+  if (base < 1 || base > MAX_BASE_BYTES) return false;
+  if (dot == std::string_view::npos) return true;
+  const std::size_t extension = converted.size() - dot - 1;
+  return extension >= 1 && extension <= MAX_EXTENSION_BYTES;
+}
+
+}  // namespace
+
+void make_short_name(std::u16string_view long_name, std::u16string_view alternate_name,
+                     char (&short_name)[16]) {
+  char name[16] = {};
+  // A name the file system keeps always wins, even over a valid long name.
+  std::size_t length = wide_to_ansi(alternate_name, '_', name, sizeof name);
+  if (length == 0) {
+    char converted[16] = {};
+    // "?" is the code page's own default and is no short-name character, so a
+    // long name that loses a character in the conversion never passes.
+    length = wide_to_ansi(long_name, '?', converted, sizeof converted);
+    if (!is_valid_short_name(long_name, std::string_view(converted, length))) length = 0;
+    std::memcpy(name, converted, length);
+  }
+  std::memset(short_name, 0, sizeof short_name);
+  for (std::size_t i = 0; i < length && i < sizeof short_name - 1; ++i)
+    short_name[i] = ascii_upper(name[i]);
+}
+
+int list_folder(std::u16string_view folder, DirListing& listing, FileSystem& fs) {
+  std::vector<FoundEntry> found;
+  if (!fs.list_folder(folder, found)) return -1;
+  for (const FoundEntry& item : found) {
+    if (item.long_name == u"." || item.long_name == u"..") continue;
+    // The listing grows by doubling from 64 records, not by the vector's own rule.
+    if (listing.count() == listing.capacity())
+      listing.entries.reserve(listing.capacity() == 0 ? FIRST_LISTING_CAPACITY
+                                                      : listing.capacity() * 2);
+    DirEntry& entry = listing.entries.emplace_back();
+    // sizeof - 1 bytes at most, so the last byte always stays NUL.
+    wide_to_cp1252(item.long_name, '?', entry.long_name, sizeof entry.long_name);
+    make_short_name(item.long_name, item.alternate_name, entry.short_name);
+    entry.is_directory = item.is_directory ? 1 : 0;
+    entry.size = item.size;
+    entry.full_path = join_path_w(folder, item.long_name);
+  }
+  return 0;
+}
+
+int find_dir_entry(const DirListing& listing, const char* name, int want_directory) {
+  const std::string_view wanted(name);
+  if (wanted.empty()) return -1;
+  for (std::size_t i = 0; i < listing.count(); ++i) {
+    const DirEntry& entry = listing.entries[i];
+    if ((entry.is_directory != 0) != (want_directory != 0)) continue;
+    if (equals_ignoring_ascii_case(wanted, entry.long_name)) return static_cast<int>(i);
+    if (entry.short_name[0] != '\0' && equals_ignoring_ascii_case(wanted, entry.short_name))
+      return static_cast<int>(i);
+  }
+  return -1;
+}
+
+int free_listing(DirListing& listing) {
+  // swap, not clear: the capacity has to go back to zero as well.
+  std::vector<DirEntry>().swap(listing.entries);
+  return 0;
+}
+
+}  // namespace quorbel

@@ -1,1 +1,235 @@
-// placeholder
+#include "scan/dir_listing.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "common/path.h"
+#include "scan/rom_scan.h"
+#include "support/memory_file_system.h"
+#include "support/temp_dir.h"
+
+namespace quorbel {
+namespace {
+
+using testing::MemoryFileSystem;
+using testing::TempDir;
+
+struct ShortNameCase {
+  std::u16string long_name;
+  std::u16string alternate_name;
+  const char* expected;
+};
+
+class ShortNameRule : public ::testing::TestWithParam<ShortNameCase> {};
+
+TEST_P(ShortNameRule, GivesTheLaunchersShortName) {
+  const ShortNameCase& c = GetParam();
+  char short_name[16];
+  std::memset(short_name, 'x', sizeof short_name);
+  make_short_name(c.long_name, c.alternate_name, short_name);
+  EXPECT_STREQ(short_name, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ShortNameRule,
+    ::testing::Values(
+        // Valid long names become their own 8.3 name.
+        ShortNameCase{u"game.rom", u"", "GAME.ROM"}, ShortNameCase{u"README", u"", "README"},
+        ShortNameCase{u"ABCDEFGH.ROM", u"", "ABCDEFGH.ROM"},
+        ShortNameCase{u"{A}~1.R_M", u"", "{A}~1.R_M"},
+        // All sixteen punctuation characters pass.
+        ShortNameCase{u"!#$%&'().-@^", u"", "!#$%&'().-@^"},
+        ShortNameCase{u"_`{}~.a", u"", "_`{}~.A"},
+        // Each test on the long name turns some away.
+        ShortNameCase{u"ABCDEFGHI.ROM", u"", ""}, ShortNameCase{u"ABCDEFGHIJ", u"", ""},
+        ShortNameCase{u"A.ROMX", u"", ""}, ShortNameCase{u"NAME.", u"", ""},
+        ShortNameCase{u".ROM", u"", ""}, ShortNameCase{u"A.B.C", u"", ""},
+        ShortNameCase{u"MY GAME.ROM", u"", ""}, ShortNameCase{u"A+B.ROM", u"", ""},
+        ShortNameCase{u"A,B.ROM", u"", ""}, ShortNameCase{u"A;B=C", u"", ""},
+        ShortNameCase{u"[AB].ROM", u"", ""}, ShortNameCase{u"A?B.ROM", u"", ""},
+        ShortNameCase{u"CAF\u00C9.ROM", u"", ""}, ShortNameCase{u"A\u4E00.ROM", u"", ""},
+        // The file system's alternate name always wins.
+        ShortNameCase{u"My Game.rom", u"MYGAME~1.ROM", "MYGAME~1.ROM"},
+        ShortNameCase{u"game.rom", u"GAME~1.ROM", "GAME~1.ROM"},
+        ShortNameCase{u"x", u"mygame~1.rom", "MYGAME~1.ROM"},
+        ShortNameCase{u"x", u"\u4E00~1.ROM", "_~1.ROM"}));
+
+TEST(ListFolder, FillsEveryFieldOfEachEntry) {
+  MemoryFileSystem fs;
+  fs.add_file(u"/card/game.rom", "ABC");
+  fs.add_file(u"/card/My Game.rom", "", u"MYGAME~1.ROM");
+  fs.add_folder(u"/card/Long Folder", u"LONGFO~1");
+  fs.add_sized_file(u"/card/big.rom", 0x140000001ULL);
+  fs.add_file(u"/card/\u30B2\u30FC\u30E0.rom", "");
+  fs.add_file(u"/card/Caf\u00E9.rom", "");
+
+  DirListing listing;
+  ASSERT_EQ(list_folder(u"/card", listing, fs), 0);
+  ASSERT_EQ(listing.count(), 6u);
+  std::map<std::string, const DirEntry*> by_name;
+  for (const DirEntry& e : listing.entries) by_name[e.long_name] = &e;
+
+  struct Expected {
+    std::string long_name;
+    std::u16string wide_name;
+    const char* short_name;
+    int is_directory;
+    std::uint64_t size;
+  };
+  const Expected expected[] = {
+      {"game.rom", u"game.rom", "GAME.ROM", 0, 3},
+      {"My Game.rom", u"My Game.rom", "MYGAME~1.ROM", 0, 0},
+      {"Long Folder", u"Long Folder", "LONGFO~1", 1, 0},
+      {"big.rom", u"big.rom", "BIG.ROM", 0, 0x140000001ULL},
+      // What has no Windows-1252 form becomes "?"; the full path keeps it.
+      {"???.rom", u"\u30B2\u30FC\u30E0.rom", "", 0, 0},
+      {"Caf\xE9.rom", u"Caf\u00E9.rom", "", 0, 0},
+  };
+  for (const Expected& x : expected) {
+    SCOPED_TRACE(x.long_name);
+    ASSERT_TRUE(by_name.count(x.long_name));
+    const DirEntry& e = *by_name[x.long_name];
+    EXPECT_STREQ(e.short_name, x.short_name);
+    EXPECT_EQ(e.is_directory, x.is_directory);
+    EXPECT_EQ(e.size, x.size);
+    EXPECT_EQ(e.full_path, join_path_w(u"/card", x.wide_name));
+  }
+}
+
+TEST(ListFolder, AFolderThatCannotBeOpenedLeavesTheListingAsItWas) {
+  MemoryFileSystem fs;
+  fs.add_file(u"/card/a.rom", "");
+  fs.add_folder(u"/card/locked");
+  fs.fail(MemoryFileSystem::Op::list, u"/card/locked");
+  DirListing listing;
+  ASSERT_EQ(list_folder(u"/card", listing, fs), 0);
+  EXPECT_EQ(list_folder(u"/card/missing", listing, fs), -1);
+  EXPECT_EQ(list_folder(u"/card/a.rom", listing, fs), -1);
+  EXPECT_EQ(list_folder(u"/card/locked", listing, fs), -1);
+  ASSERT_EQ(listing.count(), 2u);
+  EXPECT_EQ(listing.capacity(), 64u);
+}
+
+TEST(ListFolder, AnEmptyFolderGivesAnEmptyListing) {
+  TempDir dir;
+  dir.make_folder("empty");
+  DirListing listing;
+  EXPECT_EQ(list_folder(dir.wide("empty"), listing), 0);
+  EXPECT_EQ(listing.count(), 0u);
+  EXPECT_EQ(listing.capacity(), 0u);
+}
+
+TEST(ListFolder, AnErrorAfterTheFirstEntryEndsTheListingQuietly) {
+  MemoryFileSystem fs;
+  fs.add_file(u"/card/a.rom", "");
+  fs.add_file(u"/card/b.rom", "");
+  fs.add_file(u"/card/c.rom", "");
+  fs.fail(MemoryFileSystem::Op::list_after, u"/card");
+  DirListing listing;
+  EXPECT_EQ(list_folder(u"/card", listing, fs), 0);
+  EXPECT_EQ(listing.count(), 1u);
+}
+
+TEST(ListFolder, GrowsTo64RecordsThenDoubles) {
+  const std::pair<int, std::size_t> cases[] = {{1, 64}, {64, 64}, {65, 128}, {128, 128}, {129, 256}};
+  for (const auto& [files, capacity] : cases) {
+    SCOPED_TRACE(files);
+    MemoryFileSystem fs;
+    for (int i = 0; i < files; ++i)
+      fs.add_file(u"/card/F" + std::u16string(1, u'A' + i / 26 % 26) +
+                      std::u16string(1, u'A' + i % 26) + u".ROM",
+                  "");
+    DirListing listing;
+    ASSERT_EQ(list_folder(u"/card", listing, fs), 0);
+    EXPECT_EQ(listing.count(), static_cast<std::size_t>(files));
+    EXPECT_EQ(listing.capacity(), capacity);
+  }
+}
+
+TEST(ListFolder, AFreedListingCanBeFilledAgain) {
+  MemoryFileSystem fs;
+  fs.add_file(u"/card/a.rom", "");
+  fs.add_file(u"/card/b.rom", "");
+  DirListing listing;
+  ASSERT_EQ(list_folder(u"/card", listing, fs), 0);
+  EXPECT_EQ(free_listing(listing), 0);
+  EXPECT_EQ(listing.count(), 0u);
+  EXPECT_EQ(listing.capacity(), 0u);
+  ASSERT_EQ(list_folder(u"/card", listing, fs), 0);
+  EXPECT_EQ(listing.count(), 2u);
+}
+
+// The real file system: names, kinds, sizes and paths that reach the files.
+TEST(ListFolder, ListsARealFolder) {
+  TempDir dir;
+  dir.write("game.rom", "ABC");
+  dir.write("My Game.rom", "ABCDE");
+  dir.make_folder("sub");
+  DirListing listing;
+  ASSERT_EQ(list_folder(dir.wide(), listing), 0);
+  ASSERT_EQ(listing.count(), 3u);
+  std::map<std::string, const DirEntry*> by_name;
+  for (const DirEntry& e : listing.entries) by_name[e.long_name] = &e;
+  ASSERT_EQ(by_name.size(), 3u);
+
+  const DirEntry& game = *by_name.at("game.rom");
+  EXPECT_STREQ(game.short_name, "GAME.ROM");
+  EXPECT_EQ(game.is_directory, 0);
+  EXPECT_EQ(game.size, 3u);
+  char bytes[8] = {};
+  EXPECT_EQ(read_file_range(game.full_path, 0, bytes, 8), 3);
+  EXPECT_STREQ(bytes, "ABC");
+
+  const DirEntry& sub = *by_name.at("sub");
+  EXPECT_STREQ(sub.short_name, "SUB");
+  EXPECT_EQ(sub.is_directory, 1);
+
+  // Where the file system keeps alternate names (Windows) the name has one of
+  // its own kind; elsewhere a name that is not valid 8.3 has none.
+  const DirEntry& mine = *by_name.at("My Game.rom");
+  EXPECT_EQ(mine.size, 5u);
+  const std::string short_name = mine.short_name;
+  if (!short_name.empty()) {
+    EXPECT_NE(short_name.find('~'), std::string::npos) << short_name;
+    EXPECT_EQ(short_name.substr(short_name.size() - 4), ".ROM");
+  }
+  EXPECT_EQ(read_file_range(mine.full_path, 0, bytes, 8), 5);
+}
+
+DirEntry make_entry(const char* long_name, const char* short_name, int is_directory) {
+  DirEntry entry;
+  std::strcpy(entry.long_name, long_name);
+  std::strcpy(entry.short_name, short_name);
+  entry.is_directory = is_directory;
+  return entry;
+}
+
+TEST(FindDirEntry, MatchesEitherNameOfTheWantedKindFirstInListingOrder) {
+  DirListing listing;
+  listing.entries.push_back(make_entry("ROMS", "ROMS", 0));
+  listing.entries.push_back(make_entry("ROMS", "ROMS", 1));
+  listing.entries.push_back(make_entry("My Folder", "MYFOLD~1", 1));
+  listing.entries.push_back(make_entry("game.rom", "GAME.ROM", 0));
+  listing.entries.push_back(make_entry("MYFOLD~1", "", 1));
+  listing.entries.push_back(make_entry("no short name.txt", "", 0));
+
+  const struct {
+    const char* name;
+    int want_directory;
+    int expected;
+  } cases[] = {
+      {"roms", 1, 1},     {"roms", 0, 0},        {"ROMS", 1, 1},      {"my folder", 1, 2},
+      {"myfold~1", 1, 2}, {"MYFOLD~1", 0, -1},   {"game.rom", 1, -1}, {"GAME.ROM", 0, 3},
+      {"gam", 0, -1},     {"NO SHORT NAME.TXT", 0, 5}, {"", 0, -1},   {"", 1, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.want_directory ? " (folder)" : " (file)"));
+    EXPECT_EQ(find_dir_entry(listing, c.name, c.want_directory), c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace quorbel

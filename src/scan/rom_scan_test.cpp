@@ -1,1 +1,544 @@
-// placeholder
+#include "scan/rom_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/text_encoding.h"
+#include "scan/dir_listing.h"
+#include "support/memory_file_system.h"
+#include "support/temp_dir.h"
+
+namespace quorbel {
+namespace {
+
+using testing::MemoryFileSystem;
+using testing::TempDir;
+using Op = MemoryFileSystem::Op;
+
+// The log lines of the scan running now; LogSink carries only an int.
+std::vector<std::string>& logged() {
+  static std::vector<std::string> lines;
+  return lines;
+}
+int collect_line(const char* text, int) {
+  logged().emplace_back(text);
+  return 0;
+}
+
+// One scan as the build run sets it up: sub-folders and no signature test
+// unless the test says otherwise.
+struct ScanRun {
+  BuildRequest request;
+  RomTable table;
+  LogSink sink{&collect_line, 0};
+  ScanContext context;
+
+  explicit ScanRun(FileSystem& fs) {
+    request.opt_subfolders = 1;
+    context.request = &request;
+    context.table = &table;
+    context.log = &sink;
+    context.fs = &fs;
+    logged().clear();
+  }
+  ScanRun(const ScanRun&) = delete;
+  ScanRun& operator=(const ScanRun&) = delete;
+
+  void run(std::u16string_view folder, const char* short_prefix = "",
+           const char* long_prefix = "", int depth = 0) {
+    scan_folder(context, folder, short_prefix, long_prefix, depth);
+  }
+  std::multiset<std::string> short_paths() const {
+    std::multiset<std::string> out;
+    for (const RomEntry& e : table.entries) out.insert(e.short_path);
+    return out;
+  }
+  const RomEntry* find(const std::string& short_path) const {
+    for (const RomEntry& e : table.entries)
+      if (short_path == e.short_path) return &e;
+    return nullptr;
+  }
+  static std::multiset<std::string> lines() { return {logged().begin(), logged().end()}; }
+};
+
+void expect_scan_indexes_are_positions(const RomTable& table) {
+  for (std::size_t i = 0; i < table.count(); ++i)
+    EXPECT_EQ(table.entries[i].scan_index, static_cast<int>(i)) << table.entries[i].short_path;
+}
+
+// The alternate name that the real file system keeps for a name, "" if none.
+std::u16string alternate_name_of(std::u16string_view folder, std::u16string_view name) {
+  std::vector<FoundEntry> found;
+  os_file_system().list_folder(folder, found);
+  for (const FoundEntry& f : found)
+    if (f.long_name == name) return f.alternate_name;
+  return {};
+}
+
+std::string upper_ansi(std::u16string_view name) {
+  char out[16] = {};
+  wide_to_ansi(name, '_', out, sizeof out);
+  to_upper_inplace(out);
+  return out;
+}
+
+TEST(RomScan, RealTreeTakesUpRomFilesAndPassesOverTheRest) {
+  TempDir dir;
+  dir.write("A/GAME.ROM", std::string(1025, 'x'));
+  dir.write("B/game.rom", "x");
+  dir.write("C/Game.Rom", "");
+  for (const char* other : {"game.rom.bak", "game.romx", "rom", "game", "notes.txt"})
+    dir.write(other, "x");
+  for (const char* hidden : {".git", "System Volume Information", "$Recycle.Bin", "LOST+FOUND"})
+    dir.write(std::string(hidden) + "/X.ROM", "x");
+  dir.write("P1234567/P2345678/P345678/X.ROM", "x");   // 8.3 path of 31 bytes
+  dir.write("P1234567/P2345678/P345678/XY.ROM", "x");  // 32 bytes
+  dir.write("My Game.rom", "x");
+  dir.write("Long Folder Name/IN.ROM", "x");
+
+  ScanRun scan(os_file_system());
+  scan.run(dir.wide());
+
+  std::multiset<std::string> accepted = {"A\\GAME.ROM", "B\\GAME.ROM", "C\\GAME.ROM",
+                                         "P1234567\\P2345678\\P345678\\X.ROM"};
+  std::multiset<std::string> lines = {
+      "rejected (8.3 path longer than 31): P1234567\\P2345678\\P345678\\XY.ROM"};
+  const std::u16string game_alternate = alternate_name_of(dir.wide(), u"My Game.rom");
+  const std::u16string folder_alternate = alternate_name_of(dir.wide(), u"Long Folder Name");
+  if (game_alternate.empty()) {
+    lines.insert("rejected (no 8.3 name): My Game.rom");
+  } else {
+    accepted.insert(upper_ansi(game_alternate));
+  }
+  if (folder_alternate.empty()) {
+    lines.insert("skipped folder without 8.3 name: Long Folder Name");
+  } else {
+    accepted.insert(upper_ansi(folder_alternate) + "\\IN.ROM");
+  }
+  EXPECT_EQ(scan.short_paths(), accepted);
+  EXPECT_EQ(ScanRun::lines(), lines);
+  EXPECT_EQ(scan.context.rejected_count, static_cast<int>(lines.size()));
+  expect_scan_indexes_are_positions(scan.table);
+
+  const RomEntry* a = scan.find("A\\GAME.ROM");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(display_name_of(*a), "GAME.ROM");
+  EXPECT_EQ(a->size_kib, 2);
+  const RomEntry* c = scan.find("C\\GAME.ROM");
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(display_name_of(*c), "Game.Rom");
+  EXPECT_EQ(c->size_kib, 0);
+}
+
+// Each sub-folder is scanned whole at its place in its parent's listing.
+TEST(RomScan, RealTreeFillsTheTableDepthFirstInListingOrder) {
+  TempDir dir;
+  for (const char* name : {"R1.ROM", "R2.ROM", "R3.ROM", "S1/A.ROM", "S1/B.ROM", "S1/T/C.ROM",
+                           "S2/D.ROM", "R4.ROM"})
+    dir.write(name, "x");
+
+  // The order that the listing gives on this platform decides the expected one.
+  std::vector<std::string> expected;
+  auto walk = [&](auto& self, const std::u16string& folder, const std::string& prefix) -> void {
+    DirListing listing;
+    ASSERT_EQ(list_folder(folder, listing), 0);
+    for (const DirEntry& e : listing.entries) {
+      const std::string path = prefix.empty() ? e.short_name : prefix + "\\" + e.short_name;
+      if (e.is_directory)
+        self(self, e.full_path, path);
+      else
+        expected.push_back(path);
+    }
+  };
+  walk(walk, dir.wide(), "");
+
+  ScanRun scan(os_file_system());
+  scan.run(dir.wide());
+  std::vector<std::string> found;
+  for (const RomEntry& e : scan.table.entries) found.push_back(e.short_path);
+  EXPECT_EQ(found, expected);
+  expect_scan_indexes_are_positions(scan.table);
+}
+
+TEST(RomScan, RealTreeEntersFolders65LevelsDownButNoDeeper) {
+  TempDir dir;
+  std::string level;
+  std::string long_path;
+  for (int depth = 1; depth <= 66; ++depth) {
+    level += "D/";
+    if (depth <= 65) long_path += "D\\";
+  }
+  const std::string level65 = level.substr(0, 65 * 2);
+  dir.write(level65 + "L65.ROM", "x");
+  dir.write(level65 + "No Short Name/X.ROM", "x");
+  dir.write(level + "L66.ROM", "x");
+
+  ScanRun scan(os_file_system());
+  scan.run(dir.wide());
+  // The image 65 levels down is looked at (its 8.3 path is far too long);
+  // nothing below that level is, not even a folder without an 8.3 name.
+  EXPECT_EQ(ScanRun::lines(),
+            std::multiset<std::string>{"rejected (8.3 path longer than 31): " + long_path +
+                                       "L65.ROM"});
+  EXPECT_EQ(scan.table.count(), 0u);
+}
+
+TEST(RomScan, DepthLimitCountsFromTheDepthHandedIn) {
+  MemoryFileSystem fs;
+  fs.add_file(u"/card/A.ROM", "");
+  fs.add_file(u"/card/S/B.ROM", "");
+  for (const auto& [depth, expected] :
+       std::vector<std::pair<int, std::multiset<std::string>>>{
+           {64, {"A.ROM", "S\\B.ROM"}}, {65, {"A.ROM"}}}) {
+    ScanRun scan(fs);
+    scan.run(u"/card", "", "", depth);
+    EXPECT_EQ(scan.short_paths(), expected) << depth;
+  }
+}
+
+struct SignatureCase {
+  const char* label;
+  std::size_t size;
+  std::vector<std::pair<std::size_t, std::string>> bytes_at;
+  bool passes;
+};
+
+class Signature : public ::testing::TestWithParam<SignatureCase> {};
+
+TEST_P(Signature, OnARealFile) {
+  const SignatureCase& c = GetParam();
+  std::string image(c.size, '\0');
+  for (const auto& [offset, bytes] : c.bytes_at) image.replace(offset, bytes.size(), bytes);
+  TempDir dir;
+  dir.write("X.ROM", image);
+
+  ScanRun scan(os_file_system());
+  scan.request.opt_check_signature = 1;
+  scan.run(dir.wide());
+  if (c.passes) {
+    EXPECT_EQ(scan.short_paths(), std::multiset<std::string>{"X.ROM"});
+    EXPECT_TRUE(logged().empty());
+  } else {
+    EXPECT_EQ(scan.table.count(), 0u);
+    EXPECT_EQ(ScanRun::lines(), std::multiset<std::string>{"rejected (no AB signature): X.ROM"});
+    EXPECT_EQ(scan.context.rejected_count, 1);
+  }
+}
+
+constexpr std::size_t MIB = 1048576;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Signature,
+    ::testing::Values(
+        SignatureCase{"TwoBytes", 2, {{0, "AB"}}, true},
+        SignatureCase{"OneByte", 1, {{0, "A"}}, false},
+        SignatureCase{"Empty", 0, {}, false},
+        SignatureCase{"WrongOrder", 40000, {{0, "BA"}}, false},
+        SignatureCase{"At16384", 16386, {{16384, "AB"}}, true},
+        SignatureCase{"At16384Cut", 16385, {{16384, "A"}}, false},
+        SignatureCase{"SmallAt8192", 32768, {{8192, "AB"}}, false},
+        SignatureCase{"SmallAt24576", 32768, {{24576, "AB"}}, false},
+        SignatureCase{"LargerAt8192", 32769, {{8192, "AB"}}, true},
+        SignatureCase{"At32768", 32770, {{32768, "AB"}}, true},
+        SignatureCase{"LastBoundaryFits", 40962, {{40960, "AB"}}, true},
+        SignatureCase{"OffBoundary", 40000, {{8193, "AB"}}, false},
+        SignatureCase{"ANotFollowedByB", 40000, {{8192, "AC"}, {16384, "AA"}}, false},
+        SignatureCase{"LastBoundaryOfFirstMiB", 2 * MIB, {{1040384, "AB"}}, true},
+        SignatureCase{"BeyondFirstMiB", 2 * MIB, {{MIB, "AB"}}, false}),
+    [](const ::testing::TestParamInfo<SignatureCase>& info) { return info.param.label; });
+
+TEST(RomScan, AlternateNamesMakeTheShortPath) {
+  MemoryFileSystem fs;
+  fs.add_folder(u"/card/ROMS/Long Folder", u"LONGFO~1");
+  fs.add_file(u"/card/ROMS/Long Folder/My Game.rom", "x", u"MYGAME~1.ROM");
+  fs.add_file(u"/card/ROMS/Long Folder/other game.rom", "x", u"othergam.rom");
+  fs.add_file(u"/card/ROMS/Long Folder/\u30B2\u30FC\u30E0.rom", "AB", u"GAME~1.ROM");
+  fs.add_folder(u"/card/ROMS/\u30B2\u30FC\u30E0");
+
+  ScanRun scan(fs);
+  scan.request.opt_check_signature = 1;
+  scan.run(u"/card/ROMS", "ROMS", "Roms");
+  EXPECT_EQ(scan.short_paths(), std::multiset<std::string>{"ROMS\\LONGFO~1\\GAME~1.ROM"});
+  // Names outside Windows-1252 show as the listing converted them.
+  EXPECT_EQ(display_name_of(*scan.find("ROMS\\LONGFO~1\\GAME~1.ROM")), "???.rom");
+  EXPECT_EQ(ScanRun::lines(),
+            (std::multiset<std::string>{
+                "rejected (no AB signature): Roms\\Long Folder\\My Game.rom",
+                "rejected (no AB signature): Roms\\Long Folder\\other game.rom",
+                "skipped folder without 8.3 name: Roms\\???"}));
+
+  ScanRun unsigned_scan(fs);
+  unsigned_scan.run(u"/card/ROMS", "ROMS", "Roms");
+  EXPECT_EQ(unsigned_scan.short_paths(),
+            (std::multiset<std::string>{"ROMS\\LONGFO~1\\GAME~1.ROM",
+                                        "ROMS\\LONGFO~1\\MYGAME~1.ROM",
+                                        "ROMS\\LONGFO~1\\OTHERGAM.ROM"}));
+  EXPECT_EQ(display_name_of(*unsigned_scan.find("ROMS\\LONGFO~1\\MYGAME~1.ROM")),
+            "My Game.rom");
+}
+
+TEST(RomScan, AFolderThatCannotBeListedIsLoggedAndTheScanGoesOn) {
+  MemoryFileSystem fs;
+  fs.add_file(u"/card/A.ROM", "");
+  fs.add_folder(u"/card/Sub");
+  fs.add_file(u"/card/Sub/S.ROM", "");
+  fs.add_file(u"/card/B.ROM", "");
+  fs.add_folder(u"/card/Next");
+  fs.add_file(u"/card/Next/N.ROM", "");
+  fs.fail(Op::list, u"/card/Sub");
+
+  ScanRun scan(fs);
+  scan.run(u"/card");
+  EXPECT_EQ(scan.short_paths(), (std::multiset<std::string>{"A.ROM", "B.ROM", "NEXT\\N.ROM"}));
+  EXPECT_EQ(ScanRun::lines(), std::multiset<std::string>{"cannot read folder: Sub"});
+  EXPECT_EQ(scan.context.rejected_count, 0);
+
+  const struct {
+    const char* long_prefix;
+    const char* line;
+  } roots[] = {{"", "cannot read folder: (root)"}, {"Roms\\Mine", "cannot read folder: Roms\\Mine"}};
+  for (const auto& root : roots) {
+    ScanRun missing(fs);
+    missing.run(u"/card/missing", "", root.long_prefix);
+    EXPECT_EQ(ScanRun::lines(), std::multiset<std::string>{root.line});
+    EXPECT_EQ(missing.context.rejected_count, 0);
+  }
+}
+
+TEST(RomScan, APlaceThatCannotBeReadHoldsNoSignature) {
+  const struct {
+    const char* label;
+    Op op;
+    int times;
+    bool passes;
+  } cases[] = {
+      {"open fails", Op::open_read, -1, false},
+      {"every read fails", Op::read, -1, false},
+      // Only the read at offset 0 fails; the one at 16384 still finds "AB".
+      {"first read fails", Op::read, 1, true},
+      {"first open fails", Op::open_read, 1, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    MemoryFileSystem fs;
+    std::string image(16386, '\0');
+    image.replace(0, 2, "AB");
+    image.replace(16384, 2, "AB");
+    fs.add_file(u"/card/X.ROM", image);
+    fs.fail(c.op, u"/card/X.ROM", c.times);
+    ScanRun scan(fs);
+    scan.request.opt_check_signature = 1;
+    scan.run(u"/card");
+    EXPECT_EQ(scan.table.count(), c.passes ? 1u : 0u);
+    EXPECT_EQ(scan.context.rejected_count, c.passes ? 0 : 1);
+  }
+}
+
+TEST(RomScan, ImagesRejectedForTheirNameAreNotRead) {
+  MemoryFileSystem fs;
+  fs.add_file(u"/card/My Game.rom", "AB");
+  fs.add_folder(u"/card/ABCDEFGH/ABCDEFGH/ABCDEFGH");
+  fs.add_file(u"/card/ABCDEFGH/ABCDEFGH/ABCDEFGH/ABCD.ROM", "AB");
+  ScanRun scan(fs);
+  scan.request.opt_check_signature = 1;
+  scan.run(u"/card");
+  EXPECT_EQ(ScanRun::lines(),
+            (std::multiset<std::string>{
+                "rejected (no 8.3 name): My Game.rom",
+                "rejected (8.3 path longer than 31): ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCD.ROM"}));
+  EXPECT_EQ(scan.context.rejected_count, 2);
+  EXPECT_EQ(fs.calls(Op::open_read), 0);
+}
+
+TEST(RomScan, WithoutSubfoldersNoFolderIsEnteredOrCounted) {
+  MemoryFileSystem fs;
+  fs.add_file(u"/card/A.ROM", "");
+  fs.add_file(u"/card/SUB/B.ROM", "");
+  fs.add_file(u"/card/Long Folder/C.ROM", "");
+  ScanRun scan(fs);
+  scan.request.opt_subfolders = 0;
+  scan.run(u"/card");
+  EXPECT_EQ(scan.short_paths(), std::multiset<std::string>{"A.ROM"});
+  EXPECT_TRUE(logged().empty());
+  EXPECT_EQ(scan.context.rejected_count, 0);
+}
+
+TEST(RomScan, SizeInKibIsRoundedUpAndCapped) {
+  const std::pair<std::uint64_t, int> cases[] = {
+      {0, 0},          {1, 1},         {1024, 1},        {1025, 2},
+      {67107840, 65535}, {67107841, 65535}, {1ULL << 40, 65535}};
+  MemoryFileSystem fs;
+  std::map<std::string, int> expected;
+  int n = 0;
+  for (const auto& [size, kib] : cases) {
+    const std::string name = "S" + std::to_string(n++) + ".ROM";
+    fs.add_sized_file(u"/card/" + std::u16string(name.begin(), name.end()), size);
+    expected[name] = kib;
+  }
+  ScanRun scan(fs);
+  scan.run(u"/card");
+  std::map<std::string, int> found;
+  for (const RomEntry& e : scan.table.entries) found[e.short_path] = e.size_kib;
+  EXPECT_EQ(found, expected);
+}
+
+TEST(RomScan, LongNamesAreCutToTheirStartAndExtension) {
+  const struct {
+    std::string long_name;
+    std::string display_name;
+  } cases[] = {
+      {std::string(91, 'a') + ".rom", std::string(91, 'a') + ".rom"},
+      {std::string(92, 'b') + ".Rom", std::string(91, 'b') + ".Rom"},
+      {std::string(150, 'c') + "." + std::string(40, 'd') + ".ROM",
+       std::string(91, 'c') + ".ROM"},
+  };
+  for (const auto& c : cases) {
+    MemoryFileSystem fs;
+    fs.add_file(u"/card/" + std::u16string(c.long_name.begin(), c.long_name.end()), "",
+                u"LONG~1.ROM");
+    ScanRun scan(fs);
+    scan.run(u"/card");
+    ASSERT_EQ(scan.table.count(), 1u);
+    const RomEntry& e = scan.table.entries[0];
+    EXPECT_EQ(display_name_of(e), c.display_name);
+    EXPECT_EQ(e.display_name[95], '\0');
+  }
+}
+
+// Cancel checks as the scan made them: the records taken up at each call.
+std::vector<int>& cancel_calls() {
+  static std::vector<int> calls;
+  return calls;
+}
+ScanContext* cancel_context = nullptr;
+int record_and_stop_at_call(int stop_at_call) {
+  cancel_calls().push_back(cancel_context->entry_counter);
+  return static_cast<int>(cancel_calls().size()) == stop_at_call ? 1 : 0;
+}
+
+struct CancelRun : ScanRun {
+  CancelRun(FileSystem& fs, int stop_at_call) : ScanRun(fs) {
+    cancel_calls().clear();
+    cancel_context = &context;
+    context.cancel_check = &record_and_stop_at_call;
+    context.cancel_user = stop_at_call;
+  }
+};
+
+// 200 records in all: three folders and 197 files spread over them.
+void add_tree_of_200_records(MemoryFileSystem& fs) {
+  const std::pair<const char16_t*, int> folders[] = {{u"/card/F1/", 70}, {u"/card/F2/", 70},
+                                                     {u"/card/F3/", 57}};
+  for (const auto& [folder, files] : folders)
+    for (int i = 0; i < files; ++i) {
+      const std::string name = "N" + std::to_string(i) + ".ROM";
+      fs.add_file(folder + std::u16string(name.begin(), name.end()), "");
+    }
+}
+
+TEST(RomScanCancel, IsAskedBeforeEvery64thRecordOfTheWholeScan) {
+  MemoryFileSystem fs;
+  add_tree_of_200_records(fs);
+  CancelRun scan(fs, 0);
+  scan.run(u"/card");
+  EXPECT_EQ(cancel_calls(), (std::vector<int>{1, 65, 129, 193}));
+  EXPECT_EQ(scan.context.entry_counter, 200);
+  EXPECT_EQ(scan.context.cancelled, 0);
+  EXPECT_EQ(scan.table.count(), 197u);
+}
+
+TEST(RomScanCancel, WithoutACheckNothingIsCounted) {
+  MemoryFileSystem fs;
+  add_tree_of_200_records(fs);
+  ScanRun scan(fs);
+  scan.run(u"/card");
+  EXPECT_EQ(scan.context.entry_counter, 0);
+  EXPECT_EQ(scan.table.count(), 197u);
+}
+
+TEST(RomScanCancel, StoppingAtOnceAddsNothing) {
+  MemoryFileSystem fs;
+  fs.add_file(u"/card/A.ROM", "");
+  CancelRun scan(fs, 1);
+  scan.run(u"/card");
+  EXPECT_EQ(scan.context.cancelled, 1);
+  EXPECT_EQ(scan.context.entry_counter, 1);
+  EXPECT_EQ(scan.table.count(), 0u);
+
+  // A scan that is already cancelled does not even list its folder.
+  const int listed = fs.calls(Op::list);
+  scan.run(u"/card");
+  EXPECT_EQ(fs.calls(Op::list), listed);
+  EXPECT_EQ(scan.context.entry_counter, 1);
+}
+
+TEST(RomScanCancel, StopsEveryLevelAndKeepsWhatWasAccepted) {
+  MemoryFileSystem fs;
+  add_tree_of_200_records(fs);
+  CancelRun scan(fs, 2);
+  scan.run(u"/card");
+  EXPECT_EQ(scan.context.cancelled, 1);
+  EXPECT_EQ(scan.context.entry_counter, 65);
+  // 64 records were taken up; the folders among them hold the rest.
+  std::size_t folders_taken = 0;
+  for (const char* folder : {"F1\\", "F2\\", "F3\\"})
+    for (const RomEntry& e : scan.table.entries)
+      if (std::string(e.short_path).starts_with(folder)) {
+        ++folders_taken;
+        break;
+      }
+  EXPECT_EQ(scan.table.count(), 64u - folders_taken);
+  expect_scan_indexes_are_positions(scan.table);
+}
+
+TEST(RomScan, LinkedFoldersThatLeadBackUpThePathAreNotEntered) {
+  MemoryFileSystem fs;
+  fs.add_file(u"/card/R.ROM", "");
+  fs.add_file(u"/card/Sub/S.ROM", "");
+  fs.add_folder_link(u"/card/Sub/Back", u"/card");
+  fs.add_folder_link(u"/card/Sub/Twin", u"/card");
+  fs.add_folder_link(u"/card/Sub/Self", u"/card/Sub");
+  fs.add_file(u"/card/Other/O.ROM", "");
+  // A link elsewhere is a folder like any other.
+  fs.add_folder_link(u"/card/Sub/Side", u"/card/Other");
+
+  ScanRun scan(fs);
+  scan.run(u"/card");
+  EXPECT_EQ(scan.short_paths(), (std::multiset<std::string>{"R.ROM", "SUB\\S.ROM", "OTHER\\O.ROM",
+                                                            "SUB\\SIDE\\O.ROM"}));
+  EXPECT_EQ(ScanRun::lines(), (std::multiset<std::string>{"skipped folder loop: Sub\\Back",
+                                                          "skipped folder loop: Sub\\Twin",
+                                                          "skipped folder loop: Sub\\Self"}));
+  EXPECT_EQ(scan.context.rejected_count, 0);
+}
+
+TEST(ReadFileRange, ReadsWhatLiesAtTheOffset) {
+  TempDir dir;
+  dir.write("data.bin", "0123456789");
+  const struct {
+    std::int32_t offset;
+    int length;
+    int result;
+    std::string bytes;
+  } cases[] = {{0, 4, 4, "0123"}, {8, 4, 2, "89"}, {10, 4, 0, ""}, {20, 4, 0, ""}};
+  for (const auto& c : cases) {
+    char buffer[8] = {};
+    EXPECT_EQ(read_file_range(dir.wide("data.bin"), c.offset, buffer, c.length), c.result);
+    EXPECT_EQ(std::string(buffer), c.bytes);
+  }
+  char buffer[4];
+  EXPECT_EQ(read_file_range(dir.wide("missing.bin"), 0, buffer, 4), -1);
+
+  MemoryFileSystem fs;
+  fs.add_file(u"/card/X.ROM", "AB");
+  fs.fail(Op::read, u"/card/X.ROM");
+  EXPECT_EQ(read_file_range(u"/card/X.ROM", 0, buffer, 2, fs), -1);
+}
+
+}  // namespace
+}  // namespace quorbel

@@ -1,0 +1,97 @@
+// Scans of real trees that only POSIX file systems can hold.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "scan/dir_listing.h"
+#include "scan/rom_scan.h"
+#include "support/temp_dir.h"
+
+namespace quorbel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempDir;
+
+std::vector<std::string>& logged() {
+  static std::vector<std::string> lines;
+  return lines;
+}
+int collect_line(const char* text, int) {
+  logged().emplace_back(text);
+  return 0;
+}
+
+struct Outcome {
+  std::multiset<std::string> short_paths;
+  std::multiset<std::string> lines;
+  int rejected_count = 0;
+};
+
+Outcome scan_tree(const TempDir& dir) {
+  BuildRequest request;
+  request.opt_subfolders = 1;
+  request.opt_check_signature = 1;
+  RomTable table;
+  const LogSink sink{&collect_line, 0};
+  ScanContext context;
+  context.request = &request;
+  context.table = &table;
+  context.log = &sink;
+  logged().clear();
+  scan_folder(context, dir.wide(), "", "", 0);
+  Outcome out;
+  for (const RomEntry& e : table.entries) out.short_paths.insert(e.short_path);
+  out.lines.insert(logged().begin(), logged().end());
+  out.rejected_count = context.rejected_count;
+  return out;
+}
+
+TEST(RomScanPosix, SymlinkLoopsAreNotEnteredAndTheScanEnds) {
+  TempDir dir;
+  dir.write("R.ROM", "AB");
+  dir.write("Sub/S.ROM", "AB");
+  dir.write("Other/O.ROM", "AB");
+  // Two links back to the top in one folder would otherwise take 2^65 steps.
+  fs::create_directory_symlink("..", dir.path() / "Sub" / "Back");
+  fs::create_directory_symlink(dir.path(), dir.path() / "Sub" / "Twin");
+  fs::create_directory_symlink(".", dir.path() / "Sub" / "Self");
+  fs::create_directory_symlink("../Other", dir.path() / "Sub" / "Side");
+
+  const Outcome out = scan_tree(dir);
+  EXPECT_EQ(out.short_paths, (std::multiset<std::string>{"R.ROM", "SUB\\S.ROM", "OTHER\\O.ROM",
+                                                         "SUB\\SIDE\\O.ROM"}));
+  EXPECT_EQ(out.lines, (std::multiset<std::string>{"skipped folder loop: Sub\\Back",
+                                                   "skipped folder loop: Sub\\Twin",
+                                                   "skipped folder loop: Sub\\Self"}));
+  EXPECT_EQ(out.rejected_count, 0);
+}
+
+TEST(RomScanPosix, NamesThatAreNotUtf8StayReachable) {
+  TempDir dir;
+  const fs::path file = dir.path() / std::string("gam\xFF.rom");
+  std::ofstream(file, std::ios::binary) << "AB";
+  fs::create_directory(dir.path() / std::string("d\xFE"));
+  std::ofstream(dir.path() / std::string("d\xFE") / "IN.ROM", std::ios::binary) << "AB";
+
+  const Outcome out = scan_tree(dir);
+  EXPECT_TRUE(out.short_paths.empty());
+  EXPECT_EQ(out.lines, (std::multiset<std::string>{"rejected (no 8.3 name): gam?.rom",
+                                                   "skipped folder without 8.3 name: d?"}));
+  EXPECT_EQ(out.rejected_count, 2);
+
+  DirListing listing;
+  ASSERT_EQ(list_folder(dir.wide(), listing), 0);
+  const int index = find_dir_entry(listing, "gam?.rom", 0);
+  ASSERT_GE(index, 0);
+  char bytes[4] = {};
+  EXPECT_EQ(read_file_range(listing.entries[index].full_path, 0, bytes, 4), 2);
+  EXPECT_STREQ(bytes, "AB");
+}
+
+}  // namespace
+}  // namespace quorbel
