@@ -1,0 +1,28 @@
+// Properties that hold whatever bytes the readers are given. Each check runs
+// one input and returns what was violated, or an empty text. The fuzz targets
+// and the regression cases of the test suite run the very same checks.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace quorbel::fuzz {
+
+// read_rom_list on the bytes: a failure leaves the table alone and its code
+// says why; a success gives entries that encode and read back unchanged.
+std::string check_romlist_read(std::span<const std::uint8_t> data);
+
+// rebuild_favourites on the bytes as an old VRAX.FAV against the sample list:
+// counts add up and every kept entry points at a real line.
+std::string check_favourites(std::span<const std::uint8_t> data);
+
+// The 8.3 rule and the text conversions on the bytes read as 8-bit text and as
+// UTF-16: no fault, and the promised round trips hold.
+std::string check_text(std::span<const std::uint8_t> data);
+
+// A whole merge_and_write in memory with an old romList.lch and VRAX.FAV cut
+// from the bytes (layout in merge_input.h).
+std::string check_merge_and_write(std::span<const std::uint8_t> data);
+
+}  // namespace quorbel::fuzz

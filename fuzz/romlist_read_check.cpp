@@ -1,0 +1,96 @@
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "build/romlist_format.h"
+#include "checks.h"
+#include "sample_list.h"
+
+namespace quorbel::fuzz {
+
+namespace {
+
+unsigned read16(std::span<const std::uint8_t> data, std::size_t at) {
+  return data[at] | (data[at + 1] << 8);
+}
+
+// The result that the format's layout alone decides, before any name is read.
+int expected_layout_result(std::span<const std::uint8_t> data) {
+  constexpr std::string_view magic = "Korvaden Rom File List";
+  if (data.size() < ROMLIST_FIXED_SIZE) return ROMLIST_BAD_HEADER;
+  if (std::memcmp(data.data(), magic.data(), magic.size()) != 0) return ROMLIST_BAD_HEADER;
+  unsigned lines = read16(data, 64);
+  unsigned sum = 0;
+  for (int s = 0; s < SECTION_COUNT; ++s) sum += read16(data, 66 + 2 * s);
+  if (sum != lines) return ROMLIST_BAD_COUNTS;
+  if (data.size() < ROMLIST_FIXED_SIZE + ROMLIST_LINE_SIZE * lines) return ROMLIST_TRUNCATED;
+  std::size_t terminators = static_cast<std::size_t>(
+      std::count(data.begin() + ROMLIST_FIXED_SIZE + ROMLIST_LINE_SIZE * lines, data.end(), 0));
+  return terminators >= lines ? ROMLIST_OK : ROMLIST_UNTERMINATED_NAME;
+}
+
+using EntryMap = std::map<std::string, std::pair<std::string, int>>;
+
+// Path -> (name, size), or a description of the first broken invariant.
+std::string collect_entries(const RomTable& table, EntryMap& out) {
+  for (std::size_t i = 0; i < table.count(); ++i) {
+    const RomEntry& e = table.entries[i];
+    const void* end = std::memchr(e.short_path, 0, sizeof e.short_path);
+    if (end == nullptr) return "entry " + std::to_string(i) + ": path not terminated";
+    std::string path(e.short_path);
+    if (path.size() > 31) return "entry " + std::to_string(i) + ": path over 31 bytes";
+    if (std::any_of(path.begin(), path.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+      return "entry " + std::to_string(i) + ": path not upper case: " + path;
+    std::string_view name = display_name_of(e);
+    if (name.size() > DISPLAY_NAME_SIZE) return "entry " + std::to_string(i) + ": name too long";
+    if (e.size_kib < 0 || e.size_kib > 65535)
+      return "entry " + std::to_string(i) + ": size out of range";
+    if (e.scan_index != static_cast<int>(i)) return "entry " + std::to_string(i) + ": scan_index";
+    if (!out.emplace(path, std::make_pair(std::string(name), e.size_kib)).second)
+      return "path listed twice: " + path;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string check_romlist_read(std::span<const std::uint8_t> data) {
+  RomTable table;
+  int result = read_rom_list(data.data(), data.size(), table);
+  int expected = expected_layout_result(data);
+  if (result != expected)
+    return "result " + std::to_string(result) + ", expected " + std::to_string(expected);
+  if (result != ROMLIST_OK) return table.count() == 0 ? "" : "failed read filled the table";
+
+  EntryMap entries;
+  if (std::string broken = collect_entries(table, entries); !broken.empty()) return broken;
+  if (table.count() > read16(data, 64)) return "more entries than lines";
+
+  for (int short_initial = 0; short_initial <= 1; ++short_initial) {
+    std::vector<ListItem> items = sorted_items(table, short_initial);
+    if (items.size() > static_cast<std::size_t>(MAX_LIST_LINES)) continue;
+    ByteBuffer encoded = encode_rom_list(table, items);
+    std::size_t expected_size = ROMLIST_FIXED_SIZE + ROMLIST_LINE_SIZE * items.size();
+    for (const ListItem& item : items)
+      expected_size += display_name_of(table.entries[item.entry_index]).size() + 1;
+    if (!encoded || encoded.size() != expected_size)
+      return "encoded size " + std::to_string(encoded.size()) + ", expected " +
+             std::to_string(expected_size);
+    RomTable again;
+    int again_result = read_rom_list(encoded.data(), encoded.size(), again);
+    if (again_result != ROMLIST_OK)
+      return "re-encoded list unreadable: " + std::to_string(again_result);
+    EntryMap again_entries;
+    if (std::string broken = collect_entries(again, again_entries); !broken.empty())
+      return "re-encoded list: " + broken;
+    if (again_entries != entries)
+      return "round trip changed the entries (short_initial " + std::to_string(short_initial) +
+             ")";
+  }
+  return {};
+}
+
+}  // namespace quorbel::fuzz
