@@ -1,1 +1,289 @@
-// placeholder
+// The OS layer on POSIX. A UTF-16 path maps to the native bytes through the
+// lossless UTF-8 conversion, so a name that is not valid UTF-8 is listed and
+// reached again through its full path.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <vector>
+
+#include "common/text_encoding.h"
+#include "platform/file_system.h"
+#include "platform/posix/fat_names.h"
+
+namespace quorbel {
+namespace {
+
+class UniqueFd {
+ public:
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  ~UniqueFd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+  int get() const { return fd_; }
+  explicit operator bool() const { return fd_ >= 0; }
+  int release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+  // Closes now, for callers that must know whether closing worked.
+  bool close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+struct DirCloser {
+  void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+std::string native(std::u16string_view path) { return wide_to_utf8(path); }
+
+int open_retrying(const std::string& path, int flags, mode_t mode = 0) {
+  int fd;
+  do fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+  while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+bool write_all(int fd, const std::uint8_t* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// An entry as the listing reports it: links followed, folders without a size
+// (as Windows reports them). An entry that cannot be looked at (a dangling
+// link, one gone since readdir) keeps what readdir knew: a file of size 0
+// unless readdir said folder.
+FoundEntry describe(int folder_fd, const std::string& name, bool readdir_says_folder) {
+  FoundEntry entry;
+  entry.long_name = utf8_to_wide(name);
+  struct stat info;
+  if (::fstatat(folder_fd, name.c_str(), &info, 0) == 0) {
+    entry.is_directory = S_ISDIR(info.st_mode);
+    if (!entry.is_directory) entry.size = static_cast<std::uint64_t>(info.st_size);
+  } else {
+    entry.is_directory = readdir_says_folder;
+  }
+  return entry;
+}
+
+bool list_fat_folder(int folder_fd, std::vector<FoundEntry>& out) {
+  auto names = read_fat_names(folder_fd);
+  if (!names) return false;
+  for (const auto& fat : *names) {
+    FoundEntry entry = describe(folder_fd, fat.name, false);
+    entry.alternate_name = utf8_to_wide(fat.short_name);
+    out.push_back(std::move(entry));
+  }
+  return true;
+}
+
+class PosixReadHandle : public ReadHandle {
+ public:
+  explicit PosixReadHandle(int fd) : fd_(fd) {}
+
+  int read_at(std::int64_t offset, void* buffer, int length) override {
+    if (offset < 0 || length < 0) return -1;
+    auto* out = static_cast<char*>(buffer);
+    int total = 0;
+    while (total < length) {
+      const ssize_t n = ::pread(fd_.get(), out + total, static_cast<std::size_t>(length - total),
+                                static_cast<off_t>(offset + total));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return -1;
+      if (n == 0) break;
+      total += static_cast<int>(n);
+    }
+    return total;
+  }
+
+  std::int64_t size() override {
+    struct stat info;
+    return ::fstat(fd_.get(), &info) == 0 ? static_cast<std::int64_t>(info.st_size) : -1;
+  }
+
+ private:
+  UniqueFd fd_;
+};
+
+// The folder that holds path ("." for a bare name).
+std::string parent_of(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+class PosixFileSystem : public FileSystem {
+ public:
+  bool list_folder(std::u16string_view folder, std::vector<FoundEntry>& out) override {
+    UniqueFd fd(open_retrying(native(folder), O_RDONLY | O_DIRECTORY));
+    if (!fd) return false;
+    // On FAT the driver gives every entry's true 8.3 name; elsewhere there is none.
+    if (is_fat_folder(fd.get()) && list_fat_folder(fd.get(), out)) return true;
+    std::unique_ptr<DIR, DirCloser> dir(::fdopendir(fd.get()));
+    if (!dir) return false;
+    fd.release();  // the stream owns it now
+    ::rewinddir(dir.get());
+    // An error after the first entry ends the listing quietly, like the end.
+    while (const dirent* found = ::readdir(dir.get())) {
+      const std::string name = found->d_name;
+      if (name == "." || name == "..") continue;
+      out.push_back(describe(::dirfd(dir.get()), name, found->d_type == DT_DIR));
+    }
+    return true;
+  }
+
+  PathKind path_kind(std::u16string_view path) override {
+    const std::string p = native(path);
+    struct stat info;
+    if (::stat(p.c_str(), &info) == 0) return S_ISDIR(info.st_mode) ? PathKind::directory : PathKind::file;
+    // A dangling link is there, as a file.
+    return ::lstat(p.c_str(), &info) == 0 ? PathKind::file : PathKind::missing;
+  }
+
+  std::optional<FolderIdentity> folder_identity(std::u16string_view path) override {
+    struct stat info;
+    if (::stat(native(path).c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
+    return FolderIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+  }
+
+  std::unique_ptr<ReadHandle> open_shared_read(std::u16string_view path) override {
+    UniqueFd fd(open_retrying(native(path), O_RDONLY));
+    struct stat info;
+    // A folder opens for reading here but not on Windows; it is no file.
+    if (!fd || ::fstat(fd.get(), &info) != 0 || S_ISDIR(info.st_mode)) return nullptr;
+    return std::make_unique<PosixReadHandle>(fd.release());
+  }
+
+  WriteOutcome write_file(std::u16string_view path, const std::uint8_t* data, std::size_t size) override {
+    UniqueFd fd(open_retrying(native(path), O_WRONLY | O_CREAT | O_TRUNC, 0666));
+    if (!fd) return WriteOutcome::not_created;
+    const bool written = write_all(fd.get(), data, size) && ::fsync(fd.get()) == 0;
+    const bool closed = fd.close();
+    return written && closed ? WriteOutcome::written : WriteOutcome::incomplete;
+  }
+
+  bool copy_file(std::u16string_view from, std::u16string_view to) override {
+    const std::string target = native(to);
+    UniqueFd in(open_retrying(native(from), O_RDONLY));
+    struct stat source_info;
+    if (!in || ::fstat(in.get(), &source_info) != 0 || !S_ISREG(source_info.st_mode)) return false;
+    // Opening the source itself for writing would truncate it.
+    struct stat target_info;
+    if (::stat(target.c_str(), &target_info) == 0 && target_info.st_dev == source_info.st_dev &&
+        target_info.st_ino == source_info.st_ino)
+      return false;
+    UniqueFd out(open_retrying(target, O_WRONLY | O_CREAT | O_TRUNC, 0666));
+    if (!out) return false;
+    bool copied = true;
+    std::vector<std::uint8_t> block(64 * 1024);
+    for (;;) {
+      const ssize_t n = ::read(in.get(), block.data(), block.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        copied = n == 0;
+        break;
+      }
+      if (!write_all(out.get(), block.data(), static_cast<std::size_t>(n))) {
+        copied = false;
+        break;
+      }
+    }
+    copied = out.close() && copied;
+    // Half a copy is no copy.
+    if (!copied) ::unlink(target.c_str());
+    return copied;
+  }
+
+  bool rename_replace(std::u16string_view from, std::u16string_view to) override {
+    const std::string target = native(to);
+    if (::rename(native(from).c_str(), target.c_str()) != 0) return false;
+    // The rename lives in the folder's own data: sync it so that it survives a
+    // power cut. The rename itself already happened, whatever this gives.
+    UniqueFd folder(open_retrying(parent_of(target), O_RDONLY | O_DIRECTORY));
+    if (folder) ::fsync(folder.get());
+    return true;
+  }
+};
+
+}  // namespace
+
+FileSystem& os_file_system() {
+  static PosixFileSystem instance;
+  return instance;
+}
+
+bool is_path_separator(char16_t c) { return c == u'/'; }
+
+char16_t native_separator() { return u'/'; }
+
+bool paths_fold_case() {
+#ifdef __APPLE__
+  return true;  // the default volumes of macOS ignore letter case
+#else
+  return false;
+#endif
+}
+
+void to_native_separators(std::string&) {}
+
+std::u16string current_directory() {
+  std::vector<char> buffer(256);
+  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) return {};
+    buffer.resize(buffer.size() * 2);
+  }
+  return utf8_to_wide(buffer.data());
+}
+
+std::u16string make_absolute(std::u16string_view path) {
+  const bool relative = path.empty() || path.front() != u'/';
+  const std::u16string base = relative ? current_directory() : u"";
+  // Without a current folder there is nothing to resolve against.
+  if (relative && base.empty()) return std::u16string(path);
+  std::vector<std::u16string_view> parts;
+  for (const std::u16string_view text : {std::u16string_view(base), path}) {
+    std::size_t start = 0;
+    while (start <= text.size()) {
+      const std::size_t slash = std::min(text.find(u'/', start), text.size());
+      const std::u16string_view part = text.substr(start, slash - start);
+      if (part == u"..") {
+        if (!parts.empty()) parts.pop_back();
+      } else if (!part.empty() && part != u".") {
+        parts.push_back(part);
+      }
+      start = slash + 1;
+    }
+  }
+  std::u16string result;
+  for (const auto part : parts) {
+    result += u'/';
+    result += part;
+  }
+  return result.empty() ? u"/" : result;
+}
+
+std::size_t wide_to_ansi(std::u16string_view text, char replacement, char* out, std::size_t capacity) {
+  // Windows-1252 stands in for the ANSI code page of a Western European Windows.
+  return wide_to_cp1252(text, replacement, out, capacity);
+}
+
+}  // namespace quorbel

@@ -1,1 +1,230 @@
-// placeholder
+// The OS layer on Windows: the wide-character Win32 calls, every path in the
+// extended-length form once it is too long for the plain one.
+#include <windows.h>
+
+#include <io.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "common/path.h"
+#include "platform/file_system.h"
+#include "platform/win32/long_path.h"
+
+namespace quorbel {
+namespace {
+
+static_assert(sizeof(wchar_t) == sizeof(char16_t));
+
+const char16_t* as_char16(const wchar_t* text) { return reinterpret_cast<const char16_t*>(text); }
+
+class UniqueHandle {
+ public:
+  explicit UniqueHandle(HANDLE handle) : handle_(handle) {}
+  ~UniqueHandle() {
+    if (*this) CloseHandle(handle_);
+  }
+  UniqueHandle(const UniqueHandle&) = delete;
+  UniqueHandle& operator=(const UniqueHandle&) = delete;
+  HANDLE get() const { return handle_; }
+  explicit operator bool() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
+
+ private:
+  HANDLE handle_;
+};
+
+class FindCloser {
+ public:
+  explicit FindCloser(HANDLE find) : find_(find) {}
+  ~FindCloser() { FindClose(find_); }
+  FindCloser(const FindCloser&) = delete;
+  FindCloser& operator=(const FindCloser&) = delete;
+
+ private:
+  HANDLE find_;
+};
+
+FoundEntry found_entry(const WIN32_FIND_DATAW& data) {
+  FoundEntry entry;
+  entry.long_name = as_char16(data.cFileName);
+  entry.alternate_name = as_char16(data.cAlternateFileName);
+  entry.is_directory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  entry.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  return entry;
+}
+
+bool is_dot_or_dot_dot(const wchar_t* name) {
+  return name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'));
+}
+
+DWORD attributes_of(std::u16string_view path) { return GetFileAttributesW(win32_path(path).c_str()); }
+
+class Win32ReadHandle : public ReadHandle {
+ public:
+  explicit Win32ReadHandle(HANDLE file) : file_(file) {}
+
+  int read_at(std::int64_t offset, void* buffer, int length) override {
+    if (length < 0) return -1;
+    LARGE_INTEGER position;
+    position.QuadPart = offset;
+    if (!SetFilePointerEx(file_.get(), position, nullptr, FILE_BEGIN)) return -1;
+    DWORD got = 0;
+    if (!ReadFile(file_.get(), buffer, static_cast<DWORD>(length), &got, nullptr)) return -1;
+    return static_cast<int>(got);
+  }
+
+  std::int64_t size() override {
+    LARGE_INTEGER size;
+    return GetFileSizeEx(file_.get(), &size) ? size.QuadPart : -1;
+  }
+
+ private:
+  UniqueHandle file_;
+};
+
+class Win32FileSystem : public FileSystem {
+ public:
+  bool list_folder(std::u16string_view folder, std::vector<FoundEntry>& out) override {
+    WIN32_FIND_DATAW data;
+    const HANDLE find = FindFirstFileW(win32_path(join_path_w(folder, u"*")).c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) {
+      // A drive's root holds no "." or "..": when empty it has no first entry.
+      return GetLastError() == ERROR_FILE_NOT_FOUND && path_kind(folder) == PathKind::directory;
+    }
+    FindCloser closer(find);
+    // An error after the first entry ends the listing like its end.
+    do {
+      if (!is_dot_or_dot_dot(data.cFileName)) out.push_back(found_entry(data));
+    } while (FindNextFileW(find, &data));
+    return true;
+  }
+
+  PathKind path_kind(std::u16string_view path) override {
+    const DWORD attributes = attributes_of(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::missing;
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::directory : PathKind::file;
+  }
+
+  std::optional<FolderIdentity> folder_identity(std::u16string_view path) override {
+    // Backup semantics let CreateFileW open a folder; links are followed.
+    UniqueHandle folder(CreateFileW(win32_path(path).c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!folder || !GetFileInformationByHandle(folder.get(), &info) ||
+        !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+      return std::nullopt;
+    return FolderIdentity{info.dwVolumeSerialNumber,
+                          (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+  }
+
+  std::unique_ptr<ReadHandle> open_shared_read(std::u16string_view path) override {
+    const HANDLE file = CreateFileW(win32_path(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return nullptr;
+    return std::make_unique<Win32ReadHandle>(file);
+  }
+
+  WriteOutcome write_file(std::u16string_view path, const std::uint8_t* data, std::size_t size) override {
+    FILE* file = _wfopen(win32_path(path).c_str(), L"wb");
+    if (!file) return WriteOutcome::not_created;
+    bool written = std::fwrite(data, 1, size, file) == size && std::fflush(file) == 0;
+    // fflush only hands the bytes to the system; this puts them on the disk.
+    written = written && FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))));
+    const bool closed = std::fclose(file) == 0;
+    return written && closed ? WriteOutcome::written : WriteOutcome::incomplete;
+  }
+
+  bool copy_file(std::u16string_view from, std::u16string_view to) override {
+    return CopyFileW(win32_path(from).c_str(), win32_path(to).c_str(), FALSE);
+  }
+
+  bool rename_replace(std::u16string_view from, std::u16string_view to) override {
+    const std::wstring target = win32_path(to);
+    if (!MoveFileExW(win32_path(from).c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return false;
+    // Flushing the renamed file also writes its directory entry and, on FAT,
+    // the allocation table. The rename happened whatever this gives.
+    UniqueHandle file(CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr));
+    if (file) FlushFileBuffers(file.get());
+    return true;
+  }
+};
+
+// Calls a Win32 function of the form f(capacity, buffer) -> length until the
+// buffer is large enough; empty when it fails.
+template <typename Call>
+std::u16string grown_string(Call call) {
+  std::vector<wchar_t> buffer(MAX_PATH);
+  for (;;) {
+    const DWORD length = call(static_cast<DWORD>(buffer.size()), buffer.data());
+    if (length == 0) return {};
+    if (length < buffer.size()) return std::u16string(as_char16(buffer.data()), length);
+    buffer.resize(length + 1);
+  }
+}
+
+}  // namespace
+
+FileSystem& os_file_system() {
+  static Win32FileSystem instance;
+  return instance;
+}
+
+bool is_path_separator(char16_t c) { return c == u'\\' || c == u'/'; }
+
+char16_t native_separator() { return u'\\'; }
+
+bool paths_fold_case() { return true; }
+
+void to_native_separators(std::string& utf8_path) {
+  for (char& c : utf8_path)
+    if (c == '/') c = '\\';
+}
+
+std::u16string current_directory() {
+  return grown_string([](DWORD capacity, wchar_t* buffer) { return GetCurrentDirectoryW(capacity, buffer); });
+}
+
+std::u16string make_absolute(std::u16string_view path) {
+  if (path.empty()) return current_directory();
+  const std::wstring wide(reinterpret_cast<const wchar_t*>(path.data()), path.size());
+  std::u16string full = grown_string([&](DWORD capacity, wchar_t* buffer) {
+    return GetFullPathNameW(wide.c_str(), capacity, buffer, nullptr);
+  });
+  return full.empty() ? std::u16string(path) : full;
+}
+
+std::size_t wide_to_ansi(std::u16string_view text, char replacement, char* out, std::size_t capacity) {
+  if (capacity == 0) return 0;
+  const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
+  // UTF-8 as the ANSI code page takes no replacement character of its own.
+  const char fallback[2] = {replacement, '\0'};
+  const char* default_char = GetACP() == CP_UTF8 ? nullptr : fallback;
+  const int room = static_cast<int>(capacity - 1);
+  int length = WideCharToMultiByte(CP_ACP, 0, wide, static_cast<int>(text.size()), nullptr, 0, default_char,
+                                   nullptr);
+  if (length <= room) {
+    length = WideCharToMultiByte(CP_ACP, 0, wide, static_cast<int>(text.size()), out, room, default_char, nullptr);
+  } else {
+    // Too long: whole characters only, so that a multi-byte character is
+    // never cut in two.
+    length = 0;
+    for (std::size_t i = 0; i < text.size();) {
+      const int units = (IS_HIGH_SURROGATE(wide[i]) && i + 1 < text.size() && IS_LOW_SURROGATE(wide[i + 1])) ? 2 : 1;
+      char piece[8];
+      const int n = WideCharToMultiByte(CP_ACP, 0, wide + i, units, piece, sizeof piece, default_char, nullptr);
+      if (n <= 0 || length + n > room) break;
+      std::memcpy(out + length, piece, static_cast<std::size_t>(n));
+      length += n;
+      i += static_cast<std::size_t>(units);
+    }
+  }
+  length = std::max(length, 0);
+  out[length] = '\0';
+  return static_cast<std::size_t>(length);
+}
+
+}  // namespace quorbel
