@@ -1,0 +1,196 @@
+#include "cli/cli_options.h"
+
+#include <optional>
+#include <string_view>
+
+#include "common/text_encoding.h"
+
+namespace quorbel {
+
+namespace {
+
+struct Flag {
+  std::u16string_view name;
+  bool CliOptions::*member;
+  bool value;
+};
+
+constexpr Flag FLAGS[] = {
+    {u"--no-subfolders", &CliOptions::subfolders, false},
+    {u"--no-signature", &CliOptions::check_signature, false},
+    {u"--no-short-initial", &CliOptions::short_initial, false},
+    {u"--no-update-list", &CliOptions::update_list, false},
+    {u"--no-favourites", &CliOptions::update_favourites, false},
+    {u"--preview", &CliOptions::preview, true},
+    {u"--json", &CliOptions::json, true},
+    {u"-q", &CliOptions::quiet, true},
+    {u"--quiet", &CliOptions::quiet, true},
+};
+
+std::string utf8(std::u16string_view text) { return wide_to_utf8(text); }
+
+std::optional<Language> language_named(std::u16string_view name) {
+  if (name == u"en") return Language::english;
+  if (name == u"fr") return Language::french;
+  return std::nullopt;
+}
+
+// Walks the arguments; options may stand before and after the operands.
+class Parser {
+ public:
+  explicit Parser(std::span<const std::u16string> arguments) : arguments_(arguments) {}
+
+  ParsedCommandLine parse() {
+    std::size_t first = 1;
+    if (arguments_.size() > 1 && arguments_[1] == u"show") {
+      result_.options.command = CliCommand::show;
+      first = 2;
+    }
+    bool options_ended = false;
+    for (index_ = first; index_ < arguments_.size() && result_.error.empty(); ++index_) {
+      const std::u16string& argument = arguments_[index_];
+      if (!options_ended && argument == u"--") {
+        options_ended = true;
+      } else if (!options_ended && argument.size() > 1 && argument[0] == u'-') {
+        if (!take_option(argument)) return result_;
+      } else {
+        take_operand(argument);
+      }
+    }
+    if (result_.error.empty() && result_.options.command == CliCommand::show &&
+        result_.options.show_file.empty())
+      result_.error = "show needs the FILE to print";
+    return result_;
+  }
+
+ private:
+  // False once the parse is over (help, version).
+  bool take_option(std::u16string_view argument) {
+    CliOptions& options = result_.options;
+    if (argument == u"--help" || argument == u"-h") {
+      options.command = CliCommand::help;
+      return false;
+    }
+    if (argument == u"--version") {
+      options.command = CliCommand::version;
+      return false;
+    }
+    if (options.command == CliCommand::show) {
+      if (argument == u"--json")
+        options.json = true;
+      else
+        result_.error = "unknown option for show: " + utf8(argument);
+      return true;
+    }
+    for (const Flag& flag : FLAGS) {
+      if (argument == flag.name) {
+        options.*flag.member = flag.value;
+        return true;
+      }
+    }
+    if (std::optional<std::u16string> value = option_value(argument, u"--root")) {
+      if (value->empty())
+        result_.error = "--root needs a folder";
+      else
+        options.root = *value;
+    } else if (std::optional<std::u16string> name = option_value(argument, u"--lang")) {
+      std::optional<Language> language = language_named(*name);
+      if (language)
+        options.language = *language;
+      else
+        result_.error = "--lang takes en or fr, not '" + utf8(*name) + "'";
+    } else if (result_.error.empty()) {
+      result_.error = "unknown option: " + utf8(argument);
+    }
+    return true;
+  }
+
+  // The value of "--name VALUE" or "--name=VALUE" when argument is that option.
+  std::optional<std::u16string> option_value(std::u16string_view argument,
+                                             std::u16string_view name) {
+    if (argument == name) {
+      if (index_ + 1 >= arguments_.size()) {
+        result_.error = utf8(name) + " needs a value";
+        return std::nullopt;
+      }
+      return arguments_[++index_];
+    }
+    if (argument.size() > name.size() && argument.substr(0, name.size()) == name &&
+        argument[name.size()] == u'=')
+      return std::u16string(argument.substr(name.size() + 1));
+    return std::nullopt;
+  }
+
+  void take_operand(const std::u16string& argument) {
+    CliOptions& options = result_.options;
+    std::u16string& slot = options.command == CliCommand::show ? options.show_file : options.folder;
+    if (argument.empty())
+      result_.error = "an empty argument is no path";
+    else if (!slot.empty())
+      result_.error = "one path only; also given: " + utf8(argument);
+    else
+      slot = argument;
+  }
+
+  std::span<const std::u16string> arguments_;
+  std::size_t index_ = 0;
+  ParsedCommandLine result_;
+};
+
+bool begins_with_fr(std::string_view value) { return value.substr(0, 2) == "fr"; }
+
+}  // namespace
+
+ParsedCommandLine parse_command_line(std::span<const std::u16string> arguments) {
+  return Parser(arguments).parse();
+}
+
+std::string usage_text() {
+  return "Usage: quorbel-cli [OPTIONS] [FOLDER]\n"
+         "       quorbel-cli show FILE [--json]\n"
+         "\n"
+         "Builds the launcher's romList.lch from the ROM images (*.rom) in FOLDER and\n"
+         "points VRAX.FAV at the same ROMs again. FOLDER must lie inside the root;\n"
+         "by default it is the root's ROMS folder when there is one, else the root.\n"
+         "\n"
+         "Options:\n"
+         "  --root DIR          the launcher's folder, which holds romList.lch and\n"
+         "                      VRAX.FAV and to which every list path is relative\n"
+         "                      (default: the current directory)\n"
+         "  --no-subfolders     scan FOLDER only, not its sub-folders\n"
+         "  --no-signature      also take ROM images without the \"AB\" signature\n"
+         "  --no-short-initial  list each ROM under the initial of its name only,\n"
+         "                      not under the initial of its 8.3 name too\n"
+         "  --no-update-list    ignore the existing romList.lch (its names are lost)\n"
+         "  --no-favourites     leave VRAX.FAV as it is\n"
+         "  --preview           do everything and report, but write nothing\n"
+         "  --json              print the result and the log as one JSON object\n"
+         "  --lang en|fr        language of the closing lines (default: from LC_ALL,\n"
+         "                      LC_MESSAGES or LANG)\n"
+         "  -q, --quiet         print errors only\n"
+         "  --help, --version\n"
+         "\n"
+         "show FILE prints a romList.lch or VRAX.FAV file; with --json as JSON.\n"
+         "\n"
+         "Exit codes: 0 done (also a preview, and a run where only VRAX.FAV could not\n"
+         "be written), 1 the folder was not found or has no 8.3 name (show: the file\n"
+         "is damaged or foreign), 2 usage error, 3 out of memory, 4 too many entries,\n"
+         "5 romList.lch could not be written, 130 interrupted.\n";
+}
+
+Language resolve_language(Language chosen, const EnvironmentLookup& environment,
+                          bool system_is_french) {
+  if (chosen != Language::from_environment) return chosen;
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = environment(name);
+    if (value != nullptr && *value != '\0')
+      return begins_with_fr(value) ? Language::french : Language::english;
+  }
+  return system_is_french ? Language::french : Language::english;
+}
+
+const UiStrings& strings_for(Language resolved) {
+  return resolved == Language::french ? UI_STRINGS_FRENCH : UI_STRINGS_ENGLISH;
+}
+
+}  // namespace quorbel

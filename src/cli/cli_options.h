@@ -1,0 +1,53 @@
+// The command line of quorbel-cli, parsed into what the commands need.
+#pragma once
+
+#include <functional>
+#include <span>
+#include <string>
+
+#include "ui/ui_strings.h"
+
+namespace quorbel {
+
+enum class CliCommand { run, show, help, version };
+enum class Language { from_environment, english, french };
+
+struct CliOptions {
+  CliCommand command = CliCommand::run;
+  std::u16string root;       // empty: the current directory
+  std::u16string folder;     // empty: the root's ROMS when it is a folder, else the root
+  std::u16string show_file;  // for show
+  // The window's option boxes: the first five set by default, Preview clear.
+  bool subfolders = true;
+  bool check_signature = true;
+  bool short_initial = true;
+  bool update_list = true;
+  bool update_favourites = true;
+  bool preview = false;
+  bool json = false;
+  bool quiet = false;
+  Language language = Language::from_environment;
+};
+
+struct ParsedCommandLine {
+  CliOptions options;
+  std::string error;  // UTF-8; not empty for a usage error
+};
+
+// arguments[0] is the program name.
+ParsedCommandLine parse_command_line(std::span<const std::u16string> arguments);
+
+std::string usage_text();
+
+// Looks up an environment variable; null when it is not set.
+using EnvironmentLookup = std::function<const char*(const char*)>;
+
+// English or French: the option when given, else French when LC_ALL,
+// LC_MESSAGES or LANG, the first of them that is set and not empty, begins
+// with "fr", else the system's own language when none of them is set.
+Language resolve_language(Language chosen, const EnvironmentLookup& environment,
+                          bool system_is_french);
+
+const UiStrings& strings_for(Language resolved);
+
+}  // namespace quorbel

@@ -1,0 +1,145 @@
+#include "cli/cli_options.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace quorbel {
+namespace {
+
+ParsedCommandLine parse(std::vector<std::u16string> arguments) {
+  arguments.insert(arguments.begin(), u"quorbel-cli");
+  return parse_command_line(arguments);
+}
+
+TEST(CommandLine, DefaultsAreTheWindowsBoxes) {
+  const ParsedCommandLine parsed = parse({});
+  ASSERT_EQ(parsed.error, "");
+  const CliOptions& o = parsed.options;
+  EXPECT_EQ(o.command, CliCommand::run);
+  EXPECT_TRUE(o.subfolders && o.check_signature && o.short_initial && o.update_list &&
+              o.update_favourites);
+  EXPECT_FALSE(o.preview || o.json || o.quiet);
+  EXPECT_TRUE(o.root.empty());
+  EXPECT_TRUE(o.folder.empty());
+  EXPECT_EQ(o.language, Language::from_environment);
+}
+
+TEST(CommandLine, EachFlagChangesItsOwnOptionOnly) {
+  using Member = bool CliOptions::*;
+  const std::pair<std::u16string, Member> flags[] = {
+      {u"--no-subfolders", &CliOptions::subfolders},
+      {u"--no-signature", &CliOptions::check_signature},
+      {u"--no-short-initial", &CliOptions::short_initial},
+      {u"--no-update-list", &CliOptions::update_list},
+      {u"--no-favourites", &CliOptions::update_favourites},
+      {u"--preview", &CliOptions::preview},
+      {u"--json", &CliOptions::json},
+      {u"-q", &CliOptions::quiet},
+      {u"--quiet", &CliOptions::quiet},
+  };
+  const Member all[] = {&CliOptions::subfolders,        &CliOptions::check_signature,
+                        &CliOptions::short_initial,     &CliOptions::update_list,
+                        &CliOptions::update_favourites, &CliOptions::preview,
+                        &CliOptions::json,              &CliOptions::quiet};
+  const CliOptions defaults;
+  for (const auto& [flag, member] : flags) {
+    const ParsedCommandLine parsed = parse({flag});
+    ASSERT_EQ(parsed.error, "");
+    for (Member other : all) {
+      const bool expected = other == member ? !(defaults.*other) : defaults.*other;
+      EXPECT_EQ(parsed.options.*other, expected);
+    }
+  }
+}
+
+TEST(CommandLine, RootLanguageAndFolderInAnyOrder) {
+  const ParsedCommandLine parsed =
+      parse({u"ROMS/Games", u"--root", u"/card", u"--lang=fr", u"--preview"});
+  ASSERT_EQ(parsed.error, "");
+  EXPECT_EQ(parsed.options.folder, u"ROMS/Games");
+  EXPECT_EQ(parsed.options.root, u"/card");
+  EXPECT_EQ(parsed.options.language, Language::french);
+  EXPECT_TRUE(parsed.options.preview);
+
+  const ParsedCommandLine joined = parse({u"--root=/sd card", u"--lang", u"en"});
+  EXPECT_EQ(joined.options.root, u"/sd card");
+  EXPECT_EQ(joined.options.language, Language::english);
+}
+
+TEST(CommandLine, DoubleDashEndsTheOptions) {
+  const ParsedCommandLine parsed = parse({u"--", u"-odd folder"});
+  ASSERT_EQ(parsed.error, "");
+  EXPECT_EQ(parsed.options.folder, u"-odd folder");
+  EXPECT_EQ(parse({u"-"}).options.folder, u"-");
+}
+
+TEST(CommandLine, UsageErrorsSayWhatIsWrong) {
+  const std::pair<std::vector<std::u16string>, std::string> cases[] = {
+      {{u"--frobnicate"}, "unknown option: --frobnicate"},
+      {{u"-x"}, "unknown option: -x"},
+      {{u"--root"}, "--root needs a value"},
+      {{u"--root="}, "--root needs a folder"},
+      {{u"--lang", u"de"}, "--lang takes en or fr, not 'de'"},
+      {{u"--lang"}, "--lang needs a value"},
+      {{u"A", u"B"}, "one path only; also given: B"},
+      {{u""}, "an empty argument is no path"},
+      {{u"show"}, "show needs the FILE to print"},
+      {{u"show", u"x.lch", u"--preview"}, "unknown option for show: --preview"},
+      {{u"show", u"a", u"b"}, "one path only; also given: b"},
+  };
+  for (const auto& [arguments, error] : cases) EXPECT_EQ(parse(arguments).error, error);
+}
+
+TEST(CommandLine, ShowTakesItsFileAndJson) {
+  const ParsedCommandLine parsed = parse({u"show", u"--json", u"romList.lch"});
+  ASSERT_EQ(parsed.error, "");
+  EXPECT_EQ(parsed.options.command, CliCommand::show);
+  EXPECT_EQ(parsed.options.show_file, u"romList.lch");
+  EXPECT_TRUE(parsed.options.json);
+  // Only the first word names the sub-command.
+  EXPECT_EQ(parse({u"--json", u"show"}).options.folder, u"show");
+}
+
+TEST(CommandLine, HelpAndVersionWinOverWhatFollows) {
+  EXPECT_EQ(parse({u"--help", u"--bogus"}).options.command, CliCommand::help);
+  EXPECT_EQ(parse({u"-h"}).options.command, CliCommand::help);
+  EXPECT_EQ(parse({u"show", u"--help"}).options.command, CliCommand::help);
+  EXPECT_EQ(parse({u"--version"}).options.command, CliCommand::version);
+  EXPECT_NE(parse({u"--bogus", u"--help"}).error, "");
+}
+
+TEST(Language, FirstVariableThatIsSetDecides) {
+  struct Case {
+    std::map<std::string, std::string> environment;
+    bool system_french;
+    Language expected;
+  } cases[] = {
+      {{}, false, Language::english},
+      {{}, true, Language::french},
+      {{{"LANG", "fr_FR.UTF-8"}}, false, Language::french},
+      {{{"LANG", "fr"}}, false, Language::french},
+      {{{"LANG", "en_GB.UTF-8"}}, true, Language::english},
+      {{{"LC_ALL", "C"}, {"LANG", "fr_FR.UTF-8"}}, false, Language::english},
+      {{{"LC_MESSAGES", "fr_CA.UTF-8"}, {"LANG", "en_US.UTF-8"}}, false, Language::french},
+      {{{"LC_ALL", ""}, {"LANG", "fr_BE"}}, false, Language::french},
+      {{{"LANG", "FR_fr"}}, false, Language::english},
+  };
+  for (const Case& c : cases) {
+    auto lookup = [&](const char* name) -> const char* {
+      auto it = c.environment.find(name);
+      return it == c.environment.end() ? nullptr : it->second.c_str();
+    };
+    EXPECT_EQ(resolve_language(Language::from_environment, lookup, c.system_french), c.expected);
+  }
+}
+
+TEST(Language, TheOptionOverridesTheEnvironment) {
+  auto french = [](const char*) -> const char* { return "fr_FR.UTF-8"; };
+  EXPECT_EQ(resolve_language(Language::english, french, true), Language::english);
+  EXPECT_EQ(&strings_for(Language::french), &UI_STRINGS_FRENCH);
+  EXPECT_EQ(&strings_for(Language::english), &UI_STRINGS_ENGLISH);
+}
+
+}  // namespace
+}  // namespace quorbel

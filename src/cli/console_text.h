@@ -1,0 +1,19 @@
+// Text for the console: the core speaks Windows-1252, the console UTF-8.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace quorbel {
+
+inline constexpr char PROGRAM_NAME[] = "quorbel-cli";
+
+std::string cp1252_to_utf8(std::string_view bytes);
+
+// The bytes as they are, with nothing added.
+void write_text(std::FILE* stream, std::string_view text);
+// "quorbel-cli: " + message + newline.
+void write_error(std::FILE* stream, std::string_view message);
+
+}  // namespace quorbel

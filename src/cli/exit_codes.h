@@ -1,0 +1,31 @@
+// The exit codes of quorbel-cli.
+#pragma once
+
+#include "build/build_request.h"
+#include "common/alloc.h"
+#include "platform/console.h"
+
+namespace quorbel {
+
+inline constexpr int EXIT_DONE = 0;
+inline constexpr int EXIT_FOLDER_NOT_FOUND = 1;
+inline constexpr int EXIT_BAD_FILE = 1;  // show: the file is unreadable, damaged or foreign
+inline constexpr int EXIT_USAGE = 2;
+static_assert(OUT_OF_MEMORY_EXIT == 3);
+inline constexpr int EXIT_TOO_MANY_ENTRIES = 4;
+inline constexpr int EXIT_WRITE_FAILED = 5;
+static_assert(INTERRUPTED_EXIT == 130);
+
+// The exit code for a result of build_rom_list.
+constexpr int exit_code_for(int build_result) {
+  switch (build_result) {
+    case BUILD_OK: return EXIT_DONE;
+    case BUILD_FOLDER_NOT_FOUND: return EXIT_FOLDER_NOT_FOUND;
+    case BUILD_CANCELLED: return INTERRUPTED_EXIT;
+    case BUILD_TOO_MANY_ENTRIES: return EXIT_TOO_MANY_ENTRIES;
+    case BUILD_WRITE_FAILED: return EXIT_WRITE_FAILED;
+    default: return EXIT_FOLDER_NOT_FOUND;  // no result of the builder
+  }
+}
+
+}  // namespace quorbel

@@ -1,0 +1,161 @@
+#include "cli/list_file_view.h"
+
+#include <gtest/gtest.h>
+
+#include "build/list_order.h"
+#include "build/romlist_format.h"
+#include "cli/test_files.h"
+
+namespace quorbel {
+namespace {
+
+using testing::list_file_bytes;
+using testing::SampleLine;
+
+// One line ROMS\ZAP.ROM, "Zap", 32 KiB in section Z, placed by hand.
+std::vector<std::uint8_t> zap_list() {
+  std::vector<std::uint8_t> bytes(266, 0);
+  std::memcpy(bytes.data(), ROMLIST_HEADER_TEXT, 56);
+  std::memset(bytes.data() + 56, 0x2D, 5);
+  bytes[64] = 1;
+  bytes[118] = 1;
+  bytes[224] = 4;
+  bytes[228] = 32;
+  std::memcpy(bytes.data() + 230, "ROMS\\ZAP.ROM", 12);
+  std::memcpy(bytes.data() + 262, "Zap", 4);
+  return bytes;
+}
+
+TEST(ListFileView, ReadsTheGoldenOneLineFile) {
+  const std::vector<std::uint8_t> bytes = zap_list();
+  ASSERT_EQ(bytes, list_file_bytes({{26, 32, "ROMS\\ZAP.ROM", "Zap"}}))
+      << "the test encoder must agree with the layout";
+  ListFileView view;
+  ASSERT_TRUE(view_list_file(bytes, view));
+  EXPECT_EQ(view.line_count, 1u);
+  EXPECT_EQ(view.sections[26].lines, 1u);
+  EXPECT_EQ(view.sections[26].name_bytes, 4u);
+  EXPECT_EQ(view.sections[26].name_bytes_found, 4u);
+  EXPECT_EQ(view.trailing_bytes, 0u);
+  ASSERT_EQ(view.lines.size(), 1u);
+  EXPECT_EQ(view.lines[0].section, 26);
+  EXPECT_EQ(view.lines[0].position, 0);
+  EXPECT_EQ(view.lines[0].size_kib, 32u);
+  EXPECT_EQ(view.lines[0].path, "ROMS\\ZAP.ROM");
+  EXPECT_EQ(view.lines[0].name, "Zap");
+}
+
+TEST(ListFileView, GivesEachLineItsSectionAndPosition) {
+  // Section counts 0, 2, 0, 1: lines 0 and 1 in A, line 2 in C.
+  const auto bytes = list_file_bytes({{1, 8, "A1.ROM", "Alpha"},
+                                      {1, 16, "A2.ROM", "Arrow"},
+                                      {3, 65535, "C.ROM", "C\xE9sar"}});
+  ListFileView view;
+  ASSERT_TRUE(view_list_file(bytes, view));
+  ASSERT_EQ(view.lines.size(), 3u);
+  const int expected[3][2] = {{1, 0}, {1, 1}, {3, 0}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(view.lines[i].section, expected[i][0]) << i;
+    EXPECT_EQ(view.lines[i].position, expected[i][1]) << i;
+  }
+  EXPECT_EQ(view.lines[2].size_kib, 65535u);
+  EXPECT_EQ(view.lines[2].name, "C\xE9sar");
+  EXPECT_EQ(view.sections[1].name_bytes_found, 12u);
+}
+
+TEST(ListFileView, EmptyListIsTheFixedPartAlone) {
+  const auto bytes = list_file_bytes({});
+  ASSERT_EQ(bytes.size(), 228u);
+  ListFileView view;
+  ASSERT_TRUE(view_list_file(bytes, view));
+  EXPECT_TRUE(view.lines.empty());
+}
+
+TEST(ListFileView, PathFieldWithoutZeroByteStopsAtTheField) {
+  auto bytes = list_file_bytes({{1, 1, "A.ROM", "A"}});
+  std::memset(bytes.data() + 230, 'X', 32);
+  ListFileView view;
+  ASSERT_TRUE(view_list_file(bytes, view));
+  EXPECT_EQ(view.lines[0].path, std::string(32, 'X'));
+  EXPECT_EQ(view.lines[0].name, "A");
+}
+
+TEST(ListFileView, NotesBytesAfterTheNamesAndWrongTotals) {
+  auto bytes = list_file_bytes({{2, 1, "B.ROM", "Bee"}});
+  bytes[120 + 4 * 2] = 9;  // the header claims 9 name bytes for B
+  bytes.push_back(0x77);
+  ListFileView view;
+  ASSERT_TRUE(view_list_file(bytes, view));
+  EXPECT_EQ(view.sections[2].name_bytes, 9u);
+  EXPECT_EQ(view.sections[2].name_bytes_found, 4u);
+  EXPECT_EQ(view.trailing_bytes, 1u);
+}
+
+TEST(ListFileView, DamagedFilesStopWithWhatWasFound) {
+  const auto good = list_file_bytes({{1, 1, "A.ROM", "A"}, {1, 1, "B.ROM", "B"},
+                                     {2, 1, "C.ROM", "C"}});
+  ListFileView view;
+
+  EXPECT_FALSE(view_list_file(std::span(good).first(227), view));
+  EXPECT_FALSE(view.has_fixed_part);
+
+  auto counts = good;
+  counts[66 + 2 * 5] = 1;  // one more line in section E than the line count says
+  EXPECT_FALSE(view_list_file(counts, view));
+  EXPECT_EQ(view.counted_lines, 4u);
+  EXPECT_EQ(view.line_count, 3u);
+
+  EXPECT_FALSE(view_list_file(std::span(good).first(228 + 101), view));
+  EXPECT_EQ(view.fixed_size, 228u + 102u);
+
+  auto unterminated = good;
+  unterminated.back() = 'x';  // the last name runs off the end
+  EXPECT_FALSE(view_list_file(unterminated, view));
+  EXPECT_EQ(view.unterminated_line, 2u);
+  EXPECT_EQ(view.lines.size(), 2u);
+}
+
+// Every cut of a sound file is read without a step past its end (the
+// sanitizer build checks the reads).
+TEST(ListFileView, EveryTruncationIsReadSafely) {
+  const auto good = list_file_bytes({{0, 4, "ROMS\\1.ROM", "1942"},
+                                     {7, 16, "ROMS\\G.ROM", "Galaga"},
+                                     {7, 8, "ROMS\\SUB\\GX.ROM", "Gx"}});
+  for (std::size_t size = 0; size < good.size(); ++size) {
+    std::vector<std::uint8_t> cut(good.begin(), good.begin() + size);
+    ListFileView view;
+    EXPECT_FALSE(view_list_file(cut, view)) << size;
+  }
+}
+
+TEST(ListFileView, ReadsWhatTheBuilderEncodes) {
+  RomTable table;
+  const char* paths[] = {"ROMS\\GAME.ROM", "ROMS\\THE.ROM", "ZED.ROM"};
+  const char* names[] = {"Galaga", "The Goonies", "zed"};
+  for (int i = 0; i < 3; ++i) {
+    RomEntry entry;
+    std::strcpy(entry.short_path, paths[i]);
+    std::strcpy(entry.display_name, names[i]);
+    entry.size_kib = 10 * (i + 1);
+    entry.scan_index = i;
+    push_rom_entry(table, entry);
+  }
+  std::vector<ListItem> items = build_list_items(table, 1);
+  sort_list_items(table, items);
+  const ByteBuffer bytes = encode_rom_list(table, items);
+  ListFileView view;
+  ASSERT_TRUE(view_list_file(bytes.bytes(), view));
+  ASSERT_EQ(view.lines.size(), items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const RomEntry& entry = table.entries[items[i].entry_index];
+    EXPECT_EQ(view.lines[i].section, items[i].section) << i;
+    EXPECT_EQ(view.lines[i].path, entry.short_path) << i;
+    EXPECT_EQ(view.lines[i].name, entry.display_name) << i;
+    EXPECT_EQ(view.lines[i].size_kib, static_cast<unsigned>(entry.size_kib)) << i;
+  }
+  for (int s = 0; s < SECTION_COUNT; ++s)
+    EXPECT_EQ(view.sections[s].name_bytes, view.sections[s].name_bytes_found) << s;
+}
+
+}  // namespace
+}  // namespace quorbel

@@ -1,0 +1,23 @@
+// The list run of quorbel-cli: the folder checked as the window checks it,
+// build_rom_list with a live log, then the closing lines or a JSON object.
+#pragma once
+
+#include <cstdio>
+
+#include "cli/cli_options.h"
+#include "platform/file_system.h"
+
+namespace quorbel {
+
+struct RunConsole {
+  std::FILE* out = stdout;
+  std::FILE* err = stderr;
+  bool err_is_terminal = false;  // the progress line is only shown on a terminal
+  bool (*interrupted)() = nullptr;  // Ctrl-C seen; may be null
+};
+
+// The exit code of the run.
+int run_list_build(const CliOptions& options, Language language, const RunConsole& console,
+                   FileSystem& fs = os_file_system());
+
+}  // namespace quorbel

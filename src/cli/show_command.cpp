@@ -1,0 +1,251 @@
+#include "cli/show_command.h"
+
+#include <cstdarg>
+#include <cstring>
+#include <optional>
+
+#include "build/favourites.h"
+#include "build/merge_and_write.h"
+#include "build/romlist_format.h"
+#include "cli/console_text.h"
+#include "cli/exit_codes.h"
+#include "cli/favourites_view.h"
+#include "cli/json_writer.h"
+#include "cli/list_file_view.h"
+#include "common/bounded_format.h"
+#include "common/text_encoding.h"
+#include "common/whole_file.h"
+
+namespace quorbel {
+
+namespace {
+
+// What the builder's reader checks to tell a list file.
+constexpr std::size_t LIST_MAGIC_SIZE = 22;
+
+bool begins_like_list(std::span<const std::uint8_t> data) {
+  return data.size() >= LIST_MAGIC_SIZE &&
+         std::memcmp(data.data(), ROMLIST_HEADER_TEXT, LIST_MAGIC_SIZE) == 0;
+}
+
+std::optional<char> section_letter(int section) {
+  if (section < 0 || section >= SECTION_COUNT) return std::nullopt;
+  return SECTION_LETTERS[section];
+}
+
+std::string section_label(int section) {
+  if (std::optional<char> letter = section_letter(section)) return std::string(1, *letter);
+  return "?" + std::to_string(section);
+}
+
+std::string format(const char* pattern, ...) QUORBEL_PRINTF(1, 2);
+std::string format(const char* pattern, ...) {
+  char buffer[256];
+  va_list args;
+  va_start(args, pattern);
+  vformat_bounded(buffer, sizeof buffer, pattern, args);
+  va_end(args);
+  return buffer;
+}
+
+// One line of either file: position, size, path and name.
+std::string entry_line(std::string_view lead, int position, unsigned size_kib,
+                       const std::string& path, const std::string& name) {
+  std::string path_text = cp1252_to_utf8(path);
+  if (path_text.size() < 31) path_text.append(31 - path_text.size(), ' ');
+  return std::string(lead) + format("%5d %6u KiB  ", position, size_kib) + path_text + "  " +
+         cp1252_to_utf8(name) + "\n";
+}
+
+void add_section_json(JsonWriter& json, int section) {
+  json.field("section", std::string_view(&SECTION_LETTERS[section], 1));
+}
+
+void add_entry_json(JsonWriter& json, int position, unsigned size_kib, const std::string& path,
+                    const std::string& name) {
+  json.field("position", position)
+      .field("size_kib", size_kib)
+      .field("path", cp1252_to_utf8(path))
+      .field("name", cp1252_to_utf8(name));
+}
+
+std::string list_problem(int code, const ListFileView& view) {
+  switch (code) {
+    case ROMLIST_BAD_HEADER:
+      return format("damaged romList.lch: %d bytes, fewer than the %d of its fixed part",
+                    static_cast<int>(view.file_size), static_cast<int>(ROMLIST_FIXED_SIZE));
+    case ROMLIST_BAD_COUNTS:
+      return format("damaged romList.lch: its section line counts add up to %u, its line count is %u",
+                    view.counted_lines, view.line_count);
+    case ROMLIST_TRUNCATED:
+      return format("damaged romList.lch: its %u lines need at least %d bytes, the file has %d",
+                    view.line_count, static_cast<int>(view.fixed_size),
+                    static_cast<int>(view.file_size));
+    case ROMLIST_UNTERMINATED_NAME:
+      return format("damaged romList.lch: the name of line %d of %u has no terminating zero byte",
+                    static_cast<int>(view.unterminated_line.value_or(0) + 1), view.line_count);
+    default:
+      return "damaged romList.lch";
+  }
+}
+
+std::string list_text(const ListFileView& view, std::string_view label) {
+  std::string text = std::string(label) + format(": list file, %u lines", view.line_count);
+  if (view.trailing_bytes != 0)
+    text += format(", %d bytes after the last name", static_cast<int>(view.trailing_bytes));
+  text += "\n";
+  std::size_t next_line = 0;
+  for (int s = 0; s < SECTION_COUNT; ++s) {
+    const ListSectionView& section = view.sections[s];
+    text += format("Section %c: %u/%d lines%s, %u/%d name bytes%s", SECTION_LETTERS[s],
+                   section.lines, SECTION_ROM_LIMIT,
+                   section.lines > SECTION_ROM_LIMIT ? " (too many)" : "", section.name_bytes,
+                   SECTION_NAME_BYTES_LIMIT,
+                   section.name_bytes > SECTION_NAME_BYTES_LIMIT ? " (too many)" : "");
+    if (section.name_bytes != section.name_bytes_found)
+      text += format(" (the names take %u)", section.name_bytes_found);
+    text += "\n";
+    for (; next_line < view.lines.size() && view.lines[next_line].section == s; ++next_line) {
+      const ListLineView& line = view.lines[next_line];
+      text += entry_line("  ", line.position, line.size_kib, line.path, line.name);
+    }
+  }
+  return text;
+}
+
+std::string list_json(const ListFileView& view, std::string_view label) {
+  JsonWriter json;
+  json.begin_object()
+      .field("file", label)
+      .field("kind", "romList.lch")
+      .field("line_count", view.line_count)
+      .field("line_limit", SECTION_ROM_LIMIT)
+      .field("name_bytes_limit", SECTION_NAME_BYTES_LIMIT)
+      .field("trailing_bytes", view.trailing_bytes)
+      .key("sections")
+      .begin_array();
+  std::size_t next_line = 0;
+  for (int s = 0; s < SECTION_COUNT; ++s) {
+    const ListSectionView& section = view.sections[s];
+    json.begin_object();
+    add_section_json(json, s);
+    json.field("lines", section.lines)
+        .field("name_bytes", section.name_bytes)
+        .field("name_bytes_found", section.name_bytes_found)
+        .field("over_line_limit", section.lines > SECTION_ROM_LIMIT)
+        .field("over_name_bytes_limit", section.name_bytes > SECTION_NAME_BYTES_LIMIT)
+        .key("entries")
+        .begin_array();
+    for (; next_line < view.lines.size() && view.lines[next_line].section == s; ++next_line) {
+      const ListLineView& line = view.lines[next_line];
+      json.begin_object();
+      add_entry_json(json, line.position, line.size_kib, line.path, line.name);
+      json.end_object();
+    }
+    json.end_array().end_object();
+  }
+  json.end_array().end_object();
+  return json.text() + "\n";
+}
+
+FileDescription describe_list(std::span<const std::uint8_t> data, std::string_view label,
+                              bool json) {
+  ListFileView view;
+  const bool complete = view_list_file(data, view);
+  // The builder's own reader decides what counts as damaged.
+  RomTable entries;
+  const int code = read_rom_list(data.data(), data.size(), entries);
+  if (code != ROMLIST_OK || !complete) return {{}, list_problem(code, view)};
+  return {json ? list_json(view, label) : list_text(view, label), {}};
+}
+
+std::string favourites_text(const FavouritesFileView& view, std::string_view label) {
+  std::string text =
+      std::string(label) + format(": favourites file, %d entries\n", view.entry_count);
+  if (view.current_section == NO_CURRENT_ROM)
+    text += "Current ROM: none\n";
+  else
+    text += format("Current ROM: section %s, position %d: ",
+                   section_label(view.current_section).c_str(), view.current_position) +
+            cp1252_to_utf8(view.current_path) + "\n";
+  for (const FavouriteView& entry : view.entries)
+    text += entry_line(format("  %-3s ", section_label(entry.section).c_str()), entry.position,
+                       entry.size_kib, entry.path, entry.name);
+  return text;
+}
+
+void add_place_json(JsonWriter& json, int section, int position) {
+  if (section_letter(section))
+    add_section_json(json, section);
+  else
+    json.key("section").null();
+  json.field("section_index", section).field("position", position);
+}
+
+std::string favourites_json(const FavouritesFileView& view, std::string_view label) {
+  JsonWriter json;
+  json.begin_object()
+      .field("file", label)
+      .field("kind", "VRAX.FAV")
+      .field("entry_count", view.entry_count)
+      .key("current");
+  if (view.current_section == NO_CURRENT_ROM) {
+    json.null();
+  } else {
+    json.begin_object();
+    add_place_json(json, view.current_section, view.current_position);
+    json.field("path", cp1252_to_utf8(view.current_path)).end_object();
+  }
+  json.key("entries").begin_array();
+  for (const FavouriteView& entry : view.entries) {
+    json.begin_object();
+    add_place_json(json, entry.section, entry.position);
+    json.field("size_kib", entry.size_kib)
+        .field("path", cp1252_to_utf8(entry.path))
+        .field("name", cp1252_to_utf8(entry.name))
+        .end_object();
+  }
+  json.end_array().end_object();
+  return json.text() + "\n";
+}
+
+FileDescription describe_favourites(std::span<const std::uint8_t> data, std::string_view label,
+                                    bool json) {
+  FavouritesFileView view;
+  if (!view_favourites_file(data, view))
+    return {{}, format("damaged VRAX.FAV: %d bytes, fewer than the %d of its header",
+                       static_cast<int>(data.size()), static_cast<int>(FAV_HEADER_SIZE))};
+  if (view.entries.size() < static_cast<std::size_t>(view.entry_count))
+    return {{}, format("damaged VRAX.FAV: its header announces %d entries, the file holds %d",
+                       view.entry_count, static_cast<int>(view.entries.size()))};
+  return {json ? favourites_json(view, label) : favourites_text(view, label), {}};
+}
+
+}  // namespace
+
+FileDescription describe_launcher_file(std::span<const std::uint8_t> data, std::string_view label,
+                                       bool json) {
+  if (is_favourites_file(data)) return describe_favourites(data, label, json);
+  if (begins_like_list(data)) return describe_list(data, label, json);
+  return {{}, "neither a romList.lch nor a VRAX.FAV file: it begins with neither the list "
+              "header nor \"VRXF\""};
+}
+
+int show_launcher_file(const std::u16string& path, bool json, std::FILE* out, std::FILE* err) {
+  const std::string label = wide_to_utf8(path);
+  const ByteBuffer data = read_whole_file(make_absolute(path));
+  if (!data) {
+    write_error(err, label + ": cannot read the file");
+    return EXIT_BAD_FILE;
+  }
+  const FileDescription description = describe_launcher_file(data.bytes(), label, json);
+  if (!description.problem.empty()) {
+    write_error(err, label + ": " + description.problem);
+    return EXIT_BAD_FILE;
+  }
+  write_text(out, description.text);
+  std::fflush(out);
+  return EXIT_DONE;
+}
+
+}  // namespace quorbel

@@ -1,0 +1,120 @@
+#include "cli/show_command.h"
+
+#include <gtest/gtest.h>
+
+#include "cli/favourites_view.h"
+#include "cli/test_files.h"
+
+namespace quorbel {
+namespace {
+
+using testing::favourites_file_bytes;
+using testing::list_file_bytes;
+using testing::SampleLine;
+
+bool contains(const std::string& text, std::string_view part) {
+  return text.find(part) != std::string::npos;
+}
+
+TEST(ShowList, PrintsEverySectionAndEachLine) {
+  const auto bytes = list_file_bytes({{1, 32, "ROMS\\ARK.ROM", "Arkanoid"},
+                                      {5, 16, "ROMS\\ELITE.ROM", "\xC9lite"}});
+  const FileDescription d = describe_launcher_file(bytes, "romList.lch", false);
+  ASSERT_EQ(d.problem, "");
+  EXPECT_TRUE(contains(d.text, "romList.lch: list file, 2 lines\n")) << d.text;
+  EXPECT_TRUE(contains(d.text, "Section #: 0/255 lines, 0/10240 name bytes\n")) << d.text;
+  EXPECT_TRUE(contains(d.text, "Section A: 1/255 lines, 9/10240 name bytes\n")) << d.text;
+  EXPECT_TRUE(contains(d.text, "Section Z: 0/255 lines")) << d.text;
+  // The name is Windows-1252 in the file and UTF-8 on the console.
+  EXPECT_TRUE(contains(d.text, "    0     16 KiB  ROMS\\ELITE.ROM                   \xC3\x89lite\n"))
+      << d.text;
+  EXPECT_LT(d.text.find("Arkanoid"), d.text.find("Section B"));
+}
+
+TEST(ShowList, MarksSectionsOverTheLaunchersLimits) {
+  std::vector<SampleLine> lines;
+  for (int i = 0; i < 256; ++i)
+    lines.push_back({1, 1, "A" + std::to_string(i) + ".ROM", std::string(40, 'a')});
+  const FileDescription d = describe_launcher_file(list_file_bytes(lines), "x", false);
+  ASSERT_EQ(d.problem, "");
+  EXPECT_TRUE(contains(d.text, "Section A: 256/255 lines (too many), 10496/10240 name bytes (too many)\n"))
+      << d.text.substr(0, 300);
+  EXPECT_TRUE(contains(d.text, "  255      1 KiB  A255.ROM")) << d.text.substr(d.text.size() - 200);
+}
+
+TEST(ShowList, JsonCarriesTheSameFigures) {
+  const auto bytes = list_file_bytes({{26, 32, "ROMS\\ZAP.ROM", "Zap \"2\""}});
+  const FileDescription d = describe_launcher_file(bytes, "romList.lch", true);
+  ASSERT_EQ(d.problem, "");
+  EXPECT_TRUE(contains(d.text, "{\"file\":\"romList.lch\",\"kind\":\"romList.lch\",\"line_count\":1,"))
+      << d.text;
+  EXPECT_TRUE(contains(d.text, "{\"section\":\"Z\",\"lines\":1,\"name_bytes\":8,\"name_bytes_found\":8,"
+                               "\"over_line_limit\":false,\"over_name_bytes_limit\":false,\"entries\":"
+                               "[{\"position\":0,\"size_kib\":32,\"path\":\"ROMS\\\\ZAP.ROM\","
+                               "\"name\":\"Zap \\\"2\\\"\"}]}"))
+      << d.text;
+  EXPECT_EQ(d.text.back(), '\n');
+}
+
+TEST(ShowList, DamagedFilesAreNamedByWhatIsWrong) {
+  const auto good = list_file_bytes({{1, 1, "A.ROM", "A"}, {1, 1, "B.ROM", "B"},
+                                     {2, 1, "C.ROM", "C"}});
+  auto counts = good;
+  counts[66] = 1;
+  auto unterminated = good;
+  unterminated.back() = 'x';
+  const std::pair<std::vector<std::uint8_t>, std::string> cases[] = {
+      {{good.begin(), good.begin() + 100},
+       "damaged romList.lch: 100 bytes, fewer than the 228 of its fixed part"},
+      {counts, "damaged romList.lch: its section line counts add up to 4, its line count is 3"},
+      {{good.begin(), good.begin() + 300},
+       "damaged romList.lch: its 3 lines need at least 330 bytes, the file has 300"},
+      {unterminated, "damaged romList.lch: the name of line 3 of 3 has no terminating zero byte"},
+      {{'P', 'K', 3, 4}, "neither a romList.lch nor a VRAX.FAV file: it begins with neither the "
+                         "list header nor \"VRXF\""},
+      {{}, "neither a romList.lch nor a VRAX.FAV file: it begins with neither the list header "
+           "nor \"VRXF\""},
+  };
+  for (const auto& [bytes, problem] : cases) {
+    const FileDescription d = describe_launcher_file(bytes, "f", false);
+    EXPECT_EQ(d.problem, problem);
+    EXPECT_EQ(d.text, "");
+  }
+}
+
+TEST(ShowFavourites, PrintsTheCurrentRomAndEachEntry) {
+  const auto bytes = favourites_file_bytes(
+      7, 3, "ROMS\\GALAGA.ROM",
+      {{"ROMS\\ZAP.ROM", 32, 26, 0, "Zap"}, {"ODD.ROM", 8, 40, 1, "Odd"}});
+  const FileDescription d = describe_launcher_file(bytes, "VRAX.FAV", false);
+  ASSERT_EQ(d.problem, "");
+  EXPECT_EQ(d.text,
+            "VRAX.FAV: favourites file, 2 entries\n"
+            "Current ROM: section G, position 3: ROMS\\GALAGA.ROM\n"
+            "  Z       0     32 KiB  ROMS\\ZAP.ROM                     Zap\n"
+            "  ?40     1      8 KiB  ODD.ROM                          Odd\n");
+}
+
+TEST(ShowFavourites, JsonHasNullForNoCurrentRomAndForUnknownSections) {
+  const auto bytes =
+      favourites_file_bytes(NO_CURRENT_ROM, 0, "", {{"ODD.ROM", 8, 40, 1, "Odd"}});
+  const FileDescription d = describe_launcher_file(bytes, "VRAX.FAV", true);
+  ASSERT_EQ(d.problem, "");
+  EXPECT_EQ(d.text,
+            "{\"file\":\"VRAX.FAV\",\"kind\":\"VRAX.FAV\",\"entry_count\":1,\"current\":null,"
+            "\"entries\":[{\"section\":null,\"section_index\":40,\"position\":1,\"size_kib\":8,"
+            "\"path\":\"ODD.ROM\",\"name\":\"Odd\"}]}\n");
+}
+
+TEST(ShowFavourites, DamagedFilesAreNamedByWhatIsWrong) {
+  auto short_file = favourites_file_bytes(0xFF, 0, "", {});
+  short_file.resize(20);
+  EXPECT_EQ(describe_launcher_file(short_file, "f", false).problem,
+            "damaged VRAX.FAV: 20 bytes, fewer than the 48 of its header");
+  const auto truncated = favourites_file_bytes(0xFF, 0, "", {{"A.ROM", 1, 1, 0, "A"}}, 5);
+  EXPECT_EQ(describe_launcher_file(truncated, "f", false).problem,
+            "damaged VRAX.FAV: its header announces 5 entries, the file holds 1");
+}
+
+}  // namespace
+}  // namespace quorbel

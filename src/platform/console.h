@@ -1,0 +1,30 @@
+// The console around the command-line program: its entry with UTF-16
+// arguments, whether standard error is a terminal, Ctrl-C, the output
+// encoding and the user's language where the system keeps one.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace quorbel {
+
+// The program's own entry, called by this platform's main (wmain on Windows)
+// with every argument in UTF-16, the program name first. Its result is the
+// exit code. Standard output and standard error carry UTF-8 by then.
+int console_main(std::vector<std::u16string> arguments);
+
+// Exit code of a process ended by Ctrl-C.
+inline constexpr int INTERRUPTED_EXIT = 130;
+
+bool stderr_is_terminal();
+
+// From now on the first Ctrl-C only raises the flag that interrupt_requested()
+// reports; a second one ends the process at once with INTERRUPTED_EXIT.
+void install_interrupt_handler();
+bool interrupt_requested();
+
+// Whether the user's interface language, as the system keeps it, is French;
+// false on a system that keeps none apart from the environment.
+bool system_language_is_french();
+
+}  // namespace quorbel
