@@ -63,7 +63,6 @@ TEST(FolderChoice, WindowsSpellingsOfTheChosenFolder) {
       {u"C:\\Tools\\\u00e9\\ROMS", u"C:\\Tools\\\u00c9", FolderVerdict::outside, u""},
       {u"C:\\Tools\\Q\\ROMS\\game.rom", u"C:\\Tools\\Q", FolderVerdict::not_found, u""},
       {u"C:\\Tools\\Q\\NOPE", u"C:\\Tools\\Q", FolderVerdict::not_found, u""},
-      {u"", u"C:\\Tools\\Q", FolderVerdict::not_found, u""},
       {u"C:\\Tools\\Q\\ROMS", u"C:", FolderVerdict::ok, u"Tools\\Q\\ROMS"},  // drive root
   };
   for (const Case& c : cases) {
@@ -129,6 +128,8 @@ TEST(FolderChoice, RealFoldersWithNativeRules) {
             FolderVerdict::not_found);
   EXPECT_EQ(choose_scan_folder(join_path_w(program, u"missing"), program, rules, os_file_system(),
                                subpath),
+            FolderVerdict::not_found);
+  EXPECT_EQ(choose_scan_folder(u"", program, rules, os_file_system(), subpath),
             FolderVerdict::not_found);
 }
 

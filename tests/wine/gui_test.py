@@ -1,0 +1,358 @@
+#!/usr/bin/env python3
+"""The real quorbel.exe under Wine, on a real X display (run under xvfb-run).
+
+Every scenario copies the program into a fresh program folder with real ROM
+images, runs it the way a user would (the "/go" switch, or the window clicked
+with xdotool) and looks at what it left: exit code, romList.lch, the saved log,
+the controls as ui_probe.exe reads them from outside.
+"""
+
+import argparse
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+WINE_TIMEOUT = 120  # seconds for one program run, prefix start-up included
+
+# The ROM set of every scenario: name -> (size in bytes, offset of "AB" or None).
+ROMS = {
+    "game.rom": (16384, 0),
+    "My Game.rom": (8192, 0),
+    "Sub/zork.rom": (40960, 16384),
+    "plain.rom": (4096, None),  # no signature: rejected
+}
+ROM_COUNT = 3
+REJECTED = 1
+
+# Window styles, as the window program creates its controls.
+WS_CHILD, WS_VISIBLE, WS_BORDER = 0x40000000, 0x10000000, 0x00800000
+WS_VSCROLL, WS_TABSTOP = 0x00200000, 0x00010000
+ES_MULTILINE, ES_AUTOVSCROLL, ES_AUTOHSCROLL, ES_READONLY = 0x4, 0x40, 0x80, 0x800
+BS_PUSHBUTTON, BS_DEFPUSHBUTTON, BS_AUTOCHECKBOX = 0x0, 0x1, 0x3
+
+ENGLISH = {
+    "title": "Quorbel - build romList.lch",
+    "label": "Folder to scan (inside the folder of this program):",
+    "browse": "Browse...",
+    "options": [
+        "Include sub-folders",
+        "Check the 'AB' ROM signature",
+        "List each ROM under its 8.3 initial too (like Vessort)",
+        "Update the existing romList.lch (keep names, drop missing ROMs)",
+        "Update VRAX.FAV (favourites)",
+        "Preview only (write nothing)",
+    ],
+    "generate": "Generate romList.lch",
+    "ready": "Ready.",
+    "outside": "The folder must be inside the folder of this program "
+               "(the romList paths are relative to it).",
+    "summary": "{} ROM found, {} list entries ({} new, {} removed, {} kept), {} rejected.",
+    "preview_done": "Preview - nothing written.",
+    "written": "romList.lch written.",
+    "error": "Error",
+}
+FRENCH_SUMMARY = ("{} ROM trouv\u00e9es, {} entr\u00e9es dans la liste ({} nouvelles, "
+                  "{} retir\u00e9es, {} conserv\u00e9es), {} rejet\u00e9es.")
+FRENCH_WRITTEN = "romList.lch \u00e9crit."
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def windows_path(path):
+    """The path as Wine shows a Linux folder: through drive Z:."""
+    return "Z:" + str(Path(path).resolve()).replace("/", "\\")
+
+
+def rom_bytes(size, signature_at):
+    data = bytearray(size)
+    if signature_at is not None:
+        data[signature_at:signature_at + 2] = b"AB"
+    return bytes(data)
+
+
+class Harness:
+    def __init__(self, args):
+        self.exe = Path(args.exe)
+        self.probe_exe = Path(args.probe)
+        self.cli = Path(args.cli) if args.cli else None
+        self.wine_run = args.wine_run
+        self.artifacts = Path(args.artifacts)
+        self.artifacts.mkdir(parents=True, exist_ok=True)
+        if args.tmp:
+            Path(args.tmp).mkdir(parents=True, exist_ok=True)
+        self.root = Path(tempfile.mkdtemp(prefix="quorbel-ui-", dir=args.tmp))
+        self.window = None
+
+    def close(self):
+        if self.window is not None and self.window.poll() is None:
+            self.window.kill()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    # --- folders -----------------------------------------------------------
+
+    def program_folder(self, name, roms_below="ROMS", with_program=True):
+        folder = self.root / name
+        for rom, (size, signature_at) in ROMS.items():
+            path = folder / roms_below / rom if roms_below else folder / rom
+            path.parent.mkdir(parents=True, exist_ok=True)
+            path.write_bytes(rom_bytes(size, signature_at))
+        (folder / (roms_below or ".") / "readme.txt").write_text("not a ROM")
+        if with_program:
+            shutil.copy(self.exe, folder / "quorbel.exe")
+        return folder
+
+    # --- running -----------------------------------------------------------
+
+    def run(self, argv, env=None, timeout=WINE_TIMEOUT):
+        return subprocess.run([self.wine_run] + [str(a) for a in argv], env=env,
+                              capture_output=True, timeout=timeout)
+
+    def probe(self, *args, expect_ok=True, timeout=60):
+        done = self.run([self.probe_exe] + list(args), timeout=timeout)
+        if not expect_ok:
+            return done.returncode == 0
+        check(done.returncode == 0,
+              f"ui_probe {' '.join(map(str, args))} failed: {done.returncode} "
+              f"{done.stderr.decode(errors='replace')}")
+        return json.loads(done.stdout.decode("utf-8"))
+
+    def start_window(self, folder):
+        self.window = subprocess.Popen([self.wine_run, str(folder / "quorbel.exe")],
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.probe("wait-window", 60000, timeout=90)
+
+    def wait_window_gone(self, timeout=60):
+        try:
+            return self.window.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure("the program did not end after its window was closed")
+
+    def click(self, box):
+        """A left click in the middle of a control, as a person would."""
+        x, y, width, height = box["screen"]
+        subprocess.run(["xdotool", "mousemove", str(x + width // 2), str(y + height // 2),
+                        "click", "1"], check=True)
+
+    def screenshot(self, name):
+        target = self.artifacts / name
+        subprocess.run(["import", "-window", "root", str(target)], check=True)
+        return target
+
+    def cli_list(self, name):
+        """romList.lch as quorbel-cli.exe writes it for the same ROM set."""
+        folder = self.program_folder(name, with_program=False)
+        done = self.run([self.cli, "--root", windows_path(folder)])
+        check(done.returncode == 0, f"quorbel-cli failed: {done.returncode} "
+                                    f"{done.stdout.decode(errors='replace')}"
+                                    f"{done.stderr.decode(errors='replace')}")
+        return (folder / "romList.lch").read_bytes()
+
+
+def saved_log_lines(folder):
+    """The lines of quorbel_gui.log, checked to be UTF-16LE, no BOM, CR LF after each."""
+    raw = (folder / "quorbel_gui.log").read_bytes()
+    check(len(raw) % 2 == 0, "the log is not made of UTF-16 code units")
+    check(not raw.startswith(b"\xff\xfe"), "the log starts with a byte-order mark")
+    text = raw.decode("utf-16-le")
+    check(text.endswith("\r\n"), f"the log does not end with CR LF: {text[-40:]!r}")
+    lines = text.split("\r\n")[:-1]
+    for line in lines:
+        check("\r" not in line and "\n" not in line, f"a line without CR LF: {line!r}")
+    return lines
+
+
+def summary_numbers(summary, line):
+    match = re.fullmatch(re.escape(summary).replace(r"\{\}", r"(-?\d+)"), line)
+    check(match is not None, f"not a summary line: {line!r}")
+    return [int(n) for n in match.groups()]
+
+
+def go_run(harness, folder, env=None):
+    done = harness.run([folder / "quorbel.exe", "/go"], env=env)
+    check(done.returncode == 0, f"/go ended with exit code {done.returncode}")
+    return saved_log_lines(folder)
+
+
+def scenario_go_english(harness):
+    folder = harness.program_folder("go")
+    lines = go_run(harness, folder)
+    check(lines[-1] == ENGLISH["written"], f"last line {lines[-1]!r}")
+    found, entries, new, removed, kept, rejected = summary_numbers(ENGLISH["summary"], lines[-2])
+    check((found, new, removed, kept, rejected) == (ROM_COUNT, ROM_COUNT, 0, 0, REJECTED),
+          f"summary {lines[-2]!r}")
+    check(entries >= found, f"fewer list entries than ROMs: {lines[-2]!r}")
+    check(any("plain.rom" in line for line in lines[:-2]), f"the reject is not logged: {lines}")
+    written = (folder / "romList.lch").read_bytes()
+    check(b"GAME.ROM" in written, "romList.lch does not name GAME.ROM")
+    if harness.cli is not None:
+        check(written == harness.cli_list("cli"),
+              "romList.lch differs from what quorbel-cli.exe writes for the same folder")
+
+
+def scenario_go_french(harness):
+    folder = harness.program_folder("go-fr")
+    env = dict(os.environ, LANG="fr_FR.UTF-8", LC_ALL="fr_FR.UTF-8")
+    lines = go_run(harness, folder, env)
+    check(lines[-1] == FRENCH_WRITTEN, f"last line {lines[-1]!r}")
+    numbers = summary_numbers(FRENCH_SUMMARY, lines[-2])
+    check(numbers[0] == ROM_COUNT and numbers[5] == REJECTED, f"summary {lines[-2]!r}")
+
+
+def scenario_go_program_folder(harness):
+    # No "ROMS" folder (only a file of that name): the program folder itself is scanned.
+    folder = harness.program_folder("go-root", roms_below=None)
+    (folder / "ROMS").write_text("a file, not a folder")
+    lines = go_run(harness, folder)
+    check(lines[-1] == ENGLISH["written"], f"last line {lines[-1]!r}")
+    numbers = summary_numbers(ENGLISH["summary"], lines[-2])
+    check(numbers[0] == ROM_COUNT, f"summary {lines[-2]!r}")
+    written = (folder / "romList.lch").read_bytes()
+    check(b"GAME.ROM" in written and b"ROMS\\" not in written,
+          "the list does not hold the images of the program folder itself")
+
+
+def expect_controls(harness, folder):
+    seen = harness.probe("controls")
+    check(seen["title"] == ENGLISH["title"], f"title {seen['title']!r}")
+    _, _, w, h = seen["client"]
+    folder_text = windows_path(folder / "ROMS")
+    options = [(ENGLISH["options"][i], WS_TABSTOP | BS_AUTOCHECKBOX, [16, 68 + 24 * i, 600, 20],
+                102 + i, 1 if i < 5 else 0) for i in range(6)]
+    # class, text, style bits, client rectangle after the first WM_SIZE, id, check state
+    expected = [
+        ("STATIC", ENGLISH["label"], 0, [12, 12, 600, 18], 0, None),
+        ("EDIT", folder_text, WS_BORDER | ES_AUTOHSCROLL, [12, 32, w - 124, 24], 100, None),
+        ("BUTTON", ENGLISH["browse"], WS_TABSTOP | BS_PUSHBUTTON, [w - 108, 32, 96, 24], 101,
+         None),
+    ] + [("BUTTON", t, s, r, i, c) for t, s, r, i, c in options] + [
+        ("BUTTON", ENGLISH["generate"], WS_TABSTOP | BS_DEFPUSHBUTTON, [16, 218, 200, 28], 108,
+         None),
+        ("EDIT", "", WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY,
+         [12, 262, w - 24, h - 292], 109, None),
+        ("STATIC", ENGLISH["ready"], 0, [12, h - 22, w - 24, 18], 110, None),
+    ]
+    controls = seen["controls"]
+    check(len(controls) == 12, f"{len(controls)} controls: {controls}")
+    for n, (control, (cls, text, style, rect, ident, checked)) in enumerate(
+            zip(controls, expected), 1):
+        where = f"control {n} ({ident})"
+        check(control["class"].upper() == cls, f"{where}: class {control['class']}")
+        check(control["text"] == text, f"{where}: text {control['text']!r}, wanted {text!r}")
+        check(control["id"] == ident, f"{where}: id {control['id']}")
+        want = WS_CHILD | WS_VISIBLE | style
+        check(control["style"] & want == want, f"{where}: style {control['style']:#x}")
+        check(control["style"] & WS_TABSTOP == style & WS_TABSTOP, f"{where}: tab stop")
+        if cls == "BUTTON":
+            check(control["style"] & 0xF == style & 0xF, f"{where}: button kind")
+        check(control["exstyle"] == 0, f"{where}: extended style {control['exstyle']:#x}")
+        check(control["rect"] == rect, f"{where}: at {control['rect']}, wanted {rect}")
+        check(control["default_font"] == 1, f"{where}: not the default GUI font")
+        if checked is not None:
+            check(control["checked"] == checked, f"{where}: check state {control['checked']}")
+    return {c["id"]: c for c in controls}
+
+
+def scenario_window(harness):
+    folder = harness.program_folder("window")
+    harness.start_window(folder)
+    controls = expect_controls(harness, folder)
+
+    # Preview: the whole run, and nothing written.
+    harness.click(controls[107])
+    harness.click(controls[108])
+    seen = harness.probe("wait-run", ENGLISH["preview_done"], 60000, timeout=90)
+    check(seen["status"] == ENGLISH["ready"], f"status {seen['status']!r}")
+    check(ENGLISH["summary"].split("{}")[1] in seen["log"], f"no summary: {seen['log']!r}")
+    written = sorted(p.name for p in folder.iterdir() if p.name.startswith("romList"))
+    check(written == [], f"a preview wrote {written}")
+
+    # A folder outside the program folder: the warning box, and no run.
+    harness.probe("set-text", 100, windows_path(harness.root))
+    harness.click(controls[108])
+    box = harness.probe("message-box", 20000, timeout=60)
+    check(box["title"] == ENGLISH["error"], f"message box title {box['title']!r}")
+    check(box["text"] == ENGLISH["outside"], f"message box text {box['text']!r}")
+    check(len(box["buttons"]) == 1, f"buttons {box['buttons']}")
+    harness.click(box["buttons"][0])
+    check(not harness.probe("message-box", 2000, expect_ok=False), "the box stayed open")
+    after = harness.probe("wait-run", ENGLISH["preview_done"], 5000)
+    check(after["log"] == seen["log"], "the refused folder changed the log")
+
+    # A real run, kept as a picture of the window.
+    harness.probe("set-text", 100, windows_path(folder / "ROMS"))
+    harness.click(controls[107])
+    harness.click(controls[108])
+    seen = harness.probe("wait-run", ENGLISH["written"], 60000, timeout=90)
+    check(seen["status"] == ENGLISH["ready"], f"status {seen['status']!r}")
+    check((folder / "romList.lch").is_file(), "no romList.lch after the run")
+    shot = harness.screenshot("quorbel-window-after-run.png")
+    print(f"screenshot: {shot}")
+
+    harness.probe("close")
+    code = harness.wait_window_gone()
+    check(code == 0, f"exit code {code} after closing the window")
+
+
+def scenario_close_during_run(harness):
+    # The close reaches the window while the run pumps its messages: the run
+    # still finishes its files and the process then ends as after any close.
+    folder = harness.program_folder("closing")
+    harness.start_window(folder)
+    harness.probe("generate-then-close")
+    code = harness.wait_window_gone()
+    check(code == 0, f"exit code {code}")
+    check((folder / "romList.lch").is_file(), "the run did not finish its list")
+    left = [p.name for p in folder.iterdir() if p.name.endswith(".tmp")]
+    check(left == [], f"left half written: {left}")
+
+
+SCENARIOS = {
+    "go_english": scenario_go_english,
+    "go_french": scenario_go_french,
+    "go_program_folder": scenario_go_program_folder,
+    "window": scenario_window,
+    "close_during_run": scenario_close_during_run,
+}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("scenario", choices=sorted(SCENARIOS))
+    parser.add_argument("--exe", required=True)
+    parser.add_argument("--probe", required=True)
+    parser.add_argument("--cli", default="")
+    parser.add_argument("--wine-run", required=True)
+    parser.add_argument("--artifacts", required=True)
+    parser.add_argument("--tmp", default=None)
+    args = parser.parse_args()
+    if args.cli and not Path(args.cli).is_file():
+        print(f"quorbel-cli.exe is not built: {args.cli}", file=sys.stderr)
+        return 1
+    harness = Harness(args)
+    started = time.monotonic()
+    try:
+        SCENARIOS[args.scenario](harness)
+    except (Failure, subprocess.TimeoutExpired) as failure:
+        print(f"FAILED {args.scenario}: {failure}", file=sys.stderr)
+        return 1
+    finally:
+        harness.close()
+    print(f"passed {args.scenario} in {time.monotonic() - started:.1f} s")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

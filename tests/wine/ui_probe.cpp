@@ -1,0 +1,208 @@
+// Looks at and pokes the running window program from outside, as a test
+// would with a person's eyes: finds the main window by its class, reads its
+// controls and message boxes, and posts what a user's actions would post.
+// Prints one JSON object (UTF-8) per command; exit code 1 when it timed out.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string utf8(const std::wstring& text) {
+  if (text.empty()) return {};
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                    nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
+                      nullptr, nullptr);
+  return out;
+}
+
+std::string json_string(const std::wstring& text) {
+  std::string out = "\"";
+  for (unsigned char c : utf8(text)) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+      out += escaped;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+std::wstring window_text(HWND window) {
+  const LRESULT length = SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  const LRESULT got = SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(static_cast<std::size_t>(got));
+  return text;
+}
+
+std::wstring class_of(HWND window) {
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  return name;
+}
+
+std::string rect_json(const RECT& r) {
+  char out[96];
+  std::snprintf(out, sizeof out, "[%ld, %ld, %ld, %ld]", r.left, r.top, r.right - r.left,
+                r.bottom - r.top);
+  return out;
+}
+
+// Rectangles relative to the parent's client area, and on the screen.
+std::string place_json(HWND control) {
+  RECT screen;
+  GetWindowRect(control, &screen);
+  RECT client = screen;
+  MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&client), 2);
+  return "\"rect\": " + rect_json(client) + ", \"screen\": " + rect_json(screen);
+}
+
+HWND main_window() { return FindWindowW(L"Quorbel", nullptr); }
+
+template <class Found>
+bool wait_for(int milliseconds, Found found) {
+  for (int waited = 0;; waited += 50) {
+    if (found()) return true;
+    if (waited >= milliseconds) return false;
+    Sleep(50);
+  }
+}
+
+int print(const std::string& json) {
+  std::fwrite(json.data(), 1, json.size(), stdout);
+  std::fputs("\n", stdout);
+  return 0;
+}
+
+int controls() {
+  HWND window = main_window();
+  if (window == nullptr) return 1;
+  RECT client;
+  GetClientRect(window, &client);
+  HGDIOBJ gui_font = GetStockObject(DEFAULT_GUI_FONT);
+  std::string json = "{\"title\": " + json_string(window_text(window)) +
+                     ", \"client\": " + rect_json(client) + ", \"controls\": [";
+  bool first = true;
+  for (HWND child = GetWindow(window, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    char numbers[160];
+    std::snprintf(numbers, sizeof numbers,
+                  "\"id\": %d, \"style\": %lu, \"exstyle\": %lu, \"checked\": %d, "
+                  "\"enabled\": %d, \"default_font\": %d",
+                  GetDlgCtrlID(child), static_cast<unsigned long>(GetWindowLongW(child, GWL_STYLE)),
+                  static_cast<unsigned long>(GetWindowLongW(child, GWL_EXSTYLE)),
+                  static_cast<int>(SendMessageW(child, BM_GETCHECK, 0, 0)),
+                  IsWindowEnabled(child) ? 1 : 0,
+                  reinterpret_cast<HGDIOBJ>(SendMessageW(child, WM_GETFONT, 0, 0)) == gui_font);
+    json += std::string(first ? "" : ", ") + "{\"class\": " + json_string(class_of(child)) +
+            ", \"text\": " + json_string(window_text(child)) + ", " + numbers + ", " +
+            place_json(child) + "}";
+    first = false;
+  }
+  return print(json + "]}");
+}
+
+// A message box of the program: a top-level dialog of the main window's thread.
+HWND find_message_box() {
+  HWND window = main_window();
+  if (window == nullptr) return nullptr;
+  struct Search {
+    DWORD thread;
+    HWND found;
+  } search{GetWindowThreadProcessId(window, nullptr), nullptr};
+  EnumThreadWindows(
+      search.thread,
+      [](HWND candidate, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        if (class_of(candidate) == L"#32770" && IsWindowVisible(candidate)) {
+          s->found = candidate;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+int message_box(int milliseconds) {
+  HWND box = nullptr;
+  if (!wait_for(milliseconds, [&] { return (box = find_message_box()) != nullptr; })) return 1;
+  std::wstring text;
+  std::string buttons;
+  for (HWND child = GetWindow(box, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    if (class_of(child) == L"Static") {
+      text += window_text(child);
+    } else if (class_of(child) == L"Button") {
+      buttons += std::string(buttons.empty() ? "" : ", ") +
+                 "{\"text\": " + json_string(window_text(child)) + ", " + place_json(child) + "}";
+    }
+  }
+  return print("{\"title\": " + json_string(window_text(box)) + ", \"text\": " +
+               json_string(text) + ", \"buttons\": [" + buttons + "]}");
+}
+
+HWND control(int id) { return GetDlgItem(main_window(), id); }
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  const std::vector<std::wstring> args(argv + 1, argv + argc);
+  const auto number = [&](std::size_t i) { return i < args.size() ? _wtoi(args[i].c_str()) : 0; };
+  const std::wstring command = args.empty() ? L"" : args[0];
+
+  if (command == L"wait-window") {
+    return wait_for(number(1), [] {
+             HWND w = main_window();
+             return w != nullptr && IsWindowVisible(w);
+           })
+               ? print("{}")
+               : 1;
+  }
+  if (command == L"controls") return controls();
+  if (command == L"message-box") return message_box(number(1));
+  if (command == L"wait-run" && args.size() >= 3) {
+    // The run is over: Generate is enabled again and the log ends with the line.
+    const std::wstring ending = args[1] + L"\r\n";
+    const auto log_ends_so = [&] {
+      const std::wstring log = window_text(control(109));
+      return log.size() >= ending.size() && log.compare(log.size() - ending.size(), ending.size(), ending) == 0;
+    };
+    return wait_for(number(2), [&] { return IsWindowEnabled(control(108)) && log_ends_so(); })
+               ? print("{\"log\": " + json_string(window_text(control(109))) +
+                       ", \"status\": " + json_string(window_text(control(110))) + "}")
+               : 1;
+  }
+  if (command == L"set-text" && args.size() >= 3) {
+    SendMessageW(control(number(1)), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(args[2].c_str()));
+    return print("{}");
+  }
+  if (command == L"generate-then-close") {
+    // Both land in the queue at once: the close arrives while the run is under way.
+    HWND window = main_window();
+    if (window == nullptr) return 1;
+    PostMessageW(window, WM_COMMAND, 108, 0);
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    return print("{}");
+  }
+  if (command == L"close") {
+    HWND window = main_window();
+    if (window == nullptr) return 1;
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    return print("{}");
+  }
+  std::fputs("usage: ui_probe wait-window MS | controls | message-box MS"
+             " | wait-run LAST_LOG_LINE MS | set-text ID TEXT | generate-then-close | close\n",
+             stderr);
+  return 2;
+}
