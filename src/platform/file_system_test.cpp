@@ -1,1 +1,331 @@
-// placeholder
+#include "platform/file_system.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/path.h"
+#include "support/temp_dir.h"
+
+namespace quorbel {
+namespace {
+
+using testing::read_file;
+using testing::TempDir;
+
+const std::uint8_t* bytes_of(std::string_view s) { return reinterpret_cast<const std::uint8_t*>(s.data()); }
+
+std::vector<FoundEntry> listing(std::u16string_view folder) {
+  std::vector<FoundEntry> found;
+  EXPECT_TRUE(os_file_system().list_folder(folder, found));
+  // Listing order differs between systems.
+  std::sort(found.begin(), found.end(),
+            [](const FoundEntry& a, const FoundEntry& b) { return a.long_name < b.long_name; });
+  return found;
+}
+
+std::filesystem::path fs_path(std::u16string_view wide) { return std::filesystem::path(std::u16string(wide)); }
+
+std::string read_range(std::u16string_view path, std::int64_t offset, int length) {
+  auto handle = os_file_system().open_shared_read(path);
+  if (!handle) return "<no handle>";
+  std::string out(static_cast<std::size_t>(std::max(length, 0)), '#');
+  const int got = handle->read_at(offset, out.data(), length);
+  if (got < 0) return "<error>";
+  out.resize(static_cast<std::size_t>(got));
+  return out;
+}
+
+TEST(OsListFolder, GivesEveryEntryWithItsNameKindAndSize) {
+  TempDir dir;
+  dir.write("game.rom", "12345");
+  dir.write("My Game.rom", "");
+  dir.write("Long Folder Name/inner.rom", "inner");
+  dir.write("\xC3\x9Cn\xC3\xAF \xE2\x9C\x93 \xF0\x9F\x8E\xAE.rom", "ab");  // "Ünï ✓ 🎮.rom"
+
+  const auto found = listing(dir.wide());
+  ASSERT_EQ(found.size(), 4u);
+  EXPECT_EQ(found[0].long_name, u"Long Folder Name");
+  EXPECT_TRUE(found[0].is_directory);
+  EXPECT_EQ(found[0].size, 0u);
+  EXPECT_EQ(found[1].long_name, u"My Game.rom");
+  EXPECT_FALSE(found[1].is_directory);
+  EXPECT_EQ(found[1].size, 0u);
+  EXPECT_EQ(found[2].long_name, u"game.rom");
+  EXPECT_EQ(found[2].size, 5u);
+  // A valid 8.3 name has no alternate name of its own.
+  EXPECT_EQ(found[2].alternate_name, u"");
+  EXPECT_EQ(found[3].long_name, u"\u00DCn\u00EF \u2713 \U0001F3AE.rom");
+  EXPECT_EQ(found[3].size, 2u);
+
+  // Every entry is reached again through its listed name.
+  EXPECT_EQ(read_range(join_path_w(dir.wide(), found[3].long_name), 0, 8), "ab");
+  EXPECT_EQ(listing(join_path_w(dir.wide(), found[0].long_name)).size(), 1u);
+}
+
+TEST(OsListFolder, EmptyFolderGivesNothingAndWhatIsNoFolderGivesFalse) {
+  TempDir dir;
+  dir.make_folder("empty");
+  dir.write("file.rom", "x");
+  EXPECT_TRUE(listing(dir.wide("empty")).empty());
+
+  std::vector<FoundEntry> found(1);
+  EXPECT_FALSE(os_file_system().list_folder(dir.wide("missing"), found));
+  EXPECT_FALSE(os_file_system().list_folder(dir.wide("file.rom"), found));
+  EXPECT_EQ(found.size(), 1u);
+  // A listing appends after what is already there.
+  EXPECT_TRUE(os_file_system().list_folder(dir.wide(), found));
+  EXPECT_EQ(found.size(), 3u);
+}
+
+TEST(OsListFolder, SizesBeyondFourGibibytesKeepTheirHighBits) {
+  TempDir dir;
+  const std::uint64_t size = (std::uint64_t{1} << 32) + 3;
+  std::error_code error;
+  std::filesystem::resize_file(dir.write("huge.rom", "AB"), size, error);
+  if (error) GTEST_SKIP() << "no room for a sparse file of 4 GiB here: " << error.message();
+
+  const auto found = listing(dir.wide());
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].size, size);
+  auto handle = os_file_system().open_shared_read(dir.wide("huge.rom"));
+  ASSERT_NE(handle, nullptr);
+  EXPECT_EQ(handle->size(), static_cast<std::int64_t>(size));
+  char tail[8];
+  EXPECT_EQ(handle->read_at(static_cast<std::int64_t>(size) - 2, tail, 8), 2);
+  EXPECT_EQ(handle->read_at(0, tail, 2), 2);
+  EXPECT_EQ(std::string(tail, 2), "AB");
+}
+
+TEST(OsPathKind, TellsFilesFoldersAndNothing) {
+  TempDir dir;
+  dir.write("sub/file.rom", "x");
+  FileSystem& fs = os_file_system();
+  EXPECT_EQ(fs.path_kind(dir.wide("sub")), PathKind::directory);
+  EXPECT_EQ(fs.path_kind(dir.wide("sub/file.rom")), PathKind::file);
+  EXPECT_EQ(fs.path_kind(dir.wide("sub/none")), PathKind::missing);
+  EXPECT_EQ(fs.path_kind(dir.wide("sub/file.rom/below")), PathKind::missing);
+}
+
+TEST(OsFolderIdentity, IsTheSameForEverySpellingOfAFolder) {
+  TempDir dir;
+  dir.make_folder("a/b");
+  dir.make_folder("c");
+  dir.write("file.rom", "x");
+  FileSystem& fs = os_file_system();
+  const auto a = fs.folder_identity(dir.wide("a"));
+  ASSERT_TRUE(a);
+  EXPECT_EQ(fs.folder_identity(dir.wide() + u"/a/b/.."), a);
+  EXPECT_EQ(fs.folder_identity(dir.wide() + u"/./a"), a);
+  EXPECT_NE(fs.folder_identity(dir.wide("c")), a);
+  EXPECT_NE(fs.folder_identity(dir.wide("a/b")), a);
+  EXPECT_FALSE(fs.folder_identity(dir.wide("file.rom")));
+  EXPECT_FALSE(fs.folder_identity(dir.wide("missing")));
+}
+
+struct RangeCase {
+  std::int64_t offset;
+  int length;
+  int expected;  // bytes read, or -1
+};
+
+class OsReadRange : public ::testing::TestWithParam<RangeCase> {};
+
+TEST_P(OsReadRange, ReadsWhatLiesAtTheOffsetAndLessAtTheEnd) {
+  TempDir dir;
+  std::string content(100, '\0');
+  for (int i = 0; i < 100; ++i) content[static_cast<std::size_t>(i)] = static_cast<char>(i + 1);
+  dir.write("image.rom", content);
+  const auto [offset, length, expected] = GetParam();
+
+  auto handle = os_file_system().open_shared_read(dir.wide("image.rom"));
+  ASSERT_NE(handle, nullptr);
+  EXPECT_EQ(handle->size(), 100);
+  std::string buffer(static_cast<std::size_t>(length) + 1, '#');
+  ASSERT_EQ(handle->read_at(offset, buffer.data(), length), expected);
+  if (expected > 0) {
+    EXPECT_EQ(buffer.substr(0, static_cast<std::size_t>(expected)),
+              content.substr(static_cast<std::size_t>(offset), static_cast<std::size_t>(expected)));
+  }
+  // Nothing is written past what was read.
+  EXPECT_EQ(buffer[static_cast<std::size_t>(std::max(expected, 0))], '#');
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, OsReadRange,
+                         ::testing::Values(RangeCase{0, 10, 10}, RangeCase{90, 10, 10}, RangeCase{95, 10, 5},
+                                           RangeCase{99, 2, 1}, RangeCase{100, 10, 0}, RangeCase{150, 10, 0},
+                                           RangeCase{0, 0, 0}, RangeCase{0, 100, 100}, RangeCase{-1, 4, -1}));
+
+TEST(OsOpenSharedRead, OpensNoFolderAndNothingMissing) {
+  TempDir dir;
+  dir.make_folder("sub");
+  EXPECT_EQ(os_file_system().open_shared_read(dir.wide("sub")), nullptr);
+  EXPECT_EQ(os_file_system().open_shared_read(dir.wide("missing.rom")), nullptr);
+}
+
+TEST(OsOpenSharedRead, ReadsAFileThatAnotherProgramHoldsOpenForWriting) {
+  TempDir dir;
+  const auto file = dir.write("busy.rom", "AB");
+  std::ofstream writer(file, std::ios::binary | std::ios::app);
+  ASSERT_TRUE(writer.is_open());
+  EXPECT_EQ(read_range(dir.wide("busy.rom"), 0, 2), "AB");
+
+  // And while it is open for reading, the file can still be rewritten.
+  auto handle = os_file_system().open_shared_read(dir.wide("busy.rom"));
+  ASSERT_NE(handle, nullptr);
+  writer.close();
+  EXPECT_EQ(os_file_system().write_file(dir.wide("busy.rom"), bytes_of("XYZ"), 3), WriteOutcome::written);
+  char buffer[4];
+  EXPECT_EQ(handle->read_at(0, buffer, 4), 3);
+  EXPECT_EQ(std::string(buffer, 3), "XYZ");
+}
+
+TEST(OsWriteFile, CreatesOrTruncatesAndWritesEveryByte) {
+  TempDir dir;
+  FileSystem& fs = os_file_system();
+  const std::string data = "new contents";
+  EXPECT_EQ(fs.write_file(dir.wide("new.lch"), bytes_of(data), data.size()), WriteOutcome::written);
+  EXPECT_EQ(read_file(dir.path() / "new.lch"), data);
+
+  dir.write("old.lch", std::string(1000, 'o'));
+  EXPECT_EQ(fs.write_file(dir.wide("old.lch"), bytes_of("short"), 5), WriteOutcome::written);
+  EXPECT_EQ(read_file(dir.path() / "old.lch"), "short");
+
+  EXPECT_EQ(fs.write_file(dir.wide("old.lch"), nullptr, 0), WriteOutcome::written);
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "old.lch"));
+  EXPECT_EQ(std::filesystem::file_size(dir.path() / "old.lch"), 0u);
+}
+
+TEST(OsWriteFile, CannotCreateInAMissingFolderOrOverAFolder) {
+  TempDir dir;
+  dir.make_folder("sub");
+  FileSystem& fs = os_file_system();
+  EXPECT_EQ(fs.write_file(dir.wide("missing/x.lch"), bytes_of("x"), 1), WriteOutcome::not_created);
+  EXPECT_EQ(fs.write_file(dir.wide("sub"), bytes_of("x"), 1), WriteOutcome::not_created);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "missing"));
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "sub"));
+}
+
+TEST(OsCopyFile, CopiesOntoANewOrAnExistingFile) {
+  TempDir dir;
+  dir.write("list.lch", "current");
+  dir.write("list.lch.bak", std::string(500, 'b'));
+  FileSystem& fs = os_file_system();
+  EXPECT_TRUE(fs.copy_file(dir.wide("list.lch"), dir.wide("fresh.bak")));
+  EXPECT_TRUE(fs.copy_file(dir.wide("list.lch"), dir.wide("list.lch.bak")));
+  EXPECT_EQ(read_file(dir.path() / "fresh.bak"), "current");
+  EXPECT_EQ(read_file(dir.path() / "list.lch.bak"), "current");
+  EXPECT_EQ(read_file(dir.path() / "list.lch"), "current");
+}
+
+TEST(OsCopyFile, FailsWithoutASourceOrATargetFolderAndLosesNothing) {
+  TempDir dir;
+  dir.write("list.lch", "current");
+  dir.write("list.lch.bak", "backup");
+  FileSystem& fs = os_file_system();
+  EXPECT_FALSE(fs.copy_file(dir.wide("missing.lch"), dir.wide("list.lch.bak")));
+  EXPECT_EQ(read_file(dir.path() / "list.lch.bak"), "backup");
+  EXPECT_FALSE(fs.copy_file(dir.wide("list.lch"), dir.wide("missing/list.lch.bak")));
+  // Copying a file onto itself must not empty it, whatever the answer.
+  fs.copy_file(dir.wide("list.lch"), dir.wide("list.lch"));
+  EXPECT_EQ(read_file(dir.path() / "list.lch"), "current");
+}
+
+TEST(OsRenameReplace, MovesOntoANewOrAnExistingFile) {
+  TempDir dir;
+  dir.write("a.tmp", "first");
+  dir.write("b.tmp", "second");
+  dir.write("list.lch", std::string(300, 'o'));
+  FileSystem& fs = os_file_system();
+  EXPECT_TRUE(fs.rename_replace(dir.wide("a.tmp"), dir.wide("new.lch")));
+  EXPECT_TRUE(fs.rename_replace(dir.wide("b.tmp"), dir.wide("list.lch")));
+  EXPECT_EQ(read_file(dir.path() / "new.lch"), "first");
+  EXPECT_EQ(read_file(dir.path() / "list.lch"), "second");
+  EXPECT_EQ(fs.path_kind(dir.wide("a.tmp")), PathKind::missing);
+  EXPECT_EQ(fs.path_kind(dir.wide("b.tmp")), PathKind::missing);
+  EXPECT_EQ(listing(dir.wide()).size(), 2u);
+}
+
+TEST(OsRenameReplace, FailsWithoutASourceOrATargetFolderAndLosesNothing) {
+  TempDir dir;
+  dir.write("list.lch", "current");
+  dir.write("list.lch.tmp", "next");
+  FileSystem& fs = os_file_system();
+  EXPECT_FALSE(fs.rename_replace(dir.wide("missing.tmp"), dir.wide("list.lch")));
+  EXPECT_FALSE(fs.rename_replace(dir.wide("list.lch.tmp"), dir.wide("missing/list.lch")));
+  EXPECT_EQ(read_file(dir.path() / "list.lch"), "current");
+  EXPECT_EQ(read_file(dir.path() / "list.lch.tmp"), "next");
+}
+
+// Nested folders whose paths pass the classic 260-character limit of Windows.
+TEST(OsLongPaths, AreListedReadWrittenCopiedAndRenamed) {
+  TempDir dir;
+  const std::u16string part = u"a folder name of exactly fifty characters, long...";
+  ASSERT_EQ(part.size(), 50u);
+  std::u16string deep = dir.wide();
+  for (int level = 0; level < 6; ++level) deep += u"/" + part;
+  ASSERT_GT(deep.size(), 300u);
+  std::error_code error;
+  std::filesystem::create_directories(fs_path(deep), error);
+  ASSERT_FALSE(error) << error.message();
+
+  FileSystem& fs = os_file_system();
+  const std::u16string file = deep + u"/image.rom";
+  ASSERT_EQ(fs.write_file(file + u".tmp", bytes_of("ABCD"), 4), WriteOutcome::written);
+  ASSERT_TRUE(fs.copy_file(file + u".tmp", file + u".bak"));
+  ASSERT_TRUE(fs.rename_replace(file + u".tmp", file));
+  EXPECT_EQ(fs.path_kind(deep), PathKind::directory);
+  EXPECT_EQ(fs.path_kind(file), PathKind::file);
+  EXPECT_TRUE(fs.folder_identity(deep));
+  EXPECT_EQ(read_range(file, 2, 10), "CD");
+  EXPECT_EQ(read_range(file + u".bak", 0, 10), "ABCD");
+
+  const auto found = listing(deep);
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0].long_name, u"image.rom");
+  EXPECT_EQ(found[0].size, 4u);
+  EXPECT_EQ(found[1].long_name, u"image.rom.bak");
+  EXPECT_EQ(listing(make_absolute(deep + u"/..")).size(), 1u);
+}
+
+TEST(PathConventions, SeparatorsOfThisPlatform) {
+  const char native = static_cast<char>(native_separator());
+  EXPECT_TRUE(is_path_separator(u'/'));
+  EXPECT_TRUE(is_path_separator(native_separator()));
+  EXPECT_FALSE(is_path_separator(u'a'));
+  EXPECT_FALSE(is_path_separator(u':'));
+
+  std::string path = "C:/card/ROMS/romList.lch";
+  to_native_separators(path);
+  EXPECT_EQ(path, std::string("C:") + native + "card" + native + "ROMS" + native + "romList.lch");
+}
+
+TEST(PathConventions, MakeAbsoluteResolvesDotsAgainstTheCurrentFolder) {
+  const std::u16string here = current_directory();
+  ASSERT_FALSE(here.empty());
+  const std::u16string sep(1, native_separator());
+  EXPECT_EQ(make_absolute(u"x/./y/../z"), here + sep + u"x" + sep + u"z");
+  EXPECT_EQ(make_absolute(u""), here);
+  EXPECT_EQ(make_absolute(here + u"/a/b/../../c"), here + sep + u"c");
+  EXPECT_EQ(make_absolute(make_absolute(u"q")), make_absolute(u"q"));
+}
+
+TEST(PathConventions, WideToAnsiStaysInsideItsBuffer) {
+  char out[8];
+  EXPECT_EQ(wide_to_ansi(u"GAME.ROM", '_', out, sizeof out), 7u);
+  EXPECT_STREQ(out, "GAME.RO");
+  EXPECT_EQ(wide_to_ansi(u"AB", '_', out, 1), 0u);
+  EXPECT_STREQ(out, "");
+  EXPECT_EQ(wide_to_ansi(u"", '_', out, sizeof out), 0u);
+  EXPECT_STREQ(out, "");
+  // What the Western European code page of this project's systems gives.
+  EXPECT_EQ(wide_to_ansi(u"\u20AC\u4E2D", '_', out, sizeof out), 2u);
+  EXPECT_STREQ(out, "\x80_");
+}
+
+}  // namespace
+}  // namespace quorbel

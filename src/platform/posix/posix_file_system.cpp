@@ -186,10 +186,12 @@ class PosixFileSystem : public FileSystem {
     UniqueFd in(open_retrying(native(from), O_RDONLY));
     struct stat source_info;
     if (!in || ::fstat(in.get(), &source_info) != 0 || !S_ISREG(source_info.st_mode)) return false;
-    // Opening the source itself for writing would truncate it.
+    // Only a plain file is replaced, and never the source itself, which
+    // opening for writing would truncate.
     struct stat target_info;
-    if (::stat(target.c_str(), &target_info) == 0 && target_info.st_dev == source_info.st_dev &&
-        target_info.st_ino == source_info.st_ino)
+    if (::stat(target.c_str(), &target_info) == 0 &&
+        (!S_ISREG(target_info.st_mode) ||
+         (target_info.st_dev == source_info.st_dev && target_info.st_ino == source_info.st_ino)))
       return false;
     UniqueFd out(open_retrying(target, O_WRONLY | O_CREAT | O_TRUNC, 0666));
     if (!out) return false;

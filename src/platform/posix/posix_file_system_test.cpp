@@ -1,1 +1,197 @@
-// placeholder
+// What only a POSIX file system shows: names that are not UTF-8, symbolic
+// links, "\" inside a name, devices, and the true 8.3 names of a FAT mount.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/path.h"
+#include "common/text_encoding.h"
+#include "platform/file_system.h"
+#include "support/temp_dir.h"
+
+namespace quorbel {
+namespace {
+
+using testing::read_file;
+using testing::TempDir;
+namespace fs = std::filesystem;
+
+const std::uint8_t* bytes_of(std::string_view s) { return reinterpret_cast<const std::uint8_t*>(s.data()); }
+
+std::vector<FoundEntry> listing(std::u16string_view folder) {
+  std::vector<FoundEntry> found;
+  EXPECT_TRUE(os_file_system().list_folder(folder, found));
+  std::sort(found.begin(), found.end(),
+            [](const FoundEntry& a, const FoundEntry& b) { return a.long_name < b.long_name; });
+  return found;
+}
+
+std::string read_all(std::u16string_view path) {
+  auto handle = os_file_system().open_shared_read(path);
+  if (!handle) return "<no handle>";
+  std::string out(64, '\0');
+  const int got = handle->read_at(0, out.data(), 64);
+  return got < 0 ? "<error>" : out.substr(0, static_cast<std::size_t>(got));
+}
+
+TEST(PosixNames, ANameThatIsNotUtf8IsListedAndReachedAgain) {
+  TempDir dir;
+  const std::string folder_name = "dir\xE9";   // "diré" in Latin-1
+  const std::string file_name = "bad\xFF\xC3.rom";  // a stray byte and a cut sequence
+  dir.write(folder_name + "/" + file_name, "AB");
+
+  const auto top = listing(dir.wide());
+  ASSERT_EQ(top.size(), 1u);
+  EXPECT_TRUE(top[0].is_directory);
+  EXPECT_EQ(wide_to_utf8(top[0].long_name), folder_name);
+  const std::u16string folder = join_path_w(dir.wide(), top[0].long_name);
+
+  const auto inner = listing(folder);
+  ASSERT_EQ(inner.size(), 1u);
+  EXPECT_EQ(inner[0].size, 2u);
+  EXPECT_EQ(wide_to_utf8(inner[0].long_name), file_name);
+  const std::u16string file = join_path_w(folder, inner[0].long_name);
+  EXPECT_EQ(read_all(file), "AB");
+  EXPECT_EQ(os_file_system().path_kind(file), PathKind::file);
+
+  // Written, copied and renamed under such names, the bytes land in the same file.
+  FileSystem& fs = os_file_system();
+  ASSERT_EQ(fs.write_file(file + u".tmp", bytes_of("XY"), 2), WriteOutcome::written);
+  ASSERT_TRUE(fs.copy_file(file, file + u".bak"));
+  ASSERT_TRUE(fs.rename_replace(file + u".tmp", file));
+  EXPECT_EQ(read_file(dir.path() / folder_name / file_name), "XY");
+  EXPECT_EQ(read_file(dir.path() / folder_name / (file_name + ".bak")), "AB");
+}
+
+TEST(PosixNames, ABackslashIsAnOrdinaryCharacter) {
+  TempDir dir;
+  dir.write("a\\b.rom", "ab");
+  EXPECT_FALSE(is_path_separator(u'\\'));
+  const auto found = listing(dir.wide());
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].long_name, u"a\\b.rom");
+  EXPECT_EQ(read_all(join_path_w(dir.wide(), found[0].long_name)), "ab");
+  EXPECT_EQ(os_file_system().path_kind(dir.wide("a")), PathKind::missing);
+}
+
+TEST(PosixLinks, ALinkCountsAsWhatItPointsToAndADanglingOneIsAnEmptyFile) {
+  TempDir dir;
+  dir.write("target/inner.rom", "inner");
+  dir.write("file.rom", "12345");
+  fs::create_directory_symlink(dir.path() / "target", dir.path() / "folder link");
+  fs::create_symlink(dir.path() / "file.rom", dir.path() / "file link");
+  fs::create_symlink(dir.path() / "nowhere", dir.path() / "dangling");
+
+  const auto found = listing(dir.wide());
+  ASSERT_EQ(found.size(), 5u);
+  EXPECT_EQ(found[0].long_name, u"dangling");
+  EXPECT_FALSE(found[0].is_directory);
+  EXPECT_EQ(found[0].size, 0u);
+  EXPECT_EQ(found[1].long_name, u"file link");
+  EXPECT_FALSE(found[1].is_directory);
+  EXPECT_EQ(found[1].size, 5u);
+  EXPECT_EQ(found[3].long_name, u"folder link");
+  EXPECT_TRUE(found[3].is_directory);
+  EXPECT_EQ(found[3].size, 0u);
+
+  FileSystem& fs = os_file_system();
+  EXPECT_EQ(fs.path_kind(dir.wide("folder link")), PathKind::directory);
+  EXPECT_EQ(fs.path_kind(dir.wide("dangling")), PathKind::file);
+  EXPECT_EQ(fs.folder_identity(dir.wide("folder link")), fs.folder_identity(dir.wide("target")));
+  EXPECT_FALSE(fs.folder_identity(dir.wide("dangling")));
+  EXPECT_EQ(fs.open_shared_read(dir.wide("dangling")), nullptr);
+  EXPECT_EQ(listing(dir.wide("folder link")).size(), 1u);
+}
+
+TEST(PosixWrites, AFailureAfterTheOpenIsIncompleteAndDevicesAreNotCopiedOnto) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full, the device that refuses every write";
+  FileSystem& fs = os_file_system();
+  EXPECT_EQ(fs.write_file(u"/dev/full", bytes_of("data"), 4), WriteOutcome::incomplete);
+  TempDir dir;
+  dir.write("list.lch", "bytes");
+  EXPECT_FALSE(fs.copy_file(dir.wide("list.lch"), u"/dev/full"));
+  EXPECT_TRUE(fs::exists("/dev/full"));
+}
+
+TEST(PosixPaths, MakeAbsoluteNormalisesLexically) {
+  const struct {
+    std::u16string_view in, out;
+  } cases[] = {
+      {u"/a//b/./c/../d", u"/a/b/d"}, {u"/", u"/"},       {u"/..", u"/"}, {u"/../x", u"/x"},
+      {u"/a/", u"/a"},                {u"//a///b", u"/a/b"}, {u"/a/b/..", u"/a"},
+      {u"/a/.hidden/..x", u"/a/.hidden/..x"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(make_absolute(c.in), c.out) << std::string(c.in.begin(), c.in.end());
+}
+
+TEST(PosixPaths, WideToAnsiIsWindows1252) {
+  char out[16];
+  EXPECT_EQ(wide_to_ansi(u"\u00E9t\u00E9 \u0153\u2122\u0100", '?', out, sizeof out), 7u);
+  EXPECT_STREQ(out, "\xE9t\xE9 \x9C\x99?");
+}
+
+// The true 8.3 names come from the kernel's FAT driver, on a real FAT image
+// mounted through a loop device.
+class FatMount : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a FAT image needs root";
+    std::ifstream known("/proc/filesystems");
+    const std::string all((std::istreambuf_iterator<char>(known)), std::istreambuf_iterator<char>());
+    if (all.find("vfat") == std::string::npos)
+      GTEST_SKIP() << "this kernel has no vfat file system (not in /proc/filesystems)";
+    const fs::path image = dir_.path() / "card.img";
+    mount_point_ = dir_.make_folder("card");
+    std::error_code error;
+    { std::ofstream(image, std::ios::binary); }
+    fs::resize_file(image, 16 * 1024 * 1024, error);
+    if (error || !run("mkfs.vfat '" + image.string() + "'"))
+      GTEST_SKIP() << "mkfs.vfat (dosfstools) could not make a FAT image";
+    if (!run("mount -o loop '" + image.string() + "' '" + mount_point_.string() + "'"))
+      GTEST_SKIP() << "the FAT image could not be mounted (no loop device?)";
+    mounted_ = true;
+  }
+
+  void TearDown() override {
+    if (mounted_) run("umount '" + mount_point_.string() + "'");
+  }
+
+  static bool run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+
+  TempDir dir_;
+  fs::path mount_point_;
+  bool mounted_ = false;
+};
+
+TEST_F(FatMount, ListsTheTrue83NamesBesideTheLongOnes) {
+  std::ofstream(mount_point_ / "My Game.rom") << "AB";
+  std::ofstream(mount_point_ / "game.rom") << "ABC";
+  fs::create_directory(mount_point_ / "Long Folder Name");
+  std::ofstream(mount_point_ / "Long Folder Name" / "inner.rom") << "x";
+
+  const std::u16string card = utf8_to_wide(mount_point_.string());
+  const auto found = listing(card);
+  ASSERT_EQ(found.size(), 3u);
+  EXPECT_EQ(found[0].long_name, u"Long Folder Name");
+  EXPECT_EQ(found[0].alternate_name, u"LONGFO~1");
+  EXPECT_TRUE(found[0].is_directory);
+  EXPECT_EQ(found[1].long_name, u"My Game.rom");
+  EXPECT_EQ(found[1].alternate_name, u"MYGAME~1.ROM");
+  EXPECT_EQ(found[1].size, 2u);
+  EXPECT_EQ(found[2].long_name, u"game.rom");
+  EXPECT_EQ(found[2].alternate_name, u"");
+  EXPECT_EQ(found[2].size, 3u);
+
+  const auto inner = listing(join_path_w(card, found[0].long_name));
+  ASSERT_EQ(inner.size(), 1u);
+  EXPECT_EQ(inner[0].long_name, u"inner.rom");
+}
+
+}  // namespace
+}  // namespace quorbel
