@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/path.h"
+#include "common/text_encoding.h"
 #include "scan/rom_scan.h"
 #include "support/memory_file_system.h"
 #include "support/temp_dir.h"
@@ -22,6 +23,11 @@ struct ShortNameCase {
   std::u16string alternate_name;
   const char* expected;
 };
+
+void PrintTo(const ShortNameCase& c, std::ostream* os) {
+  *os << wide_to_utf8(c.long_name);
+  if (!c.alternate_name.empty()) *os << " alt " << wide_to_utf8(c.alternate_name);
+}
 
 class ShortNameRule : public ::testing::TestWithParam<ShortNameCase> {};
 

@@ -30,8 +30,13 @@ constexpr int SIGNATURE_STEP = 8192;
 constexpr std::size_t MAX_DISPLAY_NAME = 95;
 constexpr std::uint64_t MAX_SIZE_KIB = 65535;
 
-void join_relative(char (&out)[SCAN_PATH_BUFFER], const char* prefix, const char* name) {
-  format_bounded(out, sizeof out, "%s%s%s", prefix, prefix[0] != '\0' ? "\\" : "", name);
+// prefix, "\" unless the prefix is empty, then name; cut to the buffer.
+const char* join_relative(char (&out)[SCAN_PATH_BUFFER], const char* prefix, const char* name) {
+  out[0] = '\0';
+  append_bounded(out, prefix);
+  if (prefix[0] != '\0') append_bounded(out, "\\");
+  append_bounded(out, name);
+  return out;
 }
 
 bool is_system_folder(std::string_view name) {
@@ -101,12 +106,15 @@ int size_in_kib(std::uint64_t size) {
   return static_cast<int>(std::min(kib, MAX_SIZE_KIB));
 }
 
+// The long path names the record in messages only, so it is formed only for them.
 void scan_file(ScanContext& context, const LogSink& log, const DirEntry& entry,
-               const char* short_prefix, const char* long_path) {
+               const char* short_prefix, const char* long_prefix) {
   if (!has_rom_extension(entry.long_name)) return;
+  char long_path[SCAN_PATH_BUFFER];
+  auto named = [&] { return join_relative(long_path, long_prefix, entry.long_name); };
   if (entry.short_name[0] == '\0') {
     ++context.rejected_count;
-    log_printf(log, "rejected (no 8.3 name): %s", long_path);
+    log_printf(log, "rejected (no 8.3 name): %s", named());
     return;
   }
   char short_path[SCAN_PATH_BUFFER];
@@ -115,12 +123,12 @@ void scan_file(ScanContext& context, const LogSink& log, const DirEntry& entry,
   const std::size_t short_length = std::strlen(short_path);
   if (short_length > MAX_SHORT_PATH) {
     ++context.rejected_count;
-    log_printf(log, "rejected (8.3 path longer than 31): %s", long_path);
+    log_printf(log, "rejected (8.3 path longer than 31): %s", named());
     return;
   }
   if (context.request->opt_check_signature && !has_signature(context, entry)) {
     ++context.rejected_count;
-    log_printf(log, "rejected (no AB signature): %s", long_path);
+    log_printf(log, "rejected (no AB signature): %s", named());
     return;
   }
   RomEntry rom;
@@ -136,10 +144,12 @@ void scan_tree(ScanContext& context, const LogSink& log, std::u16string_view fol
                std::optional<FolderIdentity> identity);
 
 void scan_subfolder(ScanContext& context, const LogSink& log, const DirEntry& entry,
-                    const char* short_prefix, const char* long_path, int depth) {
+                    const char* short_prefix, const char* long_prefix, int depth) {
   if (!context.request->opt_subfolders || entry.long_name[0] == '.' ||
       is_system_folder(entry.long_name) || depth >= MAX_SCAN_DEPTH)
     return;
+  char long_path[SCAN_PATH_BUFFER];
+  join_relative(long_path, long_prefix, entry.long_name);
   if (entry.short_name[0] == '\0') {
     ++context.rejected_count;
     log_printf(log, "skipped folder without 8.3 name: %s", long_path);
@@ -181,12 +191,10 @@ void scan_tree(ScanContext& context, const LogSink& log, std::u16string_view fol
   if (identity) context.folder_path.push_back(*identity);
   for (const DirEntry& entry : listing.entries) {
     if (context.cancelled || cancel_requested(context)) break;
-    char long_path[SCAN_PATH_BUFFER];
-    join_relative(long_path, long_prefix, entry.long_name);
     if (entry.is_directory)
-      scan_subfolder(context, log, entry, short_prefix, long_path, depth);
+      scan_subfolder(context, log, entry, short_prefix, long_prefix, depth);
     else
-      scan_file(context, log, entry, short_prefix, long_path);
+      scan_file(context, log, entry, short_prefix, long_prefix);
   }
   if (identity) context.folder_path.pop_back();
   free_listing(listing);

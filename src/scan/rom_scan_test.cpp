@@ -208,6 +208,8 @@ struct SignatureCase {
   bool passes;
 };
 
+void PrintTo(const SignatureCase& c, std::ostream* os) { *os << c.label; }
+
 class Signature : public ::testing::TestWithParam<SignatureCase> {};
 
 TEST_P(Signature, OnARealFile) {
