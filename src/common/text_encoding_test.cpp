@@ -1,1 +1,250 @@
-// placeholder
+#include "common/text_encoding.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace quorbel {
+namespace {
+
+// The characters of bytes 0x80 to 0x9F as Windows converts them; every other
+// byte stands for the code point of its own value.
+constexpr std::array<char16_t, 32> EXPECTED_HIGH_CONTROL_BLOCK = {
+    u'\u20AC', 0x0081,   u'\u201A', u'\u0192', u'\u201E', u'\u2026', u'\u2020', u'\u2021',
+    u'\u02C6', u'\u2030', u'\u0160', u'\u2039', u'\u0152', 0x008D,   u'\u017D', 0x008F,
+    0x0090,   u'\u2018', u'\u2019', u'\u201C', u'\u201D', u'\u2022', u'\u2013', u'\u2014',
+    u'\u02DC', u'\u2122', u'\u0161', u'\u203A', u'\u0153', 0x009D,   u'\u017E', u'\u0178',
+};
+
+char16_t expected_char_of(unsigned byte) {
+  return byte >= 0x80 && byte <= 0x9F ? EXPECTED_HIGH_CONTROL_BLOCK[byte - 0x80]
+                                      : static_cast<char16_t>(byte);
+}
+
+TEST(Cp1252, EveryByteConvertsBothWays) {
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    SCOPED_TRACE(testing::Message() << "byte 0x" << std::hex << byte);
+    const char16_t wide = expected_char_of(byte);
+    EXPECT_EQ(cp1252_to_char16(static_cast<std::uint8_t>(byte)), wide);
+    EXPECT_EQ(cp1252_to_wide(std::string(1, static_cast<char>(byte))), std::u16string(1, wide));
+    EXPECT_EQ(wide_to_cp1252(std::u16string(1, wide), '?'), std::string(1, static_cast<char>(byte)));
+  }
+}
+
+TEST(Cp1252, WholeTextRoundTrips) {
+  std::string all;
+  for (unsigned byte = 0; byte < 256; ++byte) all.push_back(static_cast<char>(byte));
+  const std::u16string wide = cp1252_to_wide(all);
+  ASSERT_EQ(wide.size(), 256u);
+  EXPECT_EQ(wide_to_cp1252(wide, '?'), all);
+}
+
+TEST(Cp1252, CharactersWithoutAFormBecomeTheReplacement) {
+  struct Case {
+    const char* what;
+    std::u16string text;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      // The C1 controls that Windows-1252 assigns to other characters.
+      {"U+0080", u"a\u0080b", "a?b"},
+      {"U+009F", std::u16string{u'\u009F'}, "?"},
+      // Close characters are not substituted: A with macron is not "A".
+      {"A with macron", u"\u0100", "?"},
+      {"CJK", u"\u4E00x", "?x"},
+      {"surrogate pair is one character", u"\U0001F600", "?"},
+      {"lone high surrogate", std::u16string{u'a', char16_t(0xD800), u'b'}, "a?b"},
+      {"lone low surrogate", std::u16string{char16_t(0xDC00)}, "?"},
+      {"high surrogate at the end", std::u16string{u'a', char16_t(0xDBFF)}, "a?"},
+      {"two high surrogates then a low", std::u16string{char16_t(0xD800), char16_t(0xD800), char16_t(0xDC00)}, "??"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(wide_to_cp1252(c.text, '?'), c.expected);
+  }
+  EXPECT_EQ(wide_to_cp1252(u"\u4E00", '_'), "_");
+}
+
+TEST(Cp1252, BufferFormIsCutAndTerminated) {
+  char out[5];
+  std::memset(out, 'X', sizeof out);
+  EXPECT_EQ(wide_to_cp1252(u"abcdefg", '?', out, sizeof out), 4u);
+  EXPECT_STREQ(out, "abcd");
+
+  EXPECT_EQ(wide_to_cp1252(u"\u20AC\u4E00", '?', out, sizeof out), 2u);
+  EXPECT_STREQ(out, "\x80?");
+
+  char one[1] = {'X'};
+  EXPECT_EQ(wide_to_cp1252(u"abc", '?', one, sizeof one), 0u);
+  EXPECT_EQ(one[0], '\0');
+
+  // A surrogate pair takes one byte of the room.
+  EXPECT_EQ(wide_to_cp1252(u"ab\U0001F600cd", '?', out, sizeof out), 4u);
+  EXPECT_STREQ(out, "ab?c");
+}
+
+std::u16string units(std::initializer_list<char16_t> list) { return std::u16string(list); }
+
+TEST(Utf8, DecodesValidAndEscapesInvalidBytes) {
+  struct Case {
+    const char* what;
+    std::string utf8;
+    std::u16string wide;
+  };
+  const std::vector<Case> cases = {
+      {"empty", "", u""},
+      {"ascii with a NUL", std::string("a\0b", 3), units({u'a', 0, u'b'})},
+      {"two bytes", "\xC3\xA9", u"\u00E9"},
+      {"smallest two-byte", "\xC2\x80", units({0x0080})},
+      {"largest two-byte", "\xDF\xBF", units({0x07FF})},
+      {"smallest three-byte", "\xE0\xA0\x80", units({0x0800})},
+      {"euro sign", "\xE2\x82\xAC", u"\u20AC"},
+      {"last before the surrogates", "\xED\x9F\xBF", units({0xD7FF})},
+      {"first after the surrogates", "\xEE\x80\x80", units({0xE000})},
+      {"largest three-byte", "\xEF\xBF\xBF", units({0xFFFF})},
+      {"smallest four-byte", "\xF0\x90\x80\x80", units({0xD800, 0xDC00})},
+      {"emoji", "\xF0\x9F\x98\x80", u"\U0001F600"},
+      {"largest code point", "\xF4\x8F\xBF\xBF", units({0xDBFF, 0xDFFF})},
+      {"lone continuation", "a\x80z", units({u'a', 0xDC80, u'z'})},
+      {"byte FF", "\xFF", units({0xDCFF})},
+      {"byte F5", "\xF5\x80\x80\x80", units({0xDCF5, 0xDC80, 0xDC80, 0xDC80})},
+      {"overlong NUL", "\xC0\x80", units({0xDCC0, 0xDC80})},
+      {"overlong two-byte", "\xC1\xBF", units({0xDCC1, 0xDCBF})},
+      {"overlong three-byte", "\xE0\x9F\xBF", units({0xDCE0, 0xDC9F, 0xDCBF})},
+      {"overlong four-byte", "\xF0\x8F\xBF\xBF", units({0xDCF0, 0xDC8F, 0xDCBF, 0xDCBF})},
+      {"encoded high surrogate", "\xED\xA0\x80", units({0xDCED, 0xDCA0, 0xDC80})},
+      {"encoded low surrogate", "\xED\xBF\xBF", units({0xDCED, 0xDCBF, 0xDCBF})},
+      {"above U+10FFFF", "\xF4\x90\x80\x80", units({0xDCF4, 0xDC90, 0xDC80, 0xDC80})},
+      {"three-byte cut at the end", "a\xE2\x82", units({u'a', 0xDCE2, 0xDC82})},
+      {"four-byte cut at the end", "\xF0\x9F\x98", units({0xDCF0, 0xDC9F, 0xDC98})},
+      {"lead followed by ascii", "\xE2" "A\xC3\xA9", units({0xDCE2, u'A', 0x00E9})},
+      {"Windows-1252 text", "Jeux \xE9t\xE9", units({u'J', u'e', u'u', u'x', u' ', 0xDCE9, u't', 0xDCE9})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(utf8_to_wide(c.utf8), c.wide);
+    EXPECT_EQ(wide_to_utf8(c.wide), c.utf8);
+  }
+}
+
+TEST(Utf8, NeverReadsPastTheEndOfTheText) {
+  // The bytes after each view would complete the sequence.
+  const std::string euro = "\xE2\x82\xAC";
+  const std::string emoji = "\xF0\x9F\x98\x80";
+  EXPECT_EQ(utf8_to_wide(std::string_view(euro).substr(0, 2)), units({0xDCE2, 0xDC82}));
+  EXPECT_EQ(utf8_to_wide(std::string_view(emoji).substr(0, 3)), units({0xDCF0, 0xDC9F, 0xDC98}));
+  EXPECT_EQ(utf8_to_wide(std::string_view(emoji).substr(0, 1)), units({0xDCF0}));
+}
+
+TEST(Utf8, LoneSurrogatesOutsideTheEscapesBecomeReplacementCharacter) {
+  struct Case {
+    const char* what;
+    std::u16string wide;
+    std::string utf8;
+  };
+  const std::vector<Case> cases = {
+      {"lone high surrogate", units({u'a', 0xD800, u'b'}), "a\xEF\xBF\xBD" "b"},
+      {"high surrogate at the end", units({0xDBFF}), "\xEF\xBF\xBD"},
+      {"low surrogate below the escapes", units({0xDC7F}), "\xEF\xBF\xBD"},
+      {"low surrogate above the escapes", units({0xDD00}), "\xEF\xBF\xBD"},
+      {"pair in the wrong order", units({0xDC00, 0xD800}), "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"high, then a pair", units({0xD800, 0xD800, 0xDC00}), "\xEF\xBF\xBD\xF0\x90\x80\x80"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(wide_to_utf8(c.wide), c.utf8);
+  }
+}
+
+// Every byte string comes back unchanged; a decoder that took an invalid form
+// as valid would re-encode it differently and fail here.
+TEST(Utf8, ByteStringsRoundTrip) {
+  const auto round_trips = [](const std::string& bytes) {
+    return wide_to_utf8(utf8_to_wide(bytes)) == bytes;
+  };
+  int failures = 0;
+  for (unsigned a = 0; a < 256; ++a) {
+    for (unsigned b = 0; b < 256; ++b) {
+      const std::string bytes{static_cast<char>(a), static_cast<char>(b)};
+      if (!round_trips(bytes) && ++failures < 5) ADD_FAILURE() << std::hex << a << " " << b;
+    }
+  }
+  // Longer strings: every lead byte, continuations from the boundary values.
+  const unsigned edges[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0,
+                            0xBF, 0xC0, 0xC2, 0xDF, 0xE0, 0xED, 0xF0, 0xF4, 0xFF};
+  for (unsigned lead = 0x80; lead < 256; ++lead) {
+    for (unsigned b : edges) {
+      for (unsigned c : edges) {
+        for (unsigned d : edges) {
+          const std::string bytes{static_cast<char>(lead), static_cast<char>(b),
+                                  static_cast<char>(c), static_cast<char>(d)};
+          if (!round_trips(bytes) && ++failures < 5)
+            ADD_FAILURE() << std::hex << lead << " " << b << " " << c << " " << d;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(failures, 0);
+}
+
+TEST(Utf8, ValidTextGivesNoEscapes) {
+  // Every code point of the Basic Multilingual Plane outside the surrogates,
+  // and the first and last of each supplementary plane.
+  std::u16string wide;
+  for (char32_t cp = 1; cp < 0x10000; ++cp)
+    if (cp < 0xD800 || cp > 0xDFFF) wide.push_back(static_cast<char16_t>(cp));
+  for (char32_t plane = 1; plane <= 16; ++plane) {
+    for (char32_t cp : {plane << 16, (plane << 16) | 0xFFFF}) {
+      wide.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
+      wide.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+    }
+  }
+  EXPECT_EQ(utf8_to_wide(wide_to_utf8(wide)), wide);
+}
+
+TEST(AsciiCase, UpperCasesOnlyLetters) {
+  std::string all;
+  for (unsigned byte = 1; byte < 256; ++byte) all.push_back(static_cast<char>(byte));
+  std::string upper = all;
+  to_upper_inplace(upper.data());
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const char before = all[i];
+    const char expected = (before >= 'a' && before <= 'z') ? static_cast<char>(before - 32) : before;
+    EXPECT_EQ(upper[i], expected) << "byte " << static_cast<unsigned>(static_cast<unsigned char>(before));
+  }
+  char empty[] = "";
+  to_upper_inplace(empty);
+  EXPECT_STREQ(empty, "");
+}
+
+TEST(AsciiCase, ComparesWithAsciiFolding) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool equal;
+  };
+  const std::vector<Case> cases = {
+      {"", "", true},
+      {"ROMS", "roms", true},
+      {"MyGame~1.Rom", "MYGAME~1.ROM", true},
+      {"roms", "rom", false},
+      {"rom", "roms", false},
+      {"", "a", false},
+      // Only letters fold: these pairs differ by the case bit alone.
+      {"@", "`", false},
+      {"[", "{", false},
+      {"^", "~", false},
+      // Accented letters of Windows-1252 do not fold.
+      {"\xE9", "\xC9", false},
+      {"\xE9", "\xE9", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(equals_ignoring_ascii_case(c.a, c.b), c.equal) << '"' << c.a << "\" vs \"" << c.b << '"';
+  }
+}
+
+}  // namespace
+}  // namespace quorbel
