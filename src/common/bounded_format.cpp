@@ -29,7 +29,7 @@ std::size_t append_bounded(char* dst, std::size_t capacity, std::string_view tex
   if (length == capacity) length = capacity - 1;  // unterminated: the last byte becomes the end
   const std::size_t room = capacity - 1 - length;
   const std::size_t count = text.size() < room ? text.size() : room;
-  std::memcpy(dst + length, text.data(), count);
+  if (count > 0) std::memcpy(dst + length, text.data(), count);  // an empty view may hold null
   length += count;
   dst[length] = '\0';
   return length;
