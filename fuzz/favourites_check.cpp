@@ -7,6 +7,7 @@
 #include "build/favourites.h"
 #include "checks.h"
 #include "common/text_encoding.h"
+#include "launcher_files.h"
 #include "sample_list.h"
 
 namespace quorbel::fuzz {

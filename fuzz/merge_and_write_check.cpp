@@ -9,6 +9,7 @@
 #include "build/merge_and_write.h"
 #include "build/romlist_format.h"
 #include "checks.h"
+#include "launcher_files.h"
 #include "merge_input.h"
 #include "sample_list.h"
 #include "support/memory_file_system.h"

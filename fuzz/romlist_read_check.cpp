@@ -7,7 +7,7 @@
 
 #include "build/romlist_format.h"
 #include "checks.h"
-#include "sample_list.h"
+#include "launcher_files.h"
 
 namespace quorbel::fuzz {
 

@@ -1,0 +1,41 @@
+// The launcher's two files made with the project's own encoders, and old
+// favourites files as the launcher leaves them, for seeds and tests.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "build/list_order.h"
+#include "scan/rom_table.h"
+
+namespace quorbel::fuzz {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct ListEntry {
+  std::string path;  // 8.3 path as the list stores it
+  std::string name;  // at most 102 bytes are kept
+  int size_kib = 0;
+};
+
+// The entries as a scan would give them (scan_index = index).
+RomTable table_of(std::span<const ListEntry> entries);
+// The table's lines in list order, with the second lines of opt_short_initial.
+std::vector<ListItem> sorted_items(const RomTable& table, int short_initial);
+// romList.lch as a run writes it for the table.
+Bytes encode_list(const RomTable& table, int short_initial);
+
+struct OldFavourite {
+  std::string_view path;
+  std::uint8_t section = 0;
+};
+
+// A VRAX.FAV whose places, sizes and names are stale: entry i carries i in
+// its kept byte 34. count_byte, when not negative, overrides the entry count.
+Bytes old_favourites(std::uint8_t current_section, std::string_view current_path,
+                     std::span<const OldFavourite> entries, int count_byte = -1);
+
+}  // namespace quorbel::fuzz

@@ -1,0 +1,51 @@
+// quorbel-cli run as a child process, as a user's shell would run it: output
+// captured, resources limited, killed at a chosen moment or when it hangs.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quorbel::testing {
+
+// The quorbel-cli of this build.
+const char* cli_program();
+
+struct CliLimits {
+  std::uint64_t address_space = 0;  // RLIMIT_AS in bytes, 0 for none
+  // A runaway write fails instead of filling the disk.
+  std::uint64_t file_size = 256ull << 20;
+  int timeout_seconds = 60;
+  std::vector<std::string> environment;  // "NAME=value", added to the test's own
+};
+
+struct CliResult {
+  int exit_code = -1;  // -1 when a signal ended it
+  int signal = 0;
+  bool timed_out = false;  // killed after timeout_seconds
+  std::string out;
+  std::string err;
+};
+
+// Runs quorbel-cli with the arguments and waits for its end.
+CliResult run_cli(const std::vector<std::string>& arguments, const CliLimits& limits = {});
+
+// A run started in the background, its output thrown away.
+class CliProcess {
+ public:
+  explicit CliProcess(const std::vector<std::string>& arguments);
+  ~CliProcess();  // a process still running is killed
+  CliProcess(const CliProcess&) = delete;
+  CliProcess& operator=(const CliProcess&) = delete;
+
+  void kill();  // SIGKILL
+  // Exit code, or -1 when a signal ended it.
+  int wait();
+
+ private:
+  pid_t pid_ = -1;
+};
+
+}  // namespace quorbel::testing

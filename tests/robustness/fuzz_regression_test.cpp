@@ -1,0 +1,40 @@
+// Inputs that once broke a property of the fuzz targets, replayed through the
+// same checks on every build.
+#include <string>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include "checks.h"
+
+namespace quorbel::fuzz {
+namespace {
+
+using Check = std::string (*)(std::span<const std::uint8_t>);
+
+struct Regression {
+  const char* name;
+  Check check;
+  std::string_view input;
+};
+
+std::span<const std::uint8_t> bytes_of(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+const Regression REGRESSIONS[] = {
+    {"empty_list", check_romlist_read, ""},
+    {"empty_favourites", check_favourites, ""},
+    {"empty_text", check_text, ""},
+    {"empty_merge", check_merge_and_write, ""},
+};
+
+class FuzzRegression : public ::testing::TestWithParam<Regression> {};
+
+TEST_P(FuzzRegression, PropertyHolds) { EXPECT_EQ(GetParam().check(bytes_of(GetParam().input)), ""); }
+
+INSTANTIATE_TEST_SUITE_P(Inputs, FuzzRegression, ::testing::ValuesIn(REGRESSIONS),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace quorbel::fuzz
