@@ -1,0 +1,123 @@
+"""The launcher's two files, romList.lch and VRAX.FAV, read and written from
+Python: for the demo card and for the end-to-end tests, which check what
+quorbel-cli writes without going through its own code."""
+
+import struct
+
+LIST_HEADER = b"Korvaden Rom File List  Data Ver 1.0 by Zendrawkiln 2013"
+LIST_FIXED_SIZE = 228
+SECTION_LETTERS = "#ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+FAV_HEADER_SIZE = 48
+FAV_ENTRY_SIZE = 106
+NO_CURRENT_ROM = 0xFF
+
+
+def cp1252(text):
+    return text.encode("cp1252")
+
+
+def simple_section(name):
+    """The section of a name that begins with an ASCII letter, else "#"."""
+    first = name.lstrip()[:1].upper()
+    return SECTION_LETTERS.index(first) if first and "A" <= first <= "Z" else 0
+
+
+def encode_list(lines):
+    """lines: (section, size_kib, path, name) in the order of the file; they
+    must stand grouped by section in increasing order."""
+    sections = [line[0] for line in lines]
+    assert sections == sorted(sections), "lines must be grouped by section"
+    counts = [0] * 27
+    name_bytes = [0] * 27
+    sizes, paths, names = b"", b"", b""
+    for section, size_kib, path, name in lines:
+        encoded = cp1252(name)
+        counts[section] += 1
+        name_bytes[section] += len(encoded) + 1
+        sizes += struct.pack("<H", size_kib)
+        paths += cp1252(path).ljust(32, b"\0")[:32]
+        names += encoded + b"\0"
+    header = LIST_HEADER + b"-----" + b"\0\0\0"
+    header += struct.pack("<H", len(lines)) + struct.pack("<27H", *counts)
+    header += struct.pack("<27I", *name_bytes)
+    assert len(header) == LIST_FIXED_SIZE
+    return header + sizes + paths + names
+
+
+def decode_list(data):
+    """Every line as a dict: section (letter), position, size_kib, path, name."""
+    if len(data) < LIST_FIXED_SIZE or not data.startswith(LIST_HEADER[:22]):
+        raise ValueError("not a list file")
+    (n,) = struct.unpack_from("<H", data, 64)
+    counts = struct.unpack_from("<27H", data, 66)
+    if sum(counts) != n:
+        raise ValueError("section counts do not add up")
+    sections = [s for s in range(27) for _ in range(counts[s])]
+    cursor = LIST_FIXED_SIZE + 34 * n
+    lines, positions = [], [0] * 27
+    for i in range(n):
+        end = data.index(b"\0", cursor)
+        path = data[LIST_FIXED_SIZE + 2 * n + 32 * i:][:32].split(b"\0")[0]
+        section = sections[i]
+        lines.append({
+            "section": SECTION_LETTERS[section],
+            "position": positions[section],
+            "size_kib": struct.unpack_from("<H", data, LIST_FIXED_SIZE + 2 * i)[0],
+            "path": path.decode("cp1252"),
+            "name": data[cursor:end].decode("cp1252"),
+        })
+        positions[section] += 1
+        cursor = end + 1
+    return lines
+
+
+def encode_favourites(entries, current=None):
+    """entries: (path, section, position, size_kib, name); current: None or
+    (section, position, path)."""
+    header = bytearray(FAV_HEADER_SIZE)
+    header[0:4] = b"VRXF"
+    header[5] = len(entries)
+    header[6] = NO_CURRENT_ROM
+    if current is not None:
+        header[6], header[7] = current[0], current[1]
+        header[10:42] = cp1252(current[2]).ljust(32, b"\0")
+    body = b""
+    for path, section, position, size_kib, name in entries:
+        entry = bytearray(FAV_ENTRY_SIZE)
+        entry[0:32] = cp1252(path).ljust(32, b"\0")
+        entry[32:34] = struct.pack("<H", size_kib)
+        entry[35], entry[36] = section, position
+        entry[37:37 + 68] = cp1252(name)[:68].ljust(68, b"\0")
+        body += bytes(entry)
+    return bytes(header) + body
+
+
+def decode_favourites(data):
+    """dict: current (None or (letter, position, path)) and entries, each a
+    dict with section (letter), position, size_kib, path and name."""
+    if len(data) < FAV_HEADER_SIZE or not data.startswith(b"VRXF"):
+        raise ValueError("not a favourites file")
+    text = lambda raw: raw.split(b"\0")[0].decode("cp1252")
+    current = None
+    if data[6] != NO_CURRENT_ROM:
+        current = (SECTION_LETTERS[data[6]], data[7], text(data[10:42]))
+    entries = []
+    for i in range(data[5]):
+        at = FAV_HEADER_SIZE + FAV_ENTRY_SIZE * i
+        entry = data[at:at + FAV_ENTRY_SIZE]
+        entries.append({
+            "path": text(entry[0:32]),
+            "size_kib": struct.unpack_from("<H", entry, 32)[0],
+            "section": SECTION_LETTERS[entry[35]],
+            "position": entry[36],
+            "name": text(entry[37:]),
+        })
+    return {"current": current, "entries": entries}
+
+
+def rom_image(size_kib, signature=True):
+    """A ROM image of that size with "AB" at its start, or with no signature."""
+    data = bytearray(size_kib * 1024)
+    if signature:
+        data[0:2] = b"AB"
+    return bytes(data)

@@ -1,0 +1,551 @@
+"""quorbel-cli end to end: the built program on real folders, natively or
+under Wine (--wine RUNNER). Every run checks what the program wrote with the
+Python reader of the launcher's files, not with the program's own code."""
+
+import argparse
+import json
+import os
+import pty
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "scripts"))
+import launcher_files as lf  # noqa: E402
+
+CLI = None
+WINE = None  # the Wine runner, or None natively
+
+CLOSING_EN = {"written": "romList.lch written.", "preview": "Preview - nothing written."}
+OUTSIDE_EN = ("The folder must be inside the folder of this program "
+              "(the romList paths are relative to it).")
+NOT_FOUND_EN = "Folder not found."
+LOCALE_VARIABLES = ("LC_ALL", "LC_MESSAGES", "LANG")
+
+
+def host_path(path):
+    """A path as the program under test spells it."""
+    return "Z:" + path.replace("/", "\\") if WINE else path
+
+
+def summary(found, entries, new, removed, kept, rejected):
+    return (f"{found} ROM found, {entries} list entries ({new} new, {removed} removed, "
+            f"{kept} kept), {rejected} rejected.")
+
+
+def cli_command(args):
+    return ([WINE, CLI] if WINE else [CLI]) + list(args)
+
+
+def cli_environment(**variables):
+    env = {k: v for k, v in os.environ.items() if k not in LOCALE_VARIABLES}
+    env["LANG"] = "C.UTF-8"
+    env.update(variables)
+    return env
+
+
+class Card:
+    """An SD card folder: the launcher's folder with a ROMS tree."""
+
+    def __init__(self, root):
+        self.root = root
+
+    def path(self, relative):
+        return os.path.join(self.root, *relative.split("/"))
+
+    def write(self, relative, data):
+        path = self.path(relative)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(data)
+        return path
+
+    def read(self, relative):
+        with open(self.path(relative), "rb") as f:
+            return f.read()
+
+    def exists(self, relative):
+        return os.path.exists(self.path(relative))
+
+    def list_lines(self):
+        return lf.decode_list(self.read("romList.lch"))
+
+    def standard(self):
+        """Three usable images (one in a sub-folder), one without signature,
+        and files that are no ROM image at all."""
+        self.write("ROMS/GALAGA.ROM", lf.rom_image(16))
+        self.write("ROMS/ARKANOID.ROM", lf.rom_image(32))
+        self.write("ROMS/NOSIG.ROM", lf.rom_image(8, signature=False))
+        self.write("ROMS/SUB/KNIGHT.ROM", lf.rom_image(48))
+        self.write("ROMS/readme.txt", b"not a ROM")
+        self.write("OUTSIDE.ROM", lf.rom_image(8))
+        return self
+
+
+STANDARD_LINES = {
+    ("A", "ROMS\\ARKANOID.ROM", 32, "ARKANOID.ROM"),
+    ("G", "ROMS\\GALAGA.ROM", 16, "GALAGA.ROM"),
+    ("K", "ROMS\\SUB\\KNIGHT.ROM", 48, "KNIGHT.ROM"),
+}
+
+
+def line_set(lines):
+    return {(l["section"], l["path"], l["size_kib"], l["name"]) for l in lines}
+
+
+class CliTestCase(unittest.TestCase):
+    def setUp(self):
+        base = os.environ.get("QUORBEL_TEST_TMP") or None
+        if base:
+            os.makedirs(base, exist_ok=True)
+        self._tmp = tempfile.TemporaryDirectory(prefix="cli", dir=base)
+        self.card = Card(os.path.join(self._tmp.name, "card"))
+        os.makedirs(self.card.root)
+
+    def tearDown(self):
+        self._tmp.cleanup()
+
+    def run_cli(self, *args, cwd=None, env=None, stderr=subprocess.PIPE):
+        result = subprocess.run(cli_command(args), cwd=cwd or self.card.root,
+                                env=env or cli_environment(), stdout=subprocess.PIPE,
+                                stderr=stderr, timeout=300)
+        result.out = result.stdout.decode("utf-8").replace("\r\n", "\n")
+        result.err = (result.stderr or b"").decode("utf-8").replace("\r\n", "\n")
+        return result
+
+    def run_ok(self, *args, **kwargs):
+        result = self.run_cli(*args, **kwargs)
+        self.assertEqual(result.returncode, 0, result.out + result.err)
+        return result
+
+    def run_json(self, *args, **kwargs):
+        result = self.run_cli("--json", *args, **kwargs)
+        report = json.loads(result.out)
+        report["exit"] = result.returncode
+        return report
+
+    def assertNoTemporaryFiles(self):
+        for name in os.listdir(self.card.root):
+            self.assertFalse(name.endswith(".tmp"), name)
+
+
+class FirstAndSecondRun(CliTestCase):
+    def test_first_run_lists_the_usable_images_of_roms(self):
+        self.card.standard()
+        result = self.run_ok()
+        lines = result.out.splitlines()
+        self.assertIn("rejected (no AB signature): ROMS\\NOSIG.ROM", lines)
+        self.assertEqual(lines[-2:], [summary(3, 3, 3, 0, 0, 1), CLOSING_EN["written"]])
+        self.assertEqual(result.err, "")
+        # The same lines natively and under Windows; the order within a
+        # folder follows the listing, which differs between them.
+        written = self.card.list_lines()
+        self.assertEqual(line_set(written), STANDARD_LINES)
+        self.assertFalse(self.card.exists("romList.lch.bak"))
+        self.assertNoTemporaryFiles()
+
+    def test_second_run_keeps_names_drops_the_missing_and_moves_favourites(self):
+        self.card.standard()
+        self.run_ok()
+        old = [(lf.SECTION_LETTERS.index(l["section"]), l["size_kib"], l["path"],
+                "Galaga Deluxe" if l["path"].endswith("GALAGA.ROM") else l["name"])
+               for l in self.card.list_lines()]
+        old_list = self.card.write("romList.lch", lf.encode_list(old))
+        with open(old_list, "rb") as f:
+            old_bytes = f.read()
+        self.card.write("VRAX.FAV", lf.encode_favourites(
+            [("roms\\galaga.rom", 7, 9, 1, "old name"), ("ROMS\\ARKANOID.ROM", 1, 0, 32, "Ark")],
+            current=(11, 4, "ROMS\\SUB\\KNIGHT.ROM")))
+        os.remove(self.card.path("ROMS/ARKANOID.ROM"))
+        self.card.write("ROMS/ZANAC.ROM", lf.rom_image(24))
+
+        lines = self.run_ok().out.splitlines()
+        self.assertIn("removed from list: ROMS\\ARKANOID.ROM", lines)
+        self.assertEqual(lines[-3:], [summary(3, 3, 1, 1, 2, 1), "VRAX.FAV: 1 kept, 1 removed.",
+                                      CLOSING_EN["written"]])
+        written = {l["path"]: l for l in self.card.list_lines()}
+        self.assertEqual(sorted(written), ["ROMS\\GALAGA.ROM", "ROMS\\SUB\\KNIGHT.ROM",
+                                           "ROMS\\ZANAC.ROM"])
+        self.assertEqual(written["ROMS\\GALAGA.ROM"]["name"], "Galaga Deluxe")
+        self.assertEqual(self.card.read("romList.lch.bak"), old_bytes)
+        favourites = lf.decode_favourites(self.card.read("VRAX.FAV"))
+        galaga = written["ROMS\\GALAGA.ROM"]
+        self.assertEqual(favourites["entries"], [{
+            "path": "ROMS\\GALAGA.ROM", "size_kib": 16, "section": galaga["section"],
+            "position": galaga["position"], "name": "Galaga Deluxe"}])
+        knight = written["ROMS\\SUB\\KNIGHT.ROM"]
+        self.assertEqual(favourites["current"], ("K", knight["position"], "ROMS\\SUB\\KNIGHT.ROM"))
+        self.assertNoTemporaryFiles()
+
+    def test_preview_reports_the_same_and_writes_nothing(self):
+        self.card.standard()
+        self.run_ok()
+        listed = self.card.read("romList.lch")
+        self.card.write("ROMS/ZANAC.ROM", lf.rom_image(24))
+        result = self.run_ok("--preview")
+        self.assertEqual(result.out.splitlines()[-2:],
+                         [summary(4, 4, 1, 0, 3, 1), CLOSING_EN["preview"]])
+        self.assertEqual(self.card.read("romList.lch"), listed)
+        self.assertFalse(self.card.exists("romList.lch.bak"))
+        self.assertNoTemporaryFiles()
+        report = self.run_json("--preview")
+        self.assertEqual((report["exit"], report["list_written"], report["new_count"]), (0, 0, 1))
+
+    def test_options_reach_the_builder(self):
+        self.card.standard()
+        # THE.ROM: named "T" by its long name, and by its 8.3 name "T" too;
+        # a kept old name starting with another letter gives a second line.
+        self.card.write("ROMS/THE.ROM", lf.rom_image(8))
+        self.card.write("romList.lch", lf.encode_list([(7, 8, "ROMS\\THE.ROM", "Goonies")]))
+        self.card.write("VRAX.FAV", lf.encode_favourites([("ROMS\\GALAGA.ROM", 7, 0, 16, "G")]))
+        cases = [  # list entries, ROMs found, favourites kept
+            ((), 5, 4, 1),
+            (("--no-short-initial",), 4, 4, 1),
+            (("--no-update-list",), 4, 4, 1),
+            (("--no-subfolders",), 4, 3, 1),
+            (("--no-signature",), 6, 5, 1),
+            (("--no-favourites",), 5, 4, 0),
+        ]
+        for args, entries, found, kept in cases:
+            with self.subTest(args=args):
+                report = self.run_json("--preview", *args)
+                self.assertEqual((report["exit"], report["list_entries"], report["roms_found"],
+                                  report["fav_kept"]), (0, entries, found, kept))
+
+    def test_root_option_and_default_folders(self):
+        self.card.standard()
+        elsewhere = os.path.dirname(self.card.root)
+        # --root with the default folder ROMS, from another current directory.
+        report = self.run_json("--root", host_path(self.card.root), cwd=elsewhere)
+        self.assertEqual((report["exit"], report["roms_found"]), (0, 3))
+        # A relative FOLDER is taken from the current directory.
+        report = self.run_json("--root", "card", os.path.join("card", "ROMS", "SUB"), cwd=elsewhere)
+        self.assertEqual((report["exit"], report["roms_found"]), (0, 1))
+        self.assertEqual(line_set(self.card.list_lines()),
+                         {("K", "ROMS\\SUB\\KNIGHT.ROM", 48, "KNIGHT.ROM")})
+        # Without a ROMS folder the root itself is scanned.
+        shutil.rmtree(self.card.path("ROMS"))
+        report = self.run_json()
+        self.assertEqual((report["exit"], report["roms_found"]), (0, 1))
+        self.assertEqual(line_set(self.card.list_lines()), {("O", "OUTSIDE.ROM", 8, "OUTSIDE.ROM")})
+
+    def test_trailing_separators_are_ignored(self):
+        self.card.standard()
+        report = self.run_json("ROMS/SUB//")
+        self.assertEqual((report["exit"], report["roms_found"]), (0, 1))
+
+
+class JsonOutput(CliTestCase):
+    FIELDS = ["result", "roms_found", "list_entries", "new_count", "removed_count",
+              "kept_count", "rejected_count", "fav_kept", "fav_removed", "list_written",
+              "fav_written", "warning_count", "log"]
+
+    def test_json_is_one_object_with_the_report_and_the_log(self):
+        self.card.standard()
+        self.card.write("VRAX.FAV", lf.encode_favourites([("ROMS\\GALAGA.ROM", 7, 0, 16, "G")]))
+        result = self.run_cli("--json")
+        self.assertEqual(result.returncode, 0)
+        self.assertEqual(result.err, "")
+        report = json.loads(result.out)
+        self.assertEqual(list(report), self.FIELDS)
+        self.assertEqual(
+            [report[k] for k in self.FIELDS[:-1]], [0, 3, 3, 3, 0, 0, 1, 1, 0, 1, 1, 0])
+        self.assertEqual(report["new_count"] + report["kept_count"], report["roms_found"])
+        self.assertEqual(report["log"], ["rejected (no AB signature): ROMS\\NOSIG.ROM"])
+
+    def test_log_lines_are_utf8_whatever_the_bytes_on_disk(self):
+        self.card.write("ROMS/Caf\u00e9 \"bar\".rom", lf.rom_image(8))
+        report = self.run_json()
+        if WINE:
+            # Windows gives the file an 8.3 name of its own, and the list
+            # keeps the long name in Windows-1252.
+            self.assertEqual((report["roms_found"], report["log"]), (1, []))
+            self.assertEqual([l["name"] for l in self.card.list_lines()], ["Caf\u00e9 \"bar\".rom"])
+        else:
+            self.assertEqual(report["log"], ["rejected (no 8.3 name): ROMS\\Caf\u00e9 \"bar\".rom"])
+
+
+class ExitCodes(CliTestCase):
+    def assertUsageError(self, result, text):
+        self.assertEqual(result.returncode, 2, result.err)
+        self.assertEqual(result.out, "")
+        self.assertIn(text, result.err)
+
+    def test_usage_errors_exit_2(self):
+        self.card.standard()
+        os.makedirs(self.card.root + "2")
+        cases = [
+            (("--frobnicate",), "unknown option: --frobnicate"),
+            (("--lang", "de"), "--lang takes en or fr"),
+            (("NOPE",), "NOPE: " + NOT_FOUND_EN),
+            (("ROMS/GALAGA.ROM",), NOT_FOUND_EN),
+            (("--root", "ROMS", "."), OUTSIDE_EN),
+            # A sibling whose name merely begins with the root's.
+            ((os.path.join("..", "card2"),), OUTSIDE_EN),
+            (("--root", "missing"), NOT_FOUND_EN),
+        ]
+        for args, text in cases:
+            with self.subTest(args=args):
+                self.assertUsageError(self.run_cli(*args), text)
+        self.assertFalse(self.card.exists("romList.lch"))
+
+    def test_usage_errors_speak_french_too(self):
+        result = self.run_cli("NOPE", env=cli_environment(LANG="fr_FR.UTF-8"))
+        self.assertUsageError(result, "NOPE: Dossier introuvable.")
+
+    def test_folder_without_an_8_3_name_exits_1(self):
+        if WINE:
+            self.skipTest("Windows gives every folder an 8.3 name")
+        self.card.write("ROMS/Long Folder Name/GAME.ROM", lf.rom_image(8))
+        result = self.run_cli("ROMS/Long Folder Name")
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.out, "folder has no 8.3 name: Long Folder Name\n")
+        self.assertFalse(self.card.exists("romList.lch"))
+        report = self.run_json("ROMS/Long Folder Name")
+        self.assertEqual((report["exit"], report["result"], report["roms_found"]), (1, -1, 0))
+
+    def test_list_that_cannot_be_written_exits_5_and_leaves_favourites(self):
+        self.card.standard()
+        favourites = self.card.write("VRAX.FAV", lf.encode_favourites(
+            [("ROMS\\GALAGA.ROM", 7, 3, 16, "G")]))
+        os.makedirs(self.card.path("romList.lch.tmp"))  # the temporary file cannot be made
+        result = self.run_cli()
+        self.assertEqual(result.returncode, 5)
+        self.assertTrue(result.out.splitlines()[-1].startswith("cannot write "), result.out)
+        self.assertNotIn(CLOSING_EN["written"], result.out)
+        self.assertFalse(self.card.exists("romList.lch"))
+        with open(favourites, "rb") as f:
+            self.assertEqual(lf.decode_favourites(f.read())["entries"][0]["position"], 3)
+        quiet = self.run_cli("-q")
+        self.assertEqual((quiet.returncode, quiet.out), (5, ""))
+        self.assertIn("cannot write ", quiet.err)
+        self.assertEqual(len(quiet.err.splitlines()), 1)
+
+    def test_favourites_that_cannot_be_written_still_exit_0(self):
+        self.card.standard()
+        self.card.write("VRAX.FAV", lf.encode_favourites([("ROMS\\GALAGA.ROM", 7, 3, 16, "G")]))
+        os.makedirs(self.card.path("VRAX.FAV.tmp"))
+        report = self.run_json()
+        self.assertEqual((report["exit"], report["list_written"], report["fav_written"]), (0, 1, 0))
+        self.assertTrue(any(l.startswith("cannot write ") and l.endswith("VRAX.FAV")
+                            for l in report["log"]), report["log"])
+
+    def test_too_many_entries_exits_4_and_writes_nothing(self):
+        # 65536 images, one line each: one more than the list can hold.
+        folder = self.card.path("ROMS")
+        os.makedirs(folder)
+        for i in range(65536):
+            open(os.path.join(folder, f"R{i:05X}.ROM"), "wb").close()
+        report = self.run_json("--no-signature")
+        self.assertEqual((report["exit"], report["result"], report["list_entries"]),
+                         (4, -3, 65536))
+        self.assertEqual(report["log"][-1], "too many entries")
+        self.assertFalse(self.card.exists("romList.lch"))
+
+
+class Interrupt(CliTestCase):
+    def setUp(self):
+        super().setUp()
+        if WINE:
+            self.skipTest("Ctrl-C is not sent to a program under Wine here")
+
+    def start_on_terminal(self, *args):
+        """The program with its standard error on a pseudo-terminal."""
+        master, slave = pty.openpty()
+        process = subprocess.Popen(cli_command(args), cwd=self.card.root, env=cli_environment(),
+                                   stdout=subprocess.PIPE, stderr=slave)
+        os.close(slave)
+        return process, master
+
+    def read_terminal(self, master, until=None, timeout=30):
+        seen = b""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline and (until is None or until not in seen):
+            ready, _, _ = select.select([master], [], [], 0.5)
+            if ready:
+                try:
+                    chunk = os.read(master, 4096)
+                except OSError:  # the program has closed its end
+                    break
+                if not chunk:
+                    break
+                seen += chunk
+        return seen
+
+    def big_card(self):
+        # Enough images without signature, each read at several places, for
+        # the scan to last long after its first progress line.
+        folder = self.card.path("ROMS")
+        os.makedirs(folder)
+        for i in range(4096):
+            with open(os.path.join(folder, f"S{i:04d}.ROM"), "wb") as f:
+                f.truncate(40000)
+        return self.card.write("romList.lch", b"an old list that must stay")
+
+    def interrupt(self, times):
+        old_list = self.big_card()
+        process, master = self.start_on_terminal()
+        seen = self.read_terminal(master, until=b"entries looked at")
+        self.assertIn(b"Scanning... 0 entries looked at", seen)
+        for _ in range(times):
+            process.send_signal(signal.SIGINT)
+        out, _ = process.communicate(timeout=120)
+        self.read_terminal(master, timeout=1)
+        os.close(master)
+        self.assertEqual(process.returncode, 130)
+        with open(old_list, "rb") as f:
+            self.assertEqual(f.read(), b"an old list that must stay")
+        self.assertFalse(self.card.exists("romList.lch.bak"))
+        return out.decode()
+
+    def test_ctrl_c_cancels_the_scan(self):
+        self.assertEqual(self.interrupt(1).splitlines()[-1], "cancelled")
+        self.assertNoTemporaryFiles()
+
+    def test_second_ctrl_c_ends_at_once(self):
+        self.interrupt(2)
+
+    def test_progress_line_is_erased_and_only_on_a_terminal(self):
+        self.card.standard()
+        process, master = self.start_on_terminal()
+        out, _ = process.communicate(timeout=60)
+        seen = self.read_terminal(master, timeout=2).decode()
+        os.close(master)
+        self.assertEqual(process.returncode, 0)
+        self.assertTrue(seen.startswith("\rScanning... 0 entries looked at"), repr(seen))
+        self.assertTrue(seen.endswith("\r" + " " * len("Scanning... 0 entries looked at") + "\r"),
+                        repr(seen))
+        self.assertNotIn("Scanning", out.decode())
+        process, master = self.start_on_terminal("--json")
+        process.communicate(timeout=60)
+        self.assertEqual(self.read_terminal(master, timeout=2), b"")
+        os.close(master)
+
+
+class Languages(CliTestCase):
+    FRENCH_SUMMARY = ("3 ROM trouv\u00e9es, 3 entr\u00e9es dans la liste (3 nouvelles, "
+                      "0 retir\u00e9es, 0 conserv\u00e9es), 1 rejet\u00e9es.")
+
+    def test_french_closing_lines(self):
+        self.card.standard()
+        self.card.write("VRAX.FAV", lf.encode_favourites([("ROMS\\GALAGA.ROM", 7, 0, 16, "G")]))
+        for env, args in [(cli_environment(LANG="fr_FR.UTF-8"), ()),
+                          (cli_environment(LC_MESSAGES="fr_CA.UTF-8"), ()),
+                          (cli_environment(), ("--lang", "fr"))]:
+            with self.subTest(args=args):
+                if self.card.exists("romList.lch"):  # every run a first one
+                    os.remove(self.card.path("romList.lch"))
+                lines = self.run_ok(*args, env=env).out.splitlines()
+                self.assertEqual(lines[-3:], [self.FRENCH_SUMMARY,
+                                              "VRAX.FAV : 1 conserv\u00e9s, 0 retir\u00e9s.",
+                                              "romList.lch \u00e9crit."])
+        preview = self.run_ok("--preview", "--lang", "fr").out.splitlines()
+        self.assertEqual(preview[-1], "Aper\u00e7u - rien n'a \u00e9t\u00e9 \u00e9crit.")
+
+    def test_first_variable_set_decides_and_the_option_wins(self):
+        self.card.standard()
+        for env, args in [(cli_environment(LC_ALL="C", LANG="fr_FR.UTF-8"), ()),
+                          (cli_environment(LANG="fr_FR.UTF-8"), ("--lang", "en"))]:
+            with self.subTest(args=args):
+                self.assertEqual(self.run_ok(*args, env=env).out.splitlines()[-1],
+                                 CLOSING_EN["written"])
+
+
+class QuietAndOddInput(CliTestCase):
+    def test_quiet_success_prints_nothing(self):
+        self.card.standard()
+        result = self.run_ok("--quiet")
+        self.assertEqual((result.out, result.err), ("", ""))
+        self.assertTrue(self.card.exists("romList.lch"))
+
+    def test_damaged_old_files_are_logged_and_replaced(self):
+        self.card.standard()
+        self.card.write("romList.lch", b"Korvaden Rom File List, but cut short")
+        self.card.write("VRAX.FAV", b"not favourites at all")
+        report = self.run_json()
+        self.assertEqual(report["exit"], 0)
+        self.assertIn("existing romList.lch ignored (unreadable)", report["log"])
+        self.assertEqual((report["new_count"], report["fav_written"]), (3, 0))
+        self.assertEqual(self.card.read("romList.lch.bak"), b"Korvaden Rom File List, but cut short")
+        self.assertEqual(self.card.read("VRAX.FAV"), b"not favourites at all")
+        self.assertEqual(line_set(self.card.list_lines()), STANDARD_LINES)
+
+    def test_help_and_version(self):
+        result = self.run_ok("--help")
+        self.assertTrue(result.out.startswith("Usage: quorbel-cli [OPTIONS] [FOLDER]"))
+        self.assertRegex(self.run_ok("--version").out, r"^quorbel-cli \d+\.\d+\.\d+\n$")
+
+
+class Show(CliTestCase):
+    def test_show_the_list_just_written(self):
+        self.card.standard()
+        self.run_ok()
+        text = self.run_ok("show", "romList.lch").out
+        self.assertTrue(text.startswith("romList.lch: list file, 3 lines\n"), text)
+        self.assertIn("Section G: 1/255 lines, 11/10240 name bytes\n", text)
+        self.assertEqual(text.count("Section "), 27)
+        self.assertRegex(text, r"\n +0 +16 KiB  ROMS\\GALAGA\.ROM +GALAGA\.ROM\n")
+
+        shown = json.loads(self.run_ok("show", "--json", "romList.lch").out)
+        self.assertEqual((shown["kind"], shown["line_count"]), ("romList.lch", 3))
+        self.assertEqual([s["section"] for s in shown["sections"]], list(lf.SECTION_LETTERS))
+        flat = {(s["section"], e["path"], e["size_kib"], e["name"])
+                for s in shown["sections"] for e in s["entries"]}
+        self.assertEqual(flat, line_set(self.card.list_lines()))
+
+    def test_show_favourites(self):
+        self.card.standard()
+        self.card.write("VRAX.FAV", lf.encode_favourites(
+            [("ROMS\\GALAGA.ROM", 7, 5, 16, "G"), ("ROMS\\GONE.ROM", 7, 6, 8, "Gone")],
+            current=(1, 0, "ROMS\\ARKANOID.ROM")))
+        self.run_ok()
+        text = self.run_ok("show", "VRAX.FAV").out
+        self.assertEqual(text.splitlines()[:2], ["VRAX.FAV: favourites file, 1 entries",
+                                                 "Current ROM: section A, position 0: ROMS\\ARKANOID.ROM"])
+        self.assertRegex(text, r"\n  G +0 +16 KiB  ROMS\\GALAGA\.ROM +GALAGA\.ROM\n")
+        shown = json.loads(self.run_ok("show", "VRAX.FAV", "--json").out)
+        self.assertEqual(shown["current"], {"section": "A", "section_index": 1, "position": 0,
+                                            "path": "ROMS\\ARKANOID.ROM"})
+        self.assertEqual([e["path"] for e in shown["entries"]], ["ROMS\\GALAGA.ROM"])
+
+    def test_show_refuses_damaged_and_foreign_files(self):
+        good = lf.encode_list([(1, 8, "A.ROM", "Alpha"), (2, 8, "B.ROM", "Beta")])
+        cases = [
+            ("cut.lch", good[:-1], "damaged romList.lch: the name of line 2 of 2 has no "
+                                   "terminating zero byte"),
+            ("short.lch", good[:290], "damaged romList.lch: its 2 lines need at least 296 bytes, "
+                                      "the file has 290"),
+            ("counts.lch", good[:66] + b"\x05" + good[67:], "section line counts add up to 7"),
+            ("cut.fav", lf.encode_favourites([("A.ROM", 1, 0, 8, "A")])[:100],
+             "damaged VRAX.FAV: its header announces 1 entries, the file holds 0"),
+            ("other.bin", b"PK\x03\x04 an archive", "neither a romList.lch nor a VRAX.FAV file"),
+        ]
+        for name, data, problem in cases:
+            with self.subTest(name=name):
+                self.card.write(name, data)
+                for args in [("show", name), ("show", name, "--json")]:
+                    result = self.run_cli(*args)
+                    self.assertEqual((result.returncode, result.out), (1, ""))
+                    self.assertIn(name + ": " + problem, result.err)
+        missing = self.run_cli("show", "nothing.lch")
+        self.assertEqual(missing.returncode, 1)
+        self.assertIn("nothing.lch: cannot read the file", missing.err)
+
+
+def main():
+    global CLI, WINE
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--cli", required=True, help="the built quorbel-cli")
+    parser.add_argument("--wine", help="run it through this Wine runner")
+    args, rest = parser.parse_known_args()
+    CLI, WINE = os.path.abspath(args.cli), args.wine
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
