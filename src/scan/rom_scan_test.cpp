@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -65,6 +66,15 @@ struct ScanRun {
   }
   static std::multiset<std::string> lines() { return {logged().begin(), logged().end()}; }
 };
+
+// An ASCII name in UTF-16.
+std::u16string widen(std::string_view ascii) { return {ascii.begin(), ascii.end()}; }
+
+std::string numbered(const char* format, int n) {
+  char name[32];
+  std::snprintf(name, sizeof name, format, n);
+  return name;
+}
 
 void expect_scan_indexes_are_positions(const RomTable& table) {
   for (std::size_t i = 0; i < table.count(); ++i)
@@ -378,8 +388,8 @@ TEST(RomScan, SizeInKibIsRoundedUpAndCapped) {
   std::map<std::string, int> expected;
   int n = 0;
   for (const auto& [size, kib] : cases) {
-    const std::string name = "S" + std::to_string(n++) + ".ROM";
-    fs.add_sized_file(u"/card/" + std::u16string(name.begin(), name.end()), size);
+    const std::string name = numbered("S%d.ROM", n++);
+    fs.add_sized_file(u"/card/" + widen(name), size);
     expected[name] = kib;
   }
   ScanRun scan(fs);
@@ -401,8 +411,7 @@ TEST(RomScan, LongNamesAreCutToTheirStartAndExtension) {
   };
   for (const auto& c : cases) {
     MemoryFileSystem fs;
-    fs.add_file(u"/card/" + std::u16string(c.long_name.begin(), c.long_name.end()), "",
-                u"LONG~1.ROM");
+    fs.add_file(u"/card/" + widen(c.long_name), "", u"LONG~1.ROM");
     ScanRun scan(fs);
     scan.run(u"/card");
     ASSERT_EQ(scan.table.count(), 1u);
@@ -438,8 +447,7 @@ void add_tree_of_200_records(MemoryFileSystem& fs) {
                                                      {u"/card/F3/", 57}};
   for (const auto& [folder, files] : folders)
     for (int i = 0; i < files; ++i) {
-      const std::string name = "N" + std::to_string(i) + ".ROM";
-      fs.add_file(folder + std::u16string(name.begin(), name.end()), "");
+      fs.add_file(folder + widen(numbered("N%d.ROM", i)), "");
     }
 }
 
