@@ -261,24 +261,49 @@ TEST(OsRenameReplace, FailsWithoutASourceOrATargetFolderAndLosesNothing) {
   EXPECT_EQ(read_file(dir.path() / "list.lch.tmp"), "next");
 }
 
-// Nested folders whose paths pass the classic 260-character limit of Windows.
+// Folders nested `levels` deep under dir/name. The tree grows at its top, so
+// that every call here stays on short paths, which any tool can create.
+void nest(const TempDir& dir, std::u16string_view name, int levels) {
+  FileSystem& fs = os_file_system();
+  const std::u16string top = join_path_w(dir.wide(), name);
+  const std::u16string outer = dir.wide("outer");
+  std::filesystem::create_directory(fs_path(top));
+  for (int level = 1; level < levels; ++level) {
+    std::filesystem::create_directory(fs_path(outer));
+    ASSERT_TRUE(fs.rename_replace(top, join_path_w(outer, name)));
+    ASSERT_TRUE(fs.rename_replace(outer, top));
+  }
+}
+
+// Takes the tree apart again from its top, so that it can be removed.
+void unnest(const TempDir& dir, std::u16string_view name, int levels) {
+  FileSystem& fs = os_file_system();
+  const std::u16string top = join_path_w(dir.wide(), name);
+  const std::u16string outer = dir.wide("outer");
+  for (int level = 1; level < levels; ++level) {
+    ASSERT_TRUE(fs.rename_replace(top, outer));
+    ASSERT_TRUE(fs.rename_replace(join_path_w(outer, name), top));
+    std::filesystem::remove_all(fs_path(outer));
+  }
+}
+
+// Paths past the classic 260-character limit of Windows.
 TEST(OsLongPaths, AreListedReadWrittenCopiedAndRenamed) {
   TempDir dir;
-  const std::u16string part = u"a folder name of exactly fifty characters, long...";
+  const std::u16string part = u"a folder name of fifty characters in a long path_1";
   ASSERT_EQ(part.size(), 50u);
+  constexpr int levels = 6;
+  nest(dir, part, levels);
   std::u16string deep = dir.wide();
-  for (int level = 0; level < 6; ++level) deep += u"/" + part;
+  for (int level = 0; level < levels; ++level) deep += u"/" + part;
   ASSERT_GT(deep.size(), 300u);
-  std::error_code error;
-  std::filesystem::create_directories(fs_path(deep), error);
-  ASSERT_FALSE(error) << error.message();
 
   FileSystem& fs = os_file_system();
   const std::u16string file = deep + u"/image.rom";
+  EXPECT_EQ(fs.path_kind(deep), PathKind::directory);
   ASSERT_EQ(fs.write_file(file + u".tmp", bytes_of("ABCD"), 4), WriteOutcome::written);
   ASSERT_TRUE(fs.copy_file(file + u".tmp", file + u".bak"));
   ASSERT_TRUE(fs.rename_replace(file + u".tmp", file));
-  EXPECT_EQ(fs.path_kind(deep), PathKind::directory);
   EXPECT_EQ(fs.path_kind(file), PathKind::file);
   EXPECT_TRUE(fs.folder_identity(deep));
   EXPECT_EQ(read_range(file, 2, 10), "CD");
@@ -290,6 +315,8 @@ TEST(OsLongPaths, AreListedReadWrittenCopiedAndRenamed) {
   EXPECT_EQ(found[0].size, 4u);
   EXPECT_EQ(found[1].long_name, u"image.rom.bak");
   EXPECT_EQ(listing(make_absolute(deep + u"/..")).size(), 1u);
+
+  unnest(dir, part, levels);
 }
 
 TEST(PathConventions, SeparatorsOfThisPlatform) {
