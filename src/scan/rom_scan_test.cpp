@@ -11,61 +11,18 @@
 
 #include "common/text_encoding.h"
 #include "scan/dir_listing.h"
+#include "scan/scan_test_run.h"
 #include "support/memory_file_system.h"
 #include "support/temp_dir.h"
 
 namespace quorbel {
 namespace {
 
+using testing::logged;
 using testing::MemoryFileSystem;
+using testing::ScanRun;
 using testing::TempDir;
 using Op = MemoryFileSystem::Op;
-
-// The log lines of the scan running now; LogSink carries only an int.
-std::vector<std::string>& logged() {
-  static std::vector<std::string> lines;
-  return lines;
-}
-int collect_line(const char* text, int) {
-  logged().emplace_back(text);
-  return 0;
-}
-
-// One scan as the build run sets it up: sub-folders and no signature test
-// unless the test says otherwise.
-struct ScanRun {
-  BuildRequest request;
-  RomTable table;
-  LogSink sink{&collect_line, 0};
-  ScanContext context;
-
-  explicit ScanRun(FileSystem& fs) {
-    request.opt_subfolders = 1;
-    context.request = &request;
-    context.table = &table;
-    context.log = &sink;
-    context.fs = &fs;
-    logged().clear();
-  }
-  ScanRun(const ScanRun&) = delete;
-  ScanRun& operator=(const ScanRun&) = delete;
-
-  void run(std::u16string_view folder, const char* short_prefix = "",
-           const char* long_prefix = "", int depth = 0) {
-    scan_folder(context, folder, short_prefix, long_prefix, depth);
-  }
-  std::multiset<std::string> short_paths() const {
-    std::multiset<std::string> out;
-    for (const RomEntry& e : table.entries) out.insert(e.short_path);
-    return out;
-  }
-  const RomEntry* find(const std::string& short_path) const {
-    for (const RomEntry& e : table.entries)
-      if (short_path == e.short_path) return &e;
-    return nullptr;
-  }
-  static std::multiset<std::string> lines() { return {logged().begin(), logged().end()}; }
-};
 
 // An ASCII name in UTF-16.
 std::u16string widen(std::string_view ascii) { return {ascii.begin(), ascii.end()}; }

@@ -5,51 +5,26 @@
 #include <fstream>
 #include <set>
 #include <string>
-#include <vector>
 
 #include "scan/dir_listing.h"
 #include "scan/rom_scan.h"
+#include "scan/scan_test_run.h"
 #include "support/temp_dir.h"
 
 namespace quorbel {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ScanRun;
 using testing::TempDir;
 
-std::vector<std::string>& logged() {
-  static std::vector<std::string> lines;
-  return lines;
-}
-int collect_line(const char* text, int) {
-  logged().emplace_back(text);
-  return 0;
-}
-
-struct Outcome {
-  std::multiset<std::string> short_paths;
-  std::multiset<std::string> lines;
-  int rejected_count = 0;
+// Both kinds of tree are scanned with the signature test, as a user would.
+struct SignedScan : ScanRun {
+  explicit SignedScan(const TempDir& dir) {
+    request.opt_check_signature = 1;
+    run(dir.wide());
+  }
 };
-
-Outcome scan_tree(const TempDir& dir) {
-  BuildRequest request;
-  request.opt_subfolders = 1;
-  request.opt_check_signature = 1;
-  RomTable table;
-  const LogSink sink{&collect_line, 0};
-  ScanContext context;
-  context.request = &request;
-  context.table = &table;
-  context.log = &sink;
-  logged().clear();
-  scan_folder(context, dir.wide(), "", "", 0);
-  Outcome out;
-  for (const RomEntry& e : table.entries) out.short_paths.insert(e.short_path);
-  out.lines.insert(logged().begin(), logged().end());
-  out.rejected_count = context.rejected_count;
-  return out;
-}
 
 TEST(RomScanPosix, SymlinkLoopsAreNotEnteredAndTheScanEnds) {
   TempDir dir;
@@ -62,13 +37,13 @@ TEST(RomScanPosix, SymlinkLoopsAreNotEnteredAndTheScanEnds) {
   fs::create_directory_symlink(".", dir.path() / "Sub" / "Self");
   fs::create_directory_symlink("../Other", dir.path() / "Sub" / "Side");
 
-  const Outcome out = scan_tree(dir);
-  EXPECT_EQ(out.short_paths, (std::multiset<std::string>{"R.ROM", "SUB\\S.ROM", "OTHER\\O.ROM",
-                                                         "SUB\\SIDE\\O.ROM"}));
-  EXPECT_EQ(out.lines, (std::multiset<std::string>{"skipped folder loop: Sub\\Back",
-                                                   "skipped folder loop: Sub\\Twin",
-                                                   "skipped folder loop: Sub\\Self"}));
-  EXPECT_EQ(out.rejected_count, 0);
+  const SignedScan scan(dir);
+  EXPECT_EQ(scan.short_paths(), (std::multiset<std::string>{"R.ROM", "SUB\\S.ROM", "OTHER\\O.ROM",
+                                                            "SUB\\SIDE\\O.ROM"}));
+  EXPECT_EQ(ScanRun::lines(), (std::multiset<std::string>{"skipped folder loop: Sub\\Back",
+                                                          "skipped folder loop: Sub\\Twin",
+                                                          "skipped folder loop: Sub\\Self"}));
+  EXPECT_EQ(scan.context.rejected_count, 0);
 }
 
 TEST(RomScanPosix, NamesThatAreNotUtf8StayReachable) {
@@ -78,11 +53,11 @@ TEST(RomScanPosix, NamesThatAreNotUtf8StayReachable) {
   fs::create_directory(dir.path() / std::string("d\xFE"));
   std::ofstream(dir.path() / std::string("d\xFE") / "IN.ROM", std::ios::binary) << "AB";
 
-  const Outcome out = scan_tree(dir);
-  EXPECT_TRUE(out.short_paths.empty());
-  EXPECT_EQ(out.lines, (std::multiset<std::string>{"rejected (no 8.3 name): gam?.rom",
-                                                   "skipped folder without 8.3 name: d?"}));
-  EXPECT_EQ(out.rejected_count, 2);
+  const SignedScan scan(dir);
+  EXPECT_TRUE(scan.short_paths().empty());
+  EXPECT_EQ(ScanRun::lines(), (std::multiset<std::string>{"rejected (no 8.3 name): gam?.rom",
+                                                          "skipped folder without 8.3 name: d?"}));
+  EXPECT_EQ(scan.context.rejected_count, 2);
 
   DirListing listing;
   ASSERT_EQ(list_folder(dir.wide(), listing), 0);
