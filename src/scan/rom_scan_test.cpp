@@ -20,6 +20,7 @@ namespace {
 
 using testing::logged;
 using testing::MemoryFileSystem;
+using testing::expect_links_outcome;
 using testing::ScanRun;
 using testing::TempDir;
 using Op = MemoryFileSystem::Op;
@@ -475,13 +476,9 @@ TEST(RomScan, LinkedFoldersThatLeadBackUpThePathAreNotEntered) {
   fs.add_folder_link(u"/card/Sub/Side", u"/card/Other");
 
   ScanRun scan(fs);
+  scan.limit_records(10000);
   scan.run(u"/card");
-  EXPECT_EQ(scan.short_paths(), (std::multiset<std::string>{"R.ROM", "SUB\\S.ROM", "OTHER\\O.ROM",
-                                                            "SUB\\SIDE\\O.ROM"}));
-  EXPECT_EQ(ScanRun::lines(), (std::multiset<std::string>{"skipped folder loop: Sub\\Back",
-                                                          "skipped folder loop: Sub\\Twin",
-                                                          "skipped folder loop: Sub\\Self"}));
-  EXPECT_EQ(scan.context.rejected_count, 0);
+  expect_links_outcome(scan);
 }
 
 TEST(ReadFileRange, ReadsWhatLiesAtTheOffset) {

@@ -3,6 +3,8 @@
 // unless the test says otherwise.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <set>
 #include <string>
 #include <string_view>
@@ -22,6 +24,14 @@ inline int collect_line(const char* text, int) {
   return 0;
 }
 
+// A cancel check that gives up after a number of calls, so that a scan that
+// goes astray fails its test instead of hanging it.
+inline int& cancel_checks_left() {
+  static int left = 0;
+  return left;
+}
+inline int stop_when_no_checks_left(int) { return --cancel_checks_left() < 0 ? 1 : 0; }
+
 struct ScanRun {
   BuildRequest request;
   RomTable table;
@@ -39,6 +49,11 @@ struct ScanRun {
   ScanRun(const ScanRun&) = delete;
   ScanRun& operator=(const ScanRun&) = delete;
 
+  // Cancels the scan once it has taken up more than `records` records.
+  void limit_records(int records) {
+    cancel_checks_left() = records / 64 + 1;
+    context.cancel_check = &stop_when_no_checks_left;
+  }
   void run(std::u16string_view folder, const char* short_prefix = "",
            const char* long_prefix = "", int depth = 0) {
     scan_folder(context, folder, short_prefix, long_prefix, depth);
@@ -55,5 +70,18 @@ struct ScanRun {
   }
   static std::multiset<std::string> lines() { return {logged().begin(), logged().end()}; }
 };
+
+// The tree of the link tests: R.ROM, Sub/S.ROM and Other/O.ROM, with the
+// linked folders Sub/Back and Sub/Twin leading to the top, Sub/Self to Sub and
+// Sub/Side to Other.
+inline void expect_links_outcome(const ScanRun& scan) {
+  EXPECT_EQ(scan.context.cancelled, 0) << "the walk went on and on";
+  EXPECT_EQ(scan.short_paths(), (std::multiset<std::string>{"R.ROM", "SUB\\S.ROM", "OTHER\\O.ROM",
+                                                            "SUB\\SIDE\\O.ROM"}));
+  EXPECT_EQ(ScanRun::lines(), (std::multiset<std::string>{"skipped folder loop: Sub\\Back",
+                                                          "skipped folder loop: Sub\\Twin",
+                                                          "skipped folder loop: Sub\\Self"}));
+  EXPECT_EQ(scan.context.rejected_count, 0);
+}
 
 }  // namespace quorbel::testing

@@ -15,6 +15,7 @@ namespace quorbel {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::expect_links_outcome;
 using testing::ScanRun;
 using testing::TempDir;
 
@@ -22,6 +23,7 @@ using testing::TempDir;
 struct SignedScan : ScanRun {
   explicit SignedScan(const TempDir& dir) {
     request.opt_check_signature = 1;
+    limit_records(10000);
     run(dir.wide());
   }
 };
@@ -38,12 +40,7 @@ TEST(RomScanPosix, SymlinkLoopsAreNotEnteredAndTheScanEnds) {
   fs::create_directory_symlink("../Other", dir.path() / "Sub" / "Side");
 
   const SignedScan scan(dir);
-  EXPECT_EQ(scan.short_paths(), (std::multiset<std::string>{"R.ROM", "SUB\\S.ROM", "OTHER\\O.ROM",
-                                                            "SUB\\SIDE\\O.ROM"}));
-  EXPECT_EQ(ScanRun::lines(), (std::multiset<std::string>{"skipped folder loop: Sub\\Back",
-                                                          "skipped folder loop: Sub\\Twin",
-                                                          "skipped folder loop: Sub\\Self"}));
-  EXPECT_EQ(scan.context.rejected_count, 0);
+  expect_links_outcome(scan);
 }
 
 TEST(RomScanPosix, NamesThatAreNotUtf8StayReachable) {
