@@ -143,8 +143,7 @@ Bytes list_file(const std::vector<FileLine>& lines, std::vector<unsigned> sectio
 TEST(ReadRomList, DamagedOrForeignFiles) {
   const std::vector<FileLine> three = {{"A.ROM", 1, "a"}, {"B.ROM", 2, "b"}, {"C.ROM", 3, "c"}};
   Bytes empty = list_file({});
-  Bytes short_by_one = empty;
-  short_by_one.pop_back();
+  const Bytes short_by_one(empty.begin(), empty.end() - 1);
   Bytes wrong_byte_21 = empty;
   wrong_byte_21[21] = 'T';
   Bytes counts_too_high = list_file(three, {1, 2, 0, 1});
@@ -154,7 +153,7 @@ TEST(ReadRomList, DamagedOrForeignFiles) {
   Bytes no_names = truncated;
   no_names.resize(228 + 102, 0);  // the zeros of the line fields are no names
   Bytes last_unterminated = list_file(three);
-  last_unterminated.pop_back();
+  last_unterminated.resize(last_unterminated.size() - 1);
 
   struct Case {
     const char* what;
