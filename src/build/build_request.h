@@ -1,6 +1,10 @@
 // The options of one run and the figures it reports.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
+#include <string_view>
+
 namespace quorbel {
 
 struct BuildRequest {
@@ -28,6 +32,13 @@ struct BuildReport {
   int fav_written = 0;
   int warning_count = 0;
 };
+
+// A text field of the request up to its NUL, or the whole field when the
+// caller left it unterminated.
+template <std::size_t N>
+std::string_view request_text(const char (&field)[N]) {
+  return {field, static_cast<std::size_t>(std::find(field, field + N, '\0') - field)};
+}
 
 // Results of build_rom_list.
 inline constexpr int BUILD_OK = 0;
