@@ -15,6 +15,7 @@
 #include <mutex>
 #include <random>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -90,52 +91,61 @@ FileStamp stamp(const std::filesystem::path& path) {
   return {info.st_ino, info.st_size, info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec};
 }
 
+// Where a kill falls: anywhere in the run, anywhere in its writing (from the
+// first change in the card's folder to the end), or around the list's
+// replacement (from that first change until just after the rename).
+enum Window { WHOLE_RUN, WRITING, LIST_REPLACEMENT, WINDOW_COUNT };
+constexpr const char* WINDOW_NAMES[] = {"anywhere", "while writing", "around the list's replacement"};
+
+// What a card holds after a successful run.
+constexpr std::string_view CARD_FILES[] = {"ROMS", "romList.lch", "romList.lch.bak", "VRAX.FAV", "VRAX.FAV.bak"};
+
 class Trials {
  public:
   Trials(const StartState& start, unsigned seed) : start_(start), random_(seed) {
     card_.add_roms("G", ROM_COUNT);
   }
 
-  // One run without a kill: the new files, and how long the whole run and its
-  // writing phase (from the list's backup being refreshed) take.
+  // One run without a kill: the new files, and the moments of its phases.
   void calibrate() {
     reset();
-    const FileStamp backup_before = stamp(card_.path("romList.lch.bak"));
+    const FileStamp folder_before = stamp(card_.root());
+    const FileStamp list_before = stamp(card_.path("romList.lch"));
     Clock::time_point begin = Clock::now();
     CliProcess run(arguments());
-    Clock::time_point writing = watch_for_change(backup_before, begin + std::chrono::seconds(60));
+    Clock::time_point deadline = begin + std::chrono::seconds(60);
+    Clock::time_point writing = wait_for_change(card_.root(), folder_before, deadline);
+    Clock::time_point replaced = wait_for_change(card_.path("romList.lch"), list_before, deadline);
     ASSERT_EQ(run.wait(), 0) << "an uninterrupted run failed";
     Clock::time_point end = Clock::now();
-    whole_run_ = end - begin;
-    writing_ = end - writing;
+    span_[WHOLE_RUN] = end - begin;
+    span_[WRITING] = end - writing;
+    span_[LIST_REPLACEMENT] = (replaced - writing) * 6 / 5;
     new_list_ = card_.read("romList.lch").value_or("");
     new_favourites_ = card_.read("VRAX.FAV").value_or("");
     ASSERT_NE(new_list_, start_.list);
     ASSERT_NE(new_favourites_, start_.favourites);
   }
 
-  // Kills one run, checks what it left, then checks that a run after it ends
-  // with the files of an uninterrupted run. Failures go to `failures`.
-  void kill_once(bool in_writing_phase, std::vector<std::string>& failures) {
+  // Kills one run in the window, checks what it left, then checks that a run
+  // after it ends with the files of an uninterrupted run.
+  void kill_once(Window window, std::vector<std::string>& failures) {
     reset();
-    const FileStamp backup_before = stamp(card_.path("romList.lch.bak"));
+    const FileStamp folder_before = stamp(card_.root());
     Clock::time_point begin = Clock::now();
-    Clock::duration delay;
+    Clock::time_point kill_at;
     {
       CliProcess run(arguments());
-      if (in_writing_phase) {
-        Clock::time_point writing = watch_for_change(backup_before, begin + whole_run_ * 4);
-        delay = pick(writing_);
-        std::this_thread::sleep_until(writing + delay);
-        delay += writing - begin;
-      } else {
-        delay = pick(whole_run_ + whole_run_ / 10);
-        std::this_thread::sleep_until(begin + delay);
-      }
+      Clock::time_point from = begin;
+      if (window != WHOLE_RUN) from = wait_for_change(card_.root(), folder_before, begin + span_[WHOLE_RUN] * 4);
+      kill_at = from + pick(span_[window] + (window == WHOLE_RUN ? span_[window] / 10 : Clock::duration{}));
+      std::this_thread::sleep_until(kill_at);
       run.kill();
       run.wait();
     }
-    const std::string moment = "killed " + std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(delay).count()) + " us after the start: ";
+    const std::string moment =
+        "killed " + std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(kill_at - begin).count()) +
+        " us after the start (" + WINDOW_NAMES[window] + "): ";
     const std::string list = card_.read("romList.lch").value_or("(none)");
     const std::string favourites = card_.read("VRAX.FAV").value_or("(none)");
     const bool list_is_new = list == new_list_;
@@ -146,40 +156,44 @@ class Trials {
       failures.push_back(moment + "VRAX.FAV was replaced before romList.lch");
     expect_backup("romList.lch.bak", {start_.list_backup, start_.list}, moment, failures);
     expect_backup("VRAX.FAV.bak", {start_.favourites_backup, start_.favourites}, moment, failures);
-    (list_is_new ? new_list_seen_ : old_list_seen_)++;
+    ++seen_[window][list_is_new];
 
     CliResult next = run_cli(arguments());
+    const std::string after = moment + "after the next run, ";
     if (next.exit_code != 0) failures.push_back(moment + "the next run failed: " + next.out + next.err);
-    if (card_.read("romList.lch") != new_list_) failures.push_back(moment + "the next run did not write the new list");
-    if (card_.read("VRAX.FAV") != new_favourites_)
-      failures.push_back(moment + "the next run did not write the new favourites");
-    expect_backup("romList.lch.bak", {start_.list, new_list_}, moment + "after the next run, ", failures);
-    expect_backup("VRAX.FAV.bak", {start_.favourites, new_favourites_}, moment + "after the next run, ", failures);
-    for (const char* name : {"romList.lch.tmp", "VRAX.FAV.tmp"})
-      if (std::filesystem::exists(card_.path(name)))
-        failures.push_back(moment + "the next run left " + name + " behind");
+    if (card_.read("romList.lch") != new_list_) failures.push_back(after + "romList.lch is not the new list");
+    if (card_.read("VRAX.FAV") != new_favourites_) failures.push_back(after + "VRAX.FAV is not the new file");
+    expect_backup("romList.lch.bak", {start_.list, new_list_}, after, failures);
+    expect_backup("VRAX.FAV.bak", {start_.favourites, new_favourites_}, after, failures);
+    for (const auto& entry : std::filesystem::directory_iterator(card_.root())) {
+      const std::string name = entry.path().filename().string();
+      if (std::find(std::begin(CARD_FILES), std::end(CARD_FILES), name) == std::end(CARD_FILES))
+        failures.push_back(after + name + " is left behind");
+    }
   }
 
-  Clock::duration whole_run() const { return whole_run_; }
-  Clock::duration writing() const { return writing_; }
-  int old_list_seen() const { return old_list_seen_; }
-  int new_list_seen() const { return new_list_seen_; }
+  Clock::duration span(Window window) const { return span_[window]; }
+  // Kills in the window after which the list was the old one, or the new one.
+  int seen(Window window, bool new_list) const { return seen_[window][new_list]; }
 
  private:
   std::vector<std::string> arguments() const { return card_.run_arguments({"--no-signature", "--quiet"}); }
 
+  // The start state, and nothing that a killed run left beside it.
   void reset() {
+    for (const auto& entry : std::filesystem::directory_iterator(card_.root()))
+      if (entry.path().filename() != "ROMS") std::filesystem::remove(entry.path());
     card_.write("romList.lch", start_.list);
     card_.write("romList.lch.bak", start_.list_backup);
     card_.write("VRAX.FAV", start_.favourites);
     card_.write("VRAX.FAV.bak", start_.favourites_backup);
-    std::error_code ec;
-    for (const char* name : {"romList.lch.tmp", "VRAX.FAV.tmp"}) std::filesystem::remove(card_.path(name), ec);
   }
 
-  // The moment the list's backup starts to change, or the deadline.
-  Clock::time_point watch_for_change(const FileStamp& before, Clock::time_point deadline) {
-    while (Clock::now() < deadline && stamp(card_.path("romList.lch.bak")) == before)
+  // The moment the file or folder changes (a rename gives a file a new inode,
+  // a file made or renamed in a folder its time), or the deadline.
+  Clock::time_point wait_for_change(const std::filesystem::path& path, const FileStamp& before,
+                                    Clock::time_point deadline) {
+    while (Clock::now() < deadline && stamp(path) == before)
       std::this_thread::sleep_for(std::chrono::microseconds(20));
     return Clock::now();
   }
@@ -199,54 +213,60 @@ class Trials {
   const StartState& start_;
   std::mt19937 random_;
   CardFolder card_;
-  Clock::duration whole_run_{};
-  Clock::duration writing_{};
+  Clock::duration span_[WINDOW_COUNT] = {};
+  int seen_[WINDOW_COUNT][2] = {};
   std::string new_list_;
   std::string new_favourites_;
-  int old_list_seen_ = 0;
-  int new_list_seen_ = 0;
 };
+
+long long milliseconds(Clock::duration d) {
+  return static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+}
 
 TEST(CrashConsistency, KilledRunLeavesOldOrNewFilesAndTheNextRunFinishes) {
   const int kills = std::max(env_int("QUORBEL_CRASH_KILLS", 100), 1);
   const unsigned seed = static_cast<unsigned>(env_int("QUORBEL_CRASH_SEED", static_cast<int>(std::random_device{}())));
-  const int workers = static_cast<int>(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u));
-  std::printf("%d kills on %d cards, QUORBEL_CRASH_SEED=%u\n", kills, workers, seed);
+  const int cards = std::max(env_int("QUORBEL_CRASH_CARDS", static_cast<int>(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u))), 1);
+  std::printf("%d kills on %d cards, QUORBEL_CRASH_SEED=%u\n", kills, cards, seed);
   const StartState start = make_start_state();
 
   std::vector<std::unique_ptr<Trials>> trials;
-  for (int w = 0; w < workers; ++w) {
-    trials.push_back(std::make_unique<Trials>(start, seed + static_cast<unsigned>(w)));
+  for (int c = 0; c < cards; ++c) {
+    trials.push_back(std::make_unique<Trials>(start, seed + static_cast<unsigned>(c)));
     trials.back()->calibrate();
     if (::testing::Test::HasFatalFailure()) return;
   }
-  std::printf("a run takes %lld ms, its writing %lld ms\n",
-              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(trials[0]->whole_run()).count()),
-              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(trials[0]->writing()).count()));
+  std::printf("a run takes %lld ms, its writing %lld ms, up to the list's replacement %lld ms\n",
+              milliseconds(trials[0]->span(WHOLE_RUN)), milliseconds(trials[0]->span(WRITING)),
+              milliseconds(trials[0]->span(LIST_REPLACEMENT)));
 
-  std::vector<std::vector<std::string>> failures(workers);
+  // One kill in four anywhere, one in the writing, two around the replacement.
+  constexpr Window SCHEDULE[] = {WHOLE_RUN, WRITING, LIST_REPLACEMENT, LIST_REPLACEMENT};
+  std::vector<std::vector<std::string>> failures(cards);
   std::atomic<int> next{0};
   std::vector<std::thread> threads;
-  for (int w = 0; w < workers; ++w) {
-    threads.emplace_back([&, w] {
-      // Three kills in four fall in the writing phase, the rest anywhere.
-      for (int k; (k = next++) < kills;) trials[w]->kill_once(k % 4 != 0, failures[w]);
+  for (int c = 0; c < cards; ++c) {
+    threads.emplace_back([&, c] {
+      for (int k; (k = next++) < kills;) trials[c]->kill_once(SCHEDULE[k % 4], failures[c]);
     });
   }
   for (std::thread& t : threads) t.join();
 
-  int old_seen = 0;
-  int new_seen = 0;
-  for (int w = 0; w < workers; ++w) {
-    old_seen += trials[w]->old_list_seen();
-    new_seen += trials[w]->new_list_seen();
-    for (const std::string& f : failures[w]) ADD_FAILURE() << f;
+  int seen[2] = {};
+  for (int w = 0; w < WINDOW_COUNT; ++w) {
+    int window_seen[2] = {};
+    for (const auto& t : trials)
+      for (int new_list = 0; new_list < 2; ++new_list) window_seen[new_list] += t->seen(static_cast<Window>(w), new_list);
+    std::printf("killed %s: %d times the old list was left, %d times the new\n", WINDOW_NAMES[w], window_seen[0], window_seen[1]);
+    seen[0] += window_seen[0];
+    seen[1] += window_seen[1];
   }
-  std::printf("after the kills: %d old lists, %d new lists\n", old_seen, new_seen);
+  for (const auto& card_failures : failures)
+    for (const std::string& f : card_failures) ADD_FAILURE() << f;
   // Kills that all landed on one side of the replacement would show nothing.
   if (kills >= 20) {
-    EXPECT_GT(old_seen, 0);
-    EXPECT_GT(new_seen, 0);
+    EXPECT_GT(seen[0], 0);
+    EXPECT_GT(seen[1], 0);
   }
 }
 

@@ -4,6 +4,7 @@
 // would leave, the sanitizer's allocator is told to fail large blocks instead.
 #include <unistd.h>
 
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -60,7 +61,9 @@ TEST(OutOfMemory, HugeOldListEndsWithExitCode3AndStaysUntouched) {
   CliResult result = run_cli(card.run_arguments(), memory_budget(512 * MiB));
   expect_out_of_memory(result);
   EXPECT_EQ(std::filesystem::file_size(card.path("romList.lch")), static_cast<std::uintmax_t>(huge));
-  EXPECT_EQ(read_file(card.path("romList.lch")).substr(0, head.size()), head);
+  std::string start(head.size(), '\0');
+  std::ifstream(card.path("romList.lch"), std::ios::binary).read(start.data(), static_cast<std::streamsize>(start.size()));
+  EXPECT_EQ(start, head);
   EXPECT_FALSE(std::filesystem::exists(card.path("romList.lch.tmp")));
   EXPECT_FALSE(std::filesystem::exists(card.path("romList.lch.bak")));
 }
