@@ -230,9 +230,13 @@ TEST(OsCopyFile, FailsWithoutASourceOrATargetFolderAndLosesNothing) {
   EXPECT_FALSE(fs.copy_file(dir.wide("missing.lch"), dir.wide("list.lch.bak")));
   EXPECT_EQ(read_file(dir.path() / "list.lch.bak"), "backup");
   EXPECT_FALSE(fs.copy_file(dir.wide("list.lch"), dir.wide("missing/list.lch.bak")));
-  // Copying a file onto itself must not empty it, whatever the answer.
-  fs.copy_file(dir.wide("list.lch"), dir.wide("list.lch"));
+  dir.make_folder("sub");
+  EXPECT_FALSE(fs.copy_file(dir.wide("list.lch"), dir.wide("sub")));
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "sub"));
+  // Copying a file onto itself must not empty it.
+  EXPECT_TRUE(fs.copy_file(dir.wide("list.lch"), dir.wide("list.lch")));
   EXPECT_EQ(read_file(dir.path() / "list.lch"), "current");
+  EXPECT_EQ(listing(dir.wide()).size(), 3u);
 }
 
 TEST(OsRenameReplace, MovesOntoANewOrAnExistingFile) {

@@ -352,8 +352,7 @@ bool MemoryFileSystem::copy_file(std::u16string_view from, std::u16string_view t
   auto source = impl_->file_at(from);
   const Components parts = split(to);
   auto parent = impl_->writable_parent(parts);
-  // A copy onto itself would truncate the source on a real disk; it fails.
-  if (!source || !parent || source == impl_->file_at(to)) return false;
+  if (!source || !parent) return false;
   auto copy = impl_->make(Node::Kind::file);
   copy->bytes = source->bytes;
   copy->size = source->size;

@@ -155,7 +155,7 @@ TEST(MemoryFileSystem, OperationsRefuseWhatTheDiskWouldRefuse) {
   EXPECT_EQ(fs.write_file(u"/card/dir", bytes_of(x), 1), WriteOutcome::not_created);
   EXPECT_FALSE(fs.copy_file(u"/card/none", u"/card/b"));
   EXPECT_FALSE(fs.copy_file(u"/card/a", u"/card/dir"));
-  EXPECT_FALSE(fs.copy_file(u"/card/a", u"/card/a"));
+  EXPECT_TRUE(fs.copy_file(u"/card/a", u"/card/a"));
   EXPECT_FALSE(fs.rename_replace(u"/card/none", u"/card/b"));
   EXPECT_FALSE(fs.rename_replace(u"/card/a", u"/card/dir"));
   EXPECT_FALSE(fs.rename_replace(u"/card/a", u"/card/none/a"));

@@ -68,6 +68,31 @@ bool write_all(int fd, const std::uint8_t* data, std::size_t size) {
   return true;
 }
 
+bool is_regular(int fd) {
+  struct stat info;
+  return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Opens only what is a plain file. Non-blocking, so that a named pipe or a
+// device at the path cannot hang the open; nothing else changes for a file.
+int open_plain_file(const std::string& path, int flags, mode_t mode = 0) {
+  UniqueFd fd(open_retrying(path, flags | O_NONBLOCK, mode));
+  if (!fd || !is_regular(fd.get())) return -1;
+  const int status = ::fcntl(fd.get(), F_GETFL);
+  if (status < 0 || ::fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK) < 0) return -1;
+  return fd.release();
+}
+
+bool copy_bytes(int from, int to) {
+  std::vector<std::uint8_t> block(64 * 1024);
+  for (;;) {
+    const ssize_t n = ::read(from, block.data(), block.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n == 0;
+    if (!write_all(to, block.data(), static_cast<std::size_t>(n))) return false;
+  }
+}
+
 // An entry as the listing reports it: links followed, folders without a size
 // (as Windows reports them). An entry that cannot be looked at (a dangling
 // link, one gone since readdir) keeps what readdir knew: a file of size 0
@@ -134,7 +159,7 @@ std::string parent_of(const std::string& path) {
 class PosixFileSystem : public FileSystem {
  public:
   bool list_folder(std::u16string_view folder, std::vector<FoundEntry>& out) override {
-    UniqueFd fd(open_retrying(native(folder), O_RDONLY | O_DIRECTORY));
+    UniqueFd fd(open_retrying(native(folder), O_RDONLY | O_DIRECTORY | O_NONBLOCK));
     if (!fd) return false;
     // On FAT the driver gives every entry's true 8.3 name; elsewhere there is none.
     if (is_fat_folder(fd.get()) && list_fat_folder(fd.get(), out)) return true;
@@ -166,53 +191,39 @@ class PosixFileSystem : public FileSystem {
   }
 
   std::unique_ptr<ReadHandle> open_shared_read(std::u16string_view path) override {
-    UniqueFd fd(open_retrying(native(path), O_RDONLY));
-    struct stat info;
-    // A folder opens for reading here but not on Windows; it is no file.
-    if (!fd || ::fstat(fd.get(), &info) != 0 || S_ISDIR(info.st_mode)) return nullptr;
-    return std::make_unique<PosixReadHandle>(fd.release());
+    const int fd = open_plain_file(native(path), O_RDONLY);
+    if (fd < 0) return nullptr;
+    return std::make_unique<PosixReadHandle>(fd);
   }
 
   WriteOutcome write_file(std::u16string_view path, const std::uint8_t* data, std::size_t size) override {
-    UniqueFd fd(open_retrying(native(path), O_WRONLY | O_CREAT | O_TRUNC, 0666));
+    UniqueFd fd(open_plain_file(native(path), O_WRONLY | O_CREAT | O_TRUNC, 0666));
     if (!fd) return WriteOutcome::not_created;
     const bool written = write_all(fd.get(), data, size) && ::fsync(fd.get()) == 0;
     const bool closed = fd.close();
     return written && closed ? WriteOutcome::written : WriteOutcome::incomplete;
   }
 
+  // The copy is made under a temporary name and renamed onto the target, so
+  // that the target is at every moment either its old version or a complete
+  // copy, also when the copy fails or the program is killed meanwhile.
   bool copy_file(std::u16string_view from, std::u16string_view to) override {
     const std::string target = native(to);
-    UniqueFd in(open_retrying(native(from), O_RDONLY));
-    struct stat source_info;
-    if (!in || ::fstat(in.get(), &source_info) != 0 || !S_ISREG(source_info.st_mode)) return false;
-    // Only a plain file is replaced, and never the source itself, which
-    // opening for writing would truncate.
+    const std::string partial = target + ".tmp";
+    UniqueFd in(open_plain_file(native(from), O_RDONLY));
+    if (!in) return false;
+    // Only a plain file is replaced: never a folder or a device.
     struct stat target_info;
-    if (::stat(target.c_str(), &target_info) == 0 &&
-        (!S_ISREG(target_info.st_mode) ||
-         (target_info.st_dev == source_info.st_dev && target_info.st_ino == source_info.st_ino)))
-      return false;
-    UniqueFd out(open_retrying(target, O_WRONLY | O_CREAT | O_TRUNC, 0666));
+    if (::stat(target.c_str(), &target_info) == 0 && !S_ISREG(target_info.st_mode)) return false;
+    // A fresh file under the temporary name, whatever an earlier run left there.
+    ::unlink(partial.c_str());
+    UniqueFd out(open_plain_file(partial, O_WRONLY | O_CREAT | O_EXCL, 0666));
     if (!out) return false;
-    bool copied = true;
-    std::vector<std::uint8_t> block(64 * 1024);
-    for (;;) {
-      const ssize_t n = ::read(in.get(), block.data(), block.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        copied = n == 0;
-        break;
-      }
-      if (!write_all(out.get(), block.data(), static_cast<std::size_t>(n))) {
-        copied = false;
-        break;
-      }
-    }
+    bool copied = copy_bytes(in.get(), out.get()) && ::fsync(out.get()) == 0;
     copied = out.close() && copied;
-    // Half a copy is no copy.
-    if (!copied) ::unlink(target.c_str());
-    return copied;
+    if (copied && ::rename(partial.c_str(), target.c_str()) == 0) return true;
+    ::unlink(partial.c_str());
+    return false;
   }
 
   bool rename_replace(std::u16string_view from, std::u16string_view to) override {

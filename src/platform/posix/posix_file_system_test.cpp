@@ -1,7 +1,12 @@
 // What only a POSIX file system shows: names that are not UTF-8, symbolic
-// links, "\" inside a name, devices, and the true 8.3 names of a FAT mount.
+// links, "\" inside a name, pipes and devices, failures after an open, and
+// the true 8.3 names of a FAT mount.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <cstdlib>
@@ -109,14 +114,79 @@ TEST(PosixLinks, ALinkCountsAsWhatItPointsToAndADanglingOneIsAnEmptyFile) {
   EXPECT_EQ(listing(dir.wide("folder link")).size(), 1u);
 }
 
-TEST(PosixWrites, AFailureAfterTheOpenIsIncompleteAndDevicesAreNotCopiedOnto) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full, the device that refuses every write";
-  FileSystem& fs = os_file_system();
-  EXPECT_EQ(fs.write_file(u"/dev/full", bytes_of("data"), 4), WriteOutcome::incomplete);
+// Files may grow to 4 bytes while it lives: a longer write fails after the open.
+class FileSizeLimit {
+ public:
+  FileSizeLimit() {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved_;
+    small.rlim_cur = 4;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previous_handler_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*previous_handler_)(int) = nullptr;
+};
+
+TEST(PosixWrites, AWriteThatFailsAfterTheOpenIsIncomplete) {
   TempDir dir;
-  dir.write("list.lch", "bytes");
-  EXPECT_FALSE(fs.copy_file(dir.wide("list.lch"), u"/dev/full"));
-  EXPECT_TRUE(fs::exists("/dev/full"));
+  WriteOutcome outcome;
+  {
+    FileSizeLimit limit;
+    outcome = os_file_system().write_file(dir.wide("list.lch"), bytes_of("0123456789"), 10);
+  }
+  EXPECT_EQ(outcome, WriteOutcome::incomplete);
+}
+
+TEST(PosixWrites, ACopyThatFailsLeavesTheTargetAsItWasAndNoPartialFile) {
+  TempDir dir;
+  dir.write("list.lch", "0123456789");
+  dir.write("list.lch.bak", "old");
+  bool copied;
+  {
+    FileSizeLimit limit;
+    copied = os_file_system().copy_file(dir.wide("list.lch"), dir.wide("list.lch.bak"));
+  }
+  EXPECT_FALSE(copied);
+  EXPECT_EQ(read_file(dir.path() / "list.lch.bak"), "old");
+  EXPECT_EQ(listing(dir.wide()).size(), 2u);
+}
+
+TEST(PosixWrites, ACopyReusesATemporaryFileLeftByAnEarlierRun) {
+  TempDir dir;
+  dir.write("list.lch", "new");
+  dir.write("list.lch.bak.tmp", std::string(100, 'x'));
+  ASSERT_TRUE(os_file_system().copy_file(dir.wide("list.lch"), dir.wide("list.lch.bak")));
+  EXPECT_EQ(read_file(dir.path() / "list.lch.bak"), "new");
+  EXPECT_EQ(listing(dir.wide()).size(), 2u);
+}
+
+// A named pipe or a device where a file is expected neither blocks nor is
+// taken for a file; a rename still replaces the name.
+TEST(PosixWrites, WhatIsNoPlainFileIsNeitherReadNorWrittenNorCopied) {
+  TempDir dir;
+  const fs::path pipe = dir.path() / "list.lch";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+  dir.write("other.lch", "bytes");
+  FileSystem& fs = os_file_system();
+  EXPECT_EQ(fs.path_kind(dir.wide("list.lch")), PathKind::file);
+  EXPECT_EQ(fs.open_shared_read(dir.wide("list.lch")), nullptr);
+  EXPECT_EQ(fs.write_file(dir.wide("list.lch"), bytes_of("x"), 1), WriteOutcome::not_created);
+  EXPECT_FALSE(fs.copy_file(dir.wide("list.lch"), dir.wide("copy.lch")));
+  EXPECT_FALSE(fs.copy_file(dir.wide("other.lch"), dir.wide("list.lch")));
+  EXPECT_TRUE(fs::is_fifo(pipe));
+  if (fs::exists("/dev/zero")) {
+    EXPECT_EQ(fs.open_shared_read(u"/dev/zero"), nullptr);
+  }
+
+  EXPECT_TRUE(fs.rename_replace(dir.wide("other.lch"), dir.wide("list.lch")));
+  EXPECT_EQ(read_file(pipe), "bytes");
 }
 
 TEST(PosixPaths, MakeAbsoluteNormalisesLexically) {

@@ -137,8 +137,17 @@ class Win32FileSystem : public FileSystem {
     return written && closed ? WriteOutcome::written : WriteOutcome::incomplete;
   }
 
+  // The copy is made under a temporary name and renamed onto the target, so
+  // that the target is at every moment either its old version or a complete
+  // copy, also when the copy fails or the program is killed meanwhile.
   bool copy_file(std::u16string_view from, std::u16string_view to) override {
-    return CopyFileW(win32_path(from).c_str(), win32_path(to).c_str(), FALSE);
+    const std::wstring target = win32_path(to);
+    const std::wstring partial = win32_path(std::u16string(to) + u".tmp");
+    if (CopyFileW(win32_path(from).c_str(), partial.c_str(), FALSE) &&
+        MoveFileExW(partial.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING))
+      return true;
+    DeleteFileW(partial.c_str());
+    return false;
   }
 
   bool rename_replace(std::u16string_view from, std::u16string_view to) override {
