@@ -9,35 +9,23 @@
 #include <vector>
 
 #include "common/path.h"
+#include "support/file_system_helpers.h"
 #include "support/temp_dir.h"
 
 namespace quorbel {
 namespace {
 
+using testing::bytes_of;
 using testing::read_file;
+using testing::sorted_listing;
 using testing::TempDir;
 
-const std::uint8_t* bytes_of(std::string_view s) { return reinterpret_cast<const std::uint8_t*>(s.data()); }
-
-std::vector<FoundEntry> listing(std::u16string_view folder) {
-  std::vector<FoundEntry> found;
-  EXPECT_TRUE(os_file_system().list_folder(folder, found));
-  // Listing order differs between systems.
-  std::sort(found.begin(), found.end(),
-            [](const FoundEntry& a, const FoundEntry& b) { return a.long_name < b.long_name; });
-  return found;
-}
+std::vector<FoundEntry> listing(std::u16string_view folder) { return sorted_listing(os_file_system(), folder); }
 
 std::filesystem::path fs_path(std::u16string_view wide) { return std::filesystem::path(std::u16string(wide)); }
 
 std::string read_range(std::u16string_view path, std::int64_t offset, int length) {
-  auto handle = os_file_system().open_shared_read(path);
-  if (!handle) return "<no handle>";
-  std::string out(static_cast<std::size_t>(std::max(length, 0)), '#');
-  const int got = handle->read_at(offset, out.data(), length);
-  if (got < 0) return "<error>";
-  out.resize(static_cast<std::size_t>(got));
-  return out;
+  return testing::read_range(os_file_system(), path, offset, length);
 }
 
 TEST(OsListFolder, GivesEveryEntryWithItsNameKindAndSize) {

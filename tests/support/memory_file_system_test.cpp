@@ -2,26 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
+
+#include "support/file_system_helpers.h"
 
 namespace quorbel::testing {
 namespace {
 
 using Op = MemoryFileSystem::Op;
-
-const std::uint8_t* bytes_of(const std::string& s) { return reinterpret_cast<const std::uint8_t*>(s.data()); }
-
-std::string read_all(FileSystem& fs, std::u16string_view path, std::int64_t offset, int length) {
-  auto handle = fs.open_shared_read(path);
-  if (!handle) return "<no handle>";
-  std::string out(static_cast<std::size_t>(length), '#');
-  const int got = handle->read_at(offset, out.data(), length);
-  if (got < 0) return "<error>";
-  out.resize(static_cast<std::size_t>(got));
-  return out;
-}
 
 TEST(MemoryFileSystem, ListsEntriesInInsertionOrderWithTheirNamesAndSizes) {
   MemoryFileSystem fs;
@@ -74,10 +63,10 @@ TEST(MemoryFileSystem, SpellingsOfOnePathMeetOneEntry) {
 TEST(MemoryFileSystem, SizedFileReadsAsZerosBeyondItsBytes) {
   MemoryFileSystem fs;
   fs.add_sized_file(u"/card/big.rom", 10, "AB");
-  EXPECT_EQ(read_all(fs, u"/card/big.rom", 0, 4), std::string("AB\0\0", 4));
-  EXPECT_EQ(read_all(fs, u"/card/big.rom", 8, 4), std::string("\0\0", 2));
-  EXPECT_EQ(read_all(fs, u"/card/big.rom", 10, 4), "");
-  EXPECT_EQ(read_all(fs, u"/card/big.rom", -1, 4), "<error>");
+  EXPECT_EQ(read_range(fs, u"/card/big.rom", 0, 4), std::string("AB\0\0", 4));
+  EXPECT_EQ(read_range(fs, u"/card/big.rom", 8, 4), std::string("\0\0", 2));
+  EXPECT_EQ(read_range(fs, u"/card/big.rom", 10, 4), "");
+  EXPECT_EQ(read_range(fs, u"/card/big.rom", -1, 4), "<error>");
   EXPECT_EQ(fs.open_shared_read(u"/card/big.rom")->size(), 10);
   EXPECT_EQ(fs.contents(u"/card/big.rom"), std::string("AB\0\0\0\0\0\0\0\0", 10));
   EXPECT_EQ(fs.open_shared_read(u"/card"), nullptr);
@@ -220,8 +209,8 @@ TEST(MemoryFileSystem, OtherFailuresLeaveEverythingAsItWas) {
   EXPECT_FALSE(fs.rename_replace(u"/card/a", u"/card/b"));
   EXPECT_EQ(fs.contents(u"/card/a"), "a");
   EXPECT_EQ(fs.contents(u"/card/b"), "b");
-  EXPECT_EQ(read_all(fs, u"/card/a", 0, 1), "<error>");
-  EXPECT_EQ(read_all(fs, u"/card/b", 0, 1), "b");
+  EXPECT_EQ(read_range(fs, u"/card/a", 0, 1), "<error>");
+  EXPECT_EQ(read_range(fs, u"/card/b", 0, 1), "b");
 }
 
 TEST(MemoryFileSystem, LimitedFailuresAreUsedUpAndEveryAttemptIsCounted) {

@@ -18,32 +18,22 @@
 #include "common/path.h"
 #include "common/text_encoding.h"
 #include "platform/file_system.h"
+#include "support/file_system_helpers.h"
 #include "support/temp_dir.h"
 
 namespace quorbel {
 namespace {
 
+using testing::bytes_of;
 using testing::read_file;
+using testing::read_range;
+using testing::sorted_listing;
 using testing::TempDir;
 namespace fs = std::filesystem;
 
-const std::uint8_t* bytes_of(std::string_view s) { return reinterpret_cast<const std::uint8_t*>(s.data()); }
+std::vector<FoundEntry> listing(std::u16string_view folder) { return sorted_listing(os_file_system(), folder); }
 
-std::vector<FoundEntry> listing(std::u16string_view folder) {
-  std::vector<FoundEntry> found;
-  EXPECT_TRUE(os_file_system().list_folder(folder, found));
-  std::sort(found.begin(), found.end(),
-            [](const FoundEntry& a, const FoundEntry& b) { return a.long_name < b.long_name; });
-  return found;
-}
-
-std::string read_all(std::u16string_view path) {
-  auto handle = os_file_system().open_shared_read(path);
-  if (!handle) return "<no handle>";
-  std::string out(64, '\0');
-  const int got = handle->read_at(0, out.data(), 64);
-  return got < 0 ? "<error>" : out.substr(0, static_cast<std::size_t>(got));
-}
+std::string read_all(std::u16string_view path) { return read_range(os_file_system(), path, 0, 64); }
 
 TEST(PosixNames, ANameThatIsNotUtf8IsListedAndReachedAgain) {
   TempDir dir;

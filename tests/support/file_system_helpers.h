@@ -1,0 +1,39 @@
+// Small helpers for tests of a FileSystem, real or in memory.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace quorbel::testing {
+
+inline const std::uint8_t* bytes_of(std::string_view s) { return reinterpret_cast<const std::uint8_t*>(s.data()); }
+
+// The folder's entries by long name, since listing order differs between
+// systems; a folder that cannot be listed fails the test.
+inline std::vector<FoundEntry> sorted_listing(FileSystem& fs, std::u16string_view folder) {
+  std::vector<FoundEntry> found;
+  EXPECT_TRUE(fs.list_folder(folder, found));
+  std::sort(found.begin(), found.end(),
+            [](const FoundEntry& a, const FoundEntry& b) { return a.long_name < b.long_name; });
+  return found;
+}
+
+// What one read at offset gives, or "<no handle>" and "<error>".
+inline std::string read_range(FileSystem& fs, std::u16string_view path, std::int64_t offset, int length) {
+  auto handle = fs.open_shared_read(path);
+  if (!handle) return "<no handle>";
+  std::string out(static_cast<std::size_t>(std::max(length, 0)), '#');
+  const int got = handle->read_at(offset, out.data(), length);
+  if (got < 0) return "<error>";
+  out.resize(static_cast<std::size_t>(got));
+  return out;
+}
+
+}  // namespace quorbel::testing
