@@ -44,28 +44,30 @@ OldFile find_old_file(const DirListing& listing, const char* default_name, FileS
   return file;
 }
 
-// Display names of the entries that the old list holds are taken over.
-void take_old_names(RomTable& table, const RomTable& old_entries, BuildReport& report) {
+// Takes the display names of the entries that the old list holds over and
+// counts new and kept entries; then counts and logs the old entries that no
+// new entry matched. The old entries are distinct paths, so an old entry is
+// still listed exactly when some new entry found it, and one index serves
+// both directions.
+void merge_old_entries(RomTable& table, const RomTable& old_entries, const LogSink& sink,
+                       BuildReport& report) {
   const std::vector<int> old_index = sort_by_short_path(old_entries);
+  std::vector<bool> still_listed(old_entries.count(), false);
   for (RomEntry& entry : table.entries) {
     const int old = find_in_sorted(old_entries, old_index, entry.short_path);
     if (old < 0) {
       ++report.new_count;
       continue;
     }
-    std::memcpy(entry.display_name, old_entries.entries[static_cast<std::size_t>(old)].display_name,
-                DISPLAY_NAME_SIZE);
+    const RomEntry& kept = old_entries.entries[static_cast<std::size_t>(old)];
+    std::memcpy(entry.display_name, kept.display_name, DISPLAY_NAME_SIZE);
+    still_listed[static_cast<std::size_t>(old)] = true;
     ++report.kept_count;
   }
-}
-
-void count_removed(const RomTable& table, const RomTable& old_entries, const LogSink& sink,
-                   BuildReport& report) {
-  const std::vector<int> index = sort_by_short_path(table);
-  for (const RomEntry& old : old_entries.entries) {
-    if (find_in_sorted(table, index, old.short_path) >= 0) continue;
+  for (std::size_t i = 0; i < old_entries.count(); ++i) {
+    if (still_listed[i]) continue;
     ++report.removed_count;
-    log_printf(sink, "removed from list: %s", old.short_path);
+    log_printf(sink, "removed from list: %s", old_entries.entries[i].short_path);
   }
 }
 
@@ -123,8 +125,7 @@ int merge_and_write(const BuildRequest& request, RomTable& table, const LogSink&
   if (list.bytes && request.opt_update_list &&
       read_rom_list(list.bytes.data(), list.bytes.size(), old_entries) != ROMLIST_OK)
     log_printf(sink, "existing romList.lch ignored (unreadable)");
-  take_old_names(table, old_entries, report);
-  count_removed(table, old_entries, sink, report);
+  merge_old_entries(table, old_entries, sink, report);
 
   std::vector<ListItem> items = build_list_items(table, request.opt_short_initial);
   sort_list_items(table, items);

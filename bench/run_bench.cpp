@@ -1,0 +1,204 @@
+// The merge-and-write phase of a run at the format's limit, against the scan
+// of the same tree. A temporary program folder holds 32,768 images in 512
+// folders, an old romList.lch of 65,535 lines and a VRAX.FAV of 64 entries.
+// The old list names all images but the first under a name whose initial
+// differs from the 8.3 name's, so that they get a second line, and one image
+// since gone. The scanned table then makes 65,535 lines, which are written; a
+// table in which the first image has such a name too makes 65,536, which are
+// refused. The old files are put back before every merge. Warm cache; the
+// median of several rounds of each.
+//
+//   run_bench [ROUNDS]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "build/build_request.h"
+#include "build/favourites.h"
+#include "build/list_order.h"
+#include "build/merge_and_write.h"
+#include "build/romlist_format.h"
+#include "common/text_encoding.h"
+#include "scan/rom_scan.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace quorbel;
+
+constexpr int GROUPS = 16;
+constexpr int FOLDERS_PER_GROUP = 32;
+constexpr int IMAGES_PER_FOLDER = 64;
+constexpr int IMAGES = GROUPS * FOLDERS_PER_GROUP * IMAGES_PER_FOLDER;  // 32,768
+
+std::string short_path_of(int serial) {
+  char path[32];
+  std::snprintf(path, sizeof path, "ROMS\\G%02d\\F%02d\\A%07d.ROM",
+                serial / (FOLDERS_PER_GROUP * IMAGES_PER_FOLDER),
+                serial / IMAGES_PER_FOLDER % FOLDERS_PER_GROUP, serial);
+  return path;
+}
+
+void write_bytes(const fs::path& path, const std::uint8_t* data, std::size_t size) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data),
+                                              static_cast<std::streamsize>(size));
+}
+
+// ROMS/Gnn/Fnn/Annnnnnn.rom, 16 bytes each with "AB" at 0.
+void make_tree(const fs::path& root) {
+  const std::string image = std::string("AB") + std::string(14, '\0');
+  for (int serial = 0; serial < IMAGES; ++serial) {
+    std::string relative = short_path_of(serial);
+    std::replace(relative.begin(), relative.end(), '\\', '/');
+    const fs::path file = root / relative;
+    if (serial % IMAGES_PER_FOLDER == 0) fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << image;
+  }
+}
+
+void add_entry(RomTable& table, const std::string& path, const char* name) {
+  RomEntry entry;
+  path.copy(entry.short_path, sizeof entry.short_path - 1);
+  std::snprintf(entry.display_name, sizeof entry.display_name, "%s", name);
+  entry.size_kib = 1;
+  entry.scan_index = static_cast<int>(table.count());
+  push_rom_entry(table, entry);
+}
+
+// Images first to last, named as a user would have renamed them: "Zeta ..."
+// in section Z beside the 8.3 initial A.
+RomTable renamed_images(int first) {
+  RomTable table;
+  char name[64];
+  for (int serial = first; serial < IMAGES; ++serial) {
+    std::snprintf(name, sizeof name, "Zeta Quest %05d (1986)", serial);
+    add_entry(table, short_path_of(serial), name);
+  }
+  return table;
+}
+
+struct OldFiles {
+  ByteBuffer list;
+  std::vector<std::uint8_t> favourites;
+};
+
+OldFiles make_old_files() {
+  OldFiles files;
+  RomTable old = renamed_images(1);
+  add_entry(old, "ROMS\\GONE.ROM", "Gone");
+  std::vector<ListItem> items = build_list_items(old, 1);
+  sort_list_items(old, items);
+  files.list = encode_rom_list(old, items);
+
+  std::vector<std::uint8_t>& favourites = files.favourites;
+  favourites.assign(FAV_HEADER_SIZE + 64 * FAV_ENTRY_SIZE, 0);
+  std::copy_n("VRXF", 4, favourites.begin());
+  favourites[5] = 64;
+  favourites[6] = 0xFF;
+  for (int i = 0; i < 64; ++i) {
+    const std::string path = short_path_of(i * 509);
+    std::copy(path.begin(), path.end(), favourites.begin() + FAV_HEADER_SIZE + i * FAV_ENTRY_SIZE);
+  }
+  return files;
+}
+
+void put_back(const fs::path& root, const OldFiles& files) {
+  write_bytes(root / "romList.lch", files.list.data(), files.list.size());
+  write_bytes(root / "VRAX.FAV", files.favourites.data(), files.favourites.size());
+}
+
+RomTable scan_tree(const BuildRequest& request, const std::u16string& roms) {
+  RomTable table;
+  const LogSink silent;
+  ScanContext context;
+  context.request = &request;
+  context.table = &table;
+  context.log = &silent;
+  scan_folder(context, roms, "ROMS", "ROMS", 0);
+  return table;
+}
+
+double median_ms(std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+  const fs::path root =
+      fs::temp_directory_path() / ("run_bench." + std::to_string(std::random_device{}()));
+  fs::create_directories(root);
+  std::printf("making %d images in %d folders, a list of 65,535 lines...\n", IMAGES,
+              GROUPS * FOLDERS_PER_GROUP);
+  make_tree(root);
+  const OldFiles old_files = make_old_files();
+
+  BuildRequest request;
+  const std::string program_dir = root.string();
+  program_dir.copy(request.program_dir, sizeof request.program_dir - 1);
+  request.opt_subfolders = 1;
+  request.opt_check_signature = 1;
+  request.opt_short_initial = 1;
+  request.opt_update_list = 1;
+  request.opt_update_favourites = 1;
+  BuildRequest no_signature = request;
+  no_signature.opt_check_signature = 0;
+  const std::u16string roms = utf8_to_wide((root / "ROMS").string());
+
+  const RomTable scanned = scan_tree(request, roms);
+  const RomTable all_second_lines = renamed_images(0);
+  BuildReport report;
+  const LogSink silent;
+  const auto merge = [&](const RomTable& source) {
+    RomTable table = source;  // the merge takes the old names over
+    report = BuildReport{};
+    return merge_and_write(request, table, silent, report, os_file_system());
+  };
+
+  struct Measure {
+    const char* label;
+    bool merges;  // the old files are put back first
+    std::function<long()> run;
+    std::vector<double> ms;
+  };
+  Measure measures[] = {
+      {"scan with signature test", false,
+       [&] { return static_cast<long>(scan_tree(request, roms).count()); }, {}},
+      {"scan without signature test", false,
+       [&] { return static_cast<long>(scan_tree(no_signature, roms).count()); }, {}},
+      {"merge and write, 65,535 lines", true,
+       [&] { return merge(scanned) == BUILD_OK ? report.list_entries : -1L; }, {}},
+      {"merge up to the refusal, 65,536 lines", true,
+       [&] { return merge(all_second_lines) == BUILD_TOO_MANY_ENTRIES ? report.list_entries : -1L; }, {}},
+  };
+  for (Measure& m : measures) {  // warm-up, and a check of what each one does
+    if (m.merges) put_back(root, old_files);
+    std::printf("%-40s %ld\n", m.label, m.run());
+  }
+  for (int round = 0; round < rounds; ++round)
+    for (Measure& m : measures) {
+      if (m.merges) put_back(root, old_files);
+      const auto start = std::chrono::steady_clock::now();
+      m.run();
+      m.ms.push_back(
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+  const double scan_ms = median_ms(measures[0].ms);
+  std::printf("median of %d rounds, warm cache:\n", rounds);
+  for (Measure& m : measures) {
+    const double ms = median_ms(m.ms);
+    std::printf("  %-40s %8.1f ms  %5.1f%% of the scan with signature test\n", m.label, ms,
+                100.0 * ms / scan_ms);
+  }
+  fs::remove_all(root);
+  return 0;
+}
