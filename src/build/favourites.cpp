@@ -72,9 +72,9 @@ struct PathKey {
   std::string_view view() const { return text; }
 };
 
-void put_place(std::uint8_t* section_at, const Place& place) {
-  section_at[0] = static_cast<std::uint8_t>(place.section);
-  section_at[1] = static_cast<std::uint8_t>(std::min(place.position, MAX_STORED_POSITION));
+void put_place(std::uint8_t* section, std::uint8_t* position, const Place& place) {
+  *section = static_cast<std::uint8_t>(place.section);
+  *position = static_cast<std::uint8_t>(std::min(place.position, MAX_STORED_POSITION));
 }
 
 // One old favourite that stays: its record and where it goes.
@@ -126,7 +126,7 @@ ByteBuffer rebuild_favourites(const std::uint8_t* old_data, std::size_t old_size
     const PathKey current(old_data + CURRENT_PATH_AT);
     const int found = current.view().empty() ? -1 : listed(current);
     if (found >= 0) {
-      put_place(header + CURRENT_SECTION_AT,
+      put_place(header + CURRENT_SECTION_AT, header + CURRENT_POSITION_AT,
                 places[static_cast<std::size_t>(found)].choose(old_current_section));
       header[KEEP_BYTE_8] = old_data[KEEP_BYTE_8];
       std::memcpy(header + CURRENT_PATH_AT, current.text, current.view().size());
@@ -141,7 +141,7 @@ ByteBuffer rebuild_favourites(const std::uint8_t* old_data, std::size_t old_size
     entry[SIZE_AT] = static_cast<std::uint8_t>(rom.size_kib);
     entry[SIZE_AT + 1] = static_cast<std::uint8_t>(rom.size_kib >> 8);
     entry[KEEP_BYTE_34] = kept[k].old_entry[KEEP_BYTE_34];
-    put_place(entry + SECTION_AT, kept[k].place);
+    put_place(entry + SECTION_AT, entry + POSITION_AT, kept[k].place);
     const std::string_view name = display_name_of(rom).substr(0, NAME_LIMIT);
     std::memcpy(entry + NAME_AT, name.data(), name.size());
   }
