@@ -73,13 +73,12 @@ bool is_regular(int fd) {
   return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
 }
 
-// Opens only what is a plain file. Non-blocking, so that a named pipe or a
-// device at the path cannot hang the open; nothing else changes for a file.
+// Opens only what is a plain file: opened without blocking, so that a named
+// pipe or a device at the path cannot hang the open, then made blocking again
+// (none of the other status flags is ever set here).
 int open_plain_file(const std::string& path, int flags, mode_t mode = 0) {
   UniqueFd fd(open_retrying(path, flags | O_NONBLOCK, mode));
-  if (!fd || !is_regular(fd.get())) return -1;
-  const int status = ::fcntl(fd.get(), F_GETFL);
-  if (status < 0 || ::fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK) < 0) return -1;
+  if (!fd || !is_regular(fd.get()) || ::fcntl(fd.get(), F_SETFL, 0) < 0) return -1;
   return fd.release();
 }
 
