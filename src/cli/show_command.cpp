@@ -28,16 +28,6 @@ bool begins_like_list(std::span<const std::uint8_t> data) {
          std::memcmp(data.data(), ROMLIST_HEADER_TEXT, LIST_MAGIC_SIZE) == 0;
 }
 
-std::optional<char> section_letter(int section) {
-  if (section < 0 || section >= SECTION_COUNT) return std::nullopt;
-  return SECTION_LETTERS[section];
-}
-
-std::string section_label(int section) {
-  if (std::optional<char> letter = section_letter(section)) return std::string(1, *letter);
-  return "?" + std::to_string(section);
-}
-
 std::string format(const char* pattern, ...) QUORBEL_PRINTF(1, 2);
 std::string format(const char* pattern, ...) {
   char buffer[256];
@@ -47,6 +37,17 @@ std::string format(const char* pattern, ...) {
   va_end(args);
   return buffer;
 }
+
+std::optional<char> section_letter(int section) {
+  if (section < 0 || section >= SECTION_COUNT) return std::nullopt;
+  return SECTION_LETTERS[section];
+}
+
+std::string section_label(int section) {
+  if (std::optional<char> letter = section_letter(section)) return std::string(1, *letter);
+  return format("?%d", section);
+}
+
 
 // One line of either file: position, size, path and name.
 std::string entry_line(std::string_view lead, int position, unsigned size_kib,

@@ -33,8 +33,11 @@ TEST(ShowList, PrintsEverySectionAndEachLine) {
 
 TEST(ShowList, MarksSectionsOverTheLaunchersLimits) {
   std::vector<SampleLine> lines;
-  for (int i = 0; i < 256; ++i)
-    lines.push_back({1, 1, "A" + std::to_string(i) + ".ROM", std::string(40, 'a')});
+  for (int i = 0; i < 256; ++i) {
+    std::string path = std::to_string(i);
+    path.insert(0, 1, 'A');
+    lines.push_back({1, 1, path + ".ROM", std::string(40, 'a')});
+  }
   const FileDescription d = describe_launcher_file(list_file_bytes(lines), "x", false);
   ASSERT_EQ(d.problem, "");
   EXPECT_TRUE(contains(d.text, "Section A: 256/255 lines (too many), 10496/10240 name bytes (too many)\n"))

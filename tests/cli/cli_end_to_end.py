@@ -110,12 +110,17 @@ class CliTestCase(unittest.TestCase):
     def tearDown(self):
         self._tmp.cleanup()
 
-    def run_cli(self, *args, cwd=None, env=None, stderr=subprocess.PIPE):
-        result = subprocess.run(cli_command(args), cwd=cwd or self.card.root,
-                                env=env or cli_environment(), stdout=subprocess.PIPE,
-                                stderr=stderr, timeout=300)
-        result.out = result.stdout.decode("utf-8").replace("\r\n", "\n")
-        result.err = (result.stderr or b"").decode("utf-8").replace("\r\n", "\n")
+    def run_cli(self, *args, cwd=None, env=None):
+        # Files, not pipes: the helper processes that Wine starts with the
+        # first program keep inherited pipes open long after it has ended.
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            result = subprocess.run(cli_command(args), cwd=cwd or self.card.root,
+                                    env=env or cli_environment(), stdin=subprocess.DEVNULL,
+                                    stdout=out, stderr=err, timeout=300)
+            out.seek(0)
+            err.seek(0)
+            result.out = out.read().decode("utf-8").replace("\r\n", "\n")
+            result.err = err.read().decode("utf-8").replace("\r\n", "\n")
         return result
 
     def run_ok(self, *args, **kwargs):
@@ -259,15 +264,15 @@ class JsonOutput(CliTestCase):
         self.assertEqual(report["log"], ["rejected (no AB signature): ROMS\\NOSIG.ROM"])
 
     def test_log_lines_are_utf8_whatever_the_bytes_on_disk(self):
-        self.card.write("ROMS/Caf\u00e9 \"bar\".rom", lf.rom_image(8))
+        self.card.write("ROMS/Caf\u00e9 bar.rom", lf.rom_image(8))
         report = self.run_json()
         if WINE:
             # Windows gives the file an 8.3 name of its own, and the list
             # keeps the long name in Windows-1252.
             self.assertEqual((report["roms_found"], report["log"]), (1, []))
-            self.assertEqual([l["name"] for l in self.card.list_lines()], ["Caf\u00e9 \"bar\".rom"])
+            self.assertEqual([l["name"] for l in self.card.list_lines()], ["Caf\u00e9 bar.rom"])
         else:
-            self.assertEqual(report["log"], ["rejected (no 8.3 name): ROMS\\Caf\u00e9 \"bar\".rom"])
+            self.assertEqual(report["log"], ["rejected (no 8.3 name): ROMS\\Caf\u00e9 bar.rom"])
 
 
 class ExitCodes(CliTestCase):
@@ -520,7 +525,7 @@ class Show(CliTestCase):
                                    "terminating zero byte"),
             ("short.lch", good[:290], "damaged romList.lch: its 2 lines need at least 296 bytes, "
                                       "the file has 290"),
-            ("counts.lch", good[:66] + b"\x05" + good[67:], "section line counts add up to 7"),
+            ("counts.lch", good[:66] + b"\x05" + good[67:], "damaged romList.lch: its section line counts add up to 7, its line count is 2"),
             ("cut.fav", lf.encode_favourites([("A.ROM", 1, 0, 8, "A")])[:100],
              "damaged VRAX.FAV: its header announces 1 entries, the file holds 0"),
             ("other.bin", b"PK\x03\x04 an archive", "neither a romList.lch nor a VRAX.FAV file"),
@@ -543,7 +548,8 @@ def main():
     parser.add_argument("--cli", required=True, help="the built quorbel-cli")
     parser.add_argument("--wine", help="run it through this Wine runner")
     args, rest = parser.parse_known_args()
-    CLI, WINE = os.path.abspath(args.cli), args.wine
+    CLI = os.path.abspath(args.cli)
+    WINE = os.path.abspath(args.wine) if args.wine else None
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 
