@@ -55,7 +55,8 @@ std::string check_merge_and_write(std::span<const std::uint8_t> data) {
   MergeInput input = split_merge_input(data);
   bool has_list = !(input.flags & MERGE_NO_LIST_FILE);
   bool has_favourites = !(input.flags & MERGE_NO_FAVOURITES_FILE);
-  std::u16string list_name = (input.flags & MERGE_LIST_IN_CAPITALS) ? u"ROMLIST.LCH" : u"romList.lch";
+  // The new list takes the old one's spelling; without one, the default name.
+  std::u16string list_name = has_list && (input.flags & MERGE_LIST_IN_CAPITALS) ? u"ROMLIST.LCH" : u"romList.lch";
   std::u16string list_path = in_card(list_name);
   std::u16string fav_path = in_card(u"VRAX.FAV");
 
@@ -71,7 +72,8 @@ std::string check_merge_and_write(std::span<const std::uint8_t> data) {
   request.opt_update_favourites = (input.flags & MERGE_IGNORE_FAVOURITES) ? 0 : 1;
   request.opt_preview = (input.flags & MERGE_PREVIEW) ? 1 : 0;
 
-  static const RomTable scanned_table = sample_table();
+  // A short section A: every merge sorts the table, and fuzzing wants speed.
+  static const RomTable scanned_table = sample_table(20);
   RomTable table = scanned_table;
   std::size_t scanned = table.count();
   logged_lines.clear();

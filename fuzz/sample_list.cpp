@@ -8,7 +8,7 @@
 
 namespace quorbel::fuzz {
 
-RomTable sample_table() {
+RomTable sample_table(int alpha_count) {
   std::vector<ListEntry> entries = {
       {"ZAP.ROM", "Zap", 32},
       {"ROMS\\GAME1.ROM", "The Game", 16},
@@ -21,7 +21,7 @@ RomTable sample_table() {
       {"ROMS\\QBERT.ROM", "", 1},
       {"ROMS\\LONG.ROM", std::string(DISPLAY_NAME_SIZE, 'L'), 2},
   };
-  for (int i = 1; i <= 300; ++i) {
+  for (int i = 1; i <= alpha_count; ++i) {
     char path[32];
     char name[16];
     std::snprintf(path, sizeof path, "ROMS\\A\\A%03d.ROM", i);
