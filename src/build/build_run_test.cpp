@@ -21,10 +21,9 @@ namespace {
 
 namespace stdfs = std::filesystem;
 using testing::CollectedLog;
-using testing::CurrentRom;
-using testing::Favourite;
+using testing::fields;
 using testing::list_file;
-using testing::ListLine;
+using testing::native;
 using testing::MemoryFileSystem;
 using testing::TempDir;
 using Op = MemoryFileSystem::Op;
@@ -32,12 +31,6 @@ using Op = MemoryFileSystem::Op;
 // 16 bytes with the signature at 0: 1 KiB.
 const std::string IMAGE = std::string("AB") + std::string(14, '\0');
 
-// The report as a row, so that a mismatch shows every field.
-std::vector<int> fields(const BuildReport& r) {
-  return {r.roms_found,   r.list_entries, r.new_count,    r.removed_count,
-          r.kept_count,   r.rejected_count, r.fav_kept,   r.fav_removed,
-          r.list_written, r.fav_written,  r.warning_count};
-}
 const std::vector<int> ALL_ZERO(11, 0);
 
 // The window's defaults: every option but Preview.
@@ -56,13 +49,6 @@ BuildRequest request_for(std::string_view program_dir, std::string_view subpath)
 std::string utf8(const stdfs::path& path) {
   const std::u8string text = path.u8string();
   return {text.begin(), text.end()};
-}
-
-// "/" between the parts of a path, as the test spells it, made native.
-std::string native(std::string path) {
-  for (char& c : path)
-    if (c == '/') c = static_cast<char>(native_separator());
-  return path;
 }
 
 // Every file and folder below root, with the bytes of each file.

@@ -17,7 +17,9 @@ namespace quorbel {
 namespace {
 
 using testing::CollectedLog;
+using testing::fields;
 using testing::list_file;
+using testing::native;
 using testing::MemoryFileSystem;
 using Op = MemoryFileSystem::Op;
 
@@ -26,24 +28,12 @@ constexpr char PROGRAM_DIR[] = "/card/sub";
 std::u16string wide(std::string_view ascii) { return {ascii.begin(), ascii.end()}; }
 std::u16string in_program_dir(std::string_view name) { return wide(PROGRAM_DIR) + u"/" + wide(name); }
 
-// "/" between the parts of a path, as the test spells it, made native.
-std::string native(std::string path) {
-  for (char& c : path)
-    if (c == '/') c = static_cast<char>(native_separator());
-  return path;
-}
-
 std::string numbered(const char* format, int n) {
   char text[40];
   std::snprintf(text, sizeof text, format, n);
   return text;
 }
 
-std::vector<int> fields(const BuildReport& r) {
-  return {r.roms_found,   r.list_entries, r.new_count,    r.removed_count,
-          r.kept_count,   r.rejected_count, r.fav_kept,   r.fav_removed,
-          r.list_written, r.fav_written,  r.warning_count};
-}
 
 // The merge on a scanned table and a card in memory.
 class Merge : public ::testing::Test {
@@ -303,6 +293,20 @@ TEST_F(Merge, OldFilesAreFilesOfAnyCaseRewrittenUnderTheirNames) {
   EXPECT_EQ(file("vrax.fav"), testing::favourites_file({}, {{"R\\ZAP.ROM", 1, 26, 0, "Zap"}}));
   EXPECT_EQ(sorted_names(), (std::vector<std::u16string>{u"ROMLIST.LCH", u"ROMLIST.LCH.bak", u"romList.lch",
                                                           u"vrax.fav", u"vrax.fav.bak"}));
+}
+
+// Found by its 8.3 name, a list whose long name is not ASCII is rewritten
+// under that long name as the file system spells it, not under its
+// Windows-1252 form.
+TEST_F(Merge, ListFoundByItsShortNameIsRewrittenUnderItsOwnLongName) {
+  const std::u16string name = u"R\u00f6mlist \u2605.lch";
+  fs.add_file(wide(PROGRAM_DIR) + u"/" + name, list_file({}), u"ROMLIST.LCH");
+  add("R\\ZAP.ROM", "zap.rom");
+
+  ASSERT_EQ(run(), BUILD_OK);
+  EXPECT_EQ(fs.contents(wide(PROGRAM_DIR) + u"/" + name),
+            list_file({{26, "R\\ZAP.ROM", 1, "zap.rom"}}));
+  EXPECT_EQ(sorted_names(), (std::vector<std::u16string>{name, name + u".bak"}));
 }
 
 // Without a listing of the program folder no old file is read; the list is

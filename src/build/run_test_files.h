@@ -1,5 +1,5 @@
 // For the tests of a whole run: the two launcher files laid out by hand, byte
-// by byte, and a log callback that keeps the lines.
+// by byte, a log callback that keeps the lines, and the report as a row.
 #pragma once
 
 #include <algorithm>
@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "build/build_request.h"
 #include "common/log.h"
+#include "platform/file_system.h"
 
 namespace quorbel::testing {
 
@@ -94,6 +96,20 @@ inline std::string favourites_file(const CurrentRom& current, const std::vector<
     put_field(out, f.name, 69);
   }
   return out;
+}
+
+// The report as a row, so that a mismatch shows every field.
+inline std::vector<int> fields(const BuildReport& r) {
+  return {r.roms_found,   r.list_entries,   r.new_count, r.removed_count,
+          r.kept_count,   r.rejected_count, r.fav_kept,  r.fav_removed,
+          r.list_written, r.fav_written,    r.warning_count};
+}
+
+// A path that the test spells with "/", with the platform's separator.
+inline std::string native(std::string path) {
+  for (char& c : path)
+    if (c == '/') c = static_cast<char>(native_separator());
+  return path;
 }
 
 // Keeps every line logged while it lives. The callback's user value is an
