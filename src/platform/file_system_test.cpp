@@ -16,6 +16,7 @@ namespace quorbel {
 namespace {
 
 using testing::bytes_of;
+using testing::entry_lines;
 using testing::read_file;
 using testing::sorted_listing;
 using testing::TempDir;
@@ -36,19 +37,12 @@ TEST(OsListFolder, GivesEveryEntryWithItsNameKindAndSize) {
   dir.write("\xC3\x9Cn\xC3\xAF \xE2\x9C\x93 \xF0\x9F\x8E\xAE.rom", "ab");  // "Ünï ✓ 🎮.rom"
 
   const auto found = listing(dir.wide());
+  EXPECT_EQ(entry_lines(found), (std::vector<std::string>{"Long Folder Name/ 0", "My Game.rom 0", "game.rom 5",
+                                                          "\xC3\x9Cn\xC3\xAF \xE2\x9C\x93 \xF0\x9F\x8E\xAE.rom 2"}));
   ASSERT_EQ(found.size(), 4u);
-  EXPECT_EQ(found[0].long_name, u"Long Folder Name");
-  EXPECT_TRUE(found[0].is_directory);
-  EXPECT_EQ(found[0].size, 0u);
-  EXPECT_EQ(found[1].long_name, u"My Game.rom");
-  EXPECT_FALSE(found[1].is_directory);
-  EXPECT_EQ(found[1].size, 0u);
-  EXPECT_EQ(found[2].long_name, u"game.rom");
-  EXPECT_EQ(found[2].size, 5u);
+  EXPECT_EQ(found[3].long_name, u"\u00DCn\u00EF \u2713 \U0001F3AE.rom");
   // A valid 8.3 name has no alternate name of its own.
   EXPECT_EQ(found[2].alternate_name, u"");
-  EXPECT_EQ(found[3].long_name, u"\u00DCn\u00EF \u2713 \U0001F3AE.rom");
-  EXPECT_EQ(found[3].size, 2u);
 
   // Every entry is reached again through its listed name.
   EXPECT_EQ(read_range(join_path_w(dir.wide(), found[3].long_name), 0, 8), "ab");
@@ -301,11 +295,7 @@ TEST(OsLongPaths, AreListedReadWrittenCopiedAndRenamed) {
   EXPECT_EQ(read_range(file, 2, 10), "CD");
   EXPECT_EQ(read_range(file + u".bak", 0, 10), "ABCD");
 
-  const auto found = listing(deep);
-  ASSERT_EQ(found.size(), 2u);
-  EXPECT_EQ(found[0].long_name, u"image.rom");
-  EXPECT_EQ(found[0].size, 4u);
-  EXPECT_EQ(found[1].long_name, u"image.rom.bak");
+  EXPECT_EQ(entry_lines(listing(deep)), (std::vector<std::string>{"image.rom 4", "image.rom.bak 4"}));
   EXPECT_EQ(listing(make_absolute(deep + u"/..")).size(), 1u);
 
   unnest(dir, part, levels);

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/text_encoding.h"
 #include "platform/file_system.h"
 
 namespace quorbel::testing {
@@ -23,6 +24,16 @@ inline std::vector<FoundEntry> sorted_listing(FileSystem& fs, std::u16string_vie
   std::sort(found.begin(), found.end(),
             [](const FoundEntry& a, const FoundEntry& b) { return a.long_name < b.long_name; });
   return found;
+}
+
+// One line per entry, "name 5" for a file of 5 bytes and "name/ 0" for a
+// folder, so that a whole listing compares at once (alternate names aside,
+// which differ between systems).
+inline std::vector<std::string> entry_lines(const std::vector<FoundEntry>& found) {
+  std::vector<std::string> lines;
+  for (const FoundEntry& entry : found)
+    lines.push_back(wide_to_utf8(entry.long_name) + (entry.is_directory ? "/ " : " ") + std::to_string(entry.size));
+  return lines;
 }
 
 // What one read at offset gives, or "<no handle>" and "<error>".

@@ -25,6 +25,7 @@ namespace quorbel {
 namespace {
 
 using testing::bytes_of;
+using testing::entry_lines;
 using testing::read_file;
 using testing::read_range;
 using testing::sorted_listing;
@@ -83,17 +84,8 @@ TEST(PosixLinks, ALinkCountsAsWhatItPointsToAndADanglingOneIsAnEmptyFile) {
   fs::create_symlink(dir.path() / "file.rom", dir.path() / "file link");
   fs::create_symlink(dir.path() / "nowhere", dir.path() / "dangling");
 
-  const auto found = listing(dir.wide());
-  ASSERT_EQ(found.size(), 5u);
-  EXPECT_EQ(found[0].long_name, u"dangling");
-  EXPECT_FALSE(found[0].is_directory);
-  EXPECT_EQ(found[0].size, 0u);
-  EXPECT_EQ(found[1].long_name, u"file link");
-  EXPECT_FALSE(found[1].is_directory);
-  EXPECT_EQ(found[1].size, 5u);
-  EXPECT_EQ(found[3].long_name, u"folder link");
-  EXPECT_TRUE(found[3].is_directory);
-  EXPECT_EQ(found[3].size, 0u);
+  EXPECT_EQ(entry_lines(listing(dir.wide())),
+            (std::vector<std::string>{"dangling 0", "file link 5", "file.rom 5", "folder link/ 0", "target/ 0"}));
 
   FileSystem& fs = os_file_system();
   EXPECT_EQ(fs.path_kind(dir.wide("folder link")), PathKind::directory);
@@ -237,16 +229,11 @@ TEST_F(FatMount, ListsTheTrue83NamesBesideTheLongOnes) {
 
   const std::u16string card = utf8_to_wide(mount_point_.string());
   const auto found = listing(card);
+  EXPECT_EQ(entry_lines(found), (std::vector<std::string>{"Long Folder Name/ 0", "My Game.rom 2", "game.rom 3"}));
   ASSERT_EQ(found.size(), 3u);
-  EXPECT_EQ(found[0].long_name, u"Long Folder Name");
   EXPECT_EQ(found[0].alternate_name, u"LONGFO~1");
-  EXPECT_TRUE(found[0].is_directory);
-  EXPECT_EQ(found[1].long_name, u"My Game.rom");
   EXPECT_EQ(found[1].alternate_name, u"MYGAME~1.ROM");
-  EXPECT_EQ(found[1].size, 2u);
-  EXPECT_EQ(found[2].long_name, u"game.rom");
   EXPECT_EQ(found[2].alternate_name, u"");
-  EXPECT_EQ(found[2].size, 3u);
 
   const auto inner = listing(join_path_w(card, found[0].long_name));
   ASSERT_EQ(inner.size(), 1u);
