@@ -1,5 +1,6 @@
 #include "cli/show_command.h"
 
+#include <array>
 #include <cstdarg>
 #include <cstring>
 #include <optional>
@@ -70,6 +71,24 @@ void add_entry_json(JsonWriter& json, int position, unsigned size_kib, const std
       .field("name", cp1252_to_utf8(name));
 }
 
+// The object of either file begins with its name and kind.
+JsonWriter& begin_file_json(JsonWriter& json, std::string_view label, std::string_view kind) {
+  return json.begin_object().field("file", label).field("kind", kind);
+}
+
+// The lines of each section; they stand grouped by section in the file.
+std::array<std::span<const ListLineView>, SECTION_COUNT> lines_by_section(const ListFileView& view) {
+  std::array<std::span<const ListLineView>, SECTION_COUNT> sections;
+  std::span<const ListLineView> rest = view.lines;
+  for (int s = 0; s < SECTION_COUNT; ++s) {
+    std::size_t count = 0;
+    while (count < rest.size() && rest[count].section == s) ++count;
+    sections[s] = rest.first(count);
+    rest = rest.subspan(count);
+  }
+  return sections;
+}
+
 std::string list_problem(int code, const ListFileView& view) {
   switch (code) {
     case ROMLIST_BAD_HEADER:
@@ -95,7 +114,7 @@ std::string list_text(const ListFileView& view, std::string_view label) {
   if (view.trailing_bytes != 0)
     text += format(", %d bytes after the last name", static_cast<int>(view.trailing_bytes));
   text += "\n";
-  std::size_t next_line = 0;
+  const auto lines = lines_by_section(view);
   for (int s = 0; s < SECTION_COUNT; ++s) {
     const ListSectionView& section = view.sections[s];
     text += format("Section %c: %u/%d lines%s, %u/%d name bytes%s", SECTION_LETTERS[s],
@@ -106,26 +125,22 @@ std::string list_text(const ListFileView& view, std::string_view label) {
     if (section.name_bytes != section.name_bytes_found)
       text += format(" (the names take %u)", section.name_bytes_found);
     text += "\n";
-    for (; next_line < view.lines.size() && view.lines[next_line].section == s; ++next_line) {
-      const ListLineView& line = view.lines[next_line];
+    for (const ListLineView& line : lines[s])
       text += entry_line("  ", line.position, line.size_kib, line.path, line.name);
-    }
   }
   return text;
 }
 
 std::string list_json(const ListFileView& view, std::string_view label) {
   JsonWriter json;
-  json.begin_object()
-      .field("file", label)
-      .field("kind", "romList.lch")
+  begin_file_json(json, label, "romList.lch")
       .field("line_count", view.line_count)
       .field("line_limit", SECTION_ROM_LIMIT)
       .field("name_bytes_limit", SECTION_NAME_BYTES_LIMIT)
       .field("trailing_bytes", view.trailing_bytes)
       .key("sections")
       .begin_array();
-  std::size_t next_line = 0;
+  const auto lines = lines_by_section(view);
   for (int s = 0; s < SECTION_COUNT; ++s) {
     const ListSectionView& section = view.sections[s];
     json.begin_object();
@@ -137,8 +152,7 @@ std::string list_json(const ListFileView& view, std::string_view label) {
         .field("over_name_bytes_limit", section.name_bytes > SECTION_NAME_BYTES_LIMIT)
         .key("entries")
         .begin_array();
-    for (; next_line < view.lines.size() && view.lines[next_line].section == s; ++next_line) {
-      const ListLineView& line = view.lines[next_line];
+    for (const ListLineView& line : lines[s]) {
       json.begin_object();
       add_entry_json(json, line.position, line.size_kib, line.path, line.name);
       json.end_object();
@@ -185,9 +199,7 @@ void add_place_json(JsonWriter& json, int section, int position) {
 
 std::string favourites_json(const FavouritesFileView& view, std::string_view label) {
   JsonWriter json;
-  json.begin_object()
-      .field("file", label)
-      .field("kind", "VRAX.FAV")
+  begin_file_json(json, label, "VRAX.FAV")
       .field("entry_count", view.entry_count)
       .key("current");
   if (view.current_section == NO_CURRENT_ROM) {
