@@ -139,9 +139,13 @@ class PosixReadHandle : public ReadHandle {
     return total;
   }
 
+  // Only a plain file has a size: a pipe or a device opened here is never
+  // taken for a file to read whole.
   std::int64_t size() override {
     struct stat info;
-    return ::fstat(fd_.get(), &info) == 0 ? static_cast<std::int64_t>(info.st_size) : -1;
+    return ::fstat(fd_.get(), &info) == 0 && S_ISREG(info.st_mode)
+               ? static_cast<std::int64_t>(info.st_size)
+               : -1;
   }
 
  private:
@@ -189,8 +193,11 @@ class PosixFileSystem : public FileSystem {
     return FolderIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
   }
 
+  // One open and nothing else: the scan opens every image, so a check here
+  // would cost as much again as the open. Opened without blocking, a pipe
+  // cannot hang the open; size() refuses what is no plain file.
   std::unique_ptr<ReadHandle> open_shared_read(std::u16string_view path) override {
-    const int fd = open_plain_file(native(path), O_RDONLY);
+    const int fd = open_retrying(native(path), O_RDONLY | O_NONBLOCK);
     if (fd < 0) return nullptr;
     return std::make_unique<PosixReadHandle>(fd);
   }

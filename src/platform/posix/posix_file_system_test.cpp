@@ -17,6 +17,7 @@
 
 #include "common/path.h"
 #include "common/text_encoding.h"
+#include "common/whole_file.h"
 #include "platform/file_system.h"
 #include "support/file_system_helpers.h"
 #include "support/temp_dir.h"
@@ -158,13 +159,17 @@ TEST(PosixWrites, WhatIsNoPlainFileIsNeitherReadNorWrittenNorCopied) {
   dir.write("other.lch", "bytes");
   FileSystem& fs = os_file_system();
   EXPECT_EQ(fs.path_kind(dir.wide("list.lch")), PathKind::file);
-  EXPECT_EQ(fs.open_shared_read(dir.wide("list.lch")), nullptr);
+  auto opened = fs.open_shared_read(dir.wide("list.lch"));
+  EXPECT_TRUE(opened == nullptr || opened->size() < 0);
+  EXPECT_FALSE(read_whole_file(dir.wide("list.lch")));
   EXPECT_EQ(fs.write_file(dir.wide("list.lch"), bytes_of("x"), 1), WriteOutcome::not_created);
   EXPECT_FALSE(fs.copy_file(dir.wide("list.lch"), dir.wide("copy.lch")));
   EXPECT_FALSE(fs.copy_file(dir.wide("other.lch"), dir.wide("list.lch")));
   EXPECT_TRUE(fs::is_fifo(pipe));
   if (fs::exists("/dev/zero")) {
-    EXPECT_EQ(fs.open_shared_read(u"/dev/zero"), nullptr);
+    auto device = fs.open_shared_read(u"/dev/zero");
+    EXPECT_TRUE(device == nullptr || device->size() < 0);
+    EXPECT_FALSE(read_whole_file(u"/dev/zero"));
   }
 
   EXPECT_TRUE(fs.rename_replace(dir.wide("other.lch"), dir.wide("list.lch")));
