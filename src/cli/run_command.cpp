@@ -1,6 +1,5 @@
 #include "cli/run_command.h"
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,13 +13,12 @@
 #include "common/text_encoding.h"
 #include "ui/closing_lines.h"
 #include "ui/folder_choice.h"
+#include "ui/request_paths.h"
 
 namespace quorbel {
 
 namespace {
 
-constexpr std::size_t PROGRAM_DIR_MAX = sizeof(BuildRequest::program_dir) - 1;
-constexpr std::size_t SCAN_SUBPATH_MAX = sizeof(BuildRequest::scan_subpath) - 1;
 // How often the scan asks whether to stop: once every so many folder entries.
 constexpr int ENTRIES_PER_CHECK = 64;
 
@@ -34,18 +32,6 @@ struct Validation {
   BuildRequest request;
   std::string error;
 };
-
-void fill_path(char* field, std::size_t max, const std::u16string& path, Validation& v) {
-  const std::string utf8 = wide_to_utf8(path);
-  if (utf8.size() > max) {
-    char message[128];
-    format_bounded(message, sizeof message, ": path too long (at most %d bytes in UTF-8)",
-                   static_cast<int>(max));
-    v.error = utf8 + message;
-    return;
-  }
-  utf8.copy(field, utf8.size());
-}
 
 Validation validate(const CliOptions& options, const UiStrings& strings, FileSystem& fs) {
   Validation v;
@@ -72,8 +58,12 @@ Validation validate(const CliOptions& options, const UiStrings& strings, FileSys
     case FolderVerdict::ok:
       break;
   }
-  fill_path(v.request.program_dir, PROGRAM_DIR_MAX, root, v);
-  if (v.error.empty()) fill_path(v.request.scan_subpath, SCAN_SUBPATH_MAX, subpath, v);
+  if (!set_request_paths(v.request, root, subpath)) {
+    v.error = shown + ": path too long (in UTF-8 at most " +
+              std::to_string(sizeof v.request.program_dir - 1) + " bytes for the root and " +
+              std::to_string(sizeof v.request.scan_subpath - 1) + " for the folder below it)";
+    return v;
+  }
   v.request.opt_subfolders = options.subfolders;
   v.request.opt_check_signature = options.check_signature;
   v.request.opt_short_initial = options.short_initial;

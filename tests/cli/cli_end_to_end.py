@@ -299,6 +299,13 @@ class ExitCodes(CliTestCase):
                 self.assertUsageError(self.run_cli(*args), text)
         self.assertFalse(self.card.exists("romList.lch"))
 
+    def test_folder_too_long_for_the_request_exits_2(self):
+        deep = "ROMS/" + "/".join([f"{i}" * 90 for i in range(6)])
+        os.makedirs(self.card.path(deep))
+        result = self.run_cli(deep)
+        self.assertEqual((result.returncode, result.out), (2, ""))
+        self.assertIn(deep + ": path too long", result.err)
+
     def test_usage_errors_speak_french_too(self):
         result = self.run_cli("NOPE", env=cli_environment(LANG="fr_FR.UTF-8"))
         self.assertUsageError(result, "NOPE: Dossier introuvable.")
