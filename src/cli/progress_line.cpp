@@ -1,5 +1,7 @@
 #include "cli/progress_line.h"
 
+#include <algorithm>
+
 #include "cli/console_text.h"
 
 namespace quorbel {
@@ -22,13 +24,11 @@ void ProgressLine::show(std::string_view text) {
   std::string line = "\r";
   line += text;
   const std::size_t columns = columns_of(text);
-  if (columns < shown_columns_) {
-    line.append(shown_columns_ - columns, ' ');
-    line.append(shown_columns_ - columns, '\b');
-  }
+  // A shorter text blanks out the end of the longer one.
+  if (columns < shown_columns_) line.append(shown_columns_ - columns, ' ');
   write_text(terminal_, line);
   std::fflush(terminal_);
-  shown_columns_ = columns;
+  shown_columns_ = std::max(columns, shown_columns_);
 }
 
 void ProgressLine::clear() {
