@@ -45,6 +45,17 @@ TEST(ShowList, MarksSectionsOverTheLaunchersLimits) {
   EXPECT_TRUE(contains(d.text, "  255      1 KiB  A255.ROM")) << d.text.substr(d.text.size() - 200);
 }
 
+TEST(ShowList, NotesTotalsThatDisagreeWithTheNamesAndBytesAfterThem) {
+  auto bytes = list_file_bytes({{2, 1, "B.ROM", "Bee"}});
+  bytes[120 + 4 * 2] = 40;  // the header claims 40 name bytes for B
+  bytes.push_back(0x77);
+  const FileDescription d = describe_launcher_file(bytes, "x", false);
+  ASSERT_EQ(d.problem, "");
+  EXPECT_TRUE(contains(d.text, "x: list file, 1 lines, 1 bytes after the last name\n")) << d.text;
+  EXPECT_TRUE(contains(d.text, "Section B: 1/255 lines, 40/10240 name bytes (the names take 4)\n"))
+      << d.text;
+}
+
 TEST(ShowList, JsonCarriesTheSameFigures) {
   const auto bytes = list_file_bytes({{26, 32, "ROMS\\ZAP.ROM", "Zap \"2\""}});
   const FileDescription d = describe_launcher_file(bytes, "romList.lch", true);
