@@ -23,7 +23,7 @@ RomTable sample_table(int alpha_count) {
   };
   for (int i = 1; i <= alpha_count; ++i) {
     char path[32];
-    char name[16];
+    char name[24];
     std::snprintf(path, sizeof path, "ROMS\\A\\A%03d.ROM", i);
     std::snprintf(name, sizeof name, "Alpha %03d", i);
     entries.push_back({path, name, i});

@@ -29,7 +29,16 @@ struct Command {
     strings.insert(strings.end(), arguments.begin(), arguments.end());
     for (std::string& s : strings) argv.push_back(s.data());
     argv.push_back(nullptr);
-    for (char** e = environ; *e != nullptr; ++e) envp.push_back(*e);
+    // A variable given here replaces the test's own of that name.
+    auto overridden = [&](const char* variable) {
+      for (const std::string& e : environment) {
+        std::size_t name_end = e.find('=') + 1;
+        if (std::strncmp(variable, e.c_str(), name_end) == 0) return true;
+      }
+      return false;
+    };
+    for (char** e = environ; *e != nullptr; ++e)
+      if (!overridden(*e)) envp.push_back(*e);
     for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
   }

@@ -18,7 +18,7 @@ struct CliLimits {
   // A runaway write fails instead of filling the disk.
   std::uint64_t file_size = 256ull << 20;
   int timeout_seconds = 60;
-  std::vector<std::string> environment;  // "NAME=value", added to the test's own
+  std::vector<std::string> environment;  // "NAME=value", over the test's own
 };
 
 struct CliResult {
