@@ -19,8 +19,11 @@ MergeInput split_merge_input(std::span<const std::uint8_t> data) {
 
 std::vector<std::uint8_t> join_merge_input(std::uint8_t flags, std::span<const std::uint8_t> list,
                                            std::span<const std::uint8_t> favourites) {
-  std::vector<std::uint8_t> out{flags, static_cast<std::uint8_t>(list.size() & 0xFF),
-                                static_cast<std::uint8_t>((list.size() >> 8) & 0xFF)};
+  std::vector<std::uint8_t> out;
+  out.reserve(3 + list.size() + favourites.size());
+  out.push_back(flags);
+  out.push_back(static_cast<std::uint8_t>(list.size() & 0xFF));
+  out.push_back(static_cast<std::uint8_t>((list.size() >> 8) & 0xFF));
   out.insert(out.end(), list.begin(), list.end());
   out.insert(out.end(), favourites.begin(), favourites.end());
   return out;
