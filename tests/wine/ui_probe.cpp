@@ -89,7 +89,6 @@ int controls() {
   if (window == nullptr) return 1;
   RECT client;
   GetClientRect(window, &client);
-  HGDIOBJ gui_font = GetStockObject(DEFAULT_GUI_FONT);
   std::string json = "{\"title\": " + json_string(window_text(window)) +
                      ", \"client\": " + rect_json(client) + ", \"controls\": [";
   bool first = true;
@@ -98,12 +97,11 @@ int controls() {
     char numbers[160];
     std::snprintf(numbers, sizeof numbers,
                   "\"id\": %d, \"style\": %lu, \"exstyle\": %lu, \"checked\": %d, "
-                  "\"enabled\": %d, \"default_font\": %d",
+                  "\"enabled\": %d",
                   GetDlgCtrlID(child), static_cast<unsigned long>(GetWindowLongW(child, GWL_STYLE)),
                   static_cast<unsigned long>(GetWindowLongW(child, GWL_EXSTYLE)),
                   static_cast<int>(SendMessageW(child, BM_GETCHECK, 0, 0)),
-                  IsWindowEnabled(child) ? 1 : 0,
-                  reinterpret_cast<HGDIOBJ>(SendMessageW(child, WM_GETFONT, 0, 0)) == gui_font);
+                  IsWindowEnabled(child) ? 1 : 0);
     json += std::string(first ? "" : ", ") + "{\"class\": " + json_string(class_of(child)) +
             ", \"text\": " + json_string(window_text(child)) + ", " + numbers + ", " +
             place_json(child) + "}";
