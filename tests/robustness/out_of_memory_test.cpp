@@ -13,20 +13,13 @@
 #include "cli_process.h"
 #include "launcher_files.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define QUORBEL_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUORBEL_UNDER_ASAN 1
-#endif
-#endif
-
 namespace quorbel::testing {
 namespace {
 
 constexpr std::uint64_t MiB = 1ull << 20;
 
-#ifdef QUORBEL_UNDER_ASAN
+// Set by the build when the sanitizer flags are on.
+#ifdef QUORBEL_ADDRESS_SANITIZER
 constexpr bool under_asan = true;
 #else
 constexpr bool under_asan = false;
