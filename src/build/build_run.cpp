@@ -92,7 +92,8 @@ int resolve_scan_folder(const BuildRequest& request, const LogSink& sink, FileSy
 }  // namespace
 
 int build_rom_list(const BuildRequest& request, BuildReport& report, LogCallback log_callback,
-                   CancelCheck cancel_check, int user, FileSystem& fs) {
+                   CancelCheck cancel_check, int user, FileSystem& fs,
+                   ScanProgress* progress) {
   report = BuildReport{};
   const LogSink sink{log_callback, user};
   ScanFolder folder;
@@ -108,6 +109,7 @@ int build_rom_list(const BuildRequest& request, BuildReport& report, LogCallback
   context.cancel_check = cancel_check;
   context.cancel_user = user;
   context.fs = &fs;
+  context.progress = progress;
   scan_folder(context, folder.path, folder.short_prefix, folder.long_prefix, 0);
   report.roms_found = static_cast<int>(table.count());
   report.rejected_count = context.rejected_count;

@@ -19,9 +19,6 @@ namespace quorbel {
 
 namespace {
 
-// How often the scan asks whether to stop: once every so many folder entries.
-constexpr int ENTRIES_PER_CHECK = 64;
-
 std::u16string without_trailing_separators(std::u16string path) {
   while (path.size() > 1 && is_path_separator(path.back())) path.pop_back();
   return path;
@@ -73,12 +70,15 @@ Validation validate(const CliOptions& options, const UiStrings& strings, FileSys
   return v;
 }
 
-std::string progress_text(Language language, int entries) {
+std::string progress_text(Language language, const ScanProgress& progress) {
   char text[160];
   if (language == Language::french)
-    format_bounded(text, sizeof text, "Analyse... %d entr\xC3\xA9" "es examin\xC3\xA9" "es", entries);
+    format_bounded(text, sizeof text,
+                   "Analyse... %d entr\xC3\xA9" "es examin\xC3\xA9" "es, %d ROM trouv\xC3\xA9" "es",
+                   progress.entries, progress.roms);
   else
-    format_bounded(text, sizeof text, "Scanning... %d entries looked at", entries);
+    format_bounded(text, sizeof text, "Scanning... %d entries looked at, %d ROMs found",
+                   progress.entries, progress.roms);
   return text;
 }
 
@@ -111,10 +111,11 @@ class RunSession {
   }
 
   int cancel_check() {
-    if (progress_.enabled()) progress_.show(progress_text(language_, ENTRIES_PER_CHECK * checks_));
-    ++checks_;
+    if (progress_.enabled()) progress_.show(progress_text(language_, scan_progress));
     return console_.interrupted != nullptr && console_.interrupted() ? 1 : 0;
   }
+
+  ScanProgress scan_progress;
 
   int finish(int result, const BuildReport& report) {
     progress_.clear();
@@ -160,7 +161,6 @@ class RunSession {
   Language language_;
   const RunConsole& console_;
   ProgressLine progress_;
-  int checks_ = 0;
   std::vector<std::string> log_;
   std::string last_line_;
   bool last_line_printed_ = false;
@@ -185,7 +185,8 @@ int run_list_build(const CliOptions& options, Language language, const RunConsol
   active_session = &session;
   BuildReport report;
   const int result =
-      build_rom_list(v.request, report, session_log_line, session_cancel_check, 0, fs);
+      build_rom_list(v.request, report, session_log_line, session_cancel_check, 0, fs,
+                     &session.scan_progress);
   active_session = nullptr;
   return session.finish(result, report);
 }

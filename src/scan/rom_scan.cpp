@@ -174,6 +174,10 @@ bool cancel_requested(ScanContext& context) {
   if (context.cancel_check == nullptr) return false;
   const int taken = context.entry_counter++;
   if ((taken & CANCEL_PACING_MASK) != 0) return false;
+  if (context.progress != nullptr) {
+    context.progress->entries = taken;
+    context.progress->roms = static_cast<int>(context.table->count());
+  }
   if (context.cancel_check(context.cancel_user) == 0) return false;
   context.cancelled = 1;
   return true;

@@ -16,6 +16,13 @@ namespace quorbel {
 // Deepest level below the scanned folder whose sub-folders are still entered.
 inline constexpr int MAX_SCAN_DEPTH = 65;
 
+// What a front end may show while a scan runs; brought up to date right
+// before each call of the cancel check.
+struct ScanProgress {
+  int entries = 0;  // records taken up before this one
+  int roms = 0;     // images accepted so far
+};
+
 struct ScanContext {
   const BuildRequest* request = nullptr;  // opt_subfolders, opt_check_signature
   RomTable* table = nullptr;
@@ -26,6 +33,7 @@ struct ScanContext {
   int cancelled = 0;
   int entry_counter = 0;  // records taken up while cancel_check is set
   FileSystem* fs = &os_file_system();
+  ScanProgress* progress = nullptr;  // may be null
   // The scan's own working state.
   std::vector<FolderIdentity> folder_path;  // folders from the scanned one down
   ByteBuffer signature_block;               // reused for the 1 MiB search

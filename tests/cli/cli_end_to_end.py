@@ -403,7 +403,7 @@ class Interrupt(CliTestCase):
         old_list = self.big_card()
         process, master = self.start_on_terminal()
         seen = self.read_terminal(master, until=b"entries looked at")
-        self.assertIn(b"Scanning... 0 entries looked at", seen)
+        self.assertIn(b"Scanning... 0 entries looked at, 0 ROMs found", seen)
         for _ in range(times):
             process.send_signal(signal.SIGINT)
         out, _ = process.communicate(timeout=120)
@@ -419,6 +419,18 @@ class Interrupt(CliTestCase):
         self.assertEqual(self.interrupt(1).splitlines()[-1], "cancelled")
         self.assertNoTemporaryFiles()
 
+    def test_progress_line_counts_the_roms_found(self):
+        for i in range(200):
+            self.card.write(f"ROMS/G{i:03d}.ROM", lf.rom_image(8))
+        process, master = self.start_on_terminal()
+        process.communicate(timeout=60)
+        seen = self.read_terminal(master, timeout=2).decode()
+        os.close(master)
+        self.assertEqual(process.returncode, 0)
+        # Every record is an image taken up, so the two counts go together.
+        for entries in (64, 128, 192):
+            self.assertIn(f"\rScanning... {entries} entries looked at, {entries} ROMs found", seen)
+
     def test_second_ctrl_c_ends_at_once(self):
         self.interrupt(2)
 
@@ -429,9 +441,9 @@ class Interrupt(CliTestCase):
         seen = self.read_terminal(master, timeout=2).decode()
         os.close(master)
         self.assertEqual(process.returncode, 0)
-        self.assertTrue(seen.startswith("\rScanning... 0 entries looked at"), repr(seen))
-        self.assertTrue(seen.endswith("\r" + " " * len("Scanning... 0 entries looked at") + "\r"),
-                        repr(seen))
+        first = "Scanning... 0 entries looked at, 0 ROMs found"
+        self.assertTrue(seen.startswith("\r" + first), repr(seen))
+        self.assertTrue(seen.endswith("\r" + " " * len(first) + "\r"), repr(seen))
         self.assertNotIn("Scanning", out.decode())
         process, master = self.start_on_terminal("--json")
         process.communicate(timeout=60)
