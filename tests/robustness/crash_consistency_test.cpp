@@ -12,7 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
+#include <memory>
 #include <random>
 #include <string>
 #include <string_view>
@@ -123,7 +123,9 @@ class Trials {
     span_[LIST_REPLACEMENT] = (replaced - writing) * 6 / 5;
     new_list_ = card_.read("romList.lch").value_or("");
     new_favourites_ = card_.read("VRAX.FAV").value_or("");
-    ASSERT_NE(new_list_, start_.list);
+    ASSERT_GE(new_list_.size(), 66u);
+    ASSERT_EQ(static_cast<std::uint8_t>(new_list_[64]) | static_cast<std::uint8_t>(new_list_[65]) << 8, 2 * ROM_COUNT)
+        << "the new list does not have the lines it should";
     ASSERT_NE(new_favourites_, start_.favourites);
   }
 
