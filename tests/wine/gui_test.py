@@ -317,13 +317,24 @@ def scenario_window(harness):
     after = harness.probe("wait-run", ENGLISH["preview_done"], 5000)
     check(after["log"] == seen["log"], "the refused folder changed the log")
 
-    # A real run, kept as a picture of the window.
+    # A run that fails: the list cannot replace a folder of its name.
+    (folder / "romList.lch").mkdir()
     harness.probe("set-text", 100, windows_path(folder / "ROMS"))
     harness.click(controls[107])
+    harness.click(controls[108])
+    failed = harness.probe("wait-status", ENGLISH["error"], 10000, timeout=90)["log"]
+    check(failed.endswith("\r\n") and ENGLISH["summary"].split("{}")[1] not in failed,
+          f"a failed run got closing lines: {failed!r}")
+    (folder / "romList.lch").rmdir()
+
+    # A real run, typed with trailing separators, kept as a picture of the window.
+    typed = windows_path(folder / "ROMS") + "\\/"
+    harness.probe("set-text", 100, typed)
     harness.click(controls[108])
     seen = harness.probe("wait-run", ENGLISH["written"], 60000, timeout=90)
     check(seen["status"] == ENGLISH["ready"], f"status {seen['status']!r}")
     check((folder / "romList.lch").is_file(), "no romList.lch after the run")
+    check(harness.probe("text", 100)["text"] == typed, "the folder box lost what was typed")
     shot = harness.screenshot("quorbel-window-after-run.png")
     print(f"screenshot: {shot}")
 
@@ -345,7 +356,36 @@ def scenario_close_during_run(harness):
     check(left == [], f"left half written: {left}")
 
 
+def pe_subsystem(exe):
+    data = exe.read_bytes()
+    header = int.from_bytes(data[0x3C:0x40], "little")
+    return int.from_bytes(data[header + 24 + 68:header + 24 + 70], "little")
+
+
+def scenario_program_resources(harness):
+    check(pe_subsystem(harness.exe) == 2, "quorbel.exe is not a GUI-subsystem program")
+    seen = harness.probe("resources", windows_path(harness.exe))
+    check(seen["icons"] == 0, f"{seen['icons']} icons in the program")
+    manifest = re.sub(r"\s+", " ", seen["manifest"])
+    for part in [
+        '<assemblyIdentity type="win32" name="Quorbel" version="0.1.0.0"/>',
+        'name="Microsoft.Windows.Common-Controls" version="6.0.0.0" processorArchitecture="*"',
+        'language="*"',
+        '<requestedExecutionLevel level="asInvoker" uiAccess="false"/>',
+    ]:
+        check(part in manifest, f"the manifest lacks {part}")
+    # Vista, 7, 10 and 8.1, and not 8.
+    systems = re.findall(r'<supportedOS Id="(\{[^}]+\})"/>', manifest)
+    check(systems == ["{e2011457-1546-43c5-a5fe-008deee3d3f0}",
+                      "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",
+                      "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",
+                      "{1f676c76-80e1-4239-95bb-83d0f6d0da78}"], f"supported systems {systems}")
+    check("dpiAware" not in manifest and "dpiAwareness" not in manifest,
+          "the manifest declares DPI awareness")
+
+
 SCENARIOS = {
+    "program_resources": scenario_program_resources,
     "go_english": scenario_go_english,
     "go_french": scenario_go_french,
     "go_program_folder": scenario_go_program_folder,

@@ -78,6 +78,13 @@ bool wait_for(int milliseconds, Found found) {
   }
 }
 
+// What the window shows when a wait gave up, for the test's failure message.
+int timed_out(HWND window) {
+  const std::wstring text = window_text(GetDlgItem(window, 110)) + L" | " + window_text(GetDlgItem(window, 109));
+  std::fputs(("timed out; status and log: " + utf8(text) + "\n").c_str(), stderr);
+  return 1;
+}
+
 int print(const std::string& json) {
   std::fwrite(json.data(), 1, json.size(), stdout);
   std::fputs("\n", stdout);
@@ -152,6 +159,29 @@ int message_box(int milliseconds) {
 
 HWND control(int id) { return GetDlgItem(main_window(), id); }
 
+// The manifest of an executable as Windows finds it, and whether it holds icons.
+int resources(const std::wstring& exe) {
+  HMODULE module = LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  if (module == nullptr) return 1;
+  std::string manifest;
+  if (HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24))) {
+    const auto* bytes = static_cast<const char*>(LockResource(LoadResource(module, found)));
+    manifest.assign(bytes, SizeofResource(module, found));
+  }
+  int icons = 0;  // RT_GROUP_ICON entries
+  EnumResourceNamesW(
+      module, MAKEINTRESOURCEW(14),
+      [](HMODULE, LPCWSTR, LPWSTR, LONG_PTR count) -> BOOL {
+        ++*reinterpret_cast<int*>(count);
+        return TRUE;
+      },
+      reinterpret_cast<LONG_PTR>(&icons));
+  FreeLibrary(module);
+  std::wstring wide_manifest(manifest.begin(), manifest.end());
+  return print("{\"manifest\": " + json_string(wide_manifest) +
+               ", \"icons\": " + std::to_string(icons) + "}");
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -179,8 +209,21 @@ int wmain(int argc, wchar_t** argv) {
     return wait_for(number(2), [&] { return IsWindowEnabled(control(108)) && log_ends_so(); })
                ? print("{\"log\": " + json_string(window_text(control(109))) +
                        ", \"status\": " + json_string(window_text(control(110))) + "}")
-               : 1;
+               : timed_out(main_window());
   }
+  if (command == L"wait-status" && args.size() >= 3) {
+    return wait_for(number(2),
+                    [&] {
+                      return IsWindowEnabled(control(108)) &&
+                             window_text(control(110)) == args[1];
+                    })
+               ? print("{\"log\": " + json_string(window_text(control(109))) + "}")
+               : timed_out(main_window());
+  }
+  if (command == L"text" && args.size() >= 2) {
+    return print("{\"text\": " + json_string(window_text(control(number(1)))) + "}");
+  }
+  if (command == L"resources" && args.size() >= 2) return resources(args[1]);
   if (command == L"set-text" && args.size() >= 3) {
     SendMessageW(control(number(1)), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(args[2].c_str()));
     return print("{}");
@@ -200,7 +243,8 @@ int wmain(int argc, wchar_t** argv) {
     return print("{}");
   }
   std::fputs("usage: ui_probe wait-window MS | controls | message-box MS"
-             " | wait-run LAST_LOG_LINE MS | set-text ID TEXT | generate-then-close | close\n",
+             " | wait-run LAST_LOG_LINE MS | wait-status TEXT MS | text ID | resources EXE"
+             " | set-text ID TEXT | generate-then-close | close\n",
              stderr);
   return 2;
 }
