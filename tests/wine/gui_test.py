@@ -56,6 +56,7 @@ ENGLISH = {
     "preview_done": "Preview - nothing written.",
     "written": "romList.lch written.",
     "error": "Error",
+    "browse_title": "Choose the folder to scan",
 }
 FRENCH_SUMMARY = ("{} ROM trouv\u00e9es, {} entr\u00e9es dans la liste ({} nouvelles, "
                   "{} retir\u00e9es, {} conserv\u00e9es), {} rejet\u00e9es.")
@@ -295,6 +296,18 @@ def scenario_window(harness):
     folder = harness.program_folder("window")
     harness.start_window(folder)
     controls = expect_controls(harness, folder)
+
+    # The folder browser: cancelled it changes nothing; it opens on the folder
+    # of the folder box, so OK at once gives that folder back.
+    start_text = controls[100]["text"]
+    for button in ("Cancel", "OK"):
+        harness.click(controls[101])
+        browser = harness.probe("message-box", 20000, timeout=60)
+        check(ENGLISH["browse_title"] in browser["text"], f"browser texts {browser['text']!r}")
+        harness.click(next(b for b in browser["buttons"] if b["text"] == button))
+        check(not harness.probe("message-box", 2000, expect_ok=False), "the browser stayed open")
+        text = harness.probe("text", 100)["text"]
+        check(text == start_text, f"after {button} the folder box holds {text!r}")
 
     # Preview: the whole run, and nothing written.
     harness.click(controls[107])
