@@ -49,13 +49,13 @@ TEST(CommandTail, UnattendedRunNeedsLowerCaseGoAnywhereInTheTail) {
   const Case cases[] = {
       {u"q.exe /go", true},
       {u"q.exe -x /go", true},
-      {u"q.exe /gone", true},    // inside a longer word
+      {u"q.exe /gone", true},  // inside a longer word
       {u"q.exe x/go", true},
       {u"q.exe /GO", false},
       {u"q.exe /Go", false},
       {u"q.exe", false},
-      {u"C:\\x/go\\q.exe", false},             // only in the program path
-      {u"\"C:\\a /go b\\q.exe\" -v", false},   // inside the quoted program path
+      {u"C:\\x/go\\q.exe", false},            // only in the program path
+      {u"\"C:\\a /go b\\q.exe\" -v", false},  // inside the quoted program path
       {u"\"C:\\a /go b\\q.exe\" /go", true},
   };
   for (const Case& c : cases) {

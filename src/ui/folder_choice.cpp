@@ -2,9 +2,7 @@
 
 namespace quorbel {
 
-PathRules PathRules::native() {
-  return PathRules{is_path_separator(u'\\'), paths_fold_case()};
-}
+PathRules PathRules::native() { return PathRules{is_path_separator(u'\\'), paths_fold_case()}; }
 
 namespace {
 

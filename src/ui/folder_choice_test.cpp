@@ -114,9 +114,9 @@ TEST(FolderChoice, RealFoldersWithNativeRules) {
   const PathRules rules = PathRules::native();
 
   std::u16string subpath;
-  EXPECT_EQ(choose_scan_folder(program + u"/ROMS/Games//", program, rules, os_file_system(),
-                               subpath),
-            FolderVerdict::ok);
+  EXPECT_EQ(
+      choose_scan_folder(program + u"/ROMS/Games//", program, rules, os_file_system(), subpath),
+      FolderVerdict::ok);
   EXPECT_EQ(subpath, u"ROMS/Games");
   EXPECT_EQ(choose_scan_folder(program, program, rules, os_file_system(), subpath),
             FolderVerdict::ok);

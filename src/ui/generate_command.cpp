@@ -55,8 +55,8 @@ void on_generate(HWND owner) {
     return;
   }
   // The six boxes, 102 to 107, in the order of the request's flags.
-  int* const flags[] = {&request.opt_subfolders,  &request.opt_check_signature,
-                        &request.opt_short_initial, &request.opt_update_list,
+  int* const flags[] = {&request.opt_subfolders,        &request.opt_check_signature,
+                        &request.opt_short_initial,     &request.opt_update_list,
                         &request.opt_update_favourites, &request.opt_preview};
   int id = ID_OPT_SUBFOLDERS;
   for (int* flag : flags) *flag = is_checked(id++);

@@ -28,9 +28,8 @@ constexpr int OPTION_COUNT = 5;
 // The log box text that "/go" saves, terminator included.
 constexpr int SAVED_LOG_UNITS = 8192;
 
-HWND create_control(HWND parent, HINSTANCE instance, const wchar_t* class_name,
-                    const wchar_t* text, DWORD style, int x, int y, int width, int height,
-                    int id) {
+HWND create_control(HWND parent, HINSTANCE instance, const wchar_t* class_name, const wchar_t* text,
+                    DWORD style, int x, int y, int width, int height, int id) {
   return CreateWindowExW(0, class_name, text, WS_CHILD | WS_VISIBLE | style, x, y, width, height,
                          parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance,
                          nullptr);
@@ -46,13 +45,12 @@ void create_controls(HWND window, HINSTANCE instance, const wchar_t* default_fol
   create_control(window, instance, L"STATIC", text_of(TEXT_FOLDER_LABEL), 0, 12, 12, 600, 18, 0);
   fe.folder_box = create_control(window, instance, L"EDIT", default_folder,
                                  WS_BORDER | ES_AUTOHSCROLL, 12, 32, 500, 24, ID_FOLDER_BOX);
-  fe.browse_button = create_control(window, instance, L"BUTTON", text_of(TEXT_BROWSE),
-                                    WS_TABSTOP, 520, 32, 96, 24, ID_BROWSE);
+  fe.browse_button = create_control(window, instance, L"BUTTON", text_of(TEXT_BROWSE), WS_TABSTOP,
+                                    520, 32, 96, 24, ID_BROWSE);
   for (int i = 0; i < OPTION_COUNT; ++i) {
-    HWND box = create_control(window, instance, L"BUTTON",
-                              text_of(static_cast<UiText>(TEXT_OPT_SUBFOLDERS + i)),
-                              WS_TABSTOP | BS_AUTOCHECKBOX, 16, 68 + 24 * i, 600, 20,
-                              ID_OPT_SUBFOLDERS + i);
+    HWND box = create_control(
+        window, instance, L"BUTTON", text_of(static_cast<UiText>(TEXT_OPT_SUBFOLDERS + i)),
+        WS_TABSTOP | BS_AUTOCHECKBOX, 16, 68 + 24 * i, 600, 20, ID_OPT_SUBFOLDERS + i);
     SendMessageW(box, BM_SETCHECK, BST_CHECKED, 0);
     set_font(box, font);
   }
@@ -61,15 +59,14 @@ void create_controls(HWND window, HINSTANCE instance, const wchar_t* default_fol
            font);
   fe.generate_button = create_control(window, instance, L"BUTTON", text_of(TEXT_GENERATE),
                                       WS_TABSTOP | BS_DEFPUSHBUTTON, 16, 218, 200, 28, ID_GENERATE);
-  fe.log_box = create_control(
-      window, instance, L"EDIT", L"",
-      WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY, 12, 262, 600, 180,
-      ID_LOG_BOX);
-  fe.status_line = create_control(window, instance, L"STATIC", text_of(TEXT_READY), 0, 12, 470,
-                                  600, 18, ID_STATUS_LINE);
+  fe.log_box = create_control(window, instance, L"EDIT", L"",
+                              WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY,
+                              12, 262, 600, 180, ID_LOG_BOX);
+  fe.status_line = create_control(window, instance, L"STATIC", text_of(TEXT_READY), 0, 12, 470, 600,
+                                  18, ID_STATUS_LINE);
 
-  for (HWND control : {fe.folder_box, fe.browse_button, fe.generate_button, fe.log_box,
-                       fe.status_line}) {
+  for (HWND control :
+       {fe.folder_box, fe.browse_button, fe.generate_button, fe.log_box, fe.status_line}) {
     set_font(control, font);
   }
   for (HWND child = GetWindow(window, GW_CHILD); child != nullptr;
@@ -87,8 +84,8 @@ int fail_start(ExtraText what) {
   const DWORD error = GetLastError();
   std::wstring text = wide(extra_text(*front_end().strings, what));
   wchar_t reason[512];
-  if (FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
-                     0, reason, 512, nullptr) > 0) {
+  if (FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+                     reason, 512, nullptr) > 0) {
     text += L"\n\n";
     text += reason;
   }
@@ -161,8 +158,8 @@ int run_main(HINSTANCE instance, HINSTANCE, const wchar_t* command_tail, int sho
   if (RegisterClassW(&window_class) == 0) return fail_start(EXTRA_NO_WINDOW_CLASS);
 
   HWND window = CreateWindowExW(0, CLASS_NAME, text_of(TEXT_TITLE), WS_OVERLAPPEDWINDOW,
-                                CW_USEDEFAULT, CW_USEDEFAULT, WINDOW_WIDTH, WINDOW_HEIGHT,
-                                nullptr, nullptr, instance, nullptr);
+                                CW_USEDEFAULT, CW_USEDEFAULT, WINDOW_WIDTH, WINDOW_HEIGHT, nullptr,
+                                nullptr, instance, nullptr);
   if (window == nullptr) return fail_start(EXTRA_NO_WINDOW);
 
   create_controls(window, instance, wide(default_folder.c_str()), font);

@@ -23,7 +23,7 @@ TEST(RequestPaths, LongestPathsThatFitTheirFields) {
     bool fits;
   };
   const Case cases[] = {
-      {1023, 511, u'a', true},  {1024, 0, u'a', false},    {0, 512, u'a', false},
+      {1023, 511, u'a', true},     {1024, 0, u'a', false},     {0, 512, u'a', false},
       {511, 255, u'\u00e9', true}, {512, 0, u'\u00e9', false}, {0, 256, u'\u00e9', false},
   };
   for (const Case& c : cases) {

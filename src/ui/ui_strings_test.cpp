@@ -74,14 +74,13 @@ TEST(UiStrings, LanguageChoiceFollowsThePrimaryLanguageByte) {
     const UiStrings* expected;
   };
   const Case cases[] = {
-      {0x040C, &UI_STRINGS_FRENCH},   // France
-      {0x0C0C, &UI_STRINGS_FRENCH},   // Canada
-      {0x080C, &UI_STRINGS_FRENCH},   // Belgium
-      {0x100C, &UI_STRINGS_FRENCH},   // Switzerland
-      {0x0409, &UI_STRINGS_ENGLISH},  // United States
-      {0x0407, &UI_STRINGS_ENGLISH},  // Germany
-      {0x0000, &UI_STRINGS_ENGLISH},
-      {0x000D, &UI_STRINGS_ENGLISH},  // one above French
+      {0x040C, &UI_STRINGS_FRENCH},                                  // France
+      {0x0C0C, &UI_STRINGS_FRENCH},                                  // Canada
+      {0x080C, &UI_STRINGS_FRENCH},                                  // Belgium
+      {0x100C, &UI_STRINGS_FRENCH},                                  // Switzerland
+      {0x0409, &UI_STRINGS_ENGLISH},                                 // United States
+      {0x0407, &UI_STRINGS_ENGLISH},                                 // Germany
+      {0x0000, &UI_STRINGS_ENGLISH}, {0x000D, &UI_STRINGS_ENGLISH},  // one above French
   };
   for (const Case& c : cases) {
     EXPECT_EQ(&strings_for_language(c.language), c.expected) << std::hex << c.language;

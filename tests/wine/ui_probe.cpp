@@ -12,8 +12,8 @@ namespace {
 
 std::string utf8(const std::wstring& text) {
   if (text.empty()) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                    nullptr, 0, nullptr, nullptr);
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr,
+                                    0, nullptr, nullptr);
   std::string out(static_cast<std::size_t>(n), '\0');
   WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
                       nullptr, nullptr);
@@ -40,7 +40,8 @@ std::string json_string(const std::wstring& text) {
 std::wstring window_text(HWND window) {
   const LRESULT length = SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
   std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  const LRESULT got = SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+  const LRESULT got =
+      SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
   text.resize(static_cast<std::size_t>(got));
   return text;
 }
@@ -80,7 +81,8 @@ bool wait_for(int milliseconds, Found found) {
 
 // What the window shows when a wait gave up, for the test's failure message.
 int timed_out(HWND window) {
-  const std::wstring text = window_text(GetDlgItem(window, 110)) + L" | " + window_text(GetDlgItem(window, 109));
+  const std::wstring text =
+      window_text(GetDlgItem(window, 110)) + L" | " + window_text(GetDlgItem(window, 109));
   std::fputs(("timed out; status and log: " + utf8(text) + "\n").c_str(), stderr);
   return 1;
 }
@@ -153,8 +155,8 @@ int message_box(int milliseconds) {
                  "{\"text\": " + json_string(window_text(child)) + ", " + place_json(child) + "}";
     }
   }
-  return print("{\"title\": " + json_string(window_text(box)) + ", \"text\": " +
-               json_string(text) + ", \"buttons\": [" + buttons + "]}");
+  return print("{\"title\": " + json_string(window_text(box)) + ", \"text\": " + json_string(text) +
+               ", \"buttons\": [" + buttons + "]}");
 }
 
 HWND control(int id) { return GetDlgItem(main_window(), id); }
@@ -190,10 +192,11 @@ int wmain(int argc, wchar_t** argv) {
   const std::wstring command = args.empty() ? L"" : args[0];
 
   if (command == L"wait-window") {
-    return wait_for(number(1), [] {
-             HWND w = main_window();
-             return w != nullptr && IsWindowVisible(w);
-           })
+    return wait_for(number(1),
+                    [] {
+                      HWND w = main_window();
+                      return w != nullptr && IsWindowVisible(w);
+                    })
                ? print("{}")
                : 1;
   }
@@ -204,7 +207,8 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring ending = args[1] + L"\r\n";
     const auto log_ends_so = [&] {
       const std::wstring log = window_text(control(109));
-      return log.size() >= ending.size() && log.compare(log.size() - ending.size(), ending.size(), ending) == 0;
+      return log.size() >= ending.size() &&
+             log.compare(log.size() - ending.size(), ending.size(), ending) == 0;
     };
     return wait_for(number(2), [&] { return IsWindowEnabled(control(108)) && log_ends_so(); })
                ? print("{\"log\": " + json_string(window_text(control(109))) +
@@ -214,8 +218,7 @@ int wmain(int argc, wchar_t** argv) {
   if (command == L"wait-status" && args.size() >= 3) {
     return wait_for(number(2),
                     [&] {
-                      return IsWindowEnabled(control(108)) &&
-                             window_text(control(110)) == args[1];
+                      return IsWindowEnabled(control(108)) && window_text(control(110)) == args[1];
                     })
                ? print("{\"log\": " + json_string(window_text(control(109))) + "}")
                : timed_out(main_window());
@@ -242,9 +245,10 @@ int wmain(int argc, wchar_t** argv) {
     PostMessageW(window, WM_CLOSE, 0, 0);
     return print("{}");
   }
-  std::fputs("usage: ui_probe wait-window MS | controls | message-box MS"
-             " | wait-run LAST_LOG_LINE MS | wait-status TEXT MS | text ID | resources EXE"
-             " | set-text ID TEXT | generate-then-close | close\n",
-             stderr);
+  std::fputs(
+      "usage: ui_probe wait-window MS | controls | message-box MS"
+      " | wait-run LAST_LOG_LINE MS | wait-status TEXT MS | text ID | resources EXE"
+      " | set-text ID TEXT | generate-then-close | close\n",
+      stderr);
   return 2;
 }
