@@ -240,6 +240,30 @@ TEST_F(Card, ListThatIsALinkIsReadThroughItAndReplacedByAFile) {
   EXPECT_EQ(card.read("elsewhere.lch"), old_list());
 }
 
+TEST_F(Card, FavouritesThatAreALinkAreReadThroughItAndReplacedByAFile) {
+  card.write("romList.lch", old_list());
+  const std::string old = favourites(3);
+  card.write("elsewhere.fav", old);
+  ASSERT_EQ(::symlink("elsewhere.fav", card.path("VRAX.FAV").c_str()), 0);
+  CliResult result = run();
+  EXPECT_EQ(result.exit_code, 0) << result.out;
+  EXPECT_TRUE(is_regular_file("VRAX.FAV"));
+  EXPECT_EQ(card.read("VRAX.FAV").value_or("").size(), 48u + 3 * 106u);
+  EXPECT_EQ(card.read("VRAX.FAV.bak"), old);
+  EXPECT_EQ(card.read("elsewhere.fav"), old);
+}
+
+TEST_F(Card, FolderNamedLikeTheFavouritesIsLeftAlone) {
+  card.write("romList.lch", old_list());
+  std::filesystem::create_directory(card.path("VRAX.FAV"));
+  card.write("VRAX.FAV/keep.txt", "user data");
+  CliResult result = run();
+  EXPECT_EQ(result.exit_code, 0) << result.out;
+  EXPECT_EQ(card.read("VRAX.FAV/keep.txt"), "user data");
+  EXPECT_FALSE(std::filesystem::exists(card.path("VRAX.FAV.bak")));
+  EXPECT_FALSE(std::filesystem::exists(card.path("VRAX.FAV.tmp")));
+}
+
 // Things that are no file to read: each must neither block nor be copied
 // without end, and gives way to a regular list file.
 struct NotAFile {

@@ -27,6 +27,8 @@ const Regression REGRESSIONS[] = {
     {"empty_favourites", check_favourites, ""},
     {"empty_text", check_text, ""},
     {"empty_merge", check_merge_and_write, ""},
+    // No old list, yet its spelling asked for: the new list takes the default name.
+    {"merge_capitals_without_a_list", check_merge_and_write, "\x52"},
 };
 
 class FuzzRegression : public ::testing::TestWithParam<Regression> {};
