@@ -142,10 +142,16 @@ INSTANTIATE_TEST_SUITE_P(Ranges, OsReadRange,
                                            RangeCase{99, 2, 1}, RangeCase{100, 10, 0}, RangeCase{150, 10, 0},
                                            RangeCase{0, 0, 0}, RangeCase{0, 100, 100}, RangeCase{-1, 4, -1}));
 
-TEST(OsOpenSharedRead, OpensNoFolderAndNothingMissing) {
+// A folder may open (a single open per image is all the scan can afford on
+// POSIX), but nothing can be read from it and it has no size.
+TEST(OsOpenSharedRead, ReadsNothingFromAFolderAndOpensNothingMissing) {
   TempDir dir;
   dir.make_folder("sub");
-  EXPECT_EQ(os_file_system().open_shared_read(dir.wide("sub")), nullptr);
+  if (auto folder = os_file_system().open_shared_read(dir.wide("sub"))) {
+    char buffer[2];
+    EXPECT_EQ(folder->read_at(0, buffer, 2), -1);
+    EXPECT_LT(folder->size(), 0);
+  }
   EXPECT_EQ(os_file_system().open_shared_read(dir.wide("missing.rom")), nullptr);
 }
 
