@@ -152,8 +152,8 @@ TEST(ReadRomList, DamagedOrForeignFiles) {
   truncated.resize(228 + 101, 0);
   Bytes no_names = truncated;
   no_names.resize(228 + 102, 0);  // the zeros of the line fields are no names
-  Bytes last_unterminated = list_file(three);
-  last_unterminated.resize(last_unterminated.size() - 1);
+  const Bytes whole = list_file(three);
+  const Bytes last_unterminated(whole.begin(), whole.end() - 1);
 
   struct Case {
     const char* what;
