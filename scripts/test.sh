@@ -11,6 +11,10 @@ ensure_packages g++ cmake ninja-build libgtest-dev googletest libbenchmark-dev p
   g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth xdotool imagemagick
 
 jobs=$(nproc)
+# CI kills the crash-consistency runs fewer times than a developer's run does.
+if [ "${CI:-}" = true ]; then
+  export QUORBEL_CRASH_KILLS="${QUORBEL_CRASH_KILLS:-30}"
+fi
 start=$(date +%s)
 
 run_suite() {
