@@ -99,11 +99,11 @@ ByteBuffer rebuild_favourites(const std::uint8_t* old_data, std::size_t old_size
   const std::uint8_t old_current_section = old_data[CURRENT_SECTION_AT];
   if (old_current_section == NO_CURRENT_ROM && read_count == 0) return {};
 
-  const std::vector<int> index = sort_by_short_path(table);
+  const PathIndex index(table);
   const std::vector<Places> places = places_of(table, items);
   // The table index of the entry a path field names, or -1 when it has no line.
   auto listed = [&](const PathKey& key) {
-    const int found = find_in_sorted(table, index, key.text);
+    const int found = index.find(key.view());
     return found >= 0 && places[static_cast<std::size_t>(found)].count > 0 ? found : -1;
   };
 

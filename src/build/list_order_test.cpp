@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <random>
 #include <cstring>
+#include <numeric>
 #include <string>
 #include <utility>
 #include <vector>
@@ -243,6 +244,57 @@ TEST(SortListItems, SameOrderWhateverTheStartingOrder) {
   }
 }
 
+// Tables on which the order rests on more than folder and scan order.
+TEST(SortListItems, AgreesWithTheComparisonOnAwkwardTables) {
+  struct Case {
+    const char* what;
+    RomTable table;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"one folder interrupted by others",
+                   table_of({{"A\\X.ROM", "x", 1}, {"B\\X.ROM", "x", 1}, {"A\\Y.ROM", "x", 1},
+                             {"X.ROM", "x", 1}, {"A\\Z.ROM", "x", 1}})});
+  cases.push_back({"folders equal after folding, spelt apart",
+                   table_of({{"roms\\B.ROM", "x", 1}, {"ROMS\\A.ROM", "x", 1},
+                             {"Roms\\C.ROM", "x", 1}, {"ROMS_\\A.ROM", "x", 1}})});
+  RomTable merged = table_of({{"R\\B.ROM", "x", 1}, {"R\\A.ROM", "x", 1}, {"R\\C.ROM", "x", 1},
+                              {"R\\A.ROM", "y", 1}, {"Q\\A.ROM", "x", 1}});
+  // Scan indexes out of table order, shared, negative; one entry repeated whole.
+  const int scan_indexes[] = {7, 7, -3, 7, 2};
+  for (std::size_t j = 0; j < merged.count(); ++j) merged.entries[j].scan_index = scan_indexes[j];
+  cases.push_back({"scan indexes of a merged table", merged});
+  RomTable full_paths = table_of({{"ABCDEFGHIJKLMNOPQRSTUVWXYZ\\1234", "x", 1},
+                                  {"ABCDEFGHIJKLMNOPQRSTUVWXYZ\\123", "x", 1}});
+  std::memcpy(full_paths.entries[0].short_path, "ABCDEFGHIJKLMNOPQRSTUVWXYZ\\12345", 32);
+  full_paths.entries[1].scan_index = 0;
+  cases.push_back({"a path of 32 bytes without terminator", full_paths});
+  std::mt19937 random(77);
+  RomTable shuffled = random_table(random, 400);
+  std::vector<int> scans(shuffled.count());
+  std::iota(scans.begin(), scans.end(), -100);
+  std::shuffle(scans.begin(), scans.end(), random);
+  for (std::size_t j = 0; j < shuffled.count(); ++j) shuffled.entries[j].scan_index = scans[j] / 3;
+  cases.push_back({"random folders, scan indexes shuffled and shared", shuffled});
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<ListItem> items = build_list_items(c.table, 1);
+    // Every entry in section 1 too, and one line twice over.
+    for (std::size_t j = 0; j < c.table.count(); ++j) items.push_back({1, static_cast<int>(j)});
+    items.push_back(items.front());
+    std::shuffle(items.begin(), items.end(), random);
+    std::vector<ListItem> sorted = items;
+    sort_list_items(c.table, sorted);
+    for (std::size_t i = 1; i < sorted.size(); ++i)
+      ASSERT_LE(compare_list_items(c.table, sorted[i - 1], sorted[i]), 0) << "at " << i;
+    std::vector<std::pair<int, int>> before = pairs(items);
+    std::vector<std::pair<int, int>> after = pairs(sorted);
+    std::sort(before.begin(), before.end());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, before);  // the same lines, none lost or doubled
+  }
+}
+
 TEST(SortByShortPath, IndexesEveryEntryInByteOrder) {
   std::mt19937 random(7);
   RomTable table = random_table(random, 300);
@@ -269,6 +321,28 @@ TEST(FindInSorted, FindsEveryPathAndNothingElse) {
   }
   for (const char* absent : {"", "!", "~~~", "A.RO", "A.ROMX", "a.rom", "\xFF"})
     EXPECT_EQ(find_in_sorted(table, index, absent), -1) << absent;
+}
+
+TEST(PathIndex, FindsWhatTheSortedIndexFinds) {
+  std::mt19937 random(5);
+  RomTable table = random_table(random, 200);
+  for (const char* path : {"A.ROM", "A.ROMX", "\xC9T.ROM", "\xFF"})
+    push_rom_entry(table, test_roms::make_entry(path, "x", 1));
+  push_rom_entry(table, RomEntry{});
+  std::memcpy(table.entries.back().short_path, "ABCDEFGHIJKLMNOPQRSTUVWXYZ\\12345", 32);
+  const PathIndex index(table);
+  const std::vector<int> sorted = sort_by_short_path(table);
+  EXPECT_EQ(index.entries(), sorted);
+
+  std::vector<std::string> keys = {"", "A", "A.RO", "A.ROMXY", "a.rom", "\x7F", "\xC9",
+                                   "ABCDEFGHIJKLMNOPQRSTUVWXYZ\\12345",
+                                   "ABCDEFGHIJKLMNOPQRSTUVWXYZ\\123456"};
+  for (const RomEntry& entry : table.entries) keys.emplace_back(short_path_of(entry));
+  for (const std::string& key : keys) {
+    SCOPED_TRACE(key);
+    EXPECT_EQ(index.find(key), find_in_sorted(table, sorted, key.c_str()));
+  }
+  EXPECT_EQ(index.find("ABCDEFGHIJKLMNOPQRSTUVWXYZ\\12345"), static_cast<int>(table.count() - 1));
 }
 
 TEST(FindInSorted, SmallTables) {

@@ -51,10 +51,10 @@ OldFile find_old_file(const DirListing& listing, const char* default_name, FileS
 // both directions.
 void merge_old_entries(RomTable& table, const RomTable& old_entries, const LogSink& sink,
                        BuildReport& report) {
-  const std::vector<int> old_index = sort_by_short_path(old_entries);
+  const PathIndex old_index(old_entries);
   std::vector<bool> still_listed(old_entries.count(), false);
   for (RomEntry& entry : table.entries) {
-    const int old = find_in_sorted(old_entries, old_index, entry.short_path);
+    const int old = old_index.find(short_path_of(entry));
     if (old < 0) {
       ++report.new_count;
       continue;

@@ -1,10 +1,10 @@
 #include "build/romlist_format.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
-#include <string>
 #include <string_view>
-#include <unordered_set>
+#include <vector>
 
 #include "common/text_encoding.h"
 
@@ -36,6 +36,55 @@ void put32(std::uint8_t* at, std::uint32_t value) {
 
 unsigned get16(const std::uint8_t* at) { return at[0] | (at[1] << 8); }
 
+// The path field as the table spells paths, into a zeroed field: cut at its
+// first zero and to 31 bytes, upper case (the launcher may have stored it in
+// lower case).
+void read_path_field(const std::uint8_t* field, char (&path)[PATH_FIELD_SIZE]) {
+  for (std::size_t i = 0; i < MAX_PATH_LENGTH && field[i] != 0; ++i)
+    path[i] = ascii_upper(static_cast<char>(field[i]));
+}
+
+// The paths of a table being filled, as the indexes of its entries in an
+// open-addressed set: a line costs one probe and allocates nothing.
+class PathSet {
+ public:
+  explicit PathSet(std::size_t lines)
+      : slots_(std::bit_ceil(2 * lines + 2), NONE), shift_(64 - std::countr_zero(slots_.size())) {}
+
+  // Claims a path, zero after its end in its 32-byte field, for table index
+  // `next`; false when an earlier entry of the table holds it already.
+  bool claim(const RomTable& table, const char (&path)[PATH_FIELD_SIZE], int next) {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t slot = hash(path) >> shift_;; slot = (slot + 1) & mask) {
+      const int held = slots_[slot];
+      if (held == NONE) {
+        slots_[slot] = next;
+        return true;
+      }
+      if (std::memcmp(table.entries[static_cast<std::size_t>(held)].short_path, path,
+                      PATH_FIELD_SIZE) == 0)
+        return false;
+    }
+  }
+
+ private:
+  static constexpr int NONE = -1;
+
+  // Multiplicative hashing of the field's four words; the top bits choose the slot.
+  static std::uint64_t hash(const char (&path)[PATH_FIELD_SIZE]) {
+    std::uint64_t h = 0;
+    for (std::size_t at = 0; at < PATH_FIELD_SIZE; at += sizeof h) {
+      std::uint64_t word;
+      std::memcpy(&word, path + at, sizeof word);
+      h = (h ^ word) * 0x9E3779B97F4A7C15u;
+    }
+    return h;
+  }
+
+  std::vector<int> slots_;
+  int shift_;
+};
+
 }  // namespace
 
 void count_section_totals(const RomTable& table, std::span<const ListItem> items,
@@ -58,8 +107,11 @@ ByteBuffer encode_rom_list(const RomTable& table, std::span<const ListItem> item
   std::size_t size = ROMLIST_FIXED_SIZE + ROMLIST_LINE_SIZE * n;
   for (std::uint32_t bytes : name_bytes) size += bytes;
 
-  ByteBuffer out = ByteBuffer::zeroed(size);
+  // Every byte is written below, so the 3.8 MB of a full list are not
+  // cleared first.
+  ByteBuffer out(size);
   std::uint8_t* const file = out.data();
+  std::memset(file, 0, ROMLIST_FIXED_SIZE);
   std::memcpy(file, ROMLIST_HEADER_TEXT, HEADER_TEXT_SIZE);
   std::memset(file + DASHES_AT, '-', DASH_COUNT);
   put16(file + LINE_COUNT_AT, static_cast<std::uint32_t>(n));
@@ -74,11 +126,14 @@ ByteBuffer encode_rom_list(const RomTable& table, std::span<const ListItem> item
   for (std::size_t i = 0; i < n; ++i) {
     const RomEntry& entry = table.entries[static_cast<std::size_t>(items[i].entry_index)];
     put16(sizes + 2 * i, static_cast<std::uint32_t>(entry.size_kib));
-    std::memcpy(paths + PATH_FIELD_SIZE * i, entry.short_path,
-                strnlen(entry.short_path, MAX_PATH_LENGTH));
+    std::uint8_t* const path = paths + PATH_FIELD_SIZE * i;
+    const std::size_t path_length = strnlen(entry.short_path, MAX_PATH_LENGTH);
+    std::memcpy(path, entry.short_path, path_length);
+    std::memset(path + path_length, 0, PATH_FIELD_SIZE - path_length);
     const std::string_view name = display_name_of(entry);
     std::memcpy(names, name.data(), name.size());
-    names += name.size() + 1;  // the terminator is already zero
+    names[name.size()] = 0;
+    names += name.size() + 1;
   }
   return out;
 }
@@ -98,28 +153,26 @@ int read_rom_list(const std::uint8_t* data, std::size_t size, RomTable& entries_
   const std::uint8_t* names = data + names_at;
   const std::uint8_t* const end = data + size;
   RomTable table;
-  // Paths already taken, so that a repeated path costs one lookup rather
-  // than a pass over the whole table.
-  std::unordered_set<std::string> seen;
-  seen.reserve(n);
+  // Room for every line from the start: the table never moves while it fills.
+  table.entries.reserve(n);
+  PathSet seen(n);
   for (std::size_t i = 0; i < n; ++i) {
-    RomEntry entry;
-    char field[PATH_FIELD_SIZE + 1] = {};
-    std::memcpy(field, paths + PATH_FIELD_SIZE * i, PATH_FIELD_SIZE);
-    to_upper_inplace(field);
-    std::memcpy(entry.short_path, field, strnlen(field, MAX_PATH_LENGTH));
-
     const void* zero = std::memchr(names, 0, static_cast<std::size_t>(end - names));
     if (zero == nullptr) return ROMLIST_UNTERMINATED_NAME;
-    const auto name_end = static_cast<const std::uint8_t*>(zero);
-    const std::size_t length = static_cast<std::size_t>(name_end - names);
-    std::memcpy(entry.display_name, names, std::min(length, DISPLAY_NAME_SIZE));
-    names = name_end + 1;
+    const std::uint8_t* const name = names;
+    names = static_cast<const std::uint8_t*>(zero) + 1;
 
-    entry.size_kib = static_cast<int>(get16(sizes + 2 * i));
+    char path[PATH_FIELD_SIZE] = {};
+    read_path_field(paths + PATH_FIELD_SIZE * i, path);
     // The first line of a path decides its entry's name and size.
-    if (!seen.emplace(entry.short_path).second) continue;
-    entry.scan_index = static_cast<int>(table.count());
+    const int next = static_cast<int>(table.count());
+    if (!seen.claim(table, path, next)) continue;
+    RomEntry entry;
+    std::memcpy(entry.short_path, path, sizeof path);
+    std::memcpy(entry.display_name, name,
+                std::min(static_cast<std::size_t>(names - 1 - name), DISPLAY_NAME_SIZE));
+    entry.size_kib = static_cast<int>(get16(sizes + 2 * i));
+    entry.scan_index = next;
     push_rom_entry(table, entry);
   }
   entries_out = std::move(table);

@@ -17,6 +17,14 @@ struct RomEntry {
   int scan_index = 0;
 };
 
+// The 8.3 path up to its NUL (all 32 bytes when there is none).
+inline std::string_view short_path_of(const RomEntry& entry) {
+  const void* end = std::memchr(entry.short_path, 0, sizeof entry.short_path);
+  return {entry.short_path,
+          end ? static_cast<std::size_t>(static_cast<const char*>(end) - entry.short_path)
+              : sizeof entry.short_path};
+}
+
 inline std::string_view display_name_of(const RomEntry& entry) {
   const void* end = std::memchr(entry.display_name, 0, DISPLAY_NAME_SIZE);
   return {entry.display_name,
