@@ -24,8 +24,8 @@ constexpr int CANCEL_PACING_MASK = 63;
 // images at every 8 KiB boundary of the first MiB.
 constexpr std::int64_t FIXED_SIGNATURE_OFFSETS[] = {0, 16384, 32768};
 constexpr std::uint64_t SMALL_IMAGE_LIMIT = 32768;
-constexpr std::uint64_t SIGNATURE_BLOCK_SIZE = 1048576;
-constexpr int SIGNATURE_STEP = 8192;
+constexpr std::uint64_t SIGNATURE_SEARCH_LIMIT = 1048576;
+constexpr std::int64_t SIGNATURE_STEP = 8192;
 
 constexpr std::size_t MAX_DISPLAY_NAME = 95;
 constexpr std::uint64_t MAX_SIZE_KIB = 65535;
@@ -50,16 +50,18 @@ bool has_rom_extension(const char* long_name) {
   return dot != nullptr && equals_ignoring_ascii_case(dot, ".rom");
 }
 
-bool is_signature(const std::uint8_t* bytes) { return bytes[0] == 'A' && bytes[1] == 'B'; }
-
 // Reads through one handle, opened at the first read; a failed open is tried
 // again at the next read, as if every read opened the file anew.
 class SignatureReader {
  public:
   SignatureReader(FileSystem& fs, std::u16string_view path) : fs_(fs), path_(path) {}
-  int read(std::int64_t offset, void* buffer, int length) {
+  // Whether the file is open, after one more try when it is not.
+  bool open() {
     if (!file_) file_ = fs_.open_shared_read(path_);
-    return file_ ? file_->read_at(offset, buffer, length) : -1;
+    return file_ != nullptr;
+  }
+  int read(std::int64_t offset, void* buffer, int length) {
+    return open() ? file_->read_at(offset, buffer, length) : -1;
   }
 
  private:
@@ -68,22 +70,25 @@ class SignatureReader {
   std::unique_ptr<ReadHandle> file_;
 };
 
+bool has_signature_at(SignatureReader& file, std::int64_t offset) {
+  std::uint8_t two[2];
+  return file.read(offset, two, 2) == 2 && two[0] == 'A' && two[1] == 'B';
+}
+
 bool has_signature(ScanContext& context, const DirEntry& entry) {
   SignatureReader file(*context.fs, entry.full_path);
   const std::uint64_t size = entry.size;
-  for (std::int64_t offset : FIXED_SIGNATURE_OFFSETS) {
-    std::uint8_t two[2];
-    if (size >= static_cast<std::uint64_t>(offset) + 2 && file.read(offset, two, 2) == 2 &&
-        is_signature(two))
+  for (std::int64_t offset : FIXED_SIGNATURE_OFFSETS)
+    if (size >= static_cast<std::uint64_t>(offset) + 2 && has_signature_at(file, offset))
       return true;
-  }
   if (size <= SMALL_IMAGE_LIMIT) return false;
-  if (!context.signature_block) context.signature_block = ByteBuffer(SIGNATURE_BLOCK_SIZE);
-  std::uint8_t* block = context.signature_block.data();
-  const int length = static_cast<int>(std::min(size, SIGNATURE_BLOCK_SIZE));
-  const int n = file.read(0, block, length);
-  for (int p = SIGNATURE_STEP; n > 0 && p + 2 <= n; p += SIGNATURE_STEP)
-    if (is_signature(block + p)) return true;
+  // Only the two bytes at each boundary can match, so only they are read:
+  // reading the whole first MiB would copy 4096 times as much. The search
+  // stands for one read of the block, so it makes one try to open the file.
+  if (!file.open()) return false;
+  const auto length = static_cast<std::int64_t>(std::min(size, SIGNATURE_SEARCH_LIMIT));
+  for (std::int64_t p = SIGNATURE_STEP; p + 2 <= length; p += SIGNATURE_STEP)
+    if (has_signature_at(file, p)) return true;
   return false;
 }
 

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "build/build_request.h"
-#include "common/alloc.h"
 #include "common/log.h"
 #include "platform/file_system.h"
 #include "scan/rom_table.h"
@@ -36,7 +35,6 @@ struct ScanContext {
   ScanProgress* progress = nullptr;  // may be null
   // The scan's own working state.
   std::vector<FolderIdentity> folder_path;  // folders from the scanned one down
-  ByteBuffer signature_block;               // reused for the 1 MiB search
 };
 
 // Scans folder (wide full path) whose relative paths from the program folder

@@ -309,6 +309,29 @@ TEST(RomScan, APlaceThatCannotBeReadHoldsNoSignature) {
   }
 }
 
+TEST(RomScan, TheBoundarySearchOpensTheImageOnce) {
+  // 2 MiB without "AB": the three fixed places, then every boundary of the
+  // first MiB. An image that cannot be opened is tried once at each fixed
+  // place and once for the whole search.
+  const struct {
+    const char* label;
+    bool openable;
+    int opens;
+  } cases[] = {{"readable", true, 1}, {"cannot be opened", false, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    MemoryFileSystem fs;
+    fs.add_sized_file(u"/card/X.ROM", 2 * MIB);
+    if (!c.openable) fs.fail(Op::open_read, u"/card/X.ROM");
+    ScanRun scan(fs);
+    scan.request.opt_check_signature = 1;
+    scan.run(u"/card");
+    EXPECT_EQ(scan.table.count(), 0u);
+    EXPECT_EQ(ScanRun::lines(), std::multiset<std::string>{"rejected (no AB signature): X.ROM"});
+    EXPECT_EQ(fs.calls(Op::open_read), c.opens);
+  }
+}
+
 TEST(RomScan, ImagesRejectedForTheirNameAreNotRead) {
   MemoryFileSystem fs;
   fs.add_file(u"/card/My Game.rom", "AB");
