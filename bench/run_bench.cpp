@@ -5,17 +5,15 @@
 // differs from the 8.3 name's, so that they get a second line, and one image
 // since gone. The scanned table then makes 65,535 lines, which are written; a
 // table in which the first image has such a name too makes 65,536, which are
-// refused. The old files are put back before every merge. Warm cache; the
-// median of several rounds of each.
+// refused. The old files and the scanned table are put back before every
+// merge, outside its time. Warm cache; the median of several rounds of each
+// (rounds.h).
 //
 //   run_bench [ROUNDS]
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -26,6 +24,7 @@
 #include "build/merge_and_write.h"
 #include "build/romlist_format.h"
 #include "common/text_encoding.h"
+#include "rounds.h"
 #include "scan/rom_scan.h"
 
 namespace {
@@ -125,15 +124,10 @@ RomTable scan_tree(const BuildRequest& request, const std::u16string& roms) {
   return table;
 }
 
-double median_ms(std::vector<double> times) {
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+  const int round_count = rounds::count(argc, argv);
   const fs::path root =
       fs::temp_directory_path() / ("run_bench." + std::to_string(std::random_device{}()));
   fs::create_directories(root);
@@ -158,47 +152,35 @@ int main(int argc, char** argv) {
   const RomTable all_second_lines = renamed_images(0);
   BuildReport report;
   const LogSink silent;
-  const auto merge = [&](const RomTable& source) {
-    RomTable table = source;  // the merge takes the old names over
-    report = BuildReport{};
-    return merge_and_write(request, table, silent, report, os_file_system());
+  // The merge takes the old names over, so it gets a fresh copy of the table
+  // each time, and the old files back; neither is timed.
+  RomTable table;
+  const auto prepare = [&](const RomTable& source) {
+    return [&, source = &source] {
+      put_back(root, old_files);
+      table = *source;
+      report = BuildReport{};
+    };
   };
+  const auto merge = [&] { return merge_and_write(request, table, silent, report, os_file_system()); };
 
-  struct Measure {
-    const char* label;
-    bool merges;  // the old files are put back first
-    std::function<long()> run;
-    std::vector<double> ms;
+  rounds::Measure measures[] = {
+      {"scan with signature test", [&] { return static_cast<long>(scan_tree(request, roms).count()); }},
+      {"scan without signature test",
+       [&] { return static_cast<long>(scan_tree(no_signature, roms).count()); }},
+      {"merge and write, 65,535 lines", [&] { return merge() == BUILD_OK ? report.list_entries : -1L; },
+       prepare(scanned)},
+      {"merge up to the refusal, 65,536 lines",
+       [&] { return merge() == BUILD_TOO_MANY_ENTRIES ? report.list_entries : -1L; },
+       prepare(all_second_lines)},
   };
-  Measure measures[] = {
-      {"scan with signature test", false,
-       [&] { return static_cast<long>(scan_tree(request, roms).count()); }, {}},
-      {"scan without signature test", false,
-       [&] { return static_cast<long>(scan_tree(no_signature, roms).count()); }, {}},
-      {"merge and write, 65,535 lines", true,
-       [&] { return merge(scanned) == BUILD_OK ? report.list_entries : -1L; }, {}},
-      {"merge up to the refusal, 65,536 lines", true,
-       [&] { return merge(all_second_lines) == BUILD_TOO_MANY_ENTRIES ? report.list_entries : -1L; }, {}},
-  };
-  for (Measure& m : measures) {  // warm-up, and a check of what each one does
-    if (m.merges) put_back(root, old_files);
-    std::printf("%-40s %ld\n", m.label, m.run());
-  }
-  for (int round = 0; round < rounds; ++round)
-    for (Measure& m : measures) {
-      if (m.merges) put_back(root, old_files);
-      const auto start = std::chrono::steady_clock::now();
-      m.run();
-      m.ms.push_back(
-          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-  const double scan_ms = median_ms(measures[0].ms);
-  std::printf("median of %d rounds, warm cache:\n", rounds);
-  for (Measure& m : measures) {
-    const double ms = median_ms(m.ms);
-    std::printf("  %-40s %8.1f ms  %5.1f%% of the scan with signature test\n", m.label, ms,
-                100.0 * ms / scan_ms);
-  }
+  rounds::run(measures, round_count);
+  const double scan_ms = measures[0].median_ms();
+  rounds::print_medians(measures, round_count, [&](double ms) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%5.1f%% of the scan with signature test", 100.0 * ms / scan_ms);
+    return std::string(text);
+  });
   fs::remove_all(root);
   return 0;
 }

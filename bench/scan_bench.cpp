@@ -1,25 +1,16 @@
-// The ROM scan against the floor of this machine: a walk that only lists the
-// same tree and reads the first 2 bytes of every ".rom" file (readdir, open,
-// pread, close). Warm cache; the median of several rounds of each.
+// The ROM scan against the floor of this machine (floor_walk.h) on the same
+// tree. Warm cache; the median of several rounds of each (rounds.h).
 //
 //   scan_bench [ROUNDS]
-#include <dirent.h>
-#include <fcntl.h>
-#include <strings.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
-#include <vector>
 
 #include "common/text_encoding.h"
+#include "floor_walk.h"
+#include "rounds.h"
 #include "scan/rom_scan.h"
 
 namespace {
@@ -51,32 +42,6 @@ void make_tree(const fs::path& root) {
   }
 }
 
-bool is_rom(const char* name) {
-  const char* dot = std::strrchr(name, '.');
-  return dot != nullptr && strcasecmp(dot, ".rom") == 0;
-}
-
-long floor_walk(const std::string& folder) {
-  long roms = 0;
-  DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) return 0;
-  while (const dirent* entry = readdir(dir)) {
-    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-    const std::string path = folder + "/" + entry->d_name;
-    if (entry->d_type == DT_DIR) {
-      roms += floor_walk(path);
-    } else if (is_rom(entry->d_name)) {
-      const int fd = open(path.c_str(), O_RDONLY);
-      if (fd < 0) continue;
-      char two[2];
-      if (pread(fd, two, 2, 0) == 2 && two[0] == 'A' && two[1] == 'B') ++roms;
-      close(fd);
-    }
-  }
-  closedir(dir);
-  return roms;
-}
-
 long scan(const std::u16string& folder, bool check_signature) {
   quorbel::BuildRequest request;
   request.opt_subfolders = 1;
@@ -91,15 +56,10 @@ long scan(const std::u16string& folder, bool check_signature) {
   return static_cast<long>(table.count());
 }
 
-double median_ms(std::vector<double> times) {
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+  const int round_count = rounds::count(argc, argv);
   std::string base = (fs::temp_directory_path() / "scan_bench.XXXXXX").string();
   if (mkdtemp(base.data()) == nullptr) {
     std::perror("mkdtemp");
@@ -112,30 +72,23 @@ int main(int argc, char** argv) {
   const std::string narrow = root.string();
   const std::u16string wide = quorbel::utf8_to_wide(narrow);
 
-  struct Measure {
-    const char* label;
-    std::function<long()> run;
-    std::vector<double> ms;
+  rounds::Measure measures[] = {
+      {"floor (readdir + open + pread + close)",
+       [&] {
+         floor_walk::Count count;
+         floor_walk::walk(narrow, count);
+         return count.signed_roms;
+       }},
+      {"scan without signature test", [&] { return scan(wide, false); }},
+      {"scan with signature test", [&] { return scan(wide, true); }},
   };
-  Measure measures[] = {
-      {"floor (readdir + open + pread + close)", [&] { return floor_walk(narrow); }, {}},
-      {"scan without signature test", [&] { return scan(wide, false); }, {}},
-      {"scan with signature test", [&] { return scan(wide, true); }, {}},
-  };
-  for (Measure& m : measures) std::printf("%-40s %ld images\n", m.label, m.run());  // warm-up
-  for (int round = 0; round < rounds; ++round)
-    for (Measure& m : measures) {
-      const auto start = std::chrono::steady_clock::now();
-      m.run();
-      m.ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                               start).count());
-    }
-  const double floor_ms = median_ms(measures[0].ms);
-  std::printf("median of %d rounds, warm cache:\n", rounds);
-  for (Measure& m : measures) {
-    const double ms = median_ms(m.ms);
-    std::printf("  %-40s %8.1f ms  %.2fx floor\n", m.label, ms, ms / floor_ms);
-  }
+  rounds::run(measures, round_count);
+  const double floor_ms = measures[0].median_ms();
+  rounds::print_medians(measures, round_count, [&](double ms) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2fx floor", ms / floor_ms);
+    return std::string(text);
+  });
   fs::remove_all(root);
   return 0;
 }
