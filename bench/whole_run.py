@@ -19,6 +19,10 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
+# ru_maxrss counts KiB on Linux, bytes on macOS.
+RSS_UNIT = 1024 if sys.platform == "darwin" else 1
+
+
 def timed(cmd, cwd=None):
     """Wall time in seconds and peak resident memory in KiB of one run."""
     start = time.perf_counter()
@@ -28,7 +32,19 @@ def timed(cmd, cwd=None):
     code = os.waitstatus_to_exitcode(status)
     if code != 0:
         sys.exit("%s exited with %d" % (" ".join(cmd), code))
-    return elapsed, usage.ru_maxrss
+    return elapsed, usage.ru_maxrss // RSS_UNIT
+
+
+def ensure_tree(root, count):
+    """Makes the tree unless a complete one is there: it is made under another
+    name and renamed when done, so that an interrupted run leaves no half tree
+    to be measured later."""
+    if os.path.isdir(root):
+        return
+    partial = root + ".partial"
+    shutil.rmtree(partial, ignore_errors=True)
+    subprocess.run([sys.executable, os.path.join(HERE, "make_tree.py"), partial, str(count)], check=True)
+    os.rename(partial, root)
 
 
 def main():
@@ -51,8 +67,7 @@ def main():
     results = {}
     for n in sizes:
         root = os.path.join(args.work, "tree-%d" % n)
-        if not os.path.isdir(root):
-            subprocess.run([sys.executable, os.path.join(HERE, "make_tree.py"), root, str(n)], check=True)
+        ensure_tree(root, n)
         # The first run writes the old list that every timed run merges with.
         subprocess.run(commands["quorbel"](root), check=True, stdout=subprocess.DEVNULL)
         for name in commands:  # warm the cache

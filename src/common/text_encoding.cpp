@@ -83,8 +83,9 @@ Decoded decode_utf8(std::string_view text, std::size_t i) {
 constexpr char16_t ESCAPE_BASE = 0xDC00;  // + a byte of 0x80 to 0xFF
 bool is_escaped_byte(char16_t c) { return c >= 0xDC80 && c <= 0xDCFF; }
 
-void append_utf8(std::string& out, char32_t code_point) {
-  const auto put = [&](char32_t v) { out.push_back(static_cast<char>(v)); };
+// Writes the UTF-8 form of code_point at `at` and moves past it.
+void put_utf8(char*& at, char32_t code_point) {
+  const auto put = [&at](char32_t v) { *at++ = static_cast<char>(v); };
   if (code_point < 0x80) {
     put(code_point);
   } else if (code_point < 0x800) {
@@ -161,21 +162,24 @@ std::u16string utf8_to_wide(std::string_view text) {
 }
 
 std::string wide_to_utf8(std::u16string_view text) {
-  std::string out;
-  out.reserve(text.size());
+  // Written in place, as every path to the file system passes here: a unit
+  // makes at most 3 bytes, and a surrogate pair 4 for its two units.
+  std::string out(3 * text.size(), '\0');
+  char* at = out.data();
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char16_t c = text[i];
     if (is_high_surrogate(c) && i + 1 < text.size() && is_low_surrogate(text[i + 1])) {
-      append_utf8(out, 0x10000 + ((char32_t{c} - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+      put_utf8(at, 0x10000 + ((char32_t{c} - 0xD800) << 10) + (text[i + 1] - 0xDC00));
       ++i;
     } else if (is_escaped_byte(c)) {
-      out.push_back(static_cast<char>(c - ESCAPE_BASE));
+      *at++ = static_cast<char>(c - ESCAPE_BASE);
     } else if (is_high_surrogate(c) || is_low_surrogate(c)) {
-      append_utf8(out, 0xFFFD);
+      put_utf8(at, 0xFFFD);
     } else {
-      append_utf8(out, c);
+      put_utf8(at, c);
     }
   }
+  out.resize(static_cast<std::size_t>(at - out.data()));
   return out;
 }
 
