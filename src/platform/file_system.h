@@ -41,6 +41,9 @@ class ReadHandle {
   virtual int read_at(std::int64_t offset, void* buffer, int length) = 0;
   // The file's size, or -1.
   virtual std::int64_t size() = 0;
+  // A hint that the bytes from offset on will be read soon, here and there,
+  // so that the system fetches them in large reads rather than page by page.
+  virtual void will_read(std::int64_t /*offset*/, std::int64_t /*length*/) {}
 };
 
 enum class WriteOutcome {

@@ -142,6 +142,29 @@ INSTANTIATE_TEST_SUITE_P(Ranges, OsReadRange,
                                            RangeCase{99, 2, 1}, RangeCase{100, 10, 0}, RangeCase{150, 10, 0},
                                            RangeCase{0, 0, 0}, RangeCase{0, 100, 100}, RangeCase{-1, 4, -1}));
 
+TEST(OsReadHint, ChangesNothingThatIsRead) {
+  TempDir dir;
+  std::string content(20000, '\0');
+  for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>('a' + i % 26);
+  dir.write("image.rom", content);
+  auto handle = os_file_system().open_shared_read(dir.wide("image.rom"));
+  ASSERT_NE(handle, nullptr);
+  // Inside the file, past its end, empty and before its start.
+  const std::pair<std::int64_t, std::int64_t> hints[] = {
+      {8192, 11808}, {0, 1 << 20}, {19999, 1}, {30000, 100}, {100, 0}, {-1, 10}};
+  for (const auto& [offset, length] : hints) {
+    SCOPED_TRACE(offset);
+    handle->will_read(offset, length);
+    std::string buffer(content.size(), '#');
+    ASSERT_EQ(handle->read_at(0, buffer.data(), static_cast<int>(buffer.size())),
+              static_cast<int>(content.size()));
+    EXPECT_EQ(buffer, content);
+    char two[2];
+    ASSERT_EQ(handle->read_at(8192, two, 2), 2);
+    EXPECT_EQ(std::string(two, 2), content.substr(8192, 2));
+  }
+}
+
 // A folder may open (a single open per image is all the scan can afford on
 // POSIX), but nothing can be read from it and it has no size.
 TEST(OsOpenSharedRead, ReadsNothingFromAFolderAndOpensNothingMissing) {

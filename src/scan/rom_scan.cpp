@@ -63,6 +63,7 @@ class SignatureReader {
   int read(std::int64_t offset, void* buffer, int length) {
     return open() ? file_->read_at(offset, buffer, length) : -1;
   }
+  void will_read(std::int64_t offset, std::int64_t length) { file_->will_read(offset, length); }
 
  private:
   FileSystem& fs_;
@@ -87,6 +88,9 @@ bool has_signature(ScanContext& context, const DirEntry& entry) {
   // stands for one read of the block, so it makes one try to open the file.
   if (!file.open()) return false;
   const auto length = static_cast<std::int64_t>(std::min(size, SIGNATURE_SEARCH_LIMIT));
+  // Reads this far apart defeat the system's read-ahead: from a cold card they
+  // would cost twice the one large read, so the whole range is asked for first.
+  file.will_read(SIGNATURE_STEP, length - SIGNATURE_STEP);
   for (std::int64_t p = SIGNATURE_STEP; p + 2 <= length; p += SIGNATURE_STEP)
     if (has_signature_at(file, p)) return true;
   return false;

@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -137,6 +138,26 @@ class PosixReadHandle : public ReadHandle {
       total += static_cast<int>(n);
     }
     return total;
+  }
+
+  void will_read(std::int64_t offset, std::int64_t length) override {
+    if (length <= 0) return;
+#if defined(RWF_NOWAIT)
+    // On every run but the first the bytes are in memory already, and asking
+    // for them would cost more than the reads. The last byte stands for the
+    // range: what the system has read ahead it has read from the front.
+    char byte;
+    iovec probe{&byte, 1};
+    if (::preadv2(fd_.get(), &probe, 1, static_cast<off_t>(offset + length - 1), RWF_NOWAIT) == 1)
+      return;
+#endif
+#if defined(POSIX_FADV_WILLNEED)
+    ::posix_fadvise(fd_.get(), static_cast<off_t>(offset), static_cast<off_t>(length),
+                    POSIX_FADV_WILLNEED);
+#elif defined(F_RDADVISE)
+    radvisory advice{static_cast<off_t>(offset), static_cast<int>(length)};
+    ::fcntl(fd_.get(), F_RDADVISE, &advice);
+#endif
   }
 
   // Only a plain file has a size: a pipe or a device opened here is never
