@@ -110,9 +110,9 @@ char16_t cp1252_to_char16(std::uint8_t b) {
 }
 
 std::u16string cp1252_to_wide(std::string_view bytes) {
-  std::u16string wide;
-  wide.reserve(bytes.size());
-  for (char b : bytes) wide.push_back(cp1252_to_char16(static_cast<std::uint8_t>(b)));
+  std::u16string wide(bytes.size(), u'\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    wide[i] = cp1252_to_char16(static_cast<std::uint8_t>(bytes[i]));
   return wide;
 }
 
