@@ -14,25 +14,31 @@ import shutil
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
-# ru_maxrss counts KiB on Linux, bytes on macOS.
-RSS_UNIT = 1024 if sys.platform == "darwin" else 1
-
-
 def timed(cmd, cwd=None):
-    """Wall time in seconds and peak resident memory in KiB of one run."""
+    """Wall time in seconds of one run."""
     start = time.perf_counter()
-    proc = subprocess.Popen(cmd, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    _, status, usage = os.wait4(proc.pid, 0)
+    code = subprocess.call(cmd, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     elapsed = time.perf_counter() - start
-    code = os.waitstatus_to_exitcode(status)
     if code != 0:
         sys.exit("%s exited with %d" % (" ".join(cmd), code))
-    return elapsed, usage.ru_maxrss // RSS_UNIT
+    return elapsed
+
+
+def peak_kib(cmd):
+    """Peak resident memory of one run in KiB, as GNU time measures it. A child
+    of this script would count the script's own pages from before its exec."""
+    with tempfile.NamedTemporaryFile("r") as out:
+        code = subprocess.call(["/usr/bin/time", "-f", "%M", "-o", out.name] + cmd,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if code != 0:
+            sys.exit("%s exited with %d" % (" ".join(cmd), code))
+        return int(out.read().split()[-1])
 
 
 def ensure_tree(root, count):
@@ -73,12 +79,10 @@ def main():
         for name in commands:  # warm the cache
             timed(commands[name](root))
         times = {name: [] for name in commands}
-        peaks = {name: 0 for name in commands}
         for _ in range(args.runs):
             for name, make in commands.items():
-                t, rss = timed(make(root))
-                times[name].append(t)
-                peaks[name] = max(peaks[name], rss)
+                times[name].append(timed(make(root)))
+        peaks = {name: peak_kib(make(root)) for name, make in commands.items()}
         results[n] = ({k: statistics.median(v) for k, v in times.items()}, peaks)
 
     lines = []

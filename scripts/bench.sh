@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
-ensure_packages g++ cmake ninja-build libbenchmark-dev python3 findutils
+ensure_packages g++ cmake ninja-build libbenchmark-dev python3 findutils time
 
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc)"
