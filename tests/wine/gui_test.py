@@ -304,10 +304,6 @@ def scenario_window(harness):
         harness.click(controls[101])
         browser = harness.probe("message-box", 20000, timeout=60)
         check(ENGLISH["browse_title"] in browser["text"], f"browser texts {browser['text']!r}")
-        if button == "OK":
-            # Wine fills the folder tree down to the selection bit by bit; on a
-            # busy machine OK pressed at once can meet a tree still half open.
-            time.sleep(3)
         harness.click(next(b for b in browser["buttons"] if b["text"] == button))
         check(not harness.probe("message-box", 2000, expect_ok=False), "the browser stayed open")
         text = harness.probe("text", 100)["text"]
