@@ -18,11 +18,7 @@ static_assert(sizeof ROMLIST_HEADER_TEXT == HEADER_TEXT_SIZE + 1);
 constexpr std::string_view FORMAT_NAME = "Korvaden Rom File List";
 constexpr std::size_t DASHES_AT = 56;
 constexpr std::size_t DASH_COUNT = 5;
-constexpr std::size_t LINE_COUNT_AT = 64;
-constexpr std::size_t SECTION_LINES_AT = 66;
-constexpr std::size_t SECTION_NAME_BYTES_AT = 120;
-constexpr std::size_t PATH_FIELD_SIZE = 32;
-constexpr std::size_t MAX_PATH_LENGTH = PATH_FIELD_SIZE - 1;
+constexpr std::size_t MAX_PATH_LENGTH = ROMLIST_PATH_FIELD_SIZE - 1;
 
 void put16(std::uint8_t* at, std::uint32_t value) {
   at[0] = static_cast<std::uint8_t>(value);
@@ -39,7 +35,7 @@ unsigned get16(const std::uint8_t* at) { return at[0] | (at[1] << 8); }
 // The path field as the table spells paths, into a zeroed field: cut at its
 // first zero and to 31 bytes, upper case (the launcher may have stored it in
 // lower case).
-void read_path_field(const std::uint8_t* field, char (&path)[PATH_FIELD_SIZE]) {
+void read_path_field(const std::uint8_t* field, char (&path)[ROMLIST_PATH_FIELD_SIZE]) {
   for (std::size_t i = 0; i < MAX_PATH_LENGTH && field[i] != 0; ++i)
     path[i] = ascii_upper(static_cast<char>(field[i]));
 }
@@ -53,7 +49,7 @@ class PathSet {
 
   // Claims a path, zero after its end in its 32-byte field, for table index
   // `next`; false when an earlier entry of the table holds it already.
-  bool claim(const RomTable& table, const char (&path)[PATH_FIELD_SIZE], int next) {
+  bool claim(const RomTable& table, const char (&path)[ROMLIST_PATH_FIELD_SIZE], int next) {
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t slot = hash(path) >> shift_;; slot = (slot + 1) & mask) {
       const int held = slots_[slot];
@@ -62,7 +58,7 @@ class PathSet {
         return true;
       }
       if (std::memcmp(table.entries[static_cast<std::size_t>(held)].short_path, path,
-                      PATH_FIELD_SIZE) == 0)
+                      ROMLIST_PATH_FIELD_SIZE) == 0)
         return false;
     }
   }
@@ -71,9 +67,9 @@ class PathSet {
   static constexpr int NONE = -1;
 
   // Multiplicative hashing of the field's four words; the top bits choose the slot.
-  static std::uint64_t hash(const char (&path)[PATH_FIELD_SIZE]) {
+  static std::uint64_t hash(const char (&path)[ROMLIST_PATH_FIELD_SIZE]) {
     std::uint64_t h = 0;
-    for (std::size_t at = 0; at < PATH_FIELD_SIZE; at += sizeof h) {
+    for (std::size_t at = 0; at < ROMLIST_PATH_FIELD_SIZE; at += sizeof h) {
       std::uint64_t word;
       std::memcpy(&word, path + at, sizeof word);
       h = (h ^ word) * 0x9E3779B97F4A7C15u;
@@ -114,10 +110,10 @@ ByteBuffer encode_rom_list(const RomTable& table, std::span<const ListItem> item
   std::memset(file, 0, ROMLIST_FIXED_SIZE);
   std::memcpy(file, ROMLIST_HEADER_TEXT, HEADER_TEXT_SIZE);
   std::memset(file + DASHES_AT, '-', DASH_COUNT);
-  put16(file + LINE_COUNT_AT, static_cast<std::uint32_t>(n));
+  put16(file + ROMLIST_LINE_COUNT_AT, static_cast<std::uint32_t>(n));
   for (int s = 0; s < SECTION_COUNT; ++s) {
-    put16(file + SECTION_LINES_AT + 2 * s, line_counts[s]);
-    put32(file + SECTION_NAME_BYTES_AT + 4 * s, name_bytes[s]);
+    put16(file + ROMLIST_SECTION_LINES_AT + 2 * s, line_counts[s]);
+    put32(file + ROMLIST_SECTION_NAME_BYTES_AT + 4 * s, name_bytes[s]);
   }
 
   std::uint8_t* const sizes = file + ROMLIST_FIXED_SIZE;
@@ -126,10 +122,10 @@ ByteBuffer encode_rom_list(const RomTable& table, std::span<const ListItem> item
   for (std::size_t i = 0; i < n; ++i) {
     const RomEntry& entry = table.entries[static_cast<std::size_t>(items[i].entry_index)];
     put16(sizes + 2 * i, static_cast<std::uint32_t>(entry.size_kib));
-    std::uint8_t* const path = paths + PATH_FIELD_SIZE * i;
+    std::uint8_t* const path = paths + ROMLIST_PATH_FIELD_SIZE * i;
     const std::size_t path_length = strnlen(entry.short_path, MAX_PATH_LENGTH);
     std::memcpy(path, entry.short_path, path_length);
-    std::memset(path + path_length, 0, PATH_FIELD_SIZE - path_length);
+    std::memset(path + path_length, 0, ROMLIST_PATH_FIELD_SIZE - path_length);
     const std::string_view name = display_name_of(entry);
     std::memcpy(names, name.data(), name.size());
     names[name.size()] = 0;
@@ -141,9 +137,9 @@ ByteBuffer encode_rom_list(const RomTable& table, std::span<const ListItem> item
 int read_rom_list(const std::uint8_t* data, std::size_t size, RomTable& entries_out) {
   if (size < ROMLIST_FIXED_SIZE || std::memcmp(data, FORMAT_NAME.data(), FORMAT_NAME.size()) != 0)
     return ROMLIST_BAD_HEADER;
-  const std::size_t n = get16(data + LINE_COUNT_AT);
+  const std::size_t n = get16(data + ROMLIST_LINE_COUNT_AT);
   std::size_t counted = 0;
-  for (int s = 0; s < SECTION_COUNT; ++s) counted += get16(data + SECTION_LINES_AT + 2 * s);
+  for (int s = 0; s < SECTION_COUNT; ++s) counted += get16(data + ROMLIST_SECTION_LINES_AT + 2 * s);
   if (counted != n) return ROMLIST_BAD_COUNTS;
   const std::size_t names_at = ROMLIST_FIXED_SIZE + ROMLIST_LINE_SIZE * n;
   if (size < names_at) return ROMLIST_TRUNCATED;
@@ -162,8 +158,8 @@ int read_rom_list(const std::uint8_t* data, std::size_t size, RomTable& entries_
     const std::uint8_t* const name = names;
     names = static_cast<const std::uint8_t*>(zero) + 1;
 
-    char path[PATH_FIELD_SIZE] = {};
-    read_path_field(paths + PATH_FIELD_SIZE * i, path);
+    char path[ROMLIST_PATH_FIELD_SIZE] = {};
+    read_path_field(paths + ROMLIST_PATH_FIELD_SIZE * i, path);
     // The first line of a path decides its entry's name and size.
     const int next = static_cast<int>(table.count());
     if (!seen.claim(table, path, next)) continue;

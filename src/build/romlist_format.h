@@ -15,6 +15,13 @@ inline constexpr char ROMLIST_HEADER_TEXT[] =
     "Korvaden Rom File List  Data Ver 1.0 by Zendrawkiln 2013";
 inline constexpr std::size_t ROMLIST_FIXED_SIZE = 228;
 inline constexpr std::size_t ROMLIST_LINE_SIZE = 34;  // 2 size bytes + 32 path bytes
+// Where the fields stand: the line count (16-bit), 27 section line counts
+// (16-bit each), 27 section name byte totals (32-bit each); after the fixed
+// part the line sizes, then one path field per line.
+inline constexpr std::size_t ROMLIST_LINE_COUNT_AT = 64;
+inline constexpr std::size_t ROMLIST_SECTION_LINES_AT = 66;
+inline constexpr std::size_t ROMLIST_SECTION_NAME_BYTES_AT = 120;
+inline constexpr std::size_t ROMLIST_PATH_FIELD_SIZE = 32;
 inline constexpr int MAX_LIST_LINES = 65535;
 
 // Lines and name bytes (terminators included) of each section.

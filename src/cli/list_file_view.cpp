@@ -7,24 +7,15 @@
 
 namespace quorbel {
 
-namespace {
-
-constexpr std::size_t LINE_COUNT_OFFSET = 64;
-constexpr std::size_t SECTION_LINES_OFFSET = 66;
-constexpr std::size_t SECTION_NAME_BYTES_OFFSET = 120;
-constexpr std::size_t PATH_FIELD_SIZE = 32;
-
-}  // namespace
-
 bool view_list_file(std::span<const std::uint8_t> data, ListFileView& view) {
   view = ListFileView{};
   view.file_size = data.size();
   if (data.size() < ROMLIST_FIXED_SIZE) return false;
   view.has_fixed_part = true;
-  view.line_count = read_u16(data, LINE_COUNT_OFFSET);
+  view.line_count = read_u16(data, ROMLIST_LINE_COUNT_AT);
   for (int s = 0; s < SECTION_COUNT; ++s) {
-    view.sections[s].lines = read_u16(data, SECTION_LINES_OFFSET + 2 * s);
-    view.sections[s].name_bytes = read_u32(data, SECTION_NAME_BYTES_OFFSET + 4 * s);
+    view.sections[s].lines = read_u16(data, ROMLIST_SECTION_LINES_AT + 2 * s);
+    view.sections[s].name_bytes = read_u32(data, ROMLIST_SECTION_NAME_BYTES_AT + 4 * s);
     view.counted_lines += view.sections[s].lines;
   }
   const std::size_t n = view.line_count;
@@ -52,7 +43,7 @@ bool view_list_file(std::span<const std::uint8_t> data, ListFileView& view) {
     line.section = section;
     line.position = static_cast<int>(position++);
     line.size_kib = read_u16(data, ROMLIST_FIXED_SIZE + 2 * i);
-    line.path = read_text_field(data, paths + PATH_FIELD_SIZE * i, PATH_FIELD_SIZE);
+    line.path = read_text_field(data, paths + ROMLIST_PATH_FIELD_SIZE * i, ROMLIST_PATH_FIELD_SIZE);
     line.name.assign(reinterpret_cast<const char*>(name), terminator - name);
     view.sections[section].name_bytes_found += static_cast<unsigned>(line.name.size() + 1);
     cursor += line.name.size() + 1;
