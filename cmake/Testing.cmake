@@ -25,6 +25,11 @@ function(quorbel_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} quorbel_test_support GTest::gtest GTest::gtest_main)
+  # Tests that limit a child's memory do it another way under the address
+  # sanitizer, whose allocator reports the failure itself.
+  if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=[^ ]*address")
+    target_compile_definitions(${name} PRIVATE QUORBEL_ADDRESS_SANITIZER)
+  endif()
   if(CMAKE_CROSSCOMPILING)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine_prefix

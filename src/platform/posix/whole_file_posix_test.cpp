@@ -92,14 +92,6 @@ TEST_F(PosixSafeWrite, BytesThatAreNotUtf8NameTheSameFile) {
 
 // ---- Exhausted memory ends the process with code 3 and its message.
 
-#if defined(__SANITIZE_ADDRESS__)
-#define QUORBEL_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUORBEL_UNDER_ASAN 1
-#endif
-#endif
-
 struct ChildEnd {
   int exit_code = -1;
   std::string standard_error;
@@ -131,7 +123,7 @@ ChildEnd run_with_little_memory(Body body) {
 }
 
 TEST(OutOfMemory, EndsTheProcessWithCode3) {
-#ifdef QUORBEL_UNDER_ASAN
+#ifdef QUORBEL_ADDRESS_SANITIZER
   GTEST_SKIP() << "the sanitizer's allocator reports failed allocations itself";
 #else
   struct Case {
