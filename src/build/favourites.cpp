@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/little_endian.h"
 #include "common/text_encoding.h"
 
 namespace quorbel {
@@ -136,10 +137,9 @@ ByteBuffer rebuild_favourites(const std::uint8_t* old_data, std::size_t old_size
   for (std::size_t k = 0; k < kept.size(); ++k) {
     std::uint8_t* const entry = header + FAV_HEADER_SIZE + FAV_ENTRY_SIZE * k;
     const RomEntry& rom = table.entries[static_cast<std::size_t>(kept[k].entry_index)];
-    const std::string_view path = rom.short_path;
+    const std::string_view path = short_path_of(rom);
     std::memcpy(entry, path.data(), path.size());
-    entry[SIZE_AT] = static_cast<std::uint8_t>(rom.size_kib);
-    entry[SIZE_AT + 1] = static_cast<std::uint8_t>(rom.size_kib >> 8);
+    put_u16(entry + SIZE_AT, static_cast<std::uint32_t>(rom.size_kib));
     entry[KEEP_BYTE_34] = kept[k].old_entry[KEEP_BYTE_34];
     put_place(entry + SECTION_AT, entry + POSITION_AT, kept[k].place);
     const std::string_view name = display_name_of(rom).substr(0, NAME_LIMIT);

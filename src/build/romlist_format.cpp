@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/little_endian.h"
 #include "common/text_encoding.h"
 
 namespace quorbel {
@@ -19,18 +20,6 @@ constexpr std::string_view FORMAT_NAME = "Korvaden Rom File List";
 constexpr std::size_t DASHES_AT = 56;
 constexpr std::size_t DASH_COUNT = 5;
 constexpr std::size_t MAX_PATH_LENGTH = ROMLIST_PATH_FIELD_SIZE - 1;
-
-void put16(std::uint8_t* at, std::uint32_t value) {
-  at[0] = static_cast<std::uint8_t>(value);
-  at[1] = static_cast<std::uint8_t>(value >> 8);
-}
-
-void put32(std::uint8_t* at, std::uint32_t value) {
-  put16(at, value & 0xFFFF);
-  put16(at + 2, value >> 16);
-}
-
-unsigned get16(const std::uint8_t* at) { return at[0] | (at[1] << 8); }
 
 // The path field as the table spells paths, into a zeroed field: cut at its
 // first zero and to 31 bytes, upper case (the launcher may have stored it in
@@ -110,10 +99,10 @@ ByteBuffer encode_rom_list(const RomTable& table, std::span<const ListItem> item
   std::memset(file, 0, ROMLIST_FIXED_SIZE);
   std::memcpy(file, ROMLIST_HEADER_TEXT, HEADER_TEXT_SIZE);
   std::memset(file + DASHES_AT, '-', DASH_COUNT);
-  put16(file + ROMLIST_LINE_COUNT_AT, static_cast<std::uint32_t>(n));
+  put_u16(file + ROMLIST_LINE_COUNT_AT, static_cast<std::uint32_t>(n));
   for (int s = 0; s < SECTION_COUNT; ++s) {
-    put16(file + ROMLIST_SECTION_LINES_AT + 2 * s, line_counts[s]);
-    put32(file + ROMLIST_SECTION_NAME_BYTES_AT + 4 * s, name_bytes[s]);
+    put_u16(file + ROMLIST_SECTION_LINES_AT + 2 * s, line_counts[s]);
+    put_u32(file + ROMLIST_SECTION_NAME_BYTES_AT + 4 * s, name_bytes[s]);
   }
 
   std::uint8_t* const sizes = file + ROMLIST_FIXED_SIZE;
@@ -121,7 +110,7 @@ ByteBuffer encode_rom_list(const RomTable& table, std::span<const ListItem> item
   std::uint8_t* names = file + ROMLIST_FIXED_SIZE + ROMLIST_LINE_SIZE * n;
   for (std::size_t i = 0; i < n; ++i) {
     const RomEntry& entry = table.entries[static_cast<std::size_t>(items[i].entry_index)];
-    put16(sizes + 2 * i, static_cast<std::uint32_t>(entry.size_kib));
+    put_u16(sizes + 2 * i, static_cast<std::uint32_t>(entry.size_kib));
     std::uint8_t* const path = paths + ROMLIST_PATH_FIELD_SIZE * i;
     const std::size_t path_length = strnlen(entry.short_path, MAX_PATH_LENGTH);
     std::memcpy(path, entry.short_path, path_length);
@@ -137,9 +126,9 @@ ByteBuffer encode_rom_list(const RomTable& table, std::span<const ListItem> item
 int read_rom_list(const std::uint8_t* data, std::size_t size, RomTable& entries_out) {
   if (size < ROMLIST_FIXED_SIZE || std::memcmp(data, FORMAT_NAME.data(), FORMAT_NAME.size()) != 0)
     return ROMLIST_BAD_HEADER;
-  const std::size_t n = get16(data + ROMLIST_LINE_COUNT_AT);
+  const std::size_t n = get_u16(data + ROMLIST_LINE_COUNT_AT);
   std::size_t counted = 0;
-  for (int s = 0; s < SECTION_COUNT; ++s) counted += get16(data + ROMLIST_SECTION_LINES_AT + 2 * s);
+  for (int s = 0; s < SECTION_COUNT; ++s) counted += get_u16(data + ROMLIST_SECTION_LINES_AT + 2 * s);
   if (counted != n) return ROMLIST_BAD_COUNTS;
   const std::size_t names_at = ROMLIST_FIXED_SIZE + ROMLIST_LINE_SIZE * n;
   if (size < names_at) return ROMLIST_TRUNCATED;
@@ -167,7 +156,7 @@ int read_rom_list(const std::uint8_t* data, std::size_t size, RomTable& entries_
     std::memcpy(entry.short_path, path, sizeof path);
     std::memcpy(entry.display_name, name,
                 std::min(static_cast<std::size_t>(names - 1 - name), DISPLAY_NAME_SIZE));
-    entry.size_kib = static_cast<int>(get16(sizes + 2 * i));
+    entry.size_kib = static_cast<int>(get_u16(sizes + 2 * i));
     entry.scan_index = next;
     push_rom_entry(table, entry);
   }

@@ -8,15 +8,17 @@
 #include <span>
 #include <string>
 
+#include "common/little_endian.h"
+
 namespace quorbel {
 
 // Unsigned little-endian integers.
 inline unsigned read_u16(std::span<const std::uint8_t> data, std::size_t offset) {
-  return static_cast<unsigned>(data[offset]) | static_cast<unsigned>(data[offset + 1]) << 8;
+  return get_u16(data.data() + offset);
 }
 
 inline unsigned read_u32(std::span<const std::uint8_t> data, std::size_t offset) {
-  return read_u16(data, offset) | read_u16(data, offset + 2) << 16;
+  return get_u32(data.data() + offset);
 }
 
 // A fixed-size text field up to its first zero byte.
