@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/favourites_view.h"
+#include "formats/favourites_format.h"
 #include "support/test_files.h"
 
 namespace quorbel {
@@ -111,7 +111,7 @@ TEST(ShowFavourites, PrintsTheCurrentRomAndEachEntry) {
 
 TEST(ShowFavourites, JsonHasNullForNoCurrentRomAndForUnknownSections) {
   const auto bytes =
-      favourites_file_bytes(NO_CURRENT_ROM, 0, "", {{"ODD.ROM", 8, 40, 1, "Odd"}});
+      favourites_file_bytes(FAV_NO_CURRENT_ROM, 0, "", {{"ODD.ROM", 8, 40, 1, "Odd"}});
   const FileDescription d = describe_launcher_file(bytes, "VRAX.FAV", true);
   ASSERT_EQ(d.problem, "");
   EXPECT_EQ(d.text,

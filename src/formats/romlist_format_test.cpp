@@ -228,5 +228,52 @@ TEST(ReadRomList, FieldsAsTheLauncherMayHaveLeftThem) {
   }
 }
 
+// Section counts 0, 2, 0, 1: lines 0 and 1 in "A", line 2 in "C"; every line
+// is kept, a doubled path included, and the names end where the data says.
+TEST(DecodeListLines, EveryLineWithItsSectionAndPosition) {
+  const std::vector<FileLine> lines = {{"A.ROM", 8, "Alpha"}, {"A.ROM", 16, "Again"},
+                                       {"C.ROM", 65535, "C\xE9sar"}};
+  Bytes file = list_file(lines, {0, 2, 0, 1});
+  const std::size_t names_end = file.size();
+  file.push_back('x');
+  ListFileHeader header;
+  ASSERT_EQ(decode_list_header(file, header), ROMLIST_OK);
+  EXPECT_EQ(header.fixed_size(), 228u + 3 * 34);
+  struct Seen {
+    int section, position;
+    unsigned size_kib;
+    std::string path, name;
+  };
+  std::vector<Seen> seen;
+  std::size_t end = 0;
+  ASSERT_EQ(decode_list_lines(file, header,
+                              [&](const ListFileLine& line) {
+                                seen.push_back({line.section, line.position, line.size_kib,
+                                                reinterpret_cast<const char*>(line.path_field),
+                                                std::string(line.name)});
+                              },
+                              &end),
+            ROMLIST_OK);
+  EXPECT_EQ(end, names_end);
+  ASSERT_EQ(seen.size(), 3u);
+  const int places[3][2] = {{1, 0}, {1, 1}, {3, 0}};
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(seen[i].section, places[i][0]);
+    EXPECT_EQ(seen[i].position, places[i][1]);
+    EXPECT_EQ(seen[i].size_kib, lines[i].size_kib);
+    EXPECT_EQ(seen[i].path, lines[i].path_field);
+    EXPECT_EQ(seen[i].name, lines[i].name);
+  }
+
+  file.resize(names_end - 1);  // the last name loses its zero
+  seen.clear();
+  EXPECT_EQ(decode_list_lines(file, header, [&](const ListFileLine& line) {
+    seen.push_back({line.section, line.position, 0, {}, std::string(line.name)});
+  }, &end), ROMLIST_UNTERMINATED_NAME);
+  EXPECT_EQ(seen.size(), 2u);
+  EXPECT_EQ(end, names_end - std::string("C\xE9sar").size() - 1);
+}
+
 }  // namespace
 }  // namespace quorbel
