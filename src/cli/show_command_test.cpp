@@ -3,22 +3,23 @@
 #include <gtest/gtest.h>
 
 #include "formats/favourites_format.h"
-#include "support/test_files.h"
+#include "support/launcher_files.h"
 
 namespace quorbel {
 namespace {
 
-using testing::favourites_file_bytes;
-using testing::list_file_bytes;
-using testing::SampleLine;
+using testing::favourites_file;
+using testing::list_file;
+using testing::ListLine;
+using testing::to_bytes;
 
 bool contains(const std::string& text, std::string_view part) {
   return text.find(part) != std::string::npos;
 }
 
 TEST(ShowList, PrintsEverySectionAndEachLine) {
-  const auto bytes = list_file_bytes({{1, 32, "ROMS\\ARK.ROM", "Arkanoid"},
-                                      {5, 16, "ROMS\\ELITE.ROM", "\xC9lite"}});
+  const auto bytes = to_bytes(list_file({{1, "ROMS\\ARK.ROM", 32, "Arkanoid"},
+                                         {5, "ROMS\\ELITE.ROM", 16, "\xC9lite"}}));
   const FileDescription d = describe_launcher_file(bytes, "romList.lch", false);
   ASSERT_EQ(d.problem, "");
   EXPECT_TRUE(contains(d.text, "romList.lch: list file, 2 lines\n")) << d.text;
@@ -32,13 +33,13 @@ TEST(ShowList, PrintsEverySectionAndEachLine) {
 }
 
 TEST(ShowList, MarksSectionsOverTheLaunchersLimits) {
-  std::vector<SampleLine> lines;
+  std::vector<ListLine> lines;
   for (int i = 0; i < 256; ++i) {
     std::string path = std::to_string(i);
     path.insert(0, 1, 'A');
-    lines.push_back({1, 1, path + ".ROM", std::string(40, 'a')});
+    lines.push_back({1, path + ".ROM", 1, std::string(40, 'a')});
   }
-  const FileDescription d = describe_launcher_file(list_file_bytes(lines), "x", false);
+  const FileDescription d = describe_launcher_file(to_bytes(list_file(lines)), "x", false);
   ASSERT_EQ(d.problem, "");
   EXPECT_TRUE(contains(d.text, "Section A: 256/255 lines (too many), 10496/10240 name bytes (too many)\n"))
       << d.text.substr(0, 300);
@@ -46,7 +47,7 @@ TEST(ShowList, MarksSectionsOverTheLaunchersLimits) {
 }
 
 TEST(ShowList, NotesTotalsThatDisagreeWithTheNamesAndBytesAfterThem) {
-  auto bytes = list_file_bytes({{2, 1, "B.ROM", "Bee"}});
+  auto bytes = to_bytes(list_file({{2, "B.ROM", 1, "Bee"}}));
   bytes[120 + 4 * 2] = 40;  // the header claims 40 name bytes for B
   bytes.push_back(0x77);
   const FileDescription d = describe_launcher_file(bytes, "x", false);
@@ -57,7 +58,7 @@ TEST(ShowList, NotesTotalsThatDisagreeWithTheNamesAndBytesAfterThem) {
 }
 
 TEST(ShowList, JsonCarriesTheSameFigures) {
-  const auto bytes = list_file_bytes({{26, 32, "ROMS\\ZAP.ROM", "Zap \"2\""}});
+  const auto bytes = to_bytes(list_file({{26, "ROMS\\ZAP.ROM", 32, "Zap \"2\""}}));
   const FileDescription d = describe_launcher_file(bytes, "romList.lch", true);
   ASSERT_EQ(d.problem, "");
   EXPECT_TRUE(contains(d.text, "{\"file\":\"romList.lch\",\"kind\":\"romList.lch\",\"line_count\":1,"))
@@ -71,8 +72,8 @@ TEST(ShowList, JsonCarriesTheSameFigures) {
 }
 
 TEST(ShowList, DamagedFilesAreNamedByWhatIsWrong) {
-  const auto good = list_file_bytes({{1, 1, "A.ROM", "A"}, {1, 1, "B.ROM", "B"},
-                                     {2, 1, "C.ROM", "C"}});
+  const auto good = to_bytes(list_file({{1, "A.ROM", 1, "A"}, {1, "B.ROM", 1, "B"},
+                                        {2, "C.ROM", 1, "C"}}));
   auto counts = good;
   counts[66] = 1;
   auto unterminated = good;
@@ -97,9 +98,9 @@ TEST(ShowList, DamagedFilesAreNamedByWhatIsWrong) {
 }
 
 TEST(ShowFavourites, PrintsTheCurrentRomAndEachEntry) {
-  const auto bytes = favourites_file_bytes(
-      7, 3, "ROMS\\GALAGA.ROM",
-      {{"ROMS\\ZAP.ROM", 32, 26, 0, "Zap"}, {"ODD.ROM", 8, 40, 1, "Odd"}});
+  const auto bytes = to_bytes(favourites_file(
+      {7, 3, "ROMS\\GALAGA.ROM"},
+      {{"ROMS\\ZAP.ROM", 32, 26, 0, "Zap"}, {"ODD.ROM", 8, 40, 1, "Odd"}}, 0));
   const FileDescription d = describe_launcher_file(bytes, "VRAX.FAV", false);
   ASSERT_EQ(d.problem, "");
   EXPECT_EQ(d.text,
@@ -111,7 +112,7 @@ TEST(ShowFavourites, PrintsTheCurrentRomAndEachEntry) {
 
 TEST(ShowFavourites, JsonHasNullForNoCurrentRomAndForUnknownSections) {
   const auto bytes =
-      favourites_file_bytes(FAV_NO_CURRENT_ROM, 0, "", {{"ODD.ROM", 8, 40, 1, "Odd"}});
+      to_bytes(favourites_file({FAV_NO_CURRENT_ROM, 0, ""}, {{"ODD.ROM", 8, 40, 1, "Odd"}}, 0));
   const FileDescription d = describe_launcher_file(bytes, "VRAX.FAV", true);
   ASSERT_EQ(d.problem, "");
   EXPECT_EQ(d.text,
@@ -121,11 +122,11 @@ TEST(ShowFavourites, JsonHasNullForNoCurrentRomAndForUnknownSections) {
 }
 
 TEST(ShowFavourites, DamagedFilesAreNamedByWhatIsWrong) {
-  auto short_file = favourites_file_bytes(0xFF, 0, "", {});
+  auto short_file = to_bytes(favourites_file({0xFF, 0, ""}, {}, 0));
   short_file.resize(20);
   EXPECT_EQ(describe_launcher_file(short_file, "f", false).problem,
             "damaged VRAX.FAV: 20 bytes, fewer than the 48 of its header");
-  const auto truncated = favourites_file_bytes(0xFF, 0, "", {{"A.ROM", 1, 1, 0, "A"}}, 5);
+  const auto truncated = to_bytes(favourites_file({0xFF, 0, ""}, {{"A.ROM", 1, 1, 0, "A"}}, 0, 5));
   EXPECT_EQ(describe_launcher_file(truncated, "f", false).problem,
             "damaged VRAX.FAV: its header announces 5 entries, the file holds 1");
 }

@@ -2,16 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <tuple>
 #include <vector>
 
-#include "support/test_files.h"
+#include "support/launcher_files.h"
 
 namespace quorbel {
 namespace {
 
-using testing::favourites_file_bytes;
+using testing::favourites_file;
+using testing::to_bytes;
 
 TEST(FavouritesDecode, ReadsHeaderAndEntriesAtTheirOffsets) {
   std::vector<std::uint8_t> bytes(48 + 106, 0);
@@ -26,8 +28,8 @@ TEST(FavouritesDecode, ReadsHeaderAndEntriesAtTheirOffsets) {
   bytes[48 + 35] = 26;
   bytes[48 + 36] = 255;
   std::memcpy(bytes.data() + 48 + 37, "Zap", 3);
-  ASSERT_EQ(bytes, favourites_file_bytes(7, 3, "ROMS\\GALAGA.ROM",
-                                         {{"ROMS\\ZAP.ROM", 288, 26, 255, "Zap"}}))
+  ASSERT_EQ(bytes, to_bytes(favourites_file({7, 3, "ROMS\\GALAGA.ROM"},
+                                            {{"ROMS\\ZAP.ROM", 288, 26, 255, "Zap"}}, 0)))
       << "the test encoder must agree with the layout";
 
   FavouritesFile view;
@@ -45,7 +47,7 @@ TEST(FavouritesDecode, ReadsHeaderAndEntriesAtTheirOffsets) {
 }
 
 TEST(FavouritesDecode, FullFieldsStopAtTheirEnd) {
-  auto bytes = favourites_file_bytes(FAV_NO_CURRENT_ROM, 0, "", {{"", 1, 1, 0, ""}});
+  auto bytes = to_bytes(favourites_file({FAV_NO_CURRENT_ROM, 0, ""}, {{"", 1, 1, 0, ""}}, 0));
   std::memset(bytes.data() + 48, 'P', 32);
   std::memset(bytes.data() + 48 + 37, 'N', 69);
   FavouritesFile view;
@@ -56,7 +58,7 @@ TEST(FavouritesDecode, FullFieldsStopAtTheirEnd) {
 }
 
 TEST(FavouritesDecode, KeepsOnlyTheWholeEntriesThatTheCountAnnounces) {
-  const std::vector<testing::SampleFavourite> three = {
+  const std::vector<testing::Favourite> three = {
       {"A.ROM", 1, 1, 0, "A"}, {"B.ROM", 1, 2, 0, "B"}, {"C.ROM", 1, 3, 0, "C"}};
   struct Case {
     int count;
@@ -64,7 +66,7 @@ TEST(FavouritesDecode, KeepsOnlyTheWholeEntriesThatTheCountAnnounces) {
     std::size_t expected;
   } cases[] = {{3, 0, 3}, {2, 0, 2}, {10, 50, 3}, {0, 0, 0}};
   for (const Case& c : cases) {
-    auto bytes = favourites_file_bytes(FAV_NO_CURRENT_ROM, 0, "", three, c.count);
+    auto bytes = to_bytes(favourites_file({FAV_NO_CURRENT_ROM, 0, ""}, three, 0, c.count));
     bytes.resize(bytes.size() + c.extra_bytes, 0);
     FavouritesFile view;
     ASSERT_TRUE(decode_favourites_file(bytes, view)) << c.count;
@@ -74,7 +76,7 @@ TEST(FavouritesDecode, KeepsOnlyTheWholeEntriesThatTheCountAnnounces) {
 }
 
 TEST(FavouritesDecode, RefusesShortAndForeignFiles) {
-  auto bytes = favourites_file_bytes(FAV_NO_CURRENT_ROM, 0, "", {});
+  auto bytes = to_bytes(favourites_file({FAV_NO_CURRENT_ROM, 0, ""}, {}, 0));
   FavouritesFile view;
   EXPECT_FALSE(decode_favourites_file(std::span(bytes).first(47), view));
   EXPECT_TRUE(is_favourites_file(std::span(bytes).first(4)));
@@ -92,11 +94,9 @@ TEST(FavouritesEncode, WritesEveryFieldAtItsOffset) {
   file.byte8 = 0x05;
   file.current_path = "ROMS\\GALAGA.ROM";
   file.entries = {{"ROMS\\ZAP.ROM", 288, 0x42, 26, 255, "Zap"}};
-  auto expected = favourites_file_bytes(7, 3, "ROMS\\GALAGA.ROM",
-                                        {{"ROMS\\ZAP.ROM", 288, 26, 255, "Zap"}});
-  expected[4] = 0x01;
-  expected[8] = 0x05;
-  expected[48 + 34] = 0x42;
+  const auto expected = to_bytes(favourites_file({7, 3, "ROMS\\GALAGA.ROM", 0x05},
+                                                 {{"ROMS\\ZAP.ROM", 288, 26, 255, "Zap", 0x42}},
+                                                 0x01));
   const ByteBuffer bytes = encode_favourites_file(file);
   EXPECT_EQ(std::vector<std::uint8_t>(bytes.bytes().begin(), bytes.bytes().end()), expected);
 }

@@ -15,8 +15,8 @@
 namespace quorbel {
 namespace {
 
-using test_roms::from_hex;
-using test_roms::table_of;
+using testing::from_hex;
+using testing::table_of;
 using Bytes = std::vector<std::uint8_t>;
 
 // Bytes 0 to 63 of every list file: the header text, five dashes, three zeros.

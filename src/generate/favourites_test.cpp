@@ -12,8 +12,8 @@
 namespace quorbel {
 namespace {
 
-using test_roms::from_hex;
-using test_roms::table_of;
+using testing::from_hex;
+using testing::table_of;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint8_t NONE = 0xFF;
@@ -220,7 +220,7 @@ TEST(RebuildFavourites, RomInTwoSectionsKeepsTheOldSectionOrFallsBack) {
   };
   const Case cases[] = {{11, 11, 2}, {5, 2, 1}, {2, 2, 1}, {NONE - 1, 2, 1}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "old section " << int{c.old_section});
+    SCOPED_TRACE(::testing::Message() << "old section " << int{c.old_section});
     const Result result =
         rebuild(old_file(c.old_section, "ROMS\\KILO.ROM", {{"ROMS\\KILO.ROM", c.old_section}}),
                 table, items);
@@ -238,7 +238,7 @@ TEST(RebuildFavourites, PositionsFromTheLineOfTheSection) {
   char path[32];
   for (int i = 0; i < 302; ++i) {
     std::snprintf(path, sizeof path, "ROMS\\A%03d.ROM", i);
-    RomEntry entry = test_roms::make_entry(path, "Arcade", 1);
+    RomEntry entry = testing::make_entry(path, "Arcade", 1);
     entry.scan_index = static_cast<int>(table.count());
     push_rom_entry(table, entry);
   }
