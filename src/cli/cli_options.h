@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "frontend/run_request.h"
 #include "frontend/ui_strings.h"
 
 namespace quorbel {
@@ -12,18 +13,12 @@ namespace quorbel {
 enum class CliCommand { run, show, help, version };
 enum class Language { from_environment, english, french };
 
-struct CliOptions {
+// The window's option boxes (RunOptions) and what only the command line has.
+struct CliOptions : RunOptions {
   CliCommand command = CliCommand::run;
   std::u16string root;       // empty: the current directory
   std::u16string folder;     // empty: the root's ROMS when it is a folder, else the root
   std::u16string show_file;  // for show
-  // The window's option boxes: the first five set by default, Preview clear.
-  bool subfolders = true;
-  bool check_signature = true;
-  bool short_initial = true;
-  bool update_list = true;
-  bool update_favourites = true;
-  bool preview = false;
   bool json = false;
   bool quiet = false;
   Language language = Language::from_environment;

@@ -42,10 +42,7 @@ Validation validate(const CliOptions& options, const UiStrings& strings, FileSys
   }
   const std::string shown = wide_to_utf8(options.folder.empty() ? folder : options.folder);
 
-  const RunOptions run_options{options.subfolders,  options.check_signature,
-                               options.short_initial, options.update_list,
-                               options.update_favourites, options.preview};
-  switch (make_build_request(folder, root, run_options, fs, v.request)) {
+  switch (make_build_request(folder, root, options, fs, v.request)) {
     case RequestVerdict::folder_not_found:
       v.error = shown + ": " + wide_to_utf8(strings[TEXT_FOLDER_NOT_FOUND]);
       break;
