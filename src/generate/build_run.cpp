@@ -47,10 +47,10 @@ bool is_ascii(std::string_view text) {
 // characters is looked up both as the request spells it (UTF-8) and in its
 // Windows-1252 form; the entry that the listing gives first wins.
 int find_folder(const DirListing& listing, const char* component) {
-  const int as_given = find_dir_entry(listing, component, 1);
+  const int as_given = find_dir_entry(listing, component, true);
   if (is_ascii(component)) return as_given;
   const std::string long_form = wide_to_cp1252(utf8_to_wide(component), '?');
-  const int by_long_name = find_dir_entry(listing, long_form.c_str(), 1);
+  const int by_long_name = find_dir_entry(listing, long_form.c_str(), true);
   if (as_given < 0) return by_long_name;
   if (by_long_name < 0) return as_given;
   return std::min(as_given, by_long_name);
@@ -72,7 +72,7 @@ int resolve_scan_folder(const BuildRequest& request, const LogSink& sink, FileSy
   char* cursor = components;
   while (const char* component = next_component(cursor)) {
     DirListing listing;
-    const int found = list_folder(folder.path, listing, fs) == 0 ? find_folder(listing, component) : -1;
+    const int found = list_folder(folder.path, listing, fs) ? find_folder(listing, component) : -1;
     if (found < 0) {
       log_printf(sink, "folder not found: %s", component);
       return BUILD_FOLDER_NOT_FOUND;

@@ -35,7 +35,7 @@ std::string file_name_of(const DirEntry& entry) {
 
 OldFile find_old_file(const DirListing& listing, const char* default_name, FileSystem& fs) {
   OldFile file{default_name, {}};
-  const int found = find_dir_entry(listing, default_name, 0);
+  const int found = find_dir_entry(listing, default_name, false);
   if (found >= 0) {
     const DirEntry& entry = listing.entries[static_cast<std::size_t>(found)];
     file.name = file_name_of(entry);
@@ -103,7 +103,7 @@ bool write_program_file(const BuildRequest& request, const std::string& name,
   std::string path(buffer, length);
   to_native_separators(path);
   const bool fits = length == folder.size() + 1 + name.size();
-  if (fits && write_file_safely(path.c_str(), bytes.data(), bytes.size(), fs) == 1) return true;
+  if (fits && write_file_safely(path.c_str(), bytes.data(), bytes.size(), fs)) return true;
   log_printf(sink, "cannot write %s", path.c_str());
   return false;
 }
@@ -115,7 +115,7 @@ int merge_and_write(const BuildRequest& request, RomTable& table, const LogSink&
   OldFile list{LIST_FILE_NAME, {}};
   OldFile favourites{FAV_FILE_NAME, {}};
   DirListing listing;
-  if (list_folder(utf8_to_wide(request_text(request.program_dir)), listing, fs) == 0) {
+  if (list_folder(utf8_to_wide(request_text(request.program_dir)), listing, fs)) {
     list = find_old_file(listing, LIST_FILE_NAME, fs);
     favourites = find_old_file(listing, FAV_FILE_NAME, fs);
     free_listing(listing);

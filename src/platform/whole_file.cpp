@@ -36,14 +36,14 @@ bool form_sibling_name(char (&name)[SAFE_WRITE_PATH_BUFFER], const char* path, c
 
 }  // namespace
 
-int write_file_safely(const char* path, const std::uint8_t* data, std::size_t size,
-                      FileSystem& fs) {
+bool write_file_safely(const char* path, const std::uint8_t* data, std::size_t size,
+                       FileSystem& fs) {
   char temporary_name[SAFE_WRITE_PATH_BUFFER];
   char backup_name[SAFE_WRITE_PATH_BUFFER];
   // A cut name would write or overwrite some other file.
   if (!form_sibling_name(temporary_name, path, ".tmp") ||
       !form_sibling_name(backup_name, path, ".bak"))
-    return 0;
+    return false;
   const std::u16string target = utf8_to_wide(path);
   const std::u16string temporary = utf8_to_wide(temporary_name);
   const std::u16string backup = utf8_to_wide(backup_name);
@@ -52,8 +52,8 @@ int write_file_safely(const char* path, const std::uint8_t* data, std::size_t si
   // call found it; a failed copy leaves the older backup and changes nothing else.
   if (fs.path_kind(target) != PathKind::missing) fs.copy_file(target, backup);
 
-  if (fs.write_file(temporary, data, size) != WriteOutcome::written) return 0;
-  return fs.rename_replace(temporary, target) ? 1 : 0;
+  if (fs.write_file(temporary, data, size) != WriteOutcome::written) return false;
+  return fs.rename_replace(temporary, target);
 }
 
 }  // namespace quorbel
