@@ -30,9 +30,8 @@ run_suite debug
 run_suite asan
 run_suite windows
 
-if [ -x fuzz/run.sh ]; then
-  echo "=== fuzz targets, ${QUORBEL_FUZZ_SECONDS:-30} s each"
-  fuzz/run.sh "${QUORBEL_FUZZ_SECONDS:-30}"
-fi
+# Every step runs: a step that cannot start fails the whole command.
+echo "=== fuzz targets, ${QUORBEL_FUZZ_SECONDS:-30} s each"
+bash fuzz/run.sh "${QUORBEL_FUZZ_SECONDS:-30}"
 
 echo "=== all tests passed in $(( $(date +%s) - start )) s"
