@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/launcher_files.h"
 #include "support/test_roms.h"
 
 namespace quorbel {
@@ -28,27 +29,13 @@ struct OldFavourite {
 // bytes that are written as zero, so that nothing of them may survive.
 Bytes old_file(std::uint8_t current_section, std::string_view current_path,
                const std::vector<OldFavourite>& entries, int count_byte = -1) {
-  Bytes file(48 + 106 * entries.size(), 0);
-  std::copy_n("VRXF", 4, file.begin());
-  file[4] = 0x01;
-  file[5] = static_cast<std::uint8_t>(count_byte < 0 ? static_cast<int>(entries.size()) : count_byte);
-  file[6] = current_section;
-  file[7] = 0x09;
-  file[8] = 0x07;
+  std::vector<testing::Favourite> stale;
+  for (const OldFavourite& entry : entries)
+    stale.push_back({entry.path, 0xFFFF, entry.section, 0x09, "old name", entry.byte34});
+  Bytes file = testing::to_bytes(testing::favourites_file(
+      {current_section, 0x09, std::string(current_path), 0x07}, stale, 0x01, count_byte));
   file[9] = 0xEE;
-  std::copy(current_path.begin(), current_path.end(), file.begin() + 10);
   std::fill(file.begin() + 42, file.begin() + 48, 0xEE);
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const auto at = file.begin() + static_cast<std::ptrdiff_t>(48 + 106 * i);
-    std::copy(entries[i].path.begin(), entries[i].path.end(), at);
-    at[32] = 0xFF;
-    at[33] = 0xFF;
-    at[34] = entries[i].byte34;
-    at[35] = entries[i].section;
-    at[36] = 0x09;
-    const std::string stale = "old name";
-    std::copy(stale.begin(), stale.end(), at + 37);
-  }
   return file;
 }
 
