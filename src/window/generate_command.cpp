@@ -34,8 +34,8 @@ void warn(HWND owner, const wchar_t* text) {
 void on_generate(HWND owner) {
   FrontEnd& fe = front_end();
   const std::u16string text = window_text(fe.folder_box);
-  // The folder's paths are kept in buffers of this size: a cut text would
-  // name another folder.
+  // The window's paths hold at most UI_PATH_UNITS - 1 characters; a text cut
+  // to that would name another folder.
   if (text.size() >= UI_PATH_UNITS) {
     warn(owner, wide(extra_text(*fe.strings, EXTRA_PATH_TOO_LONG)));
     return;
