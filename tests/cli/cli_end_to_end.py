@@ -586,6 +586,16 @@ class Show(CliTestCase):
                                             "path": "ROMS\\ARKANOID.ROM"})
         self.assertEqual([e["path"] for e in shown["entries"]], ["ROMS\\GALAGA.ROM"])
 
+    def test_show_escapes_control_bytes_and_json_keeps_them(self):
+        name = "\x1b[31mRed\nTwo\tlines\x7f"
+        self.card.write("crafted.lch", lf.encode_list([(18, 8, "ROMS\\R\x1b.ROM", name)]))
+        text = self.run_ok("show", "crafted.lch").out
+        self.assertIn("  ROMS\\R\\x1b.ROM" + " " * 19 + "\\x1b[31mRed\\nTwo\\tlines\\x7f\n", text)
+        self.assertEqual([c for c in text if ord(c) < 0x20 and c != "\n" or c == "\x7f"], [])
+        shown = json.loads(self.run_ok("show", "--json", "crafted.lch").out)
+        entry = shown["sections"][18]["entries"][0]
+        self.assertEqual((entry["path"], entry["name"]), ("ROMS\\R\x1b.ROM", name))
+
     def test_show_refuses_damaged_and_foreign_files(self):
         good = lf.encode_list([(1, 8, "A.ROM", "Alpha"), (2, 8, "B.ROM", "Beta")])
         cases = [
