@@ -457,14 +457,17 @@ class Subpath : public MemoryRun, public ::testing::WithParamInterface<SubpathCa
     fs.add_file(u"/card/\u65e5\u672c/y.rom", IMAGE);
     // Pairs of names that a lossy form would make equal, the other one first:
     // "????" in Windows-1252, and UTF-8 bytes read as Windows-1252.
-    fs.add_folder(u"/card/\u0414\u0435\u043C\u043E", u"____~IAD");
-    fs.add_file(u"/card/\u0414\u0435\u043C\u043E/demo.rom", IMAGE);
-    fs.add_folder(u"/card/\u0418\u0433\u0440\u044B", u"____~1");
-    fs.add_file(u"/card/\u0418\u0433\u0440\u044B/igra.rom", IMAGE);
-    fs.add_folder(u"/card/\u00C3\u00A9t\u00C3\u00A9", u"TTE~1");
-    fs.add_file(u"/card/\u00C3\u00A9t\u00C3\u00A9/mojibake.rom", IMAGE);
-    fs.add_folder(u"/card/\u00E9t\u00E9", u"ETE~1");
-    fs.add_file(u"/card/\u00E9t\u00E9/summer.rom", IMAGE);
+    const std::u16string_view pairs[][3] = {
+        {u"\u0414\u0435\u043C\u043E", u"____~IAD", u"demo.rom"},
+        {u"\u0418\u0433\u0440\u044B", u"____~1", u"igra.rom"},
+        {u"\u00C3\u00A9t\u00C3\u00A9", u"TTE~1", u"mojibake.rom"},
+        {u"\u00E9t\u00E9", u"ETE~1", u"summer.rom"},
+    };
+    for (const auto& [folder, alternate, rom] : pairs) {
+      const std::u16string path = u"/card/" + std::u16string(folder);
+      fs.add_folder(path, alternate);
+      fs.add_file(path + u"/" + std::u16string(rom), IMAGE);
+    }
   }
   BuildRequest request() const {
     BuildRequest r = request_for("/card", GetParam().subpath);

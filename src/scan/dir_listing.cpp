@@ -93,7 +93,9 @@ int find_dir_entry(const DirListing& listing, const char* name, int want_directo
     const DirEntry& entry = listing.entries[i];
     if ((entry.is_directory != 0) != (want_directory != 0)) continue;
     if (equals_ignoring_ascii_case(wanted, entry.wide_name())) return static_cast<int>(i);
-    if (entry.short_name[0] != '\0' &&
+    // No code page reads its bytes into more units than there are bytes, so
+    // most 8.3 names are passed over without a conversion.
+    if (std::strlen(entry.short_name) >= wanted.size() &&
         equals_ignoring_ascii_case(wanted, ansi_to_wide(entry.short_name)))
       return static_cast<int>(i);
   }
