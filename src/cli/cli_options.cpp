@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "common/text_encoding.h"
-#include "program_version.h"
+#include "common/program_version.h"
 
 namespace quorbel {
 
