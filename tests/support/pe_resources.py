@@ -117,8 +117,8 @@ def version_info(data):
 def version_problems(exe_path, version, has_manifest):
     """What in a program's version block and manifest disagrees with the
     project's version (major.minor.patch); empty when all agree."""
-    data = open(exe_path, "rb").read()
-    found = resources(data)
+    with open(exe_path, "rb") as f:
+        found = resources(f.read())
     problems = []
     numbers = tuple(int(n) for n in version.split(".")) + (0,)
     block = found.get((RT_VERSION, 1))
