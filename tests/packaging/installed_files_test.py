@@ -5,7 +5,6 @@ completion through bash."""
 import argparse
 import os
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -13,6 +12,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
 import demo_card  # noqa: E402
+import scratch_tests  # noqa: E402
 
 ARGS = None
 PREFIX = None
@@ -148,24 +148,20 @@ class Completion(unittest.TestCase):
 
 
 def main():
-    global ARGS, PREFIX
+    global ARGS
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--build", required=True, help="the build folder to install from")
     parser.add_argument("--version", required=True, help="the project's version")
     ARGS, rest = parser.parse_known_args()
-    scratch = os.environ.get("QUORBEL_TEST_TMP")
-    if scratch:
-        os.makedirs(scratch, exist_ok=True)
-    PREFIX = tempfile.mkdtemp(prefix="quorbel-install-", dir=scratch)
-    try:
+
+    def install(scratch):
+        global PREFIX
+        PREFIX = scratch
         result = run(["cmake", "--install", ARGS.build, "--prefix", PREFIX])
         if result.returncode != 0:
             sys.exit(f"cmake --install failed:\n{result.stdout}{result.stderr}")
-        program = unittest.main(argv=[sys.argv[0]] + rest, verbosity=2, exit=False)
-    finally:
-        shutil.rmtree(PREFIX, ignore_errors=True)
-    sys.exit(0 if program.result.wasSuccessful() else 1)
 
+    scratch_tests.main("quorbel-install-", rest, install)
 
 if __name__ == "__main__":
     main()

@@ -9,7 +9,6 @@ xvfb-run: the window program needs a display even for "/go".
 import argparse
 import os
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -19,6 +18,7 @@ import zipfile
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
 import demo_card  # noqa: E402
 import pe_resources  # noqa: E402
+import scratch_tests  # noqa: E402
 
 SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 WINE_RUN = os.path.join(SOURCE, "scripts", "wine-run")
@@ -175,7 +175,7 @@ class WindowsZip(unittest.TestCase):
 
 
 def main():
-    global ARGS, SCRATCH
+    global ARGS
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--version", required=True, help="the project's version, from the build")
@@ -185,12 +185,12 @@ def main():
     ARGS.deb, ARGS.zip = os.path.abspath(ARGS.deb), os.path.abspath(ARGS.zip)
     os.environ.setdefault("QUORBEL_WINEPREFIX", os.path.join(os.path.dirname(ARGS.zip), "wineprefix"))
     os.makedirs(os.environ["QUORBEL_WINEPREFIX"], exist_ok=True)
-    SCRATCH = tempfile.mkdtemp(prefix="quorbel-packages-")
-    try:
-        program = unittest.main(argv=[sys.argv[0]] + rest, verbosity=2, exit=False)
-    finally:
-        shutil.rmtree(SCRATCH, ignore_errors=True)
-    sys.exit(0 if program.result.wasSuccessful() else 1)
+
+    def keep(scratch):
+        global SCRATCH
+        SCRATCH = scratch
+
+    scratch_tests.main("quorbel-packages-", rest, keep)
 
 
 if __name__ == "__main__":
