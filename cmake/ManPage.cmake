@@ -13,7 +13,7 @@ endforeach()
 # --help in English whatever the builder's locale.
 set(ENV{LC_ALL} C)
 execute_process(
-  COMMAND ${HELP2MAN} --no-info --no-discard-stderr --include ${INCLUDE} ${PROGRAM}
+  COMMAND ${HELP2MAN} --no-info --include ${INCLUDE} ${PROGRAM}
   OUTPUT_VARIABLE _page ERROR_VARIABLE _errors RESULT_VARIABLE _result)
 if(NOT _result EQUAL 0)
   message(FATAL_ERROR "help2man failed (${_result}): ${_errors}")
