@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "common/text_encoding.h"
+#include "common/program_version.h"
 
 namespace quorbel {
 
@@ -147,7 +148,7 @@ ParsedCommandLine parse_command_line(std::span<const std::u16string> arguments) 
 
 std::string usage_text() {
   return "Usage: quorbel-cli [OPTIONS] [FOLDER]\n"
-         "       quorbel-cli show FILE [--json]\n"
+         "  or:  quorbel-cli show FILE [--json]\n"
          "\n"
          "Builds the launcher's romList.lch from the ROM images (*.rom) in FOLDER and\n"
          "points VRAX.FAV at the same ROMs again. FOLDER must lie inside the root;\n"
@@ -176,6 +177,14 @@ std::string usage_text() {
          "be written), 1 the folder was not found or has no 8.3 name (show: the file\n"
          "is damaged or foreign), 2 usage error, 3 out of memory, 4 too many entries,\n"
          "5 romList.lch could not be written, 130 interrupted.\n";
+}
+
+std::string version_text() {
+  return "quorbel-cli (" QUORBEL_PRODUCT_NAME ") " QUORBEL_VERSION "\n" QUORBEL_COPYRIGHT "\n"
+         "License " QUORBEL_LICENSE_NAME ": the " QUORBEL_LICENSE_NAME
+         " License <https://opensource.org/license/mit>.\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 
 Language resolve_language(Language chosen, const EnvironmentLookup& environment,
