@@ -74,12 +74,13 @@ int resolve_scan_folder(const BuildRequest& request, const LogSink& sink, FileSy
     DirListing listing;
     const int found = list_folder(folder.path, listing, fs) == 0 ? find_folder(listing, component) : -1;
     if (found < 0) {
-      log_printf(sink, "folder not found: %s", component);
+      log_printf(sink, {LogKind::folder_not_found, component}, "folder not found: %s", component);
       return BUILD_FOLDER_NOT_FOUND;
     }
     const DirEntry& entry = listing.entries[static_cast<std::size_t>(found)];
     if (entry.short_name[0] == '\0') {
-      log_printf(sink, "folder has no 8.3 name: %s", component);
+      log_printf(sink, {LogKind::no_short_name, component}, "folder has no 8.3 name: %s",
+                 component);
       return BUILD_FOLDER_NOT_FOUND;
     }
     folder.path = entry.full_path;
@@ -114,7 +115,7 @@ int build_rom_list(const BuildRequest& request, BuildReport& report, LogCallback
   report.roms_found = static_cast<int>(table.count());
   report.rejected_count = context.rejected_count;
   if (context.cancelled) {
-    log_printf(sink, "cancelled");
+    log_printf(sink, {LogKind::cancelled}, "cancelled");
     return BUILD_CANCELLED;
   }
   return merge_and_write(request, table, sink, report, fs);

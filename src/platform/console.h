@@ -17,9 +17,16 @@ int console_main(std::vector<std::u16string> arguments);
 inline constexpr int INTERRUPTED_EXIT = 130;
 
 bool stderr_is_terminal();
+// The width of the terminal on standard error in columns; 0 when unknown.
+int stderr_columns();
 
-// From now on the first Ctrl-C only raises the flag that interrupt_requested()
-// reports; a second one ends the process at once with INTERRUPTED_EXIT.
+// From now on the first Ctrl-C only raises the request that
+// interrupt_requested() reports; the first call that reports it takes it up.
+// Further Ctrl-C that come before that, or less than INTERRUPT_GRACE after it,
+// belong to the same request (a terminal or `timeout` signals the program and
+// its whole group, often twice); a later one ends the process at once with
+// INTERRUPTED_EXIT.
+inline constexpr int INTERRUPT_GRACE_MS = 500;
 void install_interrupt_handler();
 bool interrupt_requested();
 

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include "common/log.h"
 #include "ui/program_paths.h"
 #include "ui/ui_strings.h"
 
@@ -47,7 +48,7 @@ LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
 void on_generate(HWND owner);
 void browse_for_folder(HWND owner);
 int CALLBACK browse_dialog_callback(HWND dialog, UINT message, LPARAM param, LPARAM data);
-int on_log_line(const char* text, int user);
+int on_log_line(const LogLine& line, int user);
 void append_log_line(const wchar_t* text);
 // Dispatches every waiting message; always 0, so a run is never cancelled.
 // A quit request met here is kept and posted again once the run is over.

@@ -109,11 +109,11 @@ int CALLBACK browse_dialog_callback(HWND dialog, UINT message, LPARAM, LPARAM da
   return 0;
 }
 
-int on_log_line(const char* text, int) {
+int on_log_line(const LogLine& logged, int) {
   // A log line holds at most 1399 bytes, one unit each.
   wchar_t line[2600];
   line[0] = L'\0';
-  MultiByteToWideChar(1252, 0, text, -1, line, 2600);
+  MultiByteToWideChar(1252, 0, logged.text, -1, line, 2600);
   append_log_line(line);
   return 0;
 }

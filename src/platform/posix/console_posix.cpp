@@ -1,6 +1,8 @@
 #include "platform/console.h"
 
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <string_view>
@@ -11,32 +13,69 @@ namespace quorbel {
 
 namespace {
 
-volatile sig_atomic_t interrupt_count = 0;
+enum InterruptState : int { no_interrupt, interrupt_pending, interrupt_taken };
+
+volatile sig_atomic_t interrupt_state = no_interrupt;
+// When the request was taken up, in milliseconds of the monotonic clock.
+volatile sig_atomic_t interrupt_taken_at = 0;
+
+// clock_gettime may be called from a signal handler. The milliseconds wrap
+// after weeks in a sig_atomic_t; only differences of them are compared.
+sig_atomic_t monotonic_ms() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<sig_atomic_t>(now.tv_sec * 1000 + now.tv_nsec / 1000000);
+}
 
 void on_interrupt(int) {
-  if (interrupt_count > 0) {
-    // The progress line may still be on the terminal; end it first.
-    static const char newline = '\n';
-    [[maybe_unused]] ssize_t ignored = write(STDERR_FILENO, &newline, 1);
-    _exit(INTERRUPTED_EXIT);
+  if (interrupt_state == no_interrupt) {
+    interrupt_state = interrupt_pending;
+    return;
   }
-  interrupt_count = 1;
+  const unsigned since_taken =
+      static_cast<unsigned>(monotonic_ms()) - static_cast<unsigned>(interrupt_taken_at);
+  if (interrupt_state == interrupt_pending || since_taken < INTERRUPT_GRACE_MS) return;
+  // The progress line may still be on the terminal; end it first.
+  static const char newline = '\n';
+  [[maybe_unused]] ssize_t ignored = write(STDERR_FILENO, &newline, 1);
+  _exit(INTERRUPTED_EXIT);
 }
 
 }  // namespace
 
 bool stderr_is_terminal() { return isatty(STDERR_FILENO) == 1; }
 
+int stderr_columns() {
+  winsize size{};
+  if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) != 0) return 0;
+  return size.ws_col;
+}
+
 void install_interrupt_handler() {
   struct sigaction action = {};
   action.sa_handler = on_interrupt;
+  // One handler at a time: the state changes in one place only.
   sigemptyset(&action.sa_mask);
+  sigaddset(&action.sa_mask, SIGINT);
   // Interrupted reads and writes carry on; the scan sees the flag at its next check.
   action.sa_flags = SA_RESTART;
   sigaction(SIGINT, &action, nullptr);
 }
 
-bool interrupt_requested() { return interrupt_count != 0; }
+bool interrupt_requested() {
+  if (interrupt_state == interrupt_pending) {
+    // Ctrl-C waits meanwhile: the handler never sees the request taken
+    // without its time.
+    sigset_t block, previous;
+    sigemptyset(&block);
+    sigaddset(&block, SIGINT);
+    sigprocmask(SIG_BLOCK, &block, &previous);
+    interrupt_taken_at = monotonic_ms();
+    interrupt_state = interrupt_taken;
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+  }
+  return interrupt_state != no_interrupt;
+}
 
 bool system_language_is_french() { return false; }
 

@@ -11,16 +11,22 @@ namespace quorbel {
 
 namespace {
 
-std::atomic<int> interrupt_count{0};
+enum InterruptState : int { no_interrupt, interrupt_pending, interrupt_taken };
+
+std::atomic<int> interrupt_state{no_interrupt};
+std::atomic<ULONGLONG> interrupt_taken_at{0};  // GetTickCount64 when taken up
 
 // Runs on a thread of its own that the system starts for each event.
 BOOL WINAPI on_console_event(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-  if (interrupt_count.fetch_add(1) > 0) {
-    std::fputc('\n', stderr);
-    std::fflush(stderr);
-    TerminateProcess(GetCurrentProcess(), INTERRUPTED_EXIT);
-  }
+  int expected = no_interrupt;
+  if (interrupt_state.compare_exchange_strong(expected, interrupt_pending)) return TRUE;
+  if (expected == interrupt_pending ||
+      GetTickCount64() - interrupt_taken_at.load() < INTERRUPT_GRACE_MS)
+    return TRUE;
+  std::fputc('\n', stderr);
+  std::fflush(stderr);
+  TerminateProcess(GetCurrentProcess(), INTERRUPTED_EXIT);
   return TRUE;
 }
 
@@ -47,9 +53,22 @@ class Utf8ConsoleOutput {
 
 bool stderr_is_terminal() { return _isatty(_fileno(stderr)) != 0; }
 
+int stderr_columns() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &info)) return 0;
+  return info.srWindow.Right - info.srWindow.Left + 1;
+}
+
 void install_interrupt_handler() { SetConsoleCtrlHandler(on_console_event, TRUE); }
 
-bool interrupt_requested() { return interrupt_count.load() != 0; }
+bool interrupt_requested() {
+  if (interrupt_state.load() == interrupt_pending) {
+    // The time before the state: the handler reads them in the other order.
+    interrupt_taken_at.store(GetTickCount64());
+    interrupt_state.store(interrupt_taken);
+  }
+  return interrupt_state.load() != no_interrupt;
+}
 
 bool system_language_is_french() {
   return (GetUserDefaultUILanguage() & 0xFF) == LANG_FRENCH;
