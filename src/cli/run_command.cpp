@@ -3,19 +3,19 @@
 #include <string>
 #include <vector>
 
-#include "build/build_run.h"
-#include "build/romlist_format.h"
 #include "cli/console_text.h"
 #include "cli/exit_codes.h"
 #include "cli/json_writer.h"
 #include "cli/progress_line.h"
 #include "cli/run_report_json.h"
 #include "common/bounded_format.h"
-#include "common/path.h"
 #include "common/text_encoding.h"
-#include "ui/closing_lines.h"
-#include "ui/folder_choice.h"
-#include "ui/request_paths.h"
+#include "frontend/closing_lines.h"
+#include "frontend/folder_choice.h"
+#include "formats/romlist_format.h"
+#include "frontend/request_paths.h"
+#include "generate/build_run.h"
+#include "platform/path.h"
 
 namespace quorbel {
 

@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "build/build_request.h"
+#include "generate/build_request.h"
 #include "common/log.h"
 
 namespace quorbel {
