@@ -138,7 +138,6 @@ class RunSession {
         text += wide_to_utf8(line) + "\n";
       write_text(console_.out, text);
     }
-    std::fflush(console_.out);
     return exit_code;
   }
 
@@ -173,7 +172,7 @@ class RunSession {
       case BUILD_WRITE_FAILED:
         return failure_message(ending_line_);
       case BUILD_OLD_LIST_KEPT:
-        return ending_line_.text + " (the names it holds would be lost); --force does it anyway";
+        return ending_line_.text + ", and the names typed into it; --force does it anyway";
       default:
         return ending_line_.text;
     }

@@ -288,11 +288,9 @@ int show_launcher_file(const std::u16string& path, ShowStyle style, std::FILE* o
   if (!error.empty()) {
     write_error(err, error);
     if (style.json) write_text(out, failure_json(label, error));
-    std::fflush(out);
     return EXIT_BAD_FILE;
   }
   write_text(out, description.text);
-  std::fflush(out);
   return EXIT_DONE;
 }
 

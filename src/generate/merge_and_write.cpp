@@ -100,8 +100,8 @@ bool may_remove_every_line(const BuildRequest& request, const OldFile& list,
     return true;
   const int old_lines = static_cast<int>(get_u16(list.bytes.data() + ROMLIST_LINE_COUNT_AT));
   if (request.confirm_removing_every_line(old_lines)) return true;
-  log_printf(sink, {LogKind::nothing_written, list.name}, "nothing written: the run would remove all %d lines of %s",
-             old_lines, list.name.c_str());
+  log_printf(sink, {LogKind::nothing_written, list.name}, "nothing written: the run would remove every line of %s (%d in all)",
+             list.name.c_str(), old_lines);
   return false;
 }
 
