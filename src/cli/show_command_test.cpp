@@ -49,8 +49,11 @@ TEST(ShowList, FoldsTheEmptySectionsIntoOneLineAtTheEnd) {
   }
   // One empty section among full ones.
   std::vector<SampleLine> all_but_q;
-  for (int s = 0; s < 27; ++s)
-    if (s != 17) all_but_q.push_back({s, 1, "R" + std::to_string(s) + ".ROM", "x"});
+  for (int s = 0; s < 27; ++s) {
+    std::string path = std::to_string(s);
+    path.insert(0, 1, 'R');
+    if (s != 17) all_but_q.push_back({s, 1, path + ".ROM", "x"});
+  }
   const std::string text = describe_launcher_file(list_file_bytes(all_but_q), "x", {}).text;
   EXPECT_TRUE(text.ends_with("Section Q: empty\n")) << text;
 }

@@ -30,6 +30,7 @@ struct FrontEnd {
   HWND generate_button = nullptr;
   HWND log_box = nullptr;
   HWND status_line = nullptr;
+  bool unattended = false;  // "/go": no question is asked
 };
 FrontEnd& front_end();
 

@@ -2,9 +2,11 @@
 // list builder.
 #include <shlobj.h>
 
+#include <iterator>
 #include <optional>
 #include <string>
 
+#include "common/bounded_format.h"
 #include "frontend/closing_lines.h"
 #include "frontend/folder_choice.h"
 #include "frontend/request_paths.h"
@@ -26,6 +28,15 @@ void repost_pending_quit() {
 
 void warn(HWND owner, const wchar_t* text) {
   MessageBoxW(owner, text, text_of(TEXT_ERROR), MB_OK | MB_ICONWARNING);
+}
+
+// Asked when the run would empty the old list; No is the default answer.
+bool confirm_emptying(HWND owner, int old_lines) {
+  char16_t text[600];
+  format_wide_bounded(text, std::size(text), extra_text(*front_end().strings, EXTRA_CONFIRM_EMPTYING),
+                      old_lines);
+  return MessageBoxW(owner, wide(text), text_of(TEXT_TITLE),
+                     MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
 
 }  // namespace
@@ -60,6 +71,11 @@ void on_generate(HWND owner) {
                         &request.opt_update_favourites, &request.opt_preview};
   int id = ID_OPT_SUBFOLDERS;
   for (int* flag : flags) *flag = is_checked(id++);
+  // "/go" runs as it always has: nobody is there to answer.
+  if (!fe.unattended)
+    request.confirm_removing_every_line = [owner](int old_lines) {
+      return confirm_emptying(owner, old_lines);
+    };
 
   SetWindowTextW(fe.log_box, L"");
   SetWindowTextW(fe.status_line, text_of(TEXT_SCANNING));
@@ -73,6 +89,11 @@ void on_generate(HWND owner) {
   EnableWindow(fe.generate_button, TRUE);
   repost_pending_quit();
 
+  if (result == BUILD_OLD_LIST_KEPT) {
+    append_log_line(wide(extra_text(*fe.strings, EXTRA_OLD_LIST_KEPT)));
+    SetWindowTextW(fe.status_line, text_of(TEXT_READY));
+    return;
+  }
   if (result != BUILD_OK) {
     SetWindowTextW(fe.status_line, text_of(TEXT_ERROR));
     return;
