@@ -62,6 +62,14 @@ int with_output_checked(int exit_code) {
 
 int console_main(std::vector<std::u16string> arguments) {
   const ParsedCommandLine parsed = parse_command_line(arguments);
+  // Made now: once memory is gone nothing more can be made.
+  static const std::string run_json_on_exhaustion =
+      run_report_json(OUT_OF_MEMORY_EXIT, "out of memory", std::nullopt, BuildReport{}, {});
+  const char* json_on_exhaustion = parsed.options.command == CliCommand::run
+                                       ? run_json_on_exhaustion.c_str()
+                                       : "{\"exit_code\":3,\"error\":\"out of memory\"}\n";
+  set_out_of_memory_messages("quorbel-cli: out of memory\n",
+                             parsed.options.json ? json_on_exhaustion : nullptr);
   if (!parsed.error.empty()) {
     write_error(stderr, parsed.error + " (see 'quorbel-cli --help')");
     if (parsed.options.json)
