@@ -22,11 +22,8 @@ int stderr_columns();
 
 // From now on the first Ctrl-C only raises the request that
 // interrupt_requested() reports; the first call that reports it takes it up.
-// Further Ctrl-C that come before that, or less than INTERRUPT_GRACE after it,
-// belong to the same request (a terminal or `timeout` signals the program and
-// its whole group, often twice); a later one ends the process at once with
-// INTERRUPTED_EXIT.
-inline constexpr int INTERRUPT_GRACE_MS = 500;
+// A further Ctrl-C either belongs to that request or ends the process at once
+// with INTERRUPTED_EXIT, as interrupt_ends_at_once decides.
 void install_interrupt_handler();
 bool interrupt_requested();
 

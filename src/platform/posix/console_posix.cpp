@@ -8,33 +8,37 @@
 #include <string_view>
 
 #include "common/text_encoding.h"
+#include "platform/interrupt_rule.h"
 
 namespace quorbel {
 
 namespace {
 
-enum InterruptState : int { no_interrupt, interrupt_pending, interrupt_taken };
-
-volatile sig_atomic_t interrupt_state = no_interrupt;
-// When the request was taken up, in milliseconds of the monotonic clock.
+volatile sig_atomic_t interrupt_seen = 0;
+volatile sig_atomic_t interrupt_taken = 0;
+// Milliseconds of the monotonic clock, as unsigned bit patterns.
+volatile sig_atomic_t first_interrupt_at = 0;
 volatile sig_atomic_t interrupt_taken_at = 0;
 
-// clock_gettime may be called from a signal handler. The milliseconds wrap
-// after weeks in a sig_atomic_t; only differences of them are compared.
+// clock_gettime may be called from a signal handler.
 sig_atomic_t monotonic_ms() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<sig_atomic_t>(now.tv_sec * 1000 + now.tv_nsec / 1000000);
+  const auto ms = static_cast<unsigned long long>(now.tv_sec) * 1000 +
+                  static_cast<unsigned long long>(now.tv_nsec) / 1000000;
+  return static_cast<sig_atomic_t>(static_cast<unsigned>(ms));
 }
 
 void on_interrupt(int) {
-  if (interrupt_state == no_interrupt) {
-    interrupt_state = interrupt_pending;
+  const sig_atomic_t now = monotonic_ms();
+  if (interrupt_seen == 0) {
+    first_interrupt_at = now;
+    interrupt_seen = 1;
     return;
   }
-  const unsigned since_taken =
-      static_cast<unsigned>(monotonic_ms()) - static_cast<unsigned>(interrupt_taken_at);
-  if (interrupt_state == interrupt_pending || since_taken < INTERRUPT_GRACE_MS) return;
+  if (!interrupt_ends_at_once(static_cast<unsigned>(now), static_cast<unsigned>(first_interrupt_at),
+                              interrupt_taken != 0, static_cast<unsigned>(interrupt_taken_at)))
+    return;
   // The progress line may still be on the terminal; end it first.
   static const char newline = '\n';
   [[maybe_unused]] ssize_t ignored = write(STDERR_FILENO, &newline, 1);
@@ -63,7 +67,7 @@ void install_interrupt_handler() {
 }
 
 bool interrupt_requested() {
-  if (interrupt_state == interrupt_pending) {
+  if (interrupt_seen != 0 && interrupt_taken == 0) {
     // Ctrl-C waits meanwhile: the handler never sees the request taken
     // without its time.
     sigset_t block, previous;
@@ -71,10 +75,10 @@ bool interrupt_requested() {
     sigaddset(&block, SIGINT);
     sigprocmask(SIG_BLOCK, &block, &previous);
     interrupt_taken_at = monotonic_ms();
-    interrupt_state = interrupt_taken;
+    interrupt_taken = 1;
     sigprocmask(SIG_SETMASK, &previous, nullptr);
   }
-  return interrupt_state != no_interrupt;
+  return interrupt_seen != 0;
 }
 
 bool system_language_is_french() { return false; }

@@ -7,22 +7,32 @@
 #include <atomic>
 #include <cstdio>
 
+#include "platform/interrupt_rule.h"
+
 namespace quorbel {
 
 namespace {
 
-enum InterruptState : int { no_interrupt, interrupt_pending, interrupt_taken };
+std::atomic<bool> interrupt_seen{false};
+std::atomic<bool> interrupt_taken{false};
+// GetTickCount64 in milliseconds, cut to unsigned: only differences count.
+std::atomic<unsigned> first_interrupt_at{0};
+std::atomic<unsigned> interrupt_taken_at{0};
 
-std::atomic<int> interrupt_state{no_interrupt};
-std::atomic<ULONGLONG> interrupt_taken_at{0};  // GetTickCount64 when taken up
+unsigned tick_ms() { return static_cast<unsigned>(GetTickCount64()); }
 
 // Runs on a thread of its own that the system starts for each event.
 BOOL WINAPI on_console_event(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-  int expected = no_interrupt;
-  if (interrupt_state.compare_exchange_strong(expected, interrupt_pending)) return TRUE;
-  if (expected == interrupt_pending ||
-      GetTickCount64() - interrupt_taken_at.load() < INTERRUPT_GRACE_MS)
+  const unsigned now = tick_ms();
+  if (!interrupt_seen.load()) {
+    // The time before the flag: the flag's readers then find the time set.
+    first_interrupt_at.store(now);
+    interrupt_seen.store(true);
+    return TRUE;
+  }
+  if (!interrupt_ends_at_once(now, first_interrupt_at.load(), interrupt_taken.load(),
+                              interrupt_taken_at.load()))
     return TRUE;
   std::fputc('\n', stderr);
   std::fflush(stderr);
@@ -62,12 +72,11 @@ int stderr_columns() {
 void install_interrupt_handler() { SetConsoleCtrlHandler(on_console_event, TRUE); }
 
 bool interrupt_requested() {
-  if (interrupt_state.load() == interrupt_pending) {
-    // The time before the state: the handler reads them in the other order.
-    interrupt_taken_at.store(GetTickCount64());
-    interrupt_state.store(interrupt_taken);
+  if (interrupt_seen.load() && !interrupt_taken.load()) {
+    interrupt_taken_at.store(tick_ms());
+    interrupt_taken.store(true);
   }
-  return interrupt_state.load() != no_interrupt;
+  return interrupt_seen.load();
 }
 
 bool system_language_is_french() {
