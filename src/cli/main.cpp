@@ -71,9 +71,10 @@ int console_main(std::vector<std::u16string> arguments) {
   set_out_of_memory_messages("quorbel-cli: out of memory\n",
                              parsed.options.json ? json_on_exhaustion : nullptr);
   if (!parsed.error.empty()) {
-    write_error(stderr, parsed.error + " (see 'quorbel-cli --help')");
+    const std::string error = parsed.error + " (see 'quorbel-cli --help')";
+    write_error(stderr, error);
     if (parsed.options.json)
-      write_text(stdout, run_report_json(EXIT_USAGE, parsed.error, std::nullopt, BuildReport{}, {}));
+      write_text(stdout, run_report_json(EXIT_USAGE, error, std::nullopt, BuildReport{}, {}));
     return with_output_checked(EXIT_USAGE);
   }
   return with_output_checked(run_command(parsed.options));
