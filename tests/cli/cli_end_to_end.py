@@ -556,15 +556,36 @@ class EmptyingGuard(CliTestCase):
         self.assertIn("Galaga typed", [l["name"] for l in self.card.list_lines()])
 
 
+def terminal_screen(text, columns):
+    """What a terminal of that width shows after the text: its lines, and
+    whether any line ran past the last column."""
+    lines, line, cursor, wrapped = [], [], 0, False
+    for char in text:
+        if char == "\r":
+            cursor = 0
+        elif char == "\n":
+            lines.append("".join(line).rstrip())
+            line, cursor = [], 0
+        else:
+            if cursor >= columns:
+                wrapped = True
+            line[cursor:cursor + 1] = [char]
+            cursor += 1
+    lines.append("".join(line).rstrip())
+    return {"lines": lines, "wrapped": wrapped}
+
+
 class Interrupt(CliTestCase):
     def setUp(self):
         super().setUp()
         if WINE:
             self.skipTest("Ctrl-C is not sent to a program under Wine here")
 
-    def start_on_terminal(self, *args):
+    def start_on_terminal(self, *args, columns=None):
         """The program with its standard error on a pseudo-terminal."""
         master, slave = pty.openpty()
+        if columns is not None:
+            fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, columns, 0, 0))
         process = subprocess.Popen(cli_command(args), cwd=self.card.root, env=cli_environment(),
                                    stdout=subprocess.PIPE, stderr=slave)
         os.close(slave)
@@ -629,8 +650,52 @@ class Interrupt(CliTestCase):
         for entries, roms in drawn:
             self.assertEqual(entries, roms, seen)
 
-    def test_second_ctrl_c_ends_at_once(self):
-        self.interrupt(2)
+    def test_ctrl_c_twice_in_a_row_is_one_request(self):
+        # A terminal signals the whole process group: both come at once.
+        self.assertEqual(self.interrupt(2).splitlines()[-1], "cancelled")
+
+    def test_timeout_sends_int_to_the_group_and_the_run_is_cancelled(self):
+        # Large images without signature: each is read at many places, so the
+        # scan outlasts the timeout by far.
+        folder = self.card.path("ROMS")
+        os.makedirs(folder)
+        for i in range(20000):
+            with open(os.path.join(folder, f"S{i:05d}.ROM"), "wb") as f:
+                f.truncate(128 * 1024)
+        old = self.card.write("romList.lch", lf.encode_list([(1, 8, "ROMS\\A.ROM", "Typed")]))
+        with open(old, "rb") as f:
+            old_bytes = f.read()
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            done = subprocess.run(["timeout", "--preserve-status", "-s", "INT", "0.3"] +
+                                  cli_command([]), cwd=self.card.root, env=cli_environment(),
+                                  stdin=subprocess.DEVNULL, stdout=out, stderr=err, timeout=300)
+            out.seek(0)
+            err.seek(0)
+            lines = out.read().decode().splitlines()
+            errors = err.read().decode()
+        self.assertEqual(done.returncode, 130, errors)
+        self.assertEqual(lines[-1], "cancelled")
+        self.assertEqual(errors, "quorbel-cli: cancelled\n")
+        self.assertEqual(self.card.read("romList.lch"), old_bytes)
+        self.assertFalse(self.card.exists("romList.lch.bak"))
+        self.assertNoTemporaryFiles()
+
+    def test_progress_line_fits_the_terminal_and_leaves_nothing(self):
+        for i in range(3000):
+            self.card.write(f"ROMS/G{i:04d}.ROM", lf.rom_image(8))
+        for columns in (20, 40, 200):
+            with self.subTest(columns=columns):
+                process, master = self.start_on_terminal("--preview", columns=columns)
+                process.communicate(timeout=60)
+                seen = self.read_terminal(master, timeout=2).decode()
+                os.close(master)
+                self.assertEqual(process.returncode, 0)
+                self.assertIn("Scanning", seen)
+                screen = terminal_screen(seen, columns)
+                self.assertFalse(screen["wrapped"], repr(seen))
+                self.assertEqual(screen["lines"], [""], repr(seen))
+                for piece in re.split("[\r\n]", seen):
+                    self.assertLess(len(piece), columns, repr(piece))
 
     def test_progress_line_is_erased_and_only_on_a_terminal(self):
         self.card.standard()
