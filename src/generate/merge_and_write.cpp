@@ -26,20 +26,13 @@ struct OldFile {
   ByteBuffer bytes;  // null when the file is absent or could not be read
 };
 
-// The entry's own name, from its full path: the listing's long_name is
-// Windows-1252, while the write path is UTF-8.
-std::string file_name_of(const DirEntry& entry) {
-  std::size_t start = entry.full_path.size();
-  while (start > 0 && !is_path_separator(entry.full_path[start - 1])) --start;
-  return wide_to_utf8(std::u16string_view(entry.full_path).substr(start));
-}
-
 OldFile find_old_file(const DirListing& listing, const char* default_name, FileSystem& fs) {
   OldFile file{default_name, {}};
   const int found = find_dir_entry(listing, default_name, 0);
   if (found >= 0) {
     const DirEntry& entry = listing.entries[static_cast<std::size_t>(found)];
-    file.name = file_name_of(entry);
+    // The listing's long_name is Windows-1252; the write path is UTF-8.
+    file.name = wide_to_utf8(entry.wide_name());
     file.bytes = read_whole_file(entry.full_path, fs);
   }
   return file;
@@ -100,8 +93,10 @@ bool may_remove_every_line(const BuildRequest& request, const OldFile& list,
     return true;
   const int old_lines = static_cast<int>(get_u16(list.bytes.data() + ROMLIST_LINE_COUNT_AT));
   if (request.confirm_removing_every_line(old_lines)) return true;
-  log_printf(sink, {LogKind::nothing_written, list.name}, "nothing written: the run would remove every line of %s (%d in all)",
-             list.name.c_str(), old_lines);
+  const std::string named = utf8_to_cp1252(list.name);
+  log_printf(sink, {LogKind::nothing_written, named},
+             "nothing written: the run would remove every line of %s (%d in all)", named.c_str(),
+             old_lines);
   return false;
 }
 
@@ -122,8 +117,9 @@ bool write_program_file(const BuildRequest& request, const std::string& name,
   if (fits && write_file_safely(path.c_str(), bytes.data(), bytes.size(), fs, &error) == 1)
     return true;
   const std::string reason =
-      fits ? wide_to_cp1252(utf8_to_wide(os_error_text(error)), '?') : "path too long";
-  log_printf(sink, {LogKind::cannot_write, path, reason}, "cannot write %s", path.c_str());
+      fits ? utf8_to_cp1252(os_error_text(error)) : "path too long";
+  const std::string named = utf8_to_cp1252(path);
+  log_printf(sink, {LogKind::cannot_write, named, reason}, "cannot write %s", named.c_str());
   return false;
 }
 
