@@ -12,8 +12,9 @@ bool starts_character(unsigned char c) { return (c & 0xC0) != 0x80; }
 
 // Columns that a UTF-8 text takes, one per character.
 std::size_t columns_of(std::string_view text) {
-  return static_cast<std::size_t>(std::count_if(
-      text.begin(), text.end(), [](char c) { return starts_character(static_cast<unsigned char>(c)); }));
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return starts_character(static_cast<unsigned char>(c));
+  }));
 }
 
 // The text's first characters that fit the columns, never half a character.
@@ -35,7 +36,8 @@ void ProgressLine::show(std::string_view text, Clock::time_point now) {
   if (drawn_ && now - drawn_at_ < REDRAW_INTERVAL) return;
   drawn_ = true;
   drawn_at_ = now;
-  const std::string_view fitted = first_columns(text, static_cast<std::size_t>(std::max(columns_ - 1, 1)));
+  const std::string_view fitted =
+      first_columns(text, static_cast<std::size_t>(std::max(columns_ - 1, 1)));
   std::string line = "\r";
   line += fitted;
   const std::size_t columns = columns_of(fitted);

@@ -134,7 +134,8 @@ class RunSession {
       write_text(console_.out, run_report_json(exit_code, error, result, report, log_));
     } else if (result == BUILD_OK && !options_.quiet) {
       std::string text;
-      for (const std::u16string& line : closing_lines(strings_for(language_), report, options_.preview))
+      for (const std::u16string& line :
+           closing_lines(strings_for(language_), report, options_.preview))
         text += wide_to_utf8(line) + "\n";
       write_text(console_.out, text);
     }
@@ -205,7 +206,8 @@ int run_list_build(const CliOptions& options, Language language, const RunConsol
   if (!v.error.empty()) {
     write_error(console.err, v.error);
     if (options.json)
-      write_text(console.out, run_report_json(v.exit_code, v.error, std::nullopt, BuildReport{}, {}));
+      write_text(console.out,
+                 run_report_json(v.exit_code, v.error, std::nullopt, BuildReport{}, {}));
     return v.exit_code;
   }
   // Without --force a run that would drop every line of the old list stops

@@ -74,13 +74,14 @@ void warn_at_limits(const RomTable& table, const std::vector<ListItem>& items, c
   for (int s = 0; s < SECTION_COUNT; ++s) {
     if (line_counts[s] > static_cast<std::uint32_t>(SECTION_ROM_LIMIT)) {
       ++report.warning_count;
-      log_printf(sink, {LogKind::warning}, "WARNING: section %c has %u ROMs (VRAX limit %d)", SECTION_LETTERS[s],
-                 static_cast<unsigned>(line_counts[s]), SECTION_ROM_LIMIT);
+      log_printf(sink, {LogKind::warning}, "WARNING: section %c has %u ROMs (VRAX limit %d)",
+                 SECTION_LETTERS[s], static_cast<unsigned>(line_counts[s]), SECTION_ROM_LIMIT);
     }
     if (name_bytes[s] > static_cast<std::uint32_t>(SECTION_NAME_BYTES_LIMIT)) {
       ++report.warning_count;
-      log_printf(sink, {LogKind::warning}, "WARNING: section %c names use %u bytes (VRAX limit %d)", SECTION_LETTERS[s],
-                 static_cast<unsigned>(name_bytes[s]), SECTION_NAME_BYTES_LIMIT);
+      log_printf(sink, {LogKind::warning}, "WARNING: section %c names use %u bytes (VRAX limit %d)",
+                 SECTION_LETTERS[s], static_cast<unsigned>(name_bytes[s]),
+                 SECTION_NAME_BYTES_LIMIT);
     }
   }
 }

@@ -123,7 +123,8 @@ void scan_file(ScanContext& context, const LogSink& log, const DirEntry& entry,
   auto named = [&] { return join_relative(long_path, long_prefix, entry.long_name); };
   if (entry.short_name[0] == '\0') {
     ++context.rejected_count;
-    log_printf(log, {LogKind::rejected, named(), "no 8.3 name"}, "rejected (no 8.3 name): %s", long_path);
+    log_printf(log, {LogKind::rejected, named(), "no 8.3 name"}, "rejected (no 8.3 name): %s",
+               long_path);
     return;
   }
   char short_path[SCAN_PATH_BUFFER];
@@ -138,8 +139,8 @@ void scan_file(ScanContext& context, const LogSink& log, const DirEntry& entry,
   }
   if (context.options.check_signature && !has_signature(context, entry)) {
     ++context.rejected_count;
-    log_printf(log, {LogKind::rejected, named(), "no AB signature"}, "rejected (no AB signature): %s",
-               long_path);
+    log_printf(log, {LogKind::rejected, named(), "no AB signature"},
+               "rejected (no AB signature): %s", long_path);
     return;
   }
   RomEntry rom;
@@ -163,8 +164,8 @@ void scan_subfolder(ScanContext& context, const LogSink& log, const DirEntry& en
   join_relative(long_path, long_prefix, entry.long_name);
   if (entry.short_name[0] == '\0') {
     ++context.rejected_count;
-    log_printf(log, {LogKind::skipped, long_path, "no 8.3 name"}, "skipped folder without 8.3 name: %s",
-               long_path);
+    log_printf(log, {LogKind::skipped, long_path, "no 8.3 name"},
+               "skipped folder without 8.3 name: %s", long_path);
     return;
   }
   // A linked folder that leads back up the path would repeat the walk below it
@@ -173,7 +174,8 @@ void scan_subfolder(ScanContext& context, const LogSink& log, const DirEntry& en
   const std::optional<FolderIdentity> identity = context.fs->folder_identity(entry.full_path);
   if (identity && std::find(context.folder_path.begin(), context.folder_path.end(), *identity) !=
                       context.folder_path.end()) {
-    log_printf(log, {LogKind::skipped, long_path, "folder loop"}, "skipped folder loop: %s", long_path);
+    log_printf(log, {LogKind::skipped, long_path, "folder loop"}, "skipped folder loop: %s",
+               long_path);
     return;
   }
   char short_path[SCAN_PATH_BUFFER];

@@ -33,8 +33,8 @@ void warn(HWND owner, const wchar_t* text) {
 // Asked when the run would empty the old list; No is the default answer.
 bool confirm_emptying(HWND owner, int old_lines) {
   char16_t text[600];
-  format_wide_bounded(text, std::size(text), extra_text(*front_end().strings, EXTRA_CONFIRM_EMPTYING),
-                      old_lines);
+  format_wide_bounded(text, std::size(text),
+                      extra_text(*front_end().strings, EXTRA_CONFIRM_EMPTYING), old_lines);
   return MessageBoxW(owner, wide(text), text_of(TEXT_TITLE),
                      MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
