@@ -799,6 +799,15 @@ class QuietAndOddInput(CliTestCase):
         self.assertEqual((result.out, result.err), ("", ""))
         self.assertTrue(self.card.exists("romList.lch"))
 
+    def test_quiet_keeps_the_warnings_of_the_limits(self):
+        for i in range(256):
+            self.card.write(f"ROMS/A{i:03d}.ROM", lf.rom_image(8))
+        self.card.write("ROMS/NOSIG.ROM", lf.rom_image(8, signature=False))
+        result = self.run_ok("-q")
+        self.assertEqual((result.out, result.err),
+                         ("WARNING: section A has 256 ROMs (VRAX limit 255)\n", ""))
+        self.assertIn("rejected (no AB signature): ROMS\\NOSIG.ROM", self.run_ok().out)
+
     def test_damaged_old_files_are_logged_and_replaced(self):
         self.card.standard()
         self.card.write("romList.lch", b"Korvaden Rom File List, but cut short")
