@@ -12,6 +12,7 @@
 #include "frontend/request_paths.h"
 #include "generate/build_run.h"
 #include "window/front_end.h"
+#include "window/window_text.h"
 
 namespace quorbel {
 
@@ -32,6 +33,8 @@ void warn(HWND owner, const wchar_t* text) {
 
 // Asked when the run would empty the old list; No is the default answer.
 bool confirm_emptying(HWND owner, int old_lines) {
+  // The lines it would remove stand in the log behind the question.
+  front_end().log.show_all();
   char16_t text[600];
   format_wide_bounded(text, std::size(text),
                       extra_text(*front_end().strings, EXTRA_CONFIRM_EMPTYING), old_lines);
@@ -43,12 +46,16 @@ bool confirm_emptying(HWND owner, int old_lines) {
 
 void on_generate(HWND owner) {
   FrontEnd& fe = front_end();
-  wchar_t text[UI_PATH_UNITS];
-  const int length = GetWindowTextW(fe.folder_box, text, UI_PATH_UNITS);
+  const std::u16string text = window_text(fe.folder_box);
+  // The window's paths hold at most UI_PATH_UNITS - 1 characters; a text cut
+  // to that would name another folder.
+  if (text.size() >= UI_PATH_UNITS) {
+    warn(owner, wide(extra_text(*fe.strings, EXTRA_PATH_TOO_LONG)));
+    return;
+  }
 
   std::u16string subpath;
-  switch (choose_scan_folder(std::u16string_view(utf16(text), length > 0 ? length : 0),
-                             utf16(fe.program_folder), PathRules::native(), os_file_system(),
+  switch (choose_scan_folder(text, utf16(fe.program_folder), PathRules::native(), os_file_system(),
                              subpath)) {
     case FolderVerdict::not_found:
       warn(owner, text_of(TEXT_FOLDER_NOT_FOUND));
@@ -77,43 +84,40 @@ void on_generate(HWND owner) {
       return confirm_emptying(owner, old_lines);
     };
 
-  SetWindowTextW(fe.log_box, L"");
+  fe.log.clear();
   SetWindowTextW(fe.status_line, text_of(TEXT_SCANNING));
   EnableWindow(fe.generate_button, FALSE);
   SetCursor(LoadCursorW(nullptr, IDC_WAIT));
 
   BuildReport report;
   const int result = build_rom_list(request, report, on_log_line, pump_messages, 0);
+  if (result == BUILD_OK) {
+    for (const std::u16string& line :
+         closing_lines(*fe.strings, report, request.opt_preview != 0)) {
+      append_log_line(wide(line.c_str()));
+    }
+  } else if (result == BUILD_OLD_LIST_KEPT) {
+    append_log_line(wide(extra_text(*fe.strings, EXTRA_OLD_LIST_KEPT)));
+  }
+  fe.log.show_all();
 
   SetCursor(LoadCursorW(nullptr, IDC_ARROW));
   EnableWindow(fe.generate_button, TRUE);
   repost_pending_quit();
-
-  if (result == BUILD_OLD_LIST_KEPT) {
-    append_log_line(wide(extra_text(*fe.strings, EXTRA_OLD_LIST_KEPT)));
-    SetWindowTextW(fe.status_line, text_of(TEXT_READY));
-    return;
-  }
-  if (result != BUILD_OK) {
-    SetWindowTextW(fe.status_line, text_of(TEXT_ERROR));
-    return;
-  }
-  for (const std::u16string& line : closing_lines(*fe.strings, report, request.opt_preview != 0)) {
-    append_log_line(wide(line.c_str()));
-  }
-  SetWindowTextW(fe.status_line, text_of(TEXT_READY));
+  // Keeping the old list at the user's word is no failure.
+  const bool done = result == BUILD_OK || result == BUILD_OLD_LIST_KEPT;
+  SetWindowTextW(fe.status_line, text_of(done ? TEXT_READY : TEXT_ERROR));
 }
 
 void browse_for_folder(HWND owner) {
-  wchar_t text[UI_PATH_UNITS];
-  GetWindowTextW(front_end().folder_box, text, UI_PATH_UNITS);
+  const std::u16string text = window_text(front_end().folder_box);
 
   BROWSEINFOW info = {};
   info.hwndOwner = owner;
   info.lpszTitle = text_of(TEXT_BROWSE_TITLE);
   info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
   info.lpfn = browse_dialog_callback;
-  info.lParam = reinterpret_cast<LPARAM>(text);
+  info.lParam = reinterpret_cast<LPARAM>(text.c_str());
 
   PIDLIST_ABSOLUTE item = SHBrowseForFolderW(&info);
   if (item == nullptr) return;
@@ -139,15 +143,11 @@ int on_log_line(const LogLine& logged, int) {
   return 0;
 }
 
-void append_log_line(const wchar_t* text) {
-  HWND log = front_end().log_box;
-  const int end = GetWindowTextLengthW(log);
-  SendMessageW(log, EM_SETSEL, end, end);
-  SendMessageW(log, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text));
-  SendMessageW(log, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L"\r\n"));
-}
+void append_log_line(const wchar_t* text) { front_end().log.append(utf16(text)); }
 
 int pump_messages(int) {
+  // The lines go in before the messages, so that their repaint is among them.
+  front_end().log.show_due();
   MSG message;
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
     if (message.message == WM_QUIT) {
