@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "common/text_encoding.h"
+#include "common/program_version.h"
 
 namespace quorbel {
 
@@ -157,7 +158,7 @@ ParsedCommandLine parse_command_line(std::span<const std::u16string> arguments) 
 
 std::string usage_text() {
   return "Usage: quorbel-cli [OPTIONS] [FOLDER]\n"
-         "       quorbel-cli show FILE [--json] [--all]\n"
+         "  or:  quorbel-cli show FILE [--json] [--all]\n"
          "\n"
          "Builds the launcher's romList.lch from the ROM images (*.rom) in FOLDER and\n"
          "points VRAX.FAV at the same ROMs again. FOLDER must lie inside the root;\n"
@@ -206,6 +207,14 @@ std::string usage_text() {
          "  7    standard output could not be written\n"
          "  8    the names file given to names import has errors (nothing written)\n"
          "  130  interrupted (Ctrl-C)\n";
+}
+
+std::string version_text() {
+  return "quorbel-cli (" QUORBEL_PRODUCT_NAME ") " QUORBEL_VERSION "\n" QUORBEL_COPYRIGHT "\n"
+         "License " QUORBEL_LICENSE_NAME ": the " QUORBEL_LICENSE_NAME
+         " License <https://opensource.org/license/mit>.\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 
 Language resolve_language(Language chosen, const EnvironmentLookup& environment,

@@ -22,7 +22,7 @@ int run_command(const CliOptions& options) {
       write_text(stdout, usage_text());
       return EXIT_DONE;
     case CliCommand::version:
-      write_text(stdout, "quorbel-cli " QUORBEL_VERSION "\n");
+      write_text(stdout, version_text());
       return EXIT_DONE;
     case CliCommand::show:
       return show_launcher_file(options.show_file, {options.json, options.show_all}, stdout,
