@@ -19,7 +19,9 @@ struct CliOptions : RunOptions {
   std::u16string root;       // empty: the current directory
   std::u16string folder;     // empty: the root's ROMS when it is a folder, else the root
   std::u16string show_file;  // for show
+  bool force = false;     // write even a list that drops every line of the old one
   bool json = false;
+  bool show_all = false;  // show: every section, also the empty ones
   bool quiet = false;
   Language language = Language::from_environment;
 };
@@ -29,7 +31,9 @@ struct ParsedCommandLine {
   std::string error;  // UTF-8; not empty for a usage error
 };
 
-// arguments[0] is the program name.
+// arguments[0] is the program name. On a usage error the options hold what
+// was understood before it, and json is set when "--json" stands anywhere
+// among the options, so that the error can be given as JSON too.
 ParsedCommandLine parse_command_line(std::span<const std::u16string> arguments);
 
 std::string usage_text();
