@@ -115,11 +115,9 @@ void put_back(const fs::path& root, const OldFiles& files) {
 
 RomTable scan_tree(const BuildRequest& request, const std::u16string& roms) {
   RomTable table;
-  const LogSink silent;
-  ScanContext context;
+  ScanContext context;  // no log sink: the lines are dropped
   context.options = scan_options(request);
   context.table = &table;
-  context.log = &silent;
   scan_folder(context, roms, "ROMS", "ROMS", 0);
   return table;
 }

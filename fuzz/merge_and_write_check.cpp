@@ -12,6 +12,7 @@
 #include "launcher_files.h"
 #include "merge_input.h"
 #include "sample_list.h"
+#include "support/collected_log.h"
 #include "support/memory_file_system.h"
 
 namespace quorbel::fuzz {
@@ -27,15 +28,6 @@ std::string as_text(std::span<const std::uint8_t> bytes) {
 }
 
 std::u16string in_card(std::u16string_view name) { return std::u16string(PROGRAM_DIR) + u"/" + std::u16string(name); }
-
-// The sink's user value is an int, too small for a pointer: the lines of the
-// one merge running go here.
-std::vector<std::string> logged_lines;
-
-int collect_line(const LogLine& line, int) {
-  logged_lines.push_back(line.text);
-  return 0;
-}
 
 bool starts_with(const std::string& text, std::string_view prefix) { return text.rfind(prefix, 0) == 0; }
 
@@ -76,11 +68,10 @@ std::string check_merge_and_write(std::span<const std::uint8_t> data) {
   static const RomTable scanned_table = sample_table(20);
   RomTable table = scanned_table;
   std::size_t scanned = table.count();
-  logged_lines.clear();
-  LogSink sink{&collect_line, 0};
+  testing::CollectedLog log;
   BuildReport report;
-  int result = merge_and_write(request, table, sink, report, fs);
-  const std::vector<std::string> lines = std::move(logged_lines);
+  int result = merge_and_write(request, table, log.sink(), report, fs);
+  const std::vector<std::string> lines = std::move(log.lines);
   if (result != BUILD_OK) return "merge_and_write gave " + std::to_string(result);
 
   bool list_read = has_list && request.opt_update_list;

@@ -92,7 +92,7 @@ class RunSession {
                                                                               : nullptr,
                   console.err_columns) {}
 
-  int log_line(const LogLine& logged) {
+  void log_line(const LogLine& logged) {
     LoggedLine line{logged.kind, cp1252_to_utf8(logged.text), cp1252_to_utf8(logged.path),
                     cp1252_to_utf8(logged.reason)};
     if (const std::string failure = failure_message(line); !failure.empty()) say_failure(failure);
@@ -104,13 +104,12 @@ class RunSession {
     }
     if (ends_the_run(line.kind)) ending_line_ = line;
     if (options_.json) log_.push_back(std::move(line));
-    return 0;
   }
 
-  int cancel_check() {
+  bool cancel_check() {
     if (progress_.enabled())
       progress_.show(progress_text(language_, scan_progress), ProgressLine::Clock::now());
-    return console_.interrupted != nullptr && console_.interrupted() ? 1 : 0;
+    return console_.interrupted != nullptr && console_.interrupted();
   }
 
   ScanProgress scan_progress;
@@ -183,12 +182,6 @@ class RunSession {
   LoggedLine ending_line_;
 };
 
-// The builder's callbacks carry an int only; a process runs one list build.
-RunSession* active_session = nullptr;
-
-int session_log_line(const LogLine& line, int) { return active_session->log_line(line); }
-int session_cancel_check(int) { return active_session->cancel_check(); }
-
 }  // namespace
 
 int run_list_build(const CliOptions& options, Language language, const RunConsole& console,
@@ -206,12 +199,10 @@ int run_list_build(const CliOptions& options, Language language, const RunConsol
   // the names typed into the list.
   if (!options.force) v.request.confirm_removing_every_line = [](int) { return false; };
   RunSession session(options, language, console);
-  active_session = &session;
   BuildReport report;
-  const int result =
-      build_rom_list(v.request, report, session_log_line, session_cancel_check, 0, fs,
-                     &session.scan_progress);
-  active_session = nullptr;
+  const int result = build_rom_list(
+      v.request, report, [&session](const LogLine& line) { session.log_line(line); },
+      [&session] { return session.cancel_check(); }, fs, &session.scan_progress);
   return session.finish(result, report);
 }
 

@@ -4,11 +4,8 @@
 
 #include <climits>
 #include <cstring>
-#include <set>
 #include <string>
 #include <vector>
-
-#include "common/log.h"
 
 namespace quorbel {
 namespace {
@@ -89,67 +86,6 @@ TEST(FormatWideBounded, CutsToTheBufferAndTerminates) {
 
   EXPECT_EQ(format_wide_bounded(buffer, 1, u"%d", 7), 0u);
   EXPECT_EQ(buffer[0], u'\0');
-}
-
-struct Captured {
-  std::vector<std::string> lines;
-  std::vector<int> users;
-  std::vector<LogKind> kinds;
-  std::vector<std::string> paths;
-  std::vector<std::string> reasons;
-};
-Captured captured;
-
-int capture_line(const LogLine& line, int user) {
-  captured.lines.emplace_back(line.text);
-  captured.users.push_back(user);
-  captured.kinds.push_back(line.kind);
-  captured.paths.emplace_back(line.path);
-  captured.reasons.emplace_back(line.reason);
-  return 0;
-}
-
-TEST(LogPrintf, FormatsAndHandsTheLineToTheSinkWithItsSubject) {
-  captured = {};
-  log_printf({capture_line, 7}, {LogKind::removed, "GAME.ROM", "gone"},
-             "removed from list: %s (%u KiB, %c, %d)", "GAME.ROM", 16u, 'G', -1);
-  ASSERT_EQ(captured.lines.size(), 1u);
-  EXPECT_EQ(captured.lines[0], "removed from list: GAME.ROM (16 KiB, G, -1)");
-  EXPECT_EQ(captured.users[0], 7);
-  EXPECT_EQ(captured.kinds[0], LogKind::removed);
-  EXPECT_EQ(captured.paths[0], "GAME.ROM");
-  EXPECT_EQ(captured.reasons[0], "gone");
-}
-
-TEST(LogKindName, EveryKindHasItsOwnName) {
-  std::set<std::string_view> names;
-  for (int k = 0; k <= static_cast<int>(LogKind::nothing_written); ++k) {
-    const std::string_view name = log_kind_name(static_cast<LogKind>(k));
-    EXPECT_NE(name, "unknown");
-    EXPECT_TRUE(names.insert(name).second) << name;
-  }
-}
-
-TEST(LogPrintf, LongLinesReachTheSinkCutTo1399Bytes) {
-  struct Case {
-    std::size_t length;
-    std::size_t delivered;
-  };
-  for (const Case& c : {Case{1398, 1398}, Case{1399, 1399}, Case{1400, 1399}, Case{5000, 1399}}) {
-    SCOPED_TRACE(c.length);
-    captured = {};
-    std::string text(c.length, 'x');
-    text[0] = 'a';
-    log_printf({capture_line, 0}, {LogKind::warning}, "%s", text.c_str());
-    ASSERT_EQ(captured.lines.size(), 1u);
-    EXPECT_EQ(captured.lines[0], text.substr(0, c.delivered));
-  }
-}
-
-TEST(LogPrintf, NullCallbackDropsTheLine) {
-  captured = {};
-  log_printf(LogSink{}, {LogKind::cannot_write}, "cannot write %s", std::string(3000, 'p').c_str());
-  EXPECT_TRUE(captured.lines.empty());
 }
 
 }  // namespace

@@ -28,8 +28,7 @@ void log_printf(const LogSink& sink, const LogSubject& subject, const char* form
   va_start(args, format);
   vformat_bounded(line, sizeof line, format, args);
   va_end(args);
-  if (sink.callback != nullptr)
-    sink.callback(LogLine{subject.kind, line, subject.path, subject.reason}, sink.user);
+  if (sink) sink(LogLine{subject.kind, line, subject.path, subject.reason});
 }
 
 }  // namespace quorbel

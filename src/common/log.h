@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string_view>
 
 #include "common/bounded_format.h"
@@ -37,14 +38,12 @@ struct LogLine {
   std::string_view reason;    // why, where the line gives or knows one; else empty
 };
 
-using LogCallback = int (*)(const LogLine& line, int user);
-// Non-zero asks the run to stop.
-using CancelCheck = int (*)(int user);
-
-struct LogSink {
-  LogCallback callback = nullptr;  // may be null: lines are formatted and dropped
-  int user = 0;
-};
+// Where the lines of a run go; a caller's lambda carries whatever it needs.
+// Empty: lines are formatted and dropped.
+using LogSink = std::function<void(const LogLine& line)>;
+// Asked now and then during the scan; true asks the run to stop. Empty: the
+// run is never cancelled.
+using CancelCheck = std::function<bool()>;
 
 inline constexpr std::size_t LOG_BUFFER_SIZE = 1400;
 
@@ -56,7 +55,7 @@ struct LogSubject {
 };
 
 // Formats like snprintf into a 1400-byte buffer (a longer line is cut to 1399
-// bytes) and hands it to the sink's callback with its subject.
+// bytes) and hands it to the sink with its subject.
 void log_printf(const LogSink& sink, const LogSubject& subject, const char* format, ...)
     QUORBEL_PRINTF(3, 4);
 

@@ -81,11 +81,9 @@ ScanOptions scan_options(const BuildRequest& request) {
           .check_signature = request.opt_check_signature != 0};
 }
 
-int build_rom_list(const BuildRequest& request, BuildReport& report, LogCallback log_callback,
-                   CancelCheck cancel_check, int user, FileSystem& fs,
-                   ScanProgress* progress) {
+int build_rom_list(const BuildRequest& request, BuildReport& report, const LogSink& sink,
+                   const CancelCheck& cancel_check, FileSystem& fs, ScanProgress* progress) {
   report = BuildReport{};
-  const LogSink sink{log_callback, user};
   ScanFolder folder;
   folder.path = utf8_to_wide(request_text(request.program_dir));
   if (const int result = resolve_scan_folder(request, sink, fs, folder); result != BUILD_OK)
@@ -95,9 +93,8 @@ int build_rom_list(const BuildRequest& request, BuildReport& report, LogCallback
   ScanContext context;
   context.options = scan_options(request);
   context.table = &table;
-  context.log = &sink;
+  context.log = sink;
   context.cancel_check = cancel_check;
-  context.cancel_user = user;
   context.fs = &fs;
   context.progress = progress;
   scan_folder(context, folder.path, folder.short_prefix, folder.long_prefix, 0);

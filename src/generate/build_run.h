@@ -13,10 +13,11 @@ namespace quorbel {
 ScanOptions scan_options(const BuildRequest& request);
 
 // Zeroes and fills report; returns BUILD_OK or one of the BUILD_* failures,
-// each logged before the return. Both callbacks may be null; so may progress,
-// which the scan keeps up to date for the cancel check to show.
-int build_rom_list(const BuildRequest& request, BuildReport& report, LogCallback log_callback,
-                   CancelCheck cancel_check, int user, FileSystem& fs = os_file_system(),
+// each logged before the return. Both callbacks may be empty and are called
+// only from inside the call; progress may be null, else the scan keeps it up
+// to date for the cancel check to show.
+int build_rom_list(const BuildRequest& request, BuildReport& report, const LogSink& log,
+                   const CancelCheck& cancel_check, FileSystem& fs = os_file_system(),
                    ScanProgress* progress = nullptr);
 
 }  // namespace quorbel

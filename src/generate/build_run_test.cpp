@@ -69,7 +69,7 @@ std::vector<std::string> names_in(const stdfs::path& folder) {
 class RealFolderRun : public ::testing::Test {
  protected:
   int run(const BuildRequest& request) {
-    return build_rom_list(request, report, &CollectedLog::callback, nullptr, 0);
+    return build_rom_list(request, report, log.sink(), nullptr);
   }
   BuildRequest request(std::string_view subpath = "ROMS") const {
     return request_for(utf8(dir.path()), subpath);
@@ -172,8 +172,7 @@ TEST_F(SecondRun, PreviewWritesNothingYetReportsWhatAWriteWould) {
 
 TEST_F(SecondRun, CancelAtOnceNeitherReadsNorWritesTheOldFiles) {
   const auto before = snapshot(dir.path());
-  const int result = build_rom_list(request(), report, &CollectedLog::callback,
-                                    [](int) { return 1; }, 0);
+  const int result = build_rom_list(request(), report, log.sink(), [] { return true; });
   EXPECT_EQ(result, BUILD_CANCELLED);
   EXPECT_EQ(log.lines, std::vector<std::string>{"cancelled"});
   EXPECT_EQ(fields(report), ALL_ZERO);
@@ -314,8 +313,8 @@ class MemoryRun : public ::testing::Test {
     fs.add_folder(u"/card");
     fs.add_file(u"/card/ROMS/zap.rom", IMAGE);
   }
-  int run(const BuildRequest& request, CancelCheck cancel = nullptr) {
-    return build_rom_list(request, report, &CollectedLog::callback, cancel, 0, fs);
+  int run(const BuildRequest& request, const CancelCheck& cancel = {}) {
+    return build_rom_list(request, report, log.sink(), cancel, fs);
   }
   std::string list_path_of_first_line() const {
     const std::string list = fs.contents(u"/card/romList.lch").value_or("");
@@ -375,7 +374,7 @@ INSTANTIATE_TEST_SUITE_P(
         ResultCase{"ProgramFolderUnreadable", "ROMS",
                    [](MemoryFileSystem& fs) { fs.fail(Op::list, u"/card"); }, nullptr,
                    BUILD_FOLDER_NOT_FOUND, ALL_ZERO, {"folder not found: ROMS"}},
-        ResultCase{"Cancelled", "ROMS", nullptr, [](int) { return 1; }, BUILD_CANCELLED, ALL_ZERO,
+        ResultCase{"Cancelled", "ROMS", nullptr, [] { return true; }, BUILD_CANCELLED, ALL_ZERO,
                    {"cancelled"}},
         ResultCase{"TooManyEntries", "BIG", add_too_many, nullptr, BUILD_TOO_MANY_ENTRIES,
                    {32768, 65536, 32768, 0, 0, 0, 0, 0, 0, 0, 4},
@@ -399,17 +398,10 @@ TEST_F(MemoryRun, NullLogCallbackChangesNothingButTheLog) {
 
   ASSERT_EQ(run(request), BUILD_OK);
   BuildReport quiet_report;
-  ASSERT_EQ(build_rom_list(request, quiet_report, nullptr, nullptr, 0, quiet), BUILD_OK);
+  ASSERT_EQ(build_rom_list(request, quiet_report, nullptr, nullptr, quiet), BUILD_OK);
   EXPECT_EQ(fields(quiet_report), fields(report));
   EXPECT_EQ(quiet.contents(u"/card/romList.lch"), fs.contents(u"/card/romList.lch"));
   EXPECT_EQ(log.lines.size(), 1u);
-}
-
-// The cancel check answers 0 at its first call (before the 1st record) and
-// 1 at its second (before the 65th): the images of the first 64 records stay.
-int stop_at_second_check(int) {
-  static int calls = 0;
-  return ++calls % 2 == 0 ? 1 : 0;
 }
 
 TEST_F(MemoryRun, CancelledRunReportsTheScanAsItStood) {
@@ -422,7 +414,10 @@ TEST_F(MemoryRun, CancelledRunReportsTheScanAsItStood) {
   BuildRequest request = request_for("/card", "MANY");
   request.opt_check_signature = 0;  // no file is opened but the list would be
 
-  EXPECT_EQ(run(request, stop_at_second_check), BUILD_CANCELLED);
+  // The cancel check answers no at its first call (before the 1st record) and
+  // yes at its second (before the 65th): the images of the first 64 records stay.
+  int calls = 0;
+  EXPECT_EQ(run(request, [&calls] { return ++calls == 2; }), BUILD_CANCELLED);
   EXPECT_EQ(fields(report), (std::vector<int>{56, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0}));
   EXPECT_EQ(log.lines.back(), "cancelled");
   EXPECT_EQ(fs.calls(Op::open_read), 0);

@@ -185,14 +185,14 @@ void scan_subfolder(ScanContext& context, const LogSink& log, const DirEntry& en
 
 // True when cancel_check asks to stop before the next record.
 bool cancel_requested(ScanContext& context) {
-  if (context.cancel_check == nullptr) return false;
+  if (!context.cancel_check) return false;
   const int taken = context.entry_counter++;
   if ((taken & CANCEL_PACING_MASK) != 0) return false;
   if (context.progress != nullptr) {
     context.progress->entries = taken;
     context.progress->roms = static_cast<int>(context.table->count());
   }
-  if (context.cancel_check(context.cancel_user) == 0) return false;
+  if (!context.cancel_check()) return false;
   context.cancelled = true;
   return true;
 }
@@ -224,9 +224,8 @@ void scan_tree(ScanContext& context, const LogSink& log, std::u16string_view fol
 void scan_folder(ScanContext& context, std::u16string_view folder, const char* short_prefix,
                  const char* long_prefix, int depth) {
   if (context.cancelled) return;
-  const LogSink silent;
-  scan_tree(context, context.log != nullptr ? *context.log : silent, folder, short_prefix,
-            long_prefix, depth, context.fs->folder_identity(folder));
+  scan_tree(context, context.log, folder, short_prefix, long_prefix, depth,
+            context.fs->folder_identity(folder));
 }
 
 int read_file_range(std::u16string_view path, std::int32_t offset, void* buffer, int length,

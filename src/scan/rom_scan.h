@@ -30,9 +30,8 @@ struct ScanOptions {
 struct ScanContext {
   ScanOptions options;
   RomTable* table = nullptr;
-  const LogSink* log = nullptr;
-  CancelCheck cancel_check = nullptr;  // may be null
-  int cancel_user = 0;
+  LogSink log;                // may be empty
+  CancelCheck cancel_check;   // may be empty
   int rejected_count = 0;
   bool cancelled = false;
   int entry_counter = 0;  // records taken up while cancel_check is set

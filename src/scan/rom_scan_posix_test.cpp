@@ -52,7 +52,7 @@ TEST(RomScanPosix, NamesThatAreNotUtf8StayReachable) {
 
   const SignedScan scan(dir);
   EXPECT_TRUE(scan.short_paths().empty());
-  EXPECT_EQ(ScanRun::lines(), (std::multiset<std::string>{"rejected (no 8.3 name): gam?.rom",
+  EXPECT_EQ(scan.lines(), (std::multiset<std::string>{"rejected (no 8.3 name): gam?.rom",
                                                           "skipped folder without 8.3 name: d?"}));
   EXPECT_EQ(scan.context.rejected_count, 2);
 

@@ -18,7 +18,6 @@
 namespace quorbel {
 namespace {
 
-using testing::logged;
 using testing::MemoryFileSystem;
 using testing::expect_links_outcome;
 using testing::ScanRun;
@@ -89,7 +88,7 @@ TEST(RomScan, RealTreeTakesUpRomFilesAndPassesOverTheRest) {
     accepted.insert(upper_ansi(folder_alternate) + "\\IN.ROM");
   }
   EXPECT_EQ(scan.short_paths(), accepted);
-  EXPECT_EQ(ScanRun::lines(), lines);
+  EXPECT_EQ(scan.lines(), lines);
   EXPECT_EQ(scan.context.rejected_count, static_cast<int>(lines.size()));
   expect_scan_indexes_are_positions(scan.table);
 
@@ -150,7 +149,7 @@ TEST(RomScan, RealTreeEntersFolders65LevelsDownButNoDeeper) {
   scan.run(dir.wide());
   // The image 65 levels down is looked at (its 8.3 path is far too long);
   // nothing below that level is, not even a folder without an 8.3 name.
-  EXPECT_EQ(ScanRun::lines(),
+  EXPECT_EQ(scan.lines(),
             std::multiset<std::string>{"rejected (8.3 path longer than 31): " + long_path +
                                        "L65.ROM"});
   EXPECT_EQ(scan.table.count(), 0u);
@@ -192,10 +191,10 @@ TEST_P(Signature, OnARealFile) {
   scan.run(dir.wide());
   if (c.passes) {
     EXPECT_EQ(scan.short_paths(), std::multiset<std::string>{"X.ROM"});
-    EXPECT_TRUE(logged().empty());
+    EXPECT_TRUE(scan.log.lines.empty());
   } else {
     EXPECT_EQ(scan.table.count(), 0u);
-    EXPECT_EQ(ScanRun::lines(), std::multiset<std::string>{"rejected (no AB signature): X.ROM"});
+    EXPECT_EQ(scan.lines(), std::multiset<std::string>{"rejected (no AB signature): X.ROM"});
     EXPECT_EQ(scan.context.rejected_count, 1);
   }
 }
@@ -236,7 +235,7 @@ TEST(RomScan, AlternateNamesMakeTheShortPath) {
   EXPECT_EQ(scan.short_paths(), std::multiset<std::string>{"ROMS\\LONGFO~1\\GAME~1.ROM"});
   // Names outside Windows-1252 show as the listing converted them.
   EXPECT_EQ(display_name_of(*scan.find("ROMS\\LONGFO~1\\GAME~1.ROM")), "???.rom");
-  EXPECT_EQ(ScanRun::lines(),
+  EXPECT_EQ(scan.lines(),
             (std::multiset<std::string>{
                 "rejected (no AB signature): Roms\\Long Folder\\My Game.rom",
                 "rejected (no AB signature): Roms\\Long Folder\\other game.rom",
@@ -265,7 +264,7 @@ TEST(RomScan, AFolderThatCannotBeListedIsLoggedAndTheScanGoesOn) {
   ScanRun scan(fs);
   scan.run(u"/card");
   EXPECT_EQ(scan.short_paths(), (std::multiset<std::string>{"A.ROM", "B.ROM", "NEXT\\N.ROM"}));
-  EXPECT_EQ(ScanRun::lines(), std::multiset<std::string>{"cannot read folder: Sub"});
+  EXPECT_EQ(scan.lines(), std::multiset<std::string>{"cannot read folder: Sub"});
   EXPECT_EQ(scan.context.rejected_count, 0);
 
   const struct {
@@ -275,7 +274,7 @@ TEST(RomScan, AFolderThatCannotBeListedIsLoggedAndTheScanGoesOn) {
   for (const auto& root : roots) {
     ScanRun missing(fs);
     missing.run(u"/card/missing", "", root.long_prefix);
-    EXPECT_EQ(ScanRun::lines(), std::multiset<std::string>{root.line});
+    EXPECT_EQ(missing.lines(), std::multiset<std::string>{root.line});
     EXPECT_EQ(missing.context.rejected_count, 0);
   }
 }
@@ -327,7 +326,7 @@ TEST(RomScan, TheBoundarySearchOpensTheImageOnce) {
     scan.context.options.check_signature = true;
     scan.run(u"/card");
     EXPECT_EQ(scan.table.count(), 0u);
-    EXPECT_EQ(ScanRun::lines(), std::multiset<std::string>{"rejected (no AB signature): X.ROM"});
+    EXPECT_EQ(scan.lines(), std::multiset<std::string>{"rejected (no AB signature): X.ROM"});
     EXPECT_EQ(fs.calls(Op::open_read), c.opens);
   }
 }
@@ -340,7 +339,7 @@ TEST(RomScan, ImagesRejectedForTheirNameAreNotRead) {
   ScanRun scan(fs);
   scan.context.options.check_signature = true;
   scan.run(u"/card");
-  EXPECT_EQ(ScanRun::lines(),
+  EXPECT_EQ(scan.lines(),
             (std::multiset<std::string>{
                 "rejected (no 8.3 name): My Game.rom",
                 "rejected (8.3 path longer than 31): ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCD.ROM"}));
@@ -357,7 +356,7 @@ TEST(RomScan, WithoutSubfoldersNoFolderIsEnteredOrCounted) {
   scan.context.options.subfolders = false;
   scan.run(u"/card");
   EXPECT_EQ(scan.short_paths(), std::multiset<std::string>{"A.ROM"});
-  EXPECT_TRUE(logged().empty());
+  EXPECT_TRUE(scan.log.lines.empty());
   EXPECT_EQ(scan.context.rejected_count, 0);
 }
 
@@ -402,24 +401,16 @@ TEST(RomScan, LongNamesAreCutToTheirStartAndExtension) {
   }
 }
 
-// Cancel checks as the scan made them: the records taken up at each call.
-std::vector<int>& cancel_calls() {
-  static std::vector<int> calls;
-  return calls;
-}
-ScanContext* cancel_context = nullptr;
-int record_and_stop_at_call(int stop_at_call) {
-  cancel_calls().push_back(cancel_context->entry_counter);
-  return static_cast<int>(cancel_calls().size()) == stop_at_call ? 1 : 0;
-}
-
+// Records the records taken up at each cancel check, and stops at the given
+// call (none when 0).
 struct CancelRun : ScanRun {
   CancelRun(FileSystem& fs, int stop_at_call) : ScanRun(fs) {
-    cancel_calls().clear();
-    cancel_context = &context;
-    context.cancel_check = &record_and_stop_at_call;
-    context.cancel_user = stop_at_call;
+    context.cancel_check = [this, stop_at_call] {
+      calls.push_back(context.entry_counter);
+      return static_cast<int>(calls.size()) == stop_at_call;
+    };
   }
+  std::vector<int> calls;
 };
 
 // 200 records in all: three folders and 197 files spread over them.
@@ -437,7 +428,7 @@ TEST(RomScanCancel, IsAskedBeforeEvery64thRecordOfTheWholeScan) {
   add_tree_of_200_records(fs);
   CancelRun scan(fs, 0);
   scan.run(u"/card");
-  EXPECT_EQ(cancel_calls(), (std::vector<int>{1, 65, 129, 193}));
+  EXPECT_EQ(scan.calls, (std::vector<int>{1, 65, 129, 193}));
   EXPECT_EQ(scan.context.entry_counter, 200);
   EXPECT_FALSE(scan.context.cancelled);
   EXPECT_EQ(scan.table.count(), 197u);

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <optional>
+
 #include "common/log.h"
 #include "frontend/ui_strings.h"
 #include "window/log_box.h"
@@ -32,6 +34,9 @@ struct FrontEnd {
   LogBox log;
   HWND status_line = nullptr;
   bool unattended = false;  // "/go": no question is asked
+  // A quit request that the pump took off the queue during a run (the window
+  // was closed); the message loop must still see it.
+  std::optional<WPARAM> pending_quit;
 };
 FrontEnd& front_end();
 
@@ -50,14 +55,15 @@ LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
 void on_generate(HWND owner);
 void browse_for_folder(HWND owner);
 int CALLBACK browse_dialog_callback(HWND dialog, UINT message, LPARAM param, LPARAM data);
-int on_log_line(const LogLine& line, int user);
+// The run's log sink.
+void on_log_line(FrontEnd& fe, const LogLine& line);
 // Gathers the line for the log box, which shows it at the next pump or at
 // the end of the run.
-void append_log_line(const wchar_t* text);
-// Shows the log lines that are due, then dispatches every waiting message;
-// always 0, so a run is never cancelled.
+void append_log_line(FrontEnd& fe, const wchar_t* text);
+// The run's cancel check: shows the log lines that are due, then dispatches
+// every waiting message; always false, so a run is never cancelled.
 // A quit request met here is kept and posted again once the run is over.
-int pump_messages(int user);
-int is_checked(int id);
+bool pump_messages(FrontEnd& fe);
+bool is_checked(const FrontEnd& fe, int id);
 
 }  // namespace quorbel

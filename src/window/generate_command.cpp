@@ -3,7 +3,6 @@
 #include <shlobj.h>
 
 #include <iterator>
-#include <optional>
 #include <string>
 
 #include "common/bounded_format.h"
@@ -17,20 +16,16 @@ namespace quorbel {
 
 namespace {
 
-// A quit request that the pump took off the queue during a run (the window
-// was closed); the message loop must still see it.
-std::optional<WPARAM> pending_quit;
-
-void repost_pending_quit() {
-  if (pending_quit) PostQuitMessage(static_cast<int>(*pending_quit));
-  pending_quit.reset();
+void repost_pending_quit(FrontEnd& fe) {
+  if (fe.pending_quit) PostQuitMessage(static_cast<int>(*fe.pending_quit));
+  fe.pending_quit.reset();
 }
 
 // The six boxes, 102 to 107, in the order of the options.
-RunOptions checked_options() {
-  return {is_checked(ID_OPT_SUBFOLDERS) != 0,     is_checked(ID_OPT_SUBFOLDERS + 1) != 0,
-          is_checked(ID_OPT_SUBFOLDERS + 2) != 0, is_checked(ID_OPT_SUBFOLDERS + 3) != 0,
-          is_checked(ID_OPT_SUBFOLDERS + 4) != 0, is_checked(ID_OPT_PREVIEW) != 0};
+RunOptions checked_options(const FrontEnd& fe) {
+  return {is_checked(fe, ID_OPT_SUBFOLDERS), is_checked(fe, ID_OPT_SUBFOLDERS + 1),
+          is_checked(fe, ID_OPT_SUBFOLDERS + 2), is_checked(fe, ID_OPT_SUBFOLDERS + 3),
+          is_checked(fe, ID_OPT_SUBFOLDERS + 4), is_checked(fe, ID_OPT_PREVIEW)};
 }
 
 void warn(HWND owner, const wchar_t* text) {
@@ -38,12 +33,12 @@ void warn(HWND owner, const wchar_t* text) {
 }
 
 // Asked when the run would empty the old list; No is the default answer.
-bool confirm_emptying(HWND owner, int old_lines) {
+bool confirm_emptying(FrontEnd& fe, HWND owner, int old_lines) {
   // The lines it would remove stand in the log behind the question.
-  front_end().log.show_all();
+  fe.log.show_all();
   char16_t text[600];
-  format_wide_bounded(text, std::size(text),
-                      extra_text(*front_end().strings, EXTRA_CONFIRM_EMPTYING), old_lines);
+  format_wide_bounded(text, std::size(text), extra_text(*fe.strings, EXTRA_CONFIRM_EMPTYING),
+                      old_lines);
   return MessageBoxW(owner, wide(text), text_of(TEXT_TITLE),
                      MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
@@ -61,8 +56,8 @@ void on_generate(HWND owner) {
   }
 
   BuildRequest request;
-  switch (make_build_request(text, utf16(fe.program_folder), checked_options(), os_file_system(),
-                             request)) {
+  switch (make_build_request(text, utf16(fe.program_folder), checked_options(fe),
+                             os_file_system(), request)) {
     case RequestVerdict::folder_not_found:
       warn(owner, text_of(TEXT_FOLDER_NOT_FOUND));
       return;
@@ -78,8 +73,8 @@ void on_generate(HWND owner) {
 
   // "/go" runs as it always has: nobody is there to answer.
   if (!fe.unattended)
-    request.confirm_removing_every_line = [owner](int old_lines) {
-      return confirm_emptying(owner, old_lines);
+    request.confirm_removing_every_line = [&fe, owner](int old_lines) {
+      return confirm_emptying(fe, owner, old_lines);
     };
 
   fe.log.clear();
@@ -88,20 +83,22 @@ void on_generate(HWND owner) {
   SetCursor(LoadCursorW(nullptr, IDC_WAIT));
 
   BuildReport report;
-  const int result = build_rom_list(request, report, on_log_line, pump_messages, 0);
+  const int result = build_rom_list(
+      request, report, [&fe](const LogLine& line) { on_log_line(fe, line); },
+      [&fe] { return pump_messages(fe); });
   if (result == BUILD_OK) {
     for (const std::u16string& line :
          closing_lines(*fe.strings, report, request.opt_preview != 0)) {
-      append_log_line(wide(line.c_str()));
+      append_log_line(fe, wide(line.c_str()));
     }
   } else if (result == BUILD_OLD_LIST_KEPT) {
-    append_log_line(wide(extra_text(*fe.strings, EXTRA_OLD_LIST_KEPT)));
+    append_log_line(fe, wide(extra_text(*fe.strings, EXTRA_OLD_LIST_KEPT)));
   }
   fe.log.show_all();
 
   SetCursor(LoadCursorW(nullptr, IDC_ARROW));
   EnableWindow(fe.generate_button, TRUE);
-  repost_pending_quit();
+  repost_pending_quit(fe);
   // Keeping the old list at the user's word is no failure.
   const bool done = result == BUILD_OK || result == BUILD_OLD_LIST_KEPT;
   SetWindowTextW(fe.status_line, text_of(done ? TEXT_READY : TEXT_ERROR));
@@ -132,35 +129,34 @@ int CALLBACK browse_dialog_callback(HWND dialog, UINT message, LPARAM, LPARAM da
   return 0;
 }
 
-int on_log_line(const LogLine& logged, int) {
+void on_log_line(FrontEnd& fe, const LogLine& logged) {
   // A log line holds at most 1399 bytes, one unit each.
   wchar_t line[2600];
   line[0] = L'\0';
   MultiByteToWideChar(1252, 0, logged.text, -1, line, 2600);
-  append_log_line(line);
-  return 0;
+  append_log_line(fe, line);
 }
 
-void append_log_line(const wchar_t* text) { front_end().log.append(utf16(text)); }
+void append_log_line(FrontEnd& fe, const wchar_t* text) { fe.log.append(utf16(text)); }
 
-int pump_messages(int) {
+bool pump_messages(FrontEnd& fe) {
   // The lines go in before the messages, so that their repaint is among them.
-  front_end().log.show_due();
+  fe.log.show_due();
   MSG message;
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
     if (message.message == WM_QUIT) {
-      pending_quit = message.wParam;
+      fe.pending_quit = message.wParam;
       continue;
     }
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
-  return 0;
+  return false;
 }
 
-int is_checked(int id) {
-  HWND window = GetParent(front_end().generate_button);
-  return SendDlgItemMessageW(window, id, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
+bool is_checked(const FrontEnd& fe, int id) {
+  HWND window = GetParent(fe.generate_button);
+  return SendDlgItemMessageW(window, id, BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
 }  // namespace quorbel

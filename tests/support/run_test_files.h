@@ -1,13 +1,13 @@
-// For the tests of a whole run: a log callback that keeps the lines, the
-// report as a row, and the launcher files laid out by hand.
+// For the tests of a whole run: the log collector, the report as a row, and
+// the launcher files laid out by hand.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "common/log.h"
 #include "generate/build_request.h"
 #include "platform/file_system.h"
+#include "support/collected_log.h"
 #include "support/launcher_files.h"
 
 namespace quorbel::testing {
@@ -25,37 +25,5 @@ inline std::string native(std::string path) {
     if (c == '/') c = static_cast<char>(native_separator());
   return path;
 }
-
-// Keeps every line logged while it lives. The callback's user value is an
-// int, too small for a pointer, so the lines of the one run under test go to
-// the one collector alive.
-class CollectedLog {
- public:
-  CollectedLog() { active() = this; }
-  ~CollectedLog() { active() = nullptr; }
-  CollectedLog(const CollectedLog&) = delete;
-  CollectedLog& operator=(const CollectedLog&) = delete;
-
-  static int callback(const LogLine& line, int) {
-    active()->lines.emplace_back(line.text);
-    active()->subjects.push_back({line.kind, std::string(line.path), std::string(line.reason)});
-    return 0;
-  }
-  LogSink sink() const { return {&callback, 0}; }
-
-  struct Subject {
-    LogKind kind;
-    std::string path;
-    std::string reason;
-  };
-  std::vector<std::string> lines;
-  std::vector<Subject> subjects;  // one for each line
-
- private:
-  static CollectedLog*& active() {
-    static CollectedLog* collector = nullptr;
-    return collector;
-  }
-};
 
 }  // namespace quorbel::testing

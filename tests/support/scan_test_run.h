@@ -11,46 +11,30 @@
 #include <vector>
 
 #include "scan/rom_scan.h"
+#include "support/collected_log.h"
 
 namespace quorbel::testing {
 
-// The log lines of the scan running now; LogSink carries only an int.
-inline std::vector<std::string>& logged() {
-  static std::vector<std::string> lines;
-  return lines;
-}
-inline int collect_line(const LogLine& line, int) {
-  logged().emplace_back(line.text);
-  return 0;
-}
-
-// A cancel check that gives up after a number of calls, so that a scan that
-// goes astray fails its test instead of hanging it.
-inline int& cancel_checks_left() {
-  static int left = 0;
-  return left;
-}
-inline int stop_when_no_checks_left(int) { return --cancel_checks_left() < 0 ? 1 : 0; }
-
 struct ScanRun {
   RomTable table;
-  LogSink sink{&collect_line, 0};
+  CollectedLog log;
   ScanContext context;
+  int cancel_checks_left = 0;
 
   explicit ScanRun(FileSystem& fs = os_file_system()) {
     context.options.subfolders = true;
     context.table = &table;
-    context.log = &sink;
+    context.log = log.sink();
     context.fs = &fs;
-    logged().clear();
   }
   ScanRun(const ScanRun&) = delete;
   ScanRun& operator=(const ScanRun&) = delete;
 
-  // Cancels the scan once it has taken up more than `records` records.
+  // Cancels the scan once it has taken up more than `records` records, so
+  // that a scan that goes astray fails its test instead of hanging it.
   void limit_records(int records) {
-    cancel_checks_left() = records / 64 + 1;
-    context.cancel_check = &stop_when_no_checks_left;
+    cancel_checks_left = records / 64 + 1;
+    context.cancel_check = [this] { return --cancel_checks_left < 0; };
   }
   void run(std::u16string_view folder, const char* short_prefix = "",
            const char* long_prefix = "", int depth = 0) {
@@ -66,7 +50,7 @@ struct ScanRun {
       if (short_path == e.short_path) return &e;
     return nullptr;
   }
-  static std::multiset<std::string> lines() { return {logged().begin(), logged().end()}; }
+  std::multiset<std::string> lines() const { return log.unordered(); }
 };
 
 // The tree of the link tests: R.ROM, Sub/S.ROM and Other/O.ROM, with the
@@ -76,7 +60,7 @@ inline void expect_links_outcome(const ScanRun& scan) {
   EXPECT_FALSE(scan.context.cancelled) << "the walk went on and on";
   EXPECT_EQ(scan.short_paths(), (std::multiset<std::string>{"R.ROM", "SUB\\S.ROM", "OTHER\\O.ROM",
                                                             "SUB\\SIDE\\O.ROM"}));
-  EXPECT_EQ(ScanRun::lines(), (std::multiset<std::string>{"skipped folder loop: Sub\\Back",
+  EXPECT_EQ(scan.lines(), (std::multiset<std::string>{"skipped folder loop: Sub\\Back",
                                                           "skipped folder loop: Sub\\Twin",
                                                           "skipped folder loop: Sub\\Self"}));
   EXPECT_EQ(scan.context.rejected_count, 0);

@@ -1,0 +1,60 @@
+#include "common/log.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "support/collected_log.h"
+
+namespace quorbel {
+namespace {
+
+using testing::CollectedLog;
+
+TEST(LogPrintf, FormatsAndHandsTheLineToTheSinkWithItsSubject) {
+  CollectedLog log;
+  CollectedLog other;  // the sink carries its collector: the line reaches no other
+  log_printf(log.sink(), {LogKind::removed, "GAME.ROM", "gone"},
+             "removed from list: %s (%u KiB, %c, %d)", "GAME.ROM", 16u, 'G', -1);
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_EQ(log.lines[0], "removed from list: GAME.ROM (16 KiB, G, -1)");
+  EXPECT_TRUE(other.lines.empty());
+  EXPECT_EQ(log.subjects[0].kind, LogKind::removed);
+  EXPECT_EQ(log.subjects[0].path, "GAME.ROM");
+  EXPECT_EQ(log.subjects[0].reason, "gone");
+}
+
+TEST(LogKindName, EveryKindHasItsOwnName) {
+  std::set<std::string_view> names;
+  for (int k = 0; k <= static_cast<int>(LogKind::nothing_written); ++k) {
+    const std::string_view name = log_kind_name(static_cast<LogKind>(k));
+    EXPECT_NE(name, "unknown");
+    EXPECT_TRUE(names.insert(name).second) << name;
+  }
+}
+
+TEST(LogPrintf, LongLinesReachTheSinkCutTo1399Bytes) {
+  struct Case {
+    std::size_t length;
+    std::size_t delivered;
+  };
+  for (const Case& c : {Case{1398, 1398}, Case{1399, 1399}, Case{1400, 1399}, Case{5000, 1399}}) {
+    SCOPED_TRACE(c.length);
+    CollectedLog log;
+    std::string text(c.length, 'x');
+    text[0] = 'a';
+    log_printf(log.sink(), {LogKind::warning}, "%s", text.c_str());
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0], text.substr(0, c.delivered));
+  }
+}
+
+TEST(LogPrintf, NullCallbackDropsTheLine) {
+  CollectedLog log;
+  log_printf(LogSink{}, {LogKind::cannot_write}, "cannot write %s", std::string(3000, 'p').c_str());
+  EXPECT_TRUE(log.lines.empty());
+}
+
+}  // namespace
+}  // namespace quorbel
