@@ -24,7 +24,9 @@ enum ControlId : int {
   ID_STATUS_LINE = 110,
 };
 
-// Set once by run_main and read by the commands; only the UI thread touches it.
+// The window program's state: run_main owns it and hands it to the main
+// window, whose procedure passes it on to the commands; only the UI thread
+// touches it.
 struct FrontEnd {
   const UiStrings* strings = &UI_STRINGS_ENGLISH;
   wchar_t program_folder[UI_PATH_UNITS] = {};
@@ -38,22 +40,23 @@ struct FrontEnd {
   // was closed); the message loop must still see it.
   std::optional<WPARAM> pending_quit;
 };
-FrontEnd& front_end();
 
 // wchar_t is 16 bits on Windows: the core's UTF-16 texts are the API's.
 inline const wchar_t* wide(const char16_t* text) { return reinterpret_cast<const wchar_t*>(text); }
 inline const char16_t* utf16(const wchar_t* text) {
   return reinterpret_cast<const char16_t*>(text);
 }
-inline const wchar_t* text_of(UiText entry) { return wide((*front_end().strings)[entry]); }
+inline const wchar_t* text_of(const FrontEnd& fe, UiText entry) {
+  return wide((*fe.strings)[entry]);
+}
 
 // Start-up to the end of the process; the result is the exit code.
 int run_main(HINSTANCE instance, HINSTANCE previous_instance, const wchar_t* command_tail,
              int show_command);
 LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
-void on_generate(HWND owner);
-void browse_for_folder(HWND owner);
+void on_generate(FrontEnd& fe, HWND owner);
+void browse_for_folder(FrontEnd& fe, HWND owner);
 int CALLBACK browse_dialog_callback(HWND dialog, UINT message, LPARAM param, LPARAM data);
 // The run's log sink.
 void on_log_line(FrontEnd& fe, const LogLine& line);

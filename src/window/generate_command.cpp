@@ -28,8 +28,8 @@ RunOptions checked_options(const FrontEnd& fe) {
           is_checked(fe, ID_OPT_SUBFOLDERS + 4), is_checked(fe, ID_OPT_PREVIEW)};
 }
 
-void warn(HWND owner, const wchar_t* text) {
-  MessageBoxW(owner, text, text_of(TEXT_ERROR), MB_OK | MB_ICONWARNING);
+void warn(const FrontEnd& fe, HWND owner, const wchar_t* text) {
+  MessageBoxW(owner, text, text_of(fe, TEXT_ERROR), MB_OK | MB_ICONWARNING);
 }
 
 // Asked when the run would empty the old list; No is the default answer.
@@ -39,19 +39,18 @@ bool confirm_emptying(FrontEnd& fe, HWND owner, int old_lines) {
   char16_t text[600];
   format_wide_bounded(text, std::size(text), extra_text(*fe.strings, EXTRA_CONFIRM_EMPTYING),
                       old_lines);
-  return MessageBoxW(owner, wide(text), text_of(TEXT_TITLE),
+  return MessageBoxW(owner, wide(text), text_of(fe, TEXT_TITLE),
                      MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
 
 }  // namespace
 
-void on_generate(HWND owner) {
-  FrontEnd& fe = front_end();
+void on_generate(FrontEnd& fe, HWND owner) {
   const std::u16string text = window_text(fe.folder_box);
   // The window's paths hold at most UI_PATH_UNITS - 1 characters; a text cut
   // to that would name another folder.
   if (text.size() >= UI_PATH_UNITS) {
-    warn(owner, wide(extra_text(*fe.strings, EXTRA_PATH_TOO_LONG)));
+    warn(fe, owner, wide(extra_text(*fe.strings, EXTRA_PATH_TOO_LONG)));
     return;
   }
 
@@ -59,13 +58,13 @@ void on_generate(HWND owner) {
   switch (make_build_request(text, utf16(fe.program_folder), checked_options(fe),
                              os_file_system(), request)) {
     case RequestVerdict::folder_not_found:
-      warn(owner, text_of(TEXT_FOLDER_NOT_FOUND));
+      warn(fe, owner, text_of(fe, TEXT_FOLDER_NOT_FOUND));
       return;
     case RequestVerdict::outside:
-      warn(owner, text_of(TEXT_OUTSIDE_PROGRAM_FOLDER));
+      warn(fe, owner, text_of(fe, TEXT_OUTSIDE_PROGRAM_FOLDER));
       return;
     case RequestVerdict::path_too_long:
-      warn(owner, wide(extra_text(*fe.strings, EXTRA_PATH_TOO_LONG)));
+      warn(fe, owner, wide(extra_text(*fe.strings, EXTRA_PATH_TOO_LONG)));
       return;
     case RequestVerdict::ok:
       break;
@@ -78,7 +77,7 @@ void on_generate(HWND owner) {
     };
 
   fe.log.clear();
-  SetWindowTextW(fe.status_line, text_of(TEXT_SCANNING));
+  SetWindowTextW(fe.status_line, text_of(fe, TEXT_SCANNING));
   EnableWindow(fe.generate_button, FALSE);
   SetCursor(LoadCursorW(nullptr, IDC_WAIT));
 
@@ -101,15 +100,15 @@ void on_generate(HWND owner) {
   repost_pending_quit(fe);
   // Keeping the old list at the user's word is no failure.
   const bool done = result == BUILD_OK || result == BUILD_OLD_LIST_KEPT;
-  SetWindowTextW(fe.status_line, text_of(done ? TEXT_READY : TEXT_ERROR));
+  SetWindowTextW(fe.status_line, text_of(fe, done ? TEXT_READY : TEXT_ERROR));
 }
 
-void browse_for_folder(HWND owner) {
-  const std::u16string text = window_text(front_end().folder_box);
+void browse_for_folder(FrontEnd& fe, HWND owner) {
+  const std::u16string text = window_text(fe.folder_box);
 
   BROWSEINFOW info = {};
   info.hwndOwner = owner;
-  info.lpszTitle = text_of(TEXT_BROWSE_TITLE);
+  info.lpszTitle = text_of(fe, TEXT_BROWSE_TITLE);
   info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
   info.lpfn = browse_dialog_callback;
   info.lParam = reinterpret_cast<LPARAM>(text.c_str());
@@ -117,7 +116,7 @@ void browse_for_folder(HWND owner) {
   PIDLIST_ABSOLUTE item = SHBrowseForFolderW(&info);
   if (item == nullptr) return;
   wchar_t path[UI_PATH_UNITS];
-  if (SHGetPathFromIDListW(item, path)) SetWindowTextW(front_end().folder_box, path);
+  if (SHGetPathFromIDListW(item, path)) SetWindowTextW(fe.folder_box, path);
   CoTaskMemFree(item);
 }
 

@@ -14,11 +14,6 @@
 
 namespace quorbel {
 
-FrontEnd& front_end() {
-  static FrontEnd state;
-  return state;
-}
-
 namespace {
 
 constexpr wchar_t CLASS_NAME[] = L"Quorbel";
@@ -38,30 +33,31 @@ void set_font(HWND control, HFONT font) {
 }
 
 // The twelve controls in creation order, which is also the order of Tab.
-void create_controls(HWND window, HINSTANCE instance, const wchar_t* default_folder, HFONT font) {
-  FrontEnd& fe = front_end();
-  create_control(window, instance, L"STATIC", text_of(TEXT_FOLDER_LABEL), 0, 12, 12, 600, 18, 0);
+void create_controls(FrontEnd& fe, HWND window, HINSTANCE instance, const wchar_t* default_folder,
+                     HFONT font) {
+  create_control(window, instance, L"STATIC", text_of(fe, TEXT_FOLDER_LABEL), 0, 12, 12, 600, 18,
+                 0);
   fe.folder_box = create_control(window, instance, L"EDIT", default_folder,
                                  WS_BORDER | ES_AUTOHSCROLL, 12, 32, 500, 24, ID_FOLDER_BOX);
-  fe.browse_button = create_control(window, instance, L"BUTTON", text_of(TEXT_BROWSE), WS_TABSTOP,
-                                    520, 32, 96, 24, ID_BROWSE);
+  fe.browse_button = create_control(window, instance, L"BUTTON", text_of(fe, TEXT_BROWSE),
+                                    WS_TABSTOP, 520, 32, 96, 24, ID_BROWSE);
   for (int i = 0; i < OPTION_COUNT; ++i) {
     HWND box = create_control(
-        window, instance, L"BUTTON", text_of(static_cast<UiText>(TEXT_OPT_SUBFOLDERS + i)),
+        window, instance, L"BUTTON", text_of(fe, static_cast<UiText>(TEXT_OPT_SUBFOLDERS + i)),
         WS_TABSTOP | BS_AUTOCHECKBOX, 16, 68 + 24 * i, 600, 20, ID_OPT_SUBFOLDERS + i);
     SendMessageW(box, BM_SETCHECK, BST_CHECKED, 0);
     set_font(box, font);
   }
-  set_font(create_control(window, instance, L"BUTTON", text_of(TEXT_OPT_PREVIEW),
+  set_font(create_control(window, instance, L"BUTTON", text_of(fe, TEXT_OPT_PREVIEW),
                           WS_TABSTOP | BS_AUTOCHECKBOX, 16, 188, 600, 20, ID_OPT_PREVIEW),
            font);
-  fe.generate_button = create_control(window, instance, L"BUTTON", text_of(TEXT_GENERATE),
+  fe.generate_button = create_control(window, instance, L"BUTTON", text_of(fe, TEXT_GENERATE),
                                       WS_TABSTOP | BS_DEFPUSHBUTTON, 16, 218, 200, 28, ID_GENERATE);
   fe.log.attach(create_control(window, instance, L"EDIT", L"",
                                WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY,
                                12, 262, 600, 180, ID_LOG_BOX));
-  fe.status_line = create_control(window, instance, L"STATIC", text_of(TEXT_READY), 0, 12, 470, 600,
-                                  18, ID_STATUS_LINE);
+  fe.status_line = create_control(window, instance, L"STATIC", text_of(fe, TEXT_READY), 0, 12,
+                                  470, 600, 18, ID_STATUS_LINE);
 
   for (HWND control :
        {fe.folder_box, fe.browse_button, fe.generate_button, fe.log.handle(), fe.status_line}) {
@@ -78,22 +74,22 @@ void move_control(HWND control, const ControlBox& box) {
 }
 
 // Start-up failures are shown with the system's reason; the process then ends with 1.
-int fail_start(ExtraText what) {
+int fail_start(const FrontEnd& fe, ExtraText what) {
   const DWORD error = GetLastError();
-  std::wstring text = wide(extra_text(*front_end().strings, what));
+  std::wstring text = wide(extra_text(*fe.strings, what));
   wchar_t reason[512];
   if (FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
                      reason, 512, nullptr) > 0) {
     text += L"\n\n";
     text += reason;
   }
-  MessageBoxW(nullptr, text.c_str(), text_of(TEXT_ERROR), MB_OK | MB_ICONERROR);
+  MessageBoxW(nullptr, text.c_str(), text_of(fe, TEXT_ERROR), MB_OK | MB_ICONERROR);
   return 1;
 }
 
 // Fills the program folder; false when the executable's path does not fit.
-bool find_program_folder() {
-  wchar_t* folder = front_end().program_folder;
+bool find_program_folder(FrontEnd& fe) {
+  wchar_t* folder = fe.program_folder;
   const DWORD length = GetModuleFileNameW(nullptr, folder, UI_PATH_UNITS);
   // A cut path would name some other folder for the list.
   if (length == 0 || length >= UI_PATH_UNITS) return false;
@@ -101,21 +97,21 @@ bool find_program_folder() {
   return true;
 }
 
-std::u16string default_scan_folder() {
-  const std::u16string folder = utf16(front_end().program_folder);
+std::u16string default_scan_folder(const FrontEnd& fe) {
+  const std::u16string folder = utf16(fe.program_folder);
   const std::optional<std::u16string> roms = path_in_folder(folder, u"ROMS");
   if (roms && os_file_system().path_kind(*roms) == PathKind::directory) return *roms;
   return folder;
 }
 
 // One Generate with the options as created, then the log box saved beside the program.
-int run_unattended(HWND window) {
-  front_end().unattended = true;
+int run_unattended(FrontEnd& fe, HWND window) {
+  fe.unattended = true;
   SendMessageW(window, WM_COMMAND, ID_GENERATE, 0);
 
-  const std::u16string log = front_end().log.text();
+  const std::u16string log = fe.log.text();
   const std::optional<std::u16string> path =
-      path_in_folder(utf16(front_end().program_folder), u"quorbel_gui.log");
+      path_in_folder(utf16(fe.program_folder), u"quorbel_gui.log");
   if (!path) return 0;
   struct Close {
     void operator()(std::FILE* f) const { std::fclose(f); }
@@ -136,15 +132,26 @@ int run_message_loop(HWND window) {
   return static_cast<int>(message.wParam);
 }
 
+// The state that run_main handed to CreateWindowExW, kept with the window from
+// its first message on; null for the few messages that come before it.
+FrontEnd* front_end_of(HWND window, UINT message, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    auto* fe = static_cast<FrontEnd*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(fe));
+    return fe;
+  }
+  return reinterpret_cast<FrontEnd*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
 }  // namespace
 
 int run_main(HINSTANCE instance, HINSTANCE, const wchar_t* command_tail, int show_command) {
-  FrontEnd& fe = front_end();
+  FrontEnd fe;
   HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   fe.strings = &strings_for_language(GetUserDefaultUILanguage());
   CoInitialize(nullptr);
-  if (!find_program_folder()) return fail_start(EXTRA_NO_PROGRAM_FOLDER);
-  const std::u16string default_folder = default_scan_folder();
+  if (!find_program_folder(fe)) return fail_start(fe, EXTRA_NO_PROGRAM_FOLDER);
+  const std::u16string default_folder = default_scan_folder(fe);
 
   WNDCLASSW window_class = {};
   window_class.lpfnWndProc = main_window_proc;
@@ -153,23 +160,28 @@ int run_main(HINSTANCE instance, HINSTANCE, const wchar_t* command_tail, int sho
   window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   window_class.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
   window_class.lpszClassName = CLASS_NAME;
-  if (RegisterClassW(&window_class) == 0) return fail_start(EXTRA_NO_WINDOW_CLASS);
+  if (RegisterClassW(&window_class) == 0) return fail_start(fe, EXTRA_NO_WINDOW_CLASS);
 
-  HWND window = CreateWindowExW(0, CLASS_NAME, text_of(TEXT_TITLE), WS_OVERLAPPEDWINDOW,
+  HWND window = CreateWindowExW(0, CLASS_NAME, text_of(fe, TEXT_TITLE), WS_OVERLAPPEDWINDOW,
                                 CW_USEDEFAULT, CW_USEDEFAULT, WINDOW_WIDTH, WINDOW_HEIGHT, nullptr,
-                                nullptr, instance, nullptr);
-  if (window == nullptr) return fail_start(EXTRA_NO_WINDOW);
+                                nullptr, instance, &fe);
+  if (window == nullptr) return fail_start(fe, EXTRA_NO_WINDOW);
 
-  create_controls(window, instance, wide(default_folder.c_str()), font);
+  create_controls(fe, window, instance, wide(default_folder.c_str()), font);
   ShowWindow(window, show_command);
   UpdateWindow(window);
 
-  if (wants_unattended_run(utf16(command_tail))) return run_unattended(window);
-  return run_message_loop(window);
+  const int exit_code = wants_unattended_run(utf16(command_tail)) ? run_unattended(fe, window)
+                                                                    : run_message_loop(window);
+  // After "/go" the window outlives the state by the process's last moments.
+  SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+  return exit_code;
 }
 
 LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  FrontEnd& fe = front_end();
+  FrontEnd* state = front_end_of(window, message, lparam);
+  if (state == nullptr) return DefWindowProcW(window, message, wparam, lparam);
+  FrontEnd& fe = *state;
   switch (message) {
     case WM_SIZE: {
       const ResizedControls layout = layout_for_client(LOWORD(lparam), HIWORD(lparam));
@@ -182,10 +194,10 @@ LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
     case WM_COMMAND:
       switch (LOWORD(wparam)) {
         case ID_BROWSE:
-          browse_for_folder(window);
+          browse_for_folder(fe, window);
           break;
         case ID_GENERATE:
-          on_generate(window);
+          on_generate(fe, window);
           break;
         default:
           break;
