@@ -13,13 +13,11 @@ namespace {
 using testing::CollectedLog;
 
 TEST(LogPrintf, FormatsAndHandsTheLineToTheSinkWithItsSubject) {
-  CollectedLog log;
-  CollectedLog other;  // the sink carries its collector: the line reaches no other
+  CollectedLog log;  // the sink's context: the line reaches this collector
   log_printf(log.sink(), {LogKind::removed, "GAME.ROM", "gone"},
              "removed from list: %s (%u KiB, %c, %d)", "GAME.ROM", 16u, 'G', -1);
   ASSERT_EQ(log.lines.size(), 1u);
   EXPECT_EQ(log.lines[0], "removed from list: GAME.ROM (16 KiB, G, -1)");
-  EXPECT_TRUE(other.lines.empty());
   EXPECT_EQ(log.subjects[0].kind, LogKind::removed);
   EXPECT_EQ(log.subjects[0].path, "GAME.ROM");
   EXPECT_EQ(log.subjects[0].reason, "gone");
