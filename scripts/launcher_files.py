@@ -22,6 +22,10 @@ def path_field(path):
     return path if isinstance(path, bytes) else cp1252(path)
 
 
+def path_of(field, raw):
+    return field if raw else field.decode("cp1252")
+
+
 def simple_section(name):
     """The section of a name that begins with an ASCII letter, else "#"."""
     first = name.lstrip()[:1].upper()
@@ -50,9 +54,9 @@ def encode_list(lines):
     return header + sizes + paths + names
 
 
-def decode_list(data):
-    """Every line as a dict: section (letter), position, size_kib, path,
-    path_bytes, name."""
+def decode_list(data, raw_paths=False):
+    """Every line as a dict: section (letter), position, size_kib, path, name;
+    with raw_paths, each path as its bytes."""
     if len(data) < LIST_FIXED_SIZE or not data.startswith(LIST_HEADER[:22]):
         raise ValueError("not a list file")
     (n,) = struct.unpack_from("<H", data, 64)
@@ -70,8 +74,7 @@ def decode_list(data):
             "section": SECTION_LETTERS[section],
             "position": positions[section],
             "size_kib": struct.unpack_from("<H", data, LIST_FIXED_SIZE + 2 * i)[0],
-            "path": path.decode("cp1252", "replace"),
-            "path_bytes": path,
+            "path": path_of(path, raw_paths),
             "name": data[cursor:end].decode("cp1252"),
         })
         positions[section] += 1
@@ -100,31 +103,29 @@ def encode_favourites(entries, current=None):
     return bytes(header) + body
 
 
-def decode_favourites(data):
-    """dict: current (None or (letter, position, path)), current_path_bytes
-    and entries, each a dict with section (letter), position, size_kib, path,
-    path_bytes and name."""
+def decode_favourites(data, raw_paths=False):
+    """dict: current (None or (letter, position, path)) and entries, each a
+    dict with section (letter), position, size_kib, path and name; with
+    raw_paths, each path as its bytes."""
     if len(data) < FAV_HEADER_SIZE or not data.startswith(b"VRXF"):
         raise ValueError("not a favourites file")
-    raw = lambda field: field.split(b"\0")[0]
-    text = lambda field: raw(field).decode("cp1252", "replace")
-    current, current_path = None, None
+    text = lambda raw: raw.split(b"\0")[0].decode("cp1252")
+    path = lambda raw: path_of(raw.split(b"\0")[0], raw_paths)
+    current = None
     if data[6] != NO_CURRENT_ROM:
-        current = (SECTION_LETTERS[data[6]], data[7], text(data[10:42]))
-        current_path = raw(data[10:42])
+        current = (SECTION_LETTERS[data[6]], data[7], path(data[10:42]))
     entries = []
     for i in range(data[5]):
         at = FAV_HEADER_SIZE + FAV_ENTRY_SIZE * i
         entry = data[at:at + FAV_ENTRY_SIZE]
         entries.append({
-            "path": text(entry[0:32]),
-            "path_bytes": raw(entry[0:32]),
+            "path": path(entry[0:32]),
             "size_kib": struct.unpack_from("<H", entry, 32)[0],
             "section": SECTION_LETTERS[entry[35]],
             "position": entry[36],
             "name": text(entry[37:]),
         })
-    return {"current": current, "current_path_bytes": current_path, "entries": entries}
+    return {"current": current, "entries": entries}
 
 
 def rom_image(size_kib, signature=True):

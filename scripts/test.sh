@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Every test of the project: the native suite, the same suite under
-# AddressSanitizer and UBSan, the Windows build under Wine (the window program
-# under Xvfb), and each fuzz target for a short while.
+# AddressSanitizer and UBSan, quorbel-cli on real vfat cards in a virtual
+# machine, the Windows build under Wine (the window program under Xvfb), and
+# each fuzz target for a short while.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
@@ -28,6 +29,7 @@ run_suite() {
 
 run_suite debug
 run_suite asan
+tests/vfat/run.sh
 run_suite windows
 
 if [ -x fuzz/run.sh ]; then

@@ -319,8 +319,7 @@ void add_too_many(MemoryFileSystem& fs) {
   for (int i = 0; i < 32768; ++i) {
     std::snprintf(name, sizeof name, "/card/BIG/F%03d/Zed %05d.rom", i / 256, i);
     std::snprintf(alternate, sizeof alternate, "A%07d.ROM", i);
-    fs.add_file(std::u16string(name, name + std::strlen(name)), IMAGE,
-                std::u16string(alternate, alternate + std::strlen(alternate)));
+    fs.add_file(std::u16string(name, name + std::strlen(name)), IMAGE, alternate);
   }
 }
 
@@ -403,14 +402,14 @@ class Subpath : public MemoryRun, public ::testing::WithParamInterface<SubpathCa
  protected:
   void SetUp() override {
     fs.add_file(u"/card/top.rom", IMAGE);
-    fs.add_folder(u"/card/Roms Folder", u"ROMSFO~1");
+    fs.add_folder(u"/card/Roms Folder", "ROMSFO~1");
     fs.add_file(u"/card/Roms Folder/Games/zap.rom", IMAGE);
     fs.add_file(u"/card/Roms Folder/Games/bad name.rom", IMAGE);  // names the folder in the log
     fs.add_file(u"/card/music", "a file first, of the folder's name");
     fs.add_file(u"/card/Music/tune.rom", IMAGE);
-    fs.add_folder(u"/card/Caf\u00e9", u"CAFE~1");
+    fs.add_folder(u"/card/Caf\u00e9", "CAFE~1");
     fs.add_file(u"/card/Caf\u00e9/x.rom", IMAGE);
-    fs.add_folder(u"/card/\u65e5\u672c", u"NIHON~1");
+    fs.add_folder(u"/card/\u65e5\u672c", "NIHON~1");
     fs.add_file(u"/card/\u65e5\u672c/y.rom", IMAGE);
   }
   BuildRequest request() const {
@@ -463,7 +462,7 @@ TEST_F(MemoryRun, UnresolvedSubpathEndsTheRunBeforeAnyFileIsTouched) {
       {"other case outside ASCII", "CAF\xC3\x89", "folder not found: CAF\xC3\x89"},
   };
   fs.add_folder(u"/card/ROMS/Long Name");
-  fs.add_folder(u"/card/Caf\u00e9", u"CAFE~1");
+  fs.add_folder(u"/card/Caf\u00e9", "CAFE~1");
   fs.add_file(u"/card/romList.lch", list_file({}));
   for (const UnresolvedCase& c : cases) {
     SCOPED_TRACE(c.name);

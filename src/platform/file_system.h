@@ -18,7 +18,12 @@ namespace quorbel {
 // One entry of a folder as the file system gives it.
 struct FoundEntry {
   std::u16string long_name;
-  std::u16string alternate_name;  // the 8.3 name the file system keeps; empty when none
+  // The 8.3 name that the file system keeps, as its bytes are stored on the
+  // volume (in the volume's DOS code page); empty when none.
+  std::string alternate_name;
+  // The file system keeps an 8.3 name whose stored bytes cannot be told
+  // exactly: the entry must not be listed under a guess of them.
+  bool alternate_name_inexact = false;
   bool is_directory = false;      // a link counts as what it points to
   std::uint64_t size = 0;         // a dangling link is a file of size 0
 };

@@ -1,5 +1,6 @@
 #include "scan/dir_listing.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/path.h"
@@ -46,11 +47,12 @@ bool is_valid_short_name(std::u16string_view long_name, std::string_view convert
 
 }  // namespace
 
-void make_short_name(std::u16string_view long_name, std::u16string_view alternate_name,
+void make_short_name(std::u16string_view long_name, std::string_view alternate_name,
                      char (&short_name)[16]) {
   char name[16] = {};
   // A name the file system keeps always wins, even over a valid long name.
-  std::size_t length = wide_to_ansi(alternate_name, '_', name, sizeof name);
+  std::size_t length = std::min(alternate_name.size(), sizeof name - 1);
+  std::memcpy(name, alternate_name.data(), length);
   if (length == 0) {
     char converted[16] = {};
     // "?" is the code page's own default and is no short-name character, so a
@@ -76,7 +78,11 @@ int list_folder(std::u16string_view folder, DirListing& listing, FileSystem& fs)
     DirEntry& entry = listing.entries.emplace_back();
     // sizeof - 1 bytes at most, so the last byte always stays NUL.
     wide_to_cp1252(item.long_name, '?', entry.long_name, sizeof entry.long_name);
-    make_short_name(item.long_name, item.alternate_name, entry.short_name);
+    // A stored name longer than any 8.3 name would have to be cut, and a cut
+    // one names another file.
+    entry.short_name_inexact =
+        item.alternate_name_inexact || item.alternate_name.size() >= sizeof entry.short_name;
+    if (!entry.short_name_inexact) make_short_name(item.long_name, item.alternate_name, entry.short_name);
     entry.is_directory = item.is_directory ? 1 : 0;
     entry.size = item.size;
     entry.full_path = join_path_w(folder, item.long_name);

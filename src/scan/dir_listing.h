@@ -12,6 +12,9 @@ namespace quorbel {
 
 struct DirEntry {
   char short_name[16] = {};  // upper case, empty when the entry has no usable 8.3 name
+  // The file system keeps an 8.3 name for the entry whose stored bytes cannot
+  // be told exactly; short_name is empty then.
+  int short_name_inexact = 0;
   char long_name[296] = {};  // Windows-1252, "?" for what has no form there
   int is_directory = 0;
   std::uint64_t size = 0;
@@ -26,9 +29,10 @@ struct DirListing {
   std::size_t capacity() const { return entries.capacity(); }
 };
 
-// The 8.3 name of an entry: the file system's alternate name when it has one,
-// else the long name when it is a valid 8.3 name; upper case, or empty.
-void make_short_name(std::u16string_view long_name, std::u16string_view alternate_name,
+// The 8.3 name of an entry: the file system's alternate name (its bytes as
+// stored on the volume) when it has one, else the long name when it is a
+// valid 8.3 name; upper case, or empty.
+void make_short_name(std::u16string_view long_name, std::string_view alternate_name,
                      char (&short_name)[16]);
 
 // 0 when the folder could be opened, -1 (listing unchanged) when not.

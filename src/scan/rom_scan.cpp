@@ -121,6 +121,11 @@ void scan_file(ScanContext& context, const LogSink& log, const DirEntry& entry,
   if (!has_rom_extension(entry.long_name)) return;
   char long_path[SCAN_PATH_BUFFER];
   auto named = [&] { return join_relative(long_path, long_prefix, entry.long_name); };
+  if (entry.short_name_inexact) {
+    ++context.rejected_count;
+    log_printf(log, "rejected (8.3 name cannot be read exactly): %s", named());
+    return;
+  }
   if (entry.short_name[0] == '\0') {
     ++context.rejected_count;
     log_printf(log, "rejected (no 8.3 name): %s", named());
@@ -159,6 +164,11 @@ void scan_subfolder(ScanContext& context, const LogSink& log, const DirEntry& en
     return;
   char long_path[SCAN_PATH_BUFFER];
   join_relative(long_path, long_prefix, entry.long_name);
+  if (entry.short_name_inexact) {
+    ++context.rejected_count;
+    log_printf(log, "skipped folder whose 8.3 name cannot be read exactly: %s", long_path);
+    return;
+  }
   if (entry.short_name[0] == '\0') {
     ++context.rejected_count;
     log_printf(log, "skipped folder without 8.3 name: %s", long_path);

@@ -183,7 +183,7 @@ def results_by_step(results_text):
 def listed(lines):
     """path bytes -> (name, size) of every line; a ROM listed twice has the
     same name and size on both lines."""
-    return {line["path_bytes"]: (line["name"], line["size_kib"]) for line in lines}
+    return {line["path"]: (line["name"], line["size_kib"]) for line in lines}
 
 
 def expected_list(shorts, old_names):
@@ -201,18 +201,19 @@ def expected_list(shorts, old_names):
 def check_favourites(f, card, old, new_lines):
     """Each favourite whose ROM is listed kept, in order, pointing at its line."""
     by_place = {(line["section"], line["position"]): line for line in new_lines}
-    paths = {line["path_bytes"] for line in new_lines}
-    wanted = [entry["path_bytes"] for entry in old["entries"] if entry["path_bytes"] in paths]
-    new = lf.decode_favourites(old["new"])
-    f.expect([e["path_bytes"] for e in new["entries"]] == wanted,
-             f"{card}: favourites {[e['path_bytes'] for e in new['entries']]}, expected {wanted}")
+    paths = {line["path"] for line in new_lines}
+    wanted = [entry["path"] for entry in old["entries"] if entry["path"] in paths]
+    new = lf.decode_favourites(old["new"], raw_paths=True)
+    f.expect([e["path"] for e in new["entries"]] == wanted,
+             f"{card}: favourites {[e['path'] for e in new['entries']]}, expected {wanted}")
     for entry in new["entries"]:
         line = by_place.get((entry["section"], entry["position"]))
-        f.expect(line is not None and line["path_bytes"] == entry["path_bytes"]
+        f.expect(line is not None and line["path"] == entry["path"]
                  and line["name"][:68] == entry["name"],
-                 f"{card}: favourite {entry['path_bytes']} points at {line}")
-    if old["current_path_bytes"] in paths:
-        f.expect(new["current_path_bytes"] == old["current_path_bytes"], f"{card}: current ROM lost")
+                 f"{card}: favourite {entry['path']} points at {line}")
+    if old["current"] is not None and old["current"][2] in paths:
+        f.expect(new["current"] is not None and new["current"][2] == old["current"][2],
+                 f"{card}: current ROM lost")
     else:
         f.expect(new["current"] is None, f"{card}: current ROM {new['current']} is gone from the list")
 
@@ -241,18 +242,18 @@ def check_card(folder, f, steps, card, code_page):
 
     # Run 1 made the list that run 2 then backed up; run 2's old list was run 1's.
     old_names = {path: CUSTOM_NAMES.get(n, n.split("/")[-1]) for n, path in before.items()}
-    first = lf.decode_list(read_from_card(image, env, "romList.lch.bak") or b"")
+    first = lf.decode_list(read_from_card(image, env, "romList.lch.bak") or b"", raw_paths=True)
     want_first = expected_list(before, old_names)
     f.expect(listed(first) == want_first, f"{card}: run 1 listed {listed(first)}\n  expected {want_first}")
-    second = lf.decode_list(read_from_card(image, env, "romList.lch") or b"")
+    second = lf.decode_list(read_from_card(image, env, "romList.lch") or b"", raw_paths=True)
     first_names = {path: name for path, (name, _) in listed(first).items()}
     want_second = expected_list(after, first_names)
     f.expect(listed(second) == want_second, f"{card}: run 2 listed {listed(second)}\n  expected {want_second}")
     for lines, run in ((first, 1), (second, 2)):
         for line in lines:
-            f.expect(line["path_bytes"] == line["path_bytes"].upper(), f"{card}: run {run} path not upper case")
+            f.expect(line["path"] == line["path"].upper(), f"{card}: run {run} path not upper case")
 
-    favourites = lf.decode_favourites(read_from_card(image, env, "VRAX.FAV.bak") or b"")
+    favourites = lf.decode_favourites(read_from_card(image, env, "VRAX.FAV.bak") or b"", raw_paths=True)
     favourites["new"] = read_from_card(image, env, "VRAX.FAV") or b""
     check_favourites(f, card, favourites, second)
     listing = subprocess.run(["mdir", "-b", "-i", image, "::/"], env=env, capture_output=True,
@@ -274,8 +275,9 @@ def check(folder):
                      f"Café.rom is stored as {before['Café.rom']} (the card's code page is not 437?)")
     lossy = steps.get(f"preview {LOSSY_MOUNT[0]}-lossy")
     if f.expect(lossy is not None, "the preview on a lossy mount did not happen"):
-        f.expect(LOSSY_MESSAGE in "\n".join(lossy["out"]),
-                 "a lossy mount did not refuse Café.rom: " + "\n".join(lossy["out"]))
+        out = "\n".join(lossy["out"])
+        f.expect(out.startswith("{") and LOSSY_MESSAGE in json.loads(out)["log"],
+                 "a lossy mount did not refuse Café.rom: " + out)
     gtest = steps.get("gtest FatMount")
     if f.expect(gtest is not None, "the FAT-mount tests did not run"):
         out = "\n".join(gtest["out"])

@@ -12,7 +12,7 @@ cd "$(dirname "$0")/../.."
 ensure_packages g++ cmake ninja-build libgtest-dev python3 dosfstools mtools $vm_packages
 
 echo "=== vfat: static build of quorbel-cli and the FAT-mount tests"
-cmake --preset static >/dev/null
+cmake --preset static -DQUORBEL_WERROR=ON >/dev/null
 cmake --build --preset static -j "$(nproc)" --target quorbel-cli platform_tests
 
 work=build/static/vfat-cards

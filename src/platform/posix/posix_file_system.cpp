@@ -113,9 +113,14 @@ FoundEntry describe(int folder_fd, const std::string& name, bool readdir_says_fo
 bool list_fat_folder(int folder_fd, std::vector<FoundEntry>& out) {
   auto names = read_fat_names(folder_fd);
   if (!names) return false;
+  const FatCharsets charsets = fat_charsets(folder_fd);
   for (const auto& fat : *names) {
     FoundEntry entry = describe(folder_fd, fat.name, false);
-    entry.alternate_name = utf8_to_wide(fat.short_name);
+    // Every entry on FAT has an 8.3 name, also one that has no long name.
+    if (auto stored = stored_short_name(fat.short_name, charsets))
+      entry.alternate_name = std::move(*stored);
+    else
+      entry.alternate_name_inexact = true;
     out.push_back(std::move(entry));
   }
   return true;

@@ -226,23 +226,43 @@ class FatMount : public ::testing::Test {
   bool mounted_ = false;
 };
 
+// Under the driver's default options (shortname=mixed) a name in small
+// letters gets a long-name record of its own; only a name in capitals that is
+// valid 8.3 is stored without one. Every entry has its 8.3 name.
 TEST_F(FatMount, ListsTheTrue83NamesBesideTheLongOnes) {
   std::ofstream(mount_point_ / "My Game.rom") << "AB";
   std::ofstream(mount_point_ / "game.rom") << "ABC";
+  std::ofstream(mount_point_ / "GAME2.ROM") << "ABCD";
   fs::create_directory(mount_point_ / "Long Folder Name");
   std::ofstream(mount_point_ / "Long Folder Name" / "inner.rom") << "x";
 
   const std::u16string card = utf8_to_wide(mount_point_.string());
   const auto found = listing(card);
-  EXPECT_EQ(entry_lines(found), (std::vector<std::string>{"Long Folder Name/ 0", "My Game.rom 2", "game.rom 3"}));
-  ASSERT_EQ(found.size(), 3u);
-  EXPECT_EQ(found[0].alternate_name, u"LONGFO~1");
-  EXPECT_EQ(found[1].alternate_name, u"MYGAME~1.ROM");
-  EXPECT_EQ(found[2].alternate_name, u"");
+  EXPECT_EQ(entry_lines(found),
+            (std::vector<std::string>{"GAME2.ROM 4", "Long Folder Name/ 0", "My Game.rom 2", "game.rom 3"}));
+  ASSERT_EQ(found.size(), 4u);
+  EXPECT_EQ(found[0].alternate_name, "GAME2.ROM");
+  EXPECT_EQ(found[1].alternate_name, "LONGFO~1");
+  EXPECT_EQ(found[2].alternate_name, "MYGAME~1.ROM");
+  EXPECT_EQ(found[3].alternate_name, "GAME.ROM");
+  for (const auto& entry : found) EXPECT_FALSE(entry.alternate_name_inexact);
 
-  const auto inner = listing(join_path_w(card, found[0].long_name));
+  const auto inner = listing(join_path_w(card, found[1].long_name));
   ASSERT_EQ(inner.size(), 1u);
   EXPECT_EQ(inner[0].long_name, u"inner.rom");
+}
+
+// The driver shows a stored byte of the code page as UTF-8 (the default
+// utf8 option); the listing gives the byte back, which is what the launcher
+// looks up: code page 437's 0x90 for É.
+TEST_F(FatMount, AnAccentedShortNameIsItsStoredBytes) {
+  std::ofstream(mount_point_ / "Caf\xC3\xA9.rom") << "AB";
+  std::ofstream(mount_point_ / "Pok\xC3\xA9mon Rouge.rom") << "AB";
+  const auto found = listing(utf8_to_wide(mount_point_.string()));
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0].long_name, u"Caf\u00E9.rom");
+  EXPECT_EQ(found[0].alternate_name, "CAF\x90.ROM");
+  EXPECT_EQ(found[1].alternate_name, "POK\x90MO~1.ROM");
 }
 
 }  // namespace
