@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/path.h"
 #include "common/text_encoding.h"
+#include "platform/path.h"
 
 namespace quorbel {
 
