@@ -49,6 +49,9 @@ class ReadHandle {
   // A hint that the bytes from offset on will be read soon, here and there,
   // so that the system fetches them in large reads rather than page by page.
   virtual void will_read(std::int64_t /*offset*/, std::int64_t /*length*/) {}
+  // A hint that the reads to come are few and far apart: the system should
+  // read no more than each asks for, not the pages after it as well.
+  virtual void no_read_ahead() {}
 };
 
 enum class WriteOutcome {

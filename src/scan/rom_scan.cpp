@@ -7,6 +7,7 @@
 
 #include "common/text_encoding.h"
 #include "scan/dir_listing.h"
+#include "scan/rom_signature.h"
 
 namespace quorbel {
 
@@ -19,13 +20,6 @@ constexpr std::size_t MAX_SHORT_PATH = sizeof(RomEntry::short_path) - 1;
 // cancel_check drains the window's message queue, so it is asked only before
 // every 64th record.
 constexpr int CANCEL_PACING_MASK = 63;
-
-// The launcher looks for "AB" at these offsets of any image, and of larger
-// images at every 8 KiB boundary of the first MiB.
-constexpr std::int64_t FIXED_SIGNATURE_OFFSETS[] = {0, 16384, 32768};
-constexpr std::uint64_t SMALL_IMAGE_LIMIT = 32768;
-constexpr std::uint64_t SIGNATURE_SEARCH_LIMIT = 1048576;
-constexpr std::int64_t SIGNATURE_STEP = 8192;
 
 constexpr std::size_t MAX_DISPLAY_NAME = 95;
 constexpr std::uint64_t MAX_SIZE_KIB = 65535;
@@ -48,52 +42,6 @@ bool is_system_folder(std::string_view name) {
 bool has_rom_extension(const char* long_name) {
   const char* dot = std::strrchr(long_name, '.');
   return dot != nullptr && equals_ignoring_ascii_case(dot, ".rom");
-}
-
-// Reads through one handle, opened at the first read; a failed open is tried
-// again at the next read, as if every read opened the file anew.
-class SignatureReader {
- public:
-  SignatureReader(FileSystem& fs, std::u16string_view path) : fs_(fs), path_(path) {}
-  // Whether the file is open, after one more try when it is not.
-  bool open() {
-    if (!file_) file_ = fs_.open_shared_read(path_);
-    return file_ != nullptr;
-  }
-  int read(std::int64_t offset, void* buffer, int length) {
-    return open() ? file_->read_at(offset, buffer, length) : -1;
-  }
-  void will_read(std::int64_t offset, std::int64_t length) { file_->will_read(offset, length); }
-
- private:
-  FileSystem& fs_;
-  std::u16string_view path_;
-  std::unique_ptr<ReadHandle> file_;
-};
-
-bool has_signature_at(SignatureReader& file, std::int64_t offset) {
-  std::uint8_t two[2];
-  return file.read(offset, two, 2) == 2 && two[0] == 'A' && two[1] == 'B';
-}
-
-bool has_signature(ScanContext& context, const DirEntry& entry) {
-  SignatureReader file(*context.fs, entry.full_path);
-  const std::uint64_t size = entry.size;
-  for (std::int64_t offset : FIXED_SIGNATURE_OFFSETS)
-    if (size >= static_cast<std::uint64_t>(offset) + 2 && has_signature_at(file, offset))
-      return true;
-  if (size <= SMALL_IMAGE_LIMIT) return false;
-  // Only the two bytes at each boundary can match, so only they are read:
-  // reading the whole first MiB would copy 4096 times as much. The search
-  // stands for one read of the block, so it makes one try to open the file.
-  if (!file.open()) return false;
-  const auto length = static_cast<std::int64_t>(std::min(size, SIGNATURE_SEARCH_LIMIT));
-  // Reads this far apart defeat the system's read-ahead: from a cold card they
-  // would cost twice the one large read, so the whole range is asked for first.
-  file.will_read(SIGNATURE_STEP, length - SIGNATURE_STEP);
-  for (std::int64_t p = SIGNATURE_STEP; p + 2 <= length; p += SIGNATURE_STEP)
-    if (has_signature_at(file, p)) return true;
-  return false;
 }
 
 // The long name, or when it is longer than 95 bytes its first bytes and its
@@ -140,7 +88,7 @@ void scan_file(ScanContext& context, const LogSink& log, const DirEntry& entry,
     log_printf(log, "rejected (8.3 path longer than 31): %s", named());
     return;
   }
-  if (context.options.check_signature && !has_signature(context, entry)) {
+  if (context.options.check_signature && !has_signature(*context.fs, entry.full_path, entry.size)) {
     ++context.rejected_count;
     log_printf(log, "rejected (no AB signature): %s", named());
     return;

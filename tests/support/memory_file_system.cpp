@@ -61,6 +61,7 @@ struct MemoryFileSystem::Impl {
         : impl_(impl), key_(std::move(key)), node_(std::move(node)) {}
 
     int read_at(std::int64_t offset, void* buffer, int length) override {
+      impl_.note("read " + std::to_string(offset) + " " + std::to_string(length));
       if (impl_.attempt(Op::read, key_) || offset < 0 || length < 0) return -1;
       const std::uint64_t start = static_cast<std::uint64_t>(offset);
       if (start >= node_->size) return 0;
@@ -75,6 +76,10 @@ struct MemoryFileSystem::Impl {
     }
 
     std::int64_t size() override { return static_cast<std::int64_t>(node_->size); }
+    void will_read(std::int64_t offset, std::int64_t length) override {
+      impl_.note("will read " + std::to_string(offset) + " " + std::to_string(length));
+    }
+    void no_read_ahead() override { impl_.note("no read-ahead"); }
 
    private:
     Impl& impl_;
@@ -98,6 +103,8 @@ struct MemoryFileSystem::Impl {
   }
 
   void count(Op op) { ++call_counts[static_cast<std::size_t>(op)]; }
+  std::vector<std::string> handle_calls;
+  void note(std::string call) { handle_calls.push_back(std::move(call)); }
 
   // Whether op on the path must fail now (a limited failure is used up).
   bool fails(Op op, std::u16string_view key) {
@@ -274,6 +281,8 @@ void MemoryFileSystem::fail(Op op, std::u16string_view path, int times) {
 }
 
 int MemoryFileSystem::calls(Op op) const { return impl_->call_counts[static_cast<std::size_t>(op)]; }
+
+const std::vector<std::string>& MemoryFileSystem::handle_calls() const { return impl_->handle_calls; }
 
 std::optional<std::string> MemoryFileSystem::contents(std::u16string_view path) const {
   auto file = impl_->file_at(path);

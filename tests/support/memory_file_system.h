@@ -52,6 +52,9 @@ class MemoryFileSystem : public FileSystem {
   void fail(Op op, std::u16string_view path, int times = -1);
   // How many times op was attempted on any path.
   int calls(Op op) const;
+  // What was asked of the read handles, in order: "read OFFSET LENGTH",
+  // "will read OFFSET LENGTH", "no read-ahead".
+  const std::vector<std::string>& handle_calls() const;
 
   // Contents of the file at path, or nothing when there is no file there.
   std::optional<std::string> contents(std::u16string_view path) const;

@@ -106,7 +106,7 @@ vm_boot() {
   version=$(vm_kernel_version) || return 1
   accel=$(vm_accel)
   for d in "$@"; do
-    drives+=(-drive "file=$d,if=virtio,format=raw,cache=none${VM_DRIVE_OPTIONS:+,$VM_DRIVE_OPTIONS}")
+    drives+=(-drive "file=$d,if=virtio,format=raw${VM_DRIVE_OPTIONS:+,$VM_DRIVE_OPTIONS}")
   done
   : > "$results"
   local firmware=()

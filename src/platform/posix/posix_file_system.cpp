@@ -165,6 +165,14 @@ class PosixReadHandle : public ReadHandle {
 #endif
   }
 
+  void no_read_ahead() override {
+#if defined(POSIX_FADV_RANDOM)
+    ::posix_fadvise(fd_.get(), 0, 0, POSIX_FADV_RANDOM);
+#elif defined(F_RDAHEAD)
+    ::fcntl(fd_.get(), F_RDAHEAD, 0);
+#endif
+  }
+
   // Only a plain file has a size: a pipe or a device opened here is never
   // taken for a file to read whole.
   std::int64_t size() override {
