@@ -54,6 +54,20 @@ class ReadHandle {
   virtual void no_read_ahead() {}
 };
 
+// A folder opened once: its entries are reached relative to it, without the
+// system looking the folder's own path up again for each of them.
+class FolderHandle {
+ public:
+  virtual ~FolderHandle() = default;
+  // As FileSystem::list_folder, for this folder.
+  virtual bool list(std::vector<FoundEntry>& out) = 0;
+  // The entry of that name; null when it cannot be opened.
+  virtual std::unique_ptr<ReadHandle> open_shared_read(std::u16string_view name) = 0;
+  virtual std::unique_ptr<FolderHandle> open_folder(std::u16string_view name) = 0;
+  // What identifies this folder, or nothing.
+  virtual std::optional<FolderIdentity> identity() = 0;
+};
+
 enum class WriteOutcome {
   written,      // every byte is in the file and on the disk
   not_created,  // the file could not be opened for writing
@@ -73,6 +87,9 @@ class FileSystem {
   virtual std::optional<FolderIdentity> folder_identity(std::u16string_view path) = 0;
   // Null when the file cannot be opened.
   virtual std::unique_ptr<ReadHandle> open_shared_read(std::u16string_view path) = 0;
+  // The folder at path (links followed), or null when there is none. This
+  // one reaches every entry through its full path, with the calls above.
+  virtual std::unique_ptr<FolderHandle> open_folder(std::u16string_view path);
   // Creates or truncates path and writes the bytes through to the disk.
   virtual WriteOutcome write_file(std::u16string_view path, const std::uint8_t* data,
                                   std::size_t size) = 0;

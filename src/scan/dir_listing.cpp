@@ -66,9 +66,9 @@ void make_short_name(std::u16string_view long_name, std::string_view alternate_n
     short_name[i] = ascii_upper(name[i]);
 }
 
-int list_folder(std::u16string_view folder, DirListing& listing, FileSystem& fs) {
-  std::vector<FoundEntry> found;
-  if (!fs.list_folder(folder, found)) return -1;
+namespace {
+
+void add_entries(std::u16string_view folder, const std::vector<FoundEntry>& found, DirListing& listing) {
   for (const FoundEntry& item : found) {
     if (item.long_name == u"." || item.long_name == u"..") continue;
     // The listing grows by doubling from 64 records, not by the vector's own rule.
@@ -86,7 +86,23 @@ int list_folder(std::u16string_view folder, DirListing& listing, FileSystem& fs)
     entry.is_directory = item.is_directory ? 1 : 0;
     entry.size = item.size;
     entry.full_path = join_path_w(folder, item.long_name);
+    entry.name_length = item.long_name.size();
   }
+}
+
+}  // namespace
+
+int list_folder(std::u16string_view folder, DirListing& listing, FileSystem& fs) {
+  std::vector<FoundEntry> found;
+  if (!fs.list_folder(folder, found)) return -1;
+  add_entries(folder, found, listing);
+  return 0;
+}
+
+int list_folder(FolderHandle& handle, std::u16string_view folder, DirListing& listing) {
+  std::vector<FoundEntry> found;
+  if (!handle.list(found)) return -1;
+  add_entries(folder, found, listing);
   return 0;
 }
 

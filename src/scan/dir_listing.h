@@ -19,6 +19,12 @@ struct DirEntry {
   int is_directory = 0;
   std::uint64_t size = 0;
   std::u16string full_path;  // the name exactly as the file system gave it
+  std::size_t name_length = 0;  // of the name at the end of full_path
+
+  // The name as the file system gave it, for a call relative to its folder.
+  std::u16string_view name() const {
+    return std::u16string_view(full_path).substr(full_path.size() - name_length);
+  }
 };
 
 // Entries in the order the file system returned them. Capacity grows to 64
@@ -38,6 +44,8 @@ void make_short_name(std::u16string_view long_name, std::string_view alternate_n
 // 0 when the folder could be opened, -1 (listing unchanged) when not.
 int list_folder(std::u16string_view folder, DirListing& listing,
                 FileSystem& fs = os_file_system());
+// The same for a folder already open (folder is its full path).
+int list_folder(FolderHandle& handle, std::u16string_view folder, DirListing& listing);
 // Index of the first entry of the wanted kind whose long or 8.3 name equals
 // name, ASCII case ignored; -1 when none.
 int find_dir_entry(const DirListing& listing, const char* name, int want_directory);

@@ -64,7 +64,7 @@ int size_in_kib(std::uint64_t size) {
 }
 
 // The long path names the record in messages only, so it is formed only for them.
-void scan_file(ScanContext& context, const LogSink& log, const DirEntry& entry,
+void scan_file(ScanContext& context, const LogSink& log, FolderHandle& folder, const DirEntry& entry,
                const char* short_prefix, const char* long_prefix) {
   if (!has_rom_extension(entry.long_name)) return;
   char long_path[SCAN_PATH_BUFFER];
@@ -88,7 +88,7 @@ void scan_file(ScanContext& context, const LogSink& log, const DirEntry& entry,
     log_printf(log, "rejected (8.3 path longer than 31): %s", named());
     return;
   }
-  if (context.options.check_signature && !has_signature(*context.fs, entry.full_path, entry.size)) {
+  if (context.options.check_signature && !has_signature(folder, entry.name(), entry.size)) {
     ++context.rejected_count;
     log_printf(log, "rejected (no AB signature): %s", named());
     return;
@@ -101,11 +101,11 @@ void scan_file(ScanContext& context, const LogSink& log, const DirEntry& entry,
   push_rom_entry(*context.table, rom);
 }
 
-void scan_tree(ScanContext& context, const LogSink& log, std::u16string_view folder,
-               const char* short_prefix, const char* long_prefix, int depth,
-               std::optional<FolderIdentity> identity);
+void scan_tree(ScanContext& context, const LogSink& log, std::unique_ptr<FolderHandle> folder,
+               std::optional<FolderIdentity> identity, std::u16string_view folder_path,
+               const char* short_prefix, const char* long_prefix, int depth);
 
-void scan_subfolder(ScanContext& context, const LogSink& log, const DirEntry& entry,
+void scan_subfolder(ScanContext& context, const LogSink& log, FolderHandle& parent, const DirEntry& entry,
                     const char* short_prefix, const char* long_prefix, int depth) {
   if (!context.options.subfolders || entry.long_name[0] == '.' ||
       is_system_folder(entry.long_name) || depth >= MAX_SCAN_DEPTH)
@@ -125,7 +125,8 @@ void scan_subfolder(ScanContext& context, const LogSink& log, const DirEntry& en
   // A linked folder that leads back up the path would repeat the walk below it
   // down to the depth limit, and two such links in one folder would double it
   // at every level.
-  const std::optional<FolderIdentity> identity = context.fs->folder_identity(entry.full_path);
+  std::unique_ptr<FolderHandle> folder = parent.open_folder(entry.name());
+  const std::optional<FolderIdentity> identity = folder ? folder->identity() : std::nullopt;
   if (identity && std::find(context.folder_path.begin(), context.folder_path.end(), *identity) !=
                       context.folder_path.end()) {
     log_printf(log, "skipped folder loop: %s", long_path);
@@ -133,7 +134,7 @@ void scan_subfolder(ScanContext& context, const LogSink& log, const DirEntry& en
   }
   char short_path[SCAN_PATH_BUFFER];
   join_relative(short_path, short_prefix, entry.short_name);
-  scan_tree(context, log, entry.full_path, short_path, long_path, depth + 1, identity);
+  scan_tree(context, log, std::move(folder), identity, entry.full_path, short_path, long_path, depth + 1);
 }
 
 // True when cancel_check asks to stop before the next record.
@@ -150,12 +151,13 @@ bool cancel_requested(ScanContext& context) {
   return true;
 }
 
-// The folder's identity goes on the path while its records are taken up.
-void scan_tree(ScanContext& context, const LogSink& log, std::u16string_view folder,
-               const char* short_prefix, const char* long_prefix, int depth,
-               std::optional<FolderIdentity> identity) {
+// Every entry of the folder is reached through the folder, opened once. Its
+// identity goes on the path while its records are taken up.
+void scan_tree(ScanContext& context, const LogSink& log, std::unique_ptr<FolderHandle> folder,
+               std::optional<FolderIdentity> identity, std::u16string_view folder_path,
+               const char* short_prefix, const char* long_prefix, int depth) {
   DirListing listing;
-  if (list_folder(folder, listing, *context.fs) != 0) {
+  if (!folder || list_folder(*folder, folder_path, listing) != 0) {
     log_printf(log, "cannot read folder: %s", long_prefix[0] != '\0' ? long_prefix : "(root)");
     return;
   }
@@ -163,9 +165,9 @@ void scan_tree(ScanContext& context, const LogSink& log, std::u16string_view fol
   for (const DirEntry& entry : listing.entries) {
     if (context.cancelled || cancel_requested(context)) break;
     if (entry.is_directory)
-      scan_subfolder(context, log, entry, short_prefix, long_prefix, depth);
+      scan_subfolder(context, log, *folder, entry, short_prefix, long_prefix, depth);
     else
-      scan_file(context, log, entry, short_prefix, long_prefix);
+      scan_file(context, log, *folder, entry, short_prefix, long_prefix);
   }
   if (identity) context.folder_path.pop_back();
   free_listing(listing);
@@ -177,8 +179,10 @@ void scan_folder(ScanContext& context, std::u16string_view folder, const char* s
                  const char* long_prefix, int depth) {
   if (context.cancelled) return;
   const LogSink silent;
-  scan_tree(context, context.log != nullptr ? *context.log : silent, folder, short_prefix,
-            long_prefix, depth, context.fs->folder_identity(folder));
+  std::unique_ptr<FolderHandle> handle = context.fs->open_folder(folder);
+  const std::optional<FolderIdentity> identity = handle ? handle->identity() : std::nullopt;
+  scan_tree(context, context.log != nullptr ? *context.log : silent, std::move(handle), identity, folder,
+            short_prefix, long_prefix, depth);
 }
 
 int read_file_range(std::u16string_view path, std::int32_t offset, void* buffer, int length,

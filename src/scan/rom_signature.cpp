@@ -22,11 +22,11 @@ constexpr std::int64_t MAX_JOINED_GAP = 3 * PAGE;
 // again at the next read, as if every read opened the file anew.
 class SignatureReader {
  public:
-  SignatureReader(FileSystem& fs, std::u16string_view path) : fs_(fs), path_(path) {}
+  SignatureReader(FolderHandle& folder, std::u16string_view name) : folder_(folder), name_(name) {}
   // Whether the file is open, after one more try when it is not.
   bool open() {
     if (!file_) {
-      file_ = fs_.open_shared_read(path_);
+      file_ = folder_.open_shared_read(name_);
       if (file_) file_->no_read_ahead();
     }
     return file_ != nullptr;
@@ -38,8 +38,8 @@ class SignatureReader {
   void will_read(const ByteRange& range) { file_->will_read(range.offset, range.length); }
 
  private:
-  FileSystem& fs_;
-  std::u16string_view path_;
+  FolderHandle& folder_;
+  std::u16string_view name_;
   std::unique_ptr<ReadHandle> file_;
 };
 
@@ -78,8 +78,8 @@ std::vector<ByteRange> signature_read_ranges(std::uint64_t size) {
   return ranges;
 }
 
-bool has_signature(FileSystem& fs, std::u16string_view path, std::uint64_t size) {
-  SignatureReader file(fs, path);
+bool has_signature(FolderHandle& folder, std::u16string_view name, std::uint64_t size) {
+  SignatureReader file(folder, name);
   if (size >= 2 && has_signature_at(file, 0)) return true;
   const std::vector<std::int64_t> places = later_signature_places(size);
   // The later reads are far apart: each would be a request of its own, so

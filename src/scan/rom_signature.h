@@ -29,8 +29,8 @@ std::vector<std::int64_t> later_signature_places(std::uint64_t size);
 // the pages between two of them are few enough to cost less than a request.
 std::vector<ByteRange> signature_read_ranges(std::uint64_t size);
 
-// Whether the image of that size at path has "AB" at one of the places. A
-// place that cannot be read holds no signature.
-bool has_signature(FileSystem& fs, std::u16string_view path, std::uint64_t size);
+// Whether the image of that size and name in the folder has "AB" at one of
+// the places. A place that cannot be read holds no signature.
+bool has_signature(FolderHandle& folder, std::u16string_view name, std::uint64_t size);
 
 }  // namespace quorbel

@@ -42,7 +42,8 @@ TEST(SignatureReads, PagesJoinedWhereAGapCostsLessThanARequest) {
 std::vector<std::string> calls_for(const std::string& bytes, std::uint64_t size, bool expected) {
   MemoryFileSystem fs;
   fs.add_sized_file(u"/card/X.ROM", size, bytes);
-  EXPECT_EQ(has_signature(fs, u"/card/X.ROM", size), expected);
+  auto folder = fs.open_folder(u"/card");
+  EXPECT_EQ(has_signature(*folder, u"X.ROM", size), expected);
   return fs.handle_calls();
 }
 

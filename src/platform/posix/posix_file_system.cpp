@@ -26,6 +26,7 @@ class UniqueFd {
     if (fd_ >= 0) ::close(fd_);
   }
   UniqueFd(const UniqueFd&) = delete;
+  UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
   UniqueFd& operator=(const UniqueFd&) = delete;
   int get() const { return fd_; }
   explicit operator bool() const { return fd_ >= 0; }
@@ -126,6 +127,39 @@ bool list_fat_folder(int folder_fd, std::vector<FoundEntry>& out) {
   return true;
 }
 
+FolderIdentity identity_of(const struct stat& info) {
+  return FolderIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+// The entries of the open folder, read from its start; the descriptor is
+// consumed.
+bool list_open_folder(UniqueFd fd, std::vector<FoundEntry>& out) {
+  // On FAT the driver gives every entry's true 8.3 name; elsewhere there is none.
+  if (is_fat_folder(fd.get()) && list_fat_folder(fd.get(), out)) return true;
+  std::unique_ptr<DIR, DirCloser> dir(::fdopendir(fd.get()));
+  if (!dir) return false;
+  fd.release();  // the stream owns it now
+  ::rewinddir(dir.get());
+  // An error after the first entry ends the listing quietly, like the end.
+  while (const dirent* found = ::readdir(dir.get())) {
+    const std::string name = found->d_name;
+    if (name == "." || name == "..") continue;
+    out.push_back(describe(::dirfd(dir.get()), name, found->d_type == DT_DIR));
+  }
+  return true;
+}
+
+// Folders are opened without blocking: an automounter or a FUSE folder that
+// hangs is none of ours to wait for.
+constexpr int FOLDER_FLAGS = O_RDONLY | O_DIRECTORY | O_NONBLOCK;
+
+int open_at_retrying(int folder_fd, const std::string& name, int flags) {
+  int fd;
+  do fd = ::openat(folder_fd, name.c_str(), flags | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
 class PosixReadHandle : public ReadHandle {
  public:
   explicit PosixReadHandle(int fd) : fd_(fd) {}
@@ -186,6 +220,41 @@ class PosixReadHandle : public ReadHandle {
   UniqueFd fd_;
 };
 
+// Every entry reached relative to the open folder (openat), so that the
+// system walks no path from the root for each of them.
+class PosixFolderHandle : public FolderHandle {
+ public:
+  explicit PosixFolderHandle(int fd) : fd_(fd) {}
+
+  // A descriptor of its own, so that each listing starts at the beginning.
+  bool list(std::vector<FoundEntry>& out) override {
+    UniqueFd fd(open_at_retrying(fd_.get(), ".", FOLDER_FLAGS));
+    return fd && list_open_folder(std::move(fd), out);
+  }
+
+  // One open and nothing else, as open_shared_read.
+  std::unique_ptr<ReadHandle> open_shared_read(std::u16string_view name) override {
+    const int fd = open_at_retrying(fd_.get(), native(name), O_RDONLY | O_NONBLOCK);
+    if (fd < 0) return nullptr;
+    return std::make_unique<PosixReadHandle>(fd);
+  }
+
+  std::unique_ptr<FolderHandle> open_folder(std::u16string_view name) override {
+    const int fd = open_at_retrying(fd_.get(), native(name), FOLDER_FLAGS);
+    if (fd < 0) return nullptr;
+    return std::make_unique<PosixFolderHandle>(fd);
+  }
+
+  std::optional<FolderIdentity> identity() override {
+    struct stat info;
+    if (::fstat(fd_.get(), &info) != 0) return std::nullopt;
+    return identity_of(info);
+  }
+
+ private:
+  UniqueFd fd_;
+};
+
 // The folder that holds path ("." for a bare name).
 std::string parent_of(const std::string& path) {
   const auto slash = path.find_last_of('/');
@@ -196,21 +265,14 @@ std::string parent_of(const std::string& path) {
 class PosixFileSystem : public FileSystem {
  public:
   bool list_folder(std::u16string_view folder, std::vector<FoundEntry>& out) override {
-    UniqueFd fd(open_retrying(native(folder), O_RDONLY | O_DIRECTORY | O_NONBLOCK));
-    if (!fd) return false;
-    // On FAT the driver gives every entry's true 8.3 name; elsewhere there is none.
-    if (is_fat_folder(fd.get()) && list_fat_folder(fd.get(), out)) return true;
-    std::unique_ptr<DIR, DirCloser> dir(::fdopendir(fd.get()));
-    if (!dir) return false;
-    fd.release();  // the stream owns it now
-    ::rewinddir(dir.get());
-    // An error after the first entry ends the listing quietly, like the end.
-    while (const dirent* found = ::readdir(dir.get())) {
-      const std::string name = found->d_name;
-      if (name == "." || name == "..") continue;
-      out.push_back(describe(::dirfd(dir.get()), name, found->d_type == DT_DIR));
-    }
-    return true;
+    UniqueFd fd(open_retrying(native(folder), FOLDER_FLAGS));
+    return fd && list_open_folder(std::move(fd), out);
+  }
+
+  std::unique_ptr<FolderHandle> open_folder(std::u16string_view path) override {
+    const int fd = open_retrying(native(path), FOLDER_FLAGS);
+    if (fd < 0) return nullptr;
+    return std::make_unique<PosixFolderHandle>(fd);
   }
 
   PathKind path_kind(std::u16string_view path) override {
@@ -224,7 +286,7 @@ class PosixFileSystem : public FileSystem {
   std::optional<FolderIdentity> folder_identity(std::u16string_view path) override {
     struct stat info;
     if (::stat(native(path).c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
-    return FolderIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+    return identity_of(info);
   }
 
   // One open and nothing else: the scan opens every image, so a check here

@@ -97,6 +97,42 @@ TEST(PosixLinks, ALinkCountsAsWhatItPointsToAndADanglingOneIsAnEmptyFile) {
   EXPECT_EQ(listing(dir.wide("folder link")).size(), 1u);
 }
 
+// An open folder reaches its entries relative to itself: they stay reachable
+// when the folder's path changes meanwhile, and a name that is not UTF-8 too.
+TEST(PosixFolderHandle, ReachesItsEntriesWhereverItsPathGoes) {
+  TempDir dir;
+  dir.write("old/a\xFF.rom", "AB");
+  dir.write("old/sub/inner.rom", "inner");
+  FileSystem& fs = os_file_system();
+  auto folder = fs.open_folder(dir.wide("old"));
+  ASSERT_NE(folder, nullptr);
+  fs::rename(dir.path() / "old", dir.path() / "new");
+
+  std::vector<FoundEntry> found;
+  ASSERT_TRUE(folder->list(found));
+  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.long_name < b.long_name; });
+  EXPECT_EQ(entry_lines(found), (std::vector<std::string>{"a\xFF.rom 2", "sub/ 0"}));
+  auto image = folder->open_shared_read(found[0].long_name);
+  ASSERT_NE(image, nullptr);
+  char two[2];
+  EXPECT_EQ(image->read_at(0, two, 2), 2);
+  EXPECT_EQ(std::string(two, 2), "AB");
+
+  auto sub = folder->open_folder(u"sub");
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(sub->identity(), fs.folder_identity(dir.wide("new/sub")));
+  EXPECT_EQ(folder->identity(), fs.folder_identity(dir.wide("new")));
+  // A second listing starts from the beginning again.
+  std::vector<FoundEntry> again;
+  ASSERT_TRUE(folder->list(again));
+  EXPECT_EQ(again.size(), 2u);
+
+  EXPECT_EQ(folder->open_shared_read(u"missing.rom"), nullptr);
+  EXPECT_EQ(folder->open_folder(u"missing"), nullptr);
+  EXPECT_EQ(folder->open_folder(found[0].long_name), nullptr);  // a file is no folder
+  EXPECT_EQ(fs.open_folder(dir.wide("old")), nullptr);
+}
+
 // Files may grow to 4 bytes while it lives: a longer write fails after the open.
 class FileSizeLimit {
  public:
