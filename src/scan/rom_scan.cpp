@@ -88,7 +88,7 @@ void scan_file(ScanContext& context, const LogSink& log, FolderHandle& folder, c
     log_printf(log, "rejected (8.3 path longer than 31): %s", named());
     return;
   }
-  if (context.options.check_signature && !has_signature(folder, entry.name(), entry.size)) {
+  if (context.options.check_signature && !has_signature(folder, entry.wide_name(), entry.size)) {
     ++context.rejected_count;
     log_printf(log, "rejected (no AB signature): %s", named());
     return;
@@ -125,7 +125,7 @@ void scan_subfolder(ScanContext& context, const LogSink& log, FolderHandle& pare
   // A linked folder that leads back up the path would repeat the walk below it
   // down to the depth limit, and two such links in one folder would double it
   // at every level.
-  std::unique_ptr<FolderHandle> folder = parent.open_folder(entry.name());
+  std::unique_ptr<FolderHandle> folder = parent.open_folder(entry.wide_name());
   const std::optional<FolderIdentity> identity = folder ? folder->identity() : std::nullopt;
   if (identity && std::find(context.folder_path.begin(), context.folder_path.end(), *identity) !=
                       context.folder_path.end()) {
