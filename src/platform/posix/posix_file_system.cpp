@@ -52,11 +52,16 @@ struct DirCloser {
 
 std::string native(std::u16string_view path) { return wide_to_utf8(path); }
 
-int open_retrying(const std::string& path, int flags, mode_t mode = 0) {
+// name relative to the open folder, or to the current one (AT_FDCWD).
+int open_at_retrying(int folder_fd, const std::string& name, int flags, mode_t mode = 0) {
   int fd;
-  do fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+  do fd = ::openat(folder_fd, name.c_str(), flags | O_CLOEXEC, mode);
   while (fd < 0 && errno == EINTR);
   return fd;
+}
+
+int open_retrying(const std::string& path, int flags, mode_t mode = 0) {
+  return open_at_retrying(AT_FDCWD, path, flags, mode);
 }
 
 bool write_all(int fd, const std::uint8_t* data, std::size_t size) {
@@ -149,16 +154,7 @@ bool list_open_folder(UniqueFd fd, std::vector<FoundEntry>& out) {
   return true;
 }
 
-// Folders are opened without blocking: an automounter or a FUSE folder that
-// hangs is none of ours to wait for.
 constexpr int FOLDER_FLAGS = O_RDONLY | O_DIRECTORY | O_NONBLOCK;
-
-int open_at_retrying(int folder_fd, const std::string& name, int flags) {
-  int fd;
-  do fd = ::openat(folder_fd, name.c_str(), flags | O_CLOEXEC);
-  while (fd < 0 && errno == EINTR);
-  return fd;
-}
 
 class PosixReadHandle : public ReadHandle {
  public:
