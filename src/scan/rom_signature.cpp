@@ -87,7 +87,9 @@ bool has_signature(FolderHandle& folder, std::u16string_view name, std::uint64_t
   bool asked = false;
   auto ask_for_pages = [&] {
     if (asked || !file.is_open()) return;
-    for (const ByteRange& range : signature_read_ranges(size)) file.will_read(range);
+    // A single page is one request anyway: the read itself asks for it.
+    for (const ByteRange& range : signature_read_ranges(size))
+      if (range.length > PAGE) file.will_read(range);
     asked = true;
   };
   const auto fixed = static_cast<std::size_t>(std::count_if(

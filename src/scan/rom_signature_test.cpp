@@ -51,6 +51,7 @@ TEST(SignatureReads, AnImageThatPassesAtZeroIsOneSmallRead) {
   EXPECT_EQ(calls_for("AB", 64 * 1024, true), (std::vector<std::string>{"no read-ahead", "read 0 2"}));
 }
 
+// A single page is not asked for apart: its read is one request anyway.
 TEST(SignatureReads, TheLaterPagesAreAskedForBeforeTheirReads) {
   std::string image(40962, '\0');
   image.replace(40960, 2, "AB");
@@ -59,7 +60,7 @@ TEST(SignatureReads, TheLaterPagesAreAskedForBeforeTheirReads) {
                                       "read 32768 2", "read 8192 2", "read 16384 2", "read 24576 2",
                                       "read 32768 2", "read 40960 2"}));
   EXPECT_EQ(calls_for("", 20000, false),
-            (std::vector<std::string>{"no read-ahead", "read 0 2", "will read 16384 4096", "read 16384 2"}));
+            (std::vector<std::string>{"no read-ahead", "read 0 2", "read 16384 2"}));
 }
 
 }  // namespace

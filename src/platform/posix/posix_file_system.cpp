@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "common/text_encoding.h"
@@ -137,10 +138,10 @@ FolderIdentity identity_of(const struct stat& info) {
 }
 
 // The entries of the open folder, read from its start; the descriptor is
-// consumed.
-bool list_open_folder(UniqueFd fd, std::vector<FoundEntry>& out) {
-  // On FAT the driver gives every entry's true 8.3 name; elsewhere there is none.
-  if (is_fat_folder(fd.get()) && list_fat_folder(fd.get(), out)) return true;
+// consumed. On FAT the driver gives every entry's true 8.3 name; elsewhere
+// there is none.
+bool list_open_folder(UniqueFd fd, bool on_fat, std::vector<FoundEntry>& out) {
+  if (on_fat && list_fat_folder(fd.get(), out)) return true;
   std::unique_ptr<DIR, DirCloser> dir(::fdopendir(fd.get()));
   if (!dir) return false;
   fd.release();  // the stream owns it now
@@ -158,7 +159,8 @@ constexpr int FOLDER_FLAGS = O_RDONLY | O_DIRECTORY | O_NONBLOCK;
 
 class PosixReadHandle : public ReadHandle {
  public:
-  explicit PosixReadHandle(int fd) : fd_(fd) {}
+  // on_fat: whether the file lives on FAT, when the opener knows.
+  PosixReadHandle(int fd, std::optional<bool> on_fat) : fd_(fd), on_fat_(on_fat) {}
 
   int read_at(std::int64_t offset, void* buffer, int length) override {
     if (offset < 0 || length < 0) return -1;
@@ -195,11 +197,13 @@ class PosixReadHandle : public ReadHandle {
 #endif
   }
 
+  // Read-ahead is dear on the FAT cards this program is for, where every
+  // request counts; elsewhere the hint would cost a system call per image
+  // and save nothing.
   void no_read_ahead() override {
+    if (!on_fat_) on_fat_ = is_fat_folder(fd_.get());
 #if defined(POSIX_FADV_RANDOM)
-    ::posix_fadvise(fd_.get(), 0, 0, POSIX_FADV_RANDOM);
-#elif defined(F_RDAHEAD)
-    ::fcntl(fd_.get(), F_RDAHEAD, 0);
+    if (*on_fat_) ::posix_fadvise(fd_.get(), 0, 0, POSIX_FADV_RANDOM);
 #endif
   }
 
@@ -214,25 +218,26 @@ class PosixReadHandle : public ReadHandle {
 
  private:
   UniqueFd fd_;
+  std::optional<bool> on_fat_;
 };
 
 // Every entry reached relative to the open folder (openat), so that the
 // system walks no path from the root for each of them.
 class PosixFolderHandle : public FolderHandle {
  public:
-  explicit PosixFolderHandle(int fd) : fd_(fd) {}
+  explicit PosixFolderHandle(int fd) : fd_(fd), on_fat_(is_fat_folder(fd)) {}
 
   // A descriptor of its own, so that each listing starts at the beginning.
   bool list(std::vector<FoundEntry>& out) override {
     UniqueFd fd(open_at_retrying(fd_.get(), ".", FOLDER_FLAGS));
-    return fd && list_open_folder(std::move(fd), out);
+    return fd && list_open_folder(std::move(fd), on_fat_, out);
   }
 
   // One open and nothing else, as open_shared_read.
   std::unique_ptr<ReadHandle> open_shared_read(std::u16string_view name) override {
     const int fd = open_at_retrying(fd_.get(), native(name), O_RDONLY | O_NONBLOCK);
     if (fd < 0) return nullptr;
-    return std::make_unique<PosixReadHandle>(fd);
+    return std::make_unique<PosixReadHandle>(fd, on_fat_);
   }
 
   std::unique_ptr<FolderHandle> open_folder(std::u16string_view name) override {
@@ -249,6 +254,7 @@ class PosixFolderHandle : public FolderHandle {
 
  private:
   UniqueFd fd_;
+  bool on_fat_;
 };
 
 // The folder that holds path ("." for a bare name).
@@ -262,7 +268,9 @@ class PosixFileSystem : public FileSystem {
  public:
   bool list_folder(std::u16string_view folder, std::vector<FoundEntry>& out) override {
     UniqueFd fd(open_retrying(native(folder), FOLDER_FLAGS));
-    return fd && list_open_folder(std::move(fd), out);
+    if (!fd) return false;
+    const bool on_fat = is_fat_folder(fd.get());
+    return list_open_folder(std::move(fd), on_fat, out);
   }
 
   std::unique_ptr<FolderHandle> open_folder(std::u16string_view path) override {
@@ -291,7 +299,7 @@ class PosixFileSystem : public FileSystem {
   std::unique_ptr<ReadHandle> open_shared_read(std::u16string_view path) override {
     const int fd = open_retrying(native(path), O_RDONLY | O_NONBLOCK);
     if (fd < 0) return nullptr;
-    return std::make_unique<PosixReadHandle>(fd);
+    return std::make_unique<PosixReadHandle>(fd, std::nullopt);
   }
 
   WriteOutcome write_file(std::u16string_view path, const std::uint8_t* data, std::size_t size) override {
