@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# The benchmarks: the release build, then whole runs of quorbel-cli on
-# generated trees of 1,024, 8,192 and 32,768 images against the floors. The
-# table is left in build/release/bench/whole_run.txt.
+# The benchmarks: the bench build (release with the benchmarks), then whole
+# runs of quorbel-cli on generated trees of 1,024, 8,192 and 32,768 images
+# against the floors. The table is left in build/bench/bench/whole_run.txt.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
 ensure_packages g++ cmake ninja-build libbenchmark-dev python3 findutils time
 
-cmake --preset release >/dev/null
-cmake --build --preset release -j "$(nproc)"
-python3 bench/whole_run.py --cli build/release/src/cli/quorbel-cli --floor build/release/bench/read_floor \
-  --work build/release/bench "$@"
+cmake --preset bench >/dev/null
+cmake --build --preset bench -j "$(nproc)"
+python3 bench/whole_run.py --cli build/bench/src/cli/quorbel-cli --floor build/bench/bench/read_floor \
+  --work build/bench/bench "$@"

@@ -1,4 +1,4 @@
-// The exit codes of quorbel-cli.
+// The exit codes of quorbel-cli: one meaning each.
 #pragma once
 
 #include "common/alloc.h"
@@ -14,6 +14,8 @@ inline constexpr int EXIT_USAGE = 2;
 static_assert(OUT_OF_MEMORY_EXIT == 3);
 inline constexpr int EXIT_TOO_MANY_ENTRIES = 4;
 inline constexpr int EXIT_WRITE_FAILED = 5;
+inline constexpr int EXIT_OLD_LIST_KEPT = 6;  // the run would have emptied the old list
+inline constexpr int EXIT_OUTPUT_FAILED = 7;  // standard output could not be written
 static_assert(INTERRUPTED_EXIT == 130);
 
 // The exit code for a result of build_rom_list.
@@ -24,6 +26,7 @@ constexpr int exit_code_for(int build_result) {
     case BUILD_CANCELLED: return INTERRUPTED_EXIT;
     case BUILD_TOO_MANY_ENTRIES: return EXIT_TOO_MANY_ENTRIES;
     case BUILD_WRITE_FAILED: return EXIT_WRITE_FAILED;
+    case BUILD_OLD_LIST_KEPT: return EXIT_OLD_LIST_KEPT;
     default: return EXIT_FOLDER_NOT_FOUND;  // no result of the builder
   }
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/bounded_format.h"
+#include "common/little_endian.h"
 #include "common/text_encoding.h"
 #include "formats/romlist_format.h"
 #include "generate/favourites.h"
@@ -60,7 +61,8 @@ void merge_old_entries(RomTable& table, const RomTable& old_entries, const LogSi
   for (std::size_t i = 0; i < old_entries.count(); ++i) {
     if (still_listed[i]) continue;
     ++report.removed_count;
-    log_printf(sink, "removed from list: %s", old_entries.entries[i].short_path);
+    const char* path = old_entries.entries[i].short_path;
+    log_printf(sink, {LogKind::removed, path}, "removed from list: %s", path);
   }
 }
 
@@ -72,15 +74,31 @@ void warn_at_limits(const RomTable& table, const std::vector<ListItem>& items, c
   for (int s = 0; s < SECTION_COUNT; ++s) {
     if (line_counts[s] > static_cast<std::uint32_t>(SECTION_ROM_LIMIT)) {
       ++report.warning_count;
-      log_printf(sink, "WARNING: section %c has %u ROMs (VRAX limit %d)", SECTION_LETTERS[s],
-                 static_cast<unsigned>(line_counts[s]), SECTION_ROM_LIMIT);
+      log_printf(sink, {LogKind::warning}, "WARNING: section %c has %u ROMs (VRAX limit %d)",
+                 SECTION_LETTERS[s], static_cast<unsigned>(line_counts[s]), SECTION_ROM_LIMIT);
     }
     if (name_bytes[s] > static_cast<std::uint32_t>(SECTION_NAME_BYTES_LIMIT)) {
       ++report.warning_count;
-      log_printf(sink, "WARNING: section %c names use %u bytes (VRAX limit %d)", SECTION_LETTERS[s],
-                 static_cast<unsigned>(name_bytes[s]), SECTION_NAME_BYTES_LIMIT);
+      log_printf(sink, {LogKind::warning}, "WARNING: section %c names use %u bytes (VRAX limit %d)",
+                 SECTION_LETTERS[s], static_cast<unsigned>(name_bytes[s]),
+                 SECTION_NAME_BYTES_LIMIT);
     }
   }
+}
+
+// Whether a run that would empty the old list of every line it has may go on.
+bool may_remove_every_line(const BuildRequest& request, const OldFile& list,
+                           const RomTable& old_entries, const BuildReport& report,
+                           const LogSink& sink) {
+  if (old_entries.count() == 0 || report.kept_count != 0 || !request.confirm_removing_every_line)
+    return true;
+  const int old_lines = static_cast<int>(get_u16(list.bytes.data() + ROMLIST_LINE_COUNT_AT));
+  if (request.confirm_removing_every_line(old_lines)) return true;
+  const std::string named = utf8_to_cp1252(list.name);
+  log_printf(sink, {LogKind::nothing_written, named},
+             "nothing written: the run would remove every line of %s (%d in all)", named.c_str(),
+             old_lines);
+  return false;
 }
 
 // Replaces the named file of the program folder. A path that does not fit its
@@ -96,8 +114,13 @@ bool write_program_file(const BuildRequest& request, const std::string& name,
   std::string path(buffer, length);
   to_native_separators(path);
   const bool fits = length == folder.size() + 1 + name.size();
-  if (fits && write_file_safely(path.c_str(), bytes.data(), bytes.size(), fs) == 1) return true;
-  log_printf(sink, "cannot write %s", utf8_to_cp1252(path).c_str());
+  OsError error = 0;
+  if (fits && write_file_safely(path.c_str(), bytes.data(), bytes.size(), fs, &error) == 1)
+    return true;
+  const std::string reason =
+      fits ? utf8_to_cp1252(os_error_text(error)) : "path too long";
+  const std::string named = utf8_to_cp1252(path);
+  log_printf(sink, {LogKind::cannot_write, named, reason}, "cannot write %s", named.c_str());
   return false;
 }
 
@@ -117,7 +140,8 @@ int merge_and_write(const BuildRequest& request, RomTable& table, const LogSink&
   RomTable old_entries;
   if (list.bytes && request.opt_update_list &&
       read_rom_list(list.bytes.data(), list.bytes.size(), old_entries) != ROMLIST_OK)
-    log_printf(sink, "existing romList.lch ignored (unreadable)");
+    log_printf(sink, {LogKind::unreadable_list, LIST_FILE_NAME, "unreadable"},
+               "existing romList.lch ignored (unreadable)");
   merge_old_entries(table, old_entries, sink, report);
 
   std::vector<ListItem> items = build_list_items(table, request.opt_short_initial);
@@ -125,7 +149,7 @@ int merge_and_write(const BuildRequest& request, RomTable& table, const LogSink&
   report.list_entries = static_cast<int>(items.size());
   warn_at_limits(table, items, sink, report);
   if (items.size() > static_cast<std::size_t>(MAX_LIST_LINES)) {
-    log_printf(sink, "too many entries");
+    log_printf(sink, {LogKind::too_many_entries}, "too many entries");
     return BUILD_TOO_MANY_ENTRIES;
   }
 
@@ -138,6 +162,7 @@ int merge_and_write(const BuildRequest& request, RomTable& table, const LogSink&
     return BUILD_OK;
   }
 
+  if (!may_remove_every_line(request, list, old_entries, report, sink)) return BUILD_OLD_LIST_KEPT;
   if (!write_program_file(request, list.name, encode_rom_list(table, items), sink, fs))
     return BUILD_WRITE_FAILED;
   report.list_written = 1;

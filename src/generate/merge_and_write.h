@@ -14,7 +14,7 @@ inline constexpr int SECTION_NAME_BYTES_LIMIT = 10240;
 inline constexpr char LIST_FILE_NAME[] = "romList.lch";
 inline constexpr char FAV_FILE_NAME[] = "VRAX.FAV";
 
-// 0, BUILD_TOO_MANY_ENTRIES or BUILD_WRITE_FAILED. May replace the display
+// 0, BUILD_TOO_MANY_ENTRIES, BUILD_OLD_LIST_KEPT or BUILD_WRITE_FAILED. May replace the display
 // names of table's entries with those of the old list.
 int merge_and_write(const BuildRequest& request, RomTable& table, const LogSink& sink,
                     BuildReport& report, FileSystem& fs);

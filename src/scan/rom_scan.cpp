@@ -71,12 +71,14 @@ void scan_file(ScanContext& context, const LogSink& log, FolderHandle& folder, c
   auto named = [&] { return join_relative(long_path, long_prefix, entry.long_name); };
   if (entry.short_name_inexact) {
     ++context.rejected_count;
-    log_printf(log, "rejected (8.3 name cannot be read exactly): %s", named());
+    log_printf(log, {LogKind::rejected, named(), "8.3 name cannot be read exactly"},
+               "rejected (8.3 name cannot be read exactly): %s", long_path);
     return;
   }
   if (entry.short_name[0] == '\0') {
     ++context.rejected_count;
-    log_printf(log, "rejected (no 8.3 name): %s", named());
+    log_printf(log, {LogKind::rejected, named(), "no 8.3 name"}, "rejected (no 8.3 name): %s",
+               long_path);
     return;
   }
   char short_path[SCAN_PATH_BUFFER];
@@ -85,12 +87,14 @@ void scan_file(ScanContext& context, const LogSink& log, FolderHandle& folder, c
   const std::size_t short_length = std::strlen(short_path);
   if (short_length > MAX_SHORT_PATH) {
     ++context.rejected_count;
-    log_printf(log, "rejected (8.3 path longer than 31): %s", named());
+    log_printf(log, {LogKind::rejected, named(), "8.3 path longer than 31"},
+               "rejected (8.3 path longer than 31): %s", long_path);
     return;
   }
   if (context.options.check_signature && !has_signature(folder, entry.wide_name(), entry.size)) {
     ++context.rejected_count;
-    log_printf(log, "rejected (no AB signature): %s", named());
+    log_printf(log, {LogKind::rejected, named(), "no AB signature"},
+               "rejected (no AB signature): %s", long_path);
     return;
   }
   RomEntry rom;
@@ -114,12 +118,14 @@ void scan_subfolder(ScanContext& context, const LogSink& log, FolderHandle& pare
   join_relative(long_path, long_prefix, entry.long_name);
   if (entry.short_name_inexact) {
     ++context.rejected_count;
-    log_printf(log, "skipped folder whose 8.3 name cannot be read exactly: %s", long_path);
+    log_printf(log, {LogKind::skipped, long_path, "8.3 name cannot be read exactly"},
+               "skipped folder whose 8.3 name cannot be read exactly: %s", long_path);
     return;
   }
   if (entry.short_name[0] == '\0') {
     ++context.rejected_count;
-    log_printf(log, "skipped folder without 8.3 name: %s", long_path);
+    log_printf(log, {LogKind::skipped, long_path, "no 8.3 name"},
+               "skipped folder without 8.3 name: %s", long_path);
     return;
   }
   // A linked folder that leads back up the path would repeat the walk below it
@@ -129,7 +135,8 @@ void scan_subfolder(ScanContext& context, const LogSink& log, FolderHandle& pare
   const std::optional<FolderIdentity> identity = folder ? folder->identity() : std::nullopt;
   if (identity && std::find(context.folder_path.begin(), context.folder_path.end(), *identity) !=
                       context.folder_path.end()) {
-    log_printf(log, "skipped folder loop: %s", long_path);
+    log_printf(log, {LogKind::skipped, long_path, "folder loop"}, "skipped folder loop: %s",
+               long_path);
     return;
   }
   char short_path[SCAN_PATH_BUFFER];
@@ -158,7 +165,8 @@ void scan_tree(ScanContext& context, const LogSink& log, std::unique_ptr<FolderH
                const char* short_prefix, const char* long_prefix, int depth) {
   DirListing listing;
   if (!folder || list_folder(*folder, folder_path, listing) != 0) {
-    log_printf(log, "cannot read folder: %s", long_prefix[0] != '\0' ? long_prefix : "(root)");
+    const char* named = long_prefix[0] != '\0' ? long_prefix : "(root)";
+    log_printf(log, {LogKind::cannot_read, long_prefix}, "cannot read folder: %s", named);
     return;
   }
   if (identity) context.folder_path.push_back(*identity);

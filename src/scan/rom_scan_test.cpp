@@ -220,6 +220,31 @@ INSTANTIATE_TEST_SUITE_P(
         SignatureCase{"BeyondFirstMiB", 2 * MIB, {{MIB, "AB"}}, false}),
     [](const ::testing::TestParamInfo<SignatureCase>& info) { return info.param.label; });
 
+// An 8.3 name whose stored bytes cannot be told is never guessed at: the
+// image is refused, the folder left out, each with a line of its own, and
+// nothing of either is read. The card's own bytes are taken as they are.
+TEST(RomScan, AShortNameThatCannotBeReadExactlyIsRefused) {
+  MemoryFileSystem fs;
+  fs.add_file(u"/card/Caf\u00e9.rom", "AB", "CAF\x90.ROM");
+  fs.add_file(u"/card/Cr\u00eape.rom", "AB");
+  fs.make_short_name_inexact(u"/card/Cr\u00eape.rom");
+  fs.add_file(u"/card/Ol\u00e9/In.rom", "AB");
+  fs.make_short_name_inexact(u"/card/Ol\u00e9");
+  // Longer than any 8.3 name: cut, it would name another file.
+  fs.add_file(u"/card/Long.rom", "AB", "ABCDEFGHIJKL.ROM");
+
+  ScanRun scan(fs);
+  scan.context.options.check_signature = true;
+  scan.run(u"/card");
+  EXPECT_EQ(scan.short_paths(), std::multiset<std::string>{"CAF\x90.ROM"});
+  EXPECT_EQ(ScanRun::lines(), (std::multiset<std::string>{
+                                  "rejected (8.3 name cannot be read exactly): Cr\xEApe.rom",
+                                  "rejected (8.3 name cannot be read exactly): Long.rom",
+                                  "skipped folder whose 8.3 name cannot be read exactly: Ol\xE9"}));
+  EXPECT_EQ(scan.context.rejected_count, 3);
+  EXPECT_EQ(fs.calls(MemoryFileSystem::Op::open_read), 1);
+}
+
 TEST(RomScan, AlternateNamesMakeTheShortPath) {
   MemoryFileSystem fs;
   fs.add_folder(u"/card/ROMS/Long Folder", "LONGFO~1");
@@ -342,7 +367,7 @@ TEST(RomScan, ImagesRejectedForTheirNameAreNotRead) {
             (std::multiset<std::string>{
                 "rejected (no 8.3 name): My Game.rom",
                 "rejected (8.3 path longer than 31): ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCD.ROM"}));
-  EXPECT_EQ(scan.context.rejected_count, 2);
+  EXPECT_EQ(scan.context.rejected_count, 3);
   EXPECT_EQ(fs.calls(Op::open_read), 0);
 }
 
