@@ -367,7 +367,7 @@ TEST(RomScan, ImagesRejectedForTheirNameAreNotRead) {
             (std::multiset<std::string>{
                 "rejected (no 8.3 name): My Game.rom",
                 "rejected (8.3 path longer than 31): ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCD.ROM"}));
-  EXPECT_EQ(scan.context.rejected_count, 3);
+  EXPECT_EQ(scan.context.rejected_count, 2);
   EXPECT_EQ(fs.calls(Op::open_read), 0);
 }
 
