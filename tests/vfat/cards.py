@@ -276,7 +276,8 @@ def check(folder):
     lossy = steps.get(f"preview {LOSSY_MOUNT[0]}-lossy")
     if f.expect(lossy is not None, "the preview on a lossy mount did not happen"):
         out = "\n".join(lossy["out"])
-        f.expect(out.startswith("{") and LOSSY_MESSAGE in json.loads(out)["log"],
+        log = json.loads(out)["log"] if out.startswith("{") else []
+        f.expect(LOSSY_MESSAGE in [line["text"] for line in log],
                  "a lossy mount did not refuse Café.rom: " + out)
     gtest = steps.get("gtest FatMount")
     if f.expect(gtest is not None, "the FAT-mount tests did not run"):
