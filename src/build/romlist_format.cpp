@@ -37,18 +37,19 @@ class PathSet {
       : slots_(std::bit_ceil(2 * lines + 2), NONE), shift_(64 - std::countr_zero(slots_.size())) {}
 
   // Claims a path, zero after its end in its 32-byte field, for table index
-  // `next`; false when an earlier entry of the table holds it already.
-  bool claim(const RomTable& table, const char (&path)[ROMLIST_PATH_FIELD_SIZE], int next) {
+  // `next`; the index of the earlier entry of the table that holds it
+  // already, or `next`.
+  int claim(const RomTable& table, const char (&path)[ROMLIST_PATH_FIELD_SIZE], int next) {
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t slot = hash(path) >> shift_;; slot = (slot + 1) & mask) {
       const int held = slots_[slot];
       if (held == NONE) {
         slots_[slot] = next;
-        return true;
+        return next;
       }
       if (std::memcmp(table.entries[static_cast<std::size_t>(held)].short_path, path,
                       ROMLIST_PATH_FIELD_SIZE) == 0)
-        return false;
+        return held;
     }
   }
 
@@ -123,7 +124,8 @@ ByteBuffer encode_rom_list(const RomTable& table, std::span<const ListItem> item
   return out;
 }
 
-int read_rom_list(const std::uint8_t* data, std::size_t size, RomTable& entries_out) {
+int read_rom_list(const std::uint8_t* data, std::size_t size, RomTable& entries_out,
+                  std::vector<ListItem>* lines_out) {
   if (size < ROMLIST_FIXED_SIZE || std::memcmp(data, FORMAT_NAME.data(), FORMAT_NAME.size()) != 0)
     return ROMLIST_BAD_HEADER;
   const std::size_t n = get_u16(data + ROMLIST_LINE_COUNT_AT);
@@ -141,6 +143,10 @@ int read_rom_list(const std::uint8_t* data, std::size_t size, RomTable& entries_
   // Room for every line from the start: the table never moves while it fills.
   table.entries.reserve(n);
   PathSet seen(n);
+  std::vector<ListItem> lines;
+  if (lines_out) lines.reserve(n);
+  int section = 0;
+  std::size_t section_end = 0;  // the first line after the current section
   for (std::size_t i = 0; i < n; ++i) {
     const void* zero = std::memchr(names, 0, static_cast<std::size_t>(end - names));
     if (zero == nullptr) return ROMLIST_UNTERMINATED_NAME;
@@ -151,7 +157,13 @@ int read_rom_list(const std::uint8_t* data, std::size_t size, RomTable& entries_
     read_path_field(paths + ROMLIST_PATH_FIELD_SIZE * i, path);
     // The first line of a path decides its entry's name and size.
     const int next = static_cast<int>(table.count());
-    if (!seen.claim(table, path, next)) continue;
+    const int entry_index = seen.claim(table, path, next);
+    if (lines_out) {
+      while (i >= section_end)
+        section_end += get_u16(data + ROMLIST_SECTION_LINES_AT + 2 * section++);
+      lines.push_back({section - 1, entry_index});
+    }
+    if (entry_index != next) continue;
     RomEntry entry;
     std::memcpy(entry.short_path, path, sizeof path);
     std::memcpy(entry.display_name, name,
@@ -161,6 +173,7 @@ int read_rom_list(const std::uint8_t* data, std::size_t size, RomTable& entries_
     push_rom_entry(table, entry);
   }
   entries_out = std::move(table);
+  if (lines_out) *lines_out = std::move(lines);
   return ROMLIST_OK;
 }
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "build/list_order.h"
 #include "common/alloc.h"
@@ -40,8 +41,10 @@ inline constexpr int ROMLIST_TRUNCATED = -3;         // too short for its lines
 inline constexpr int ROMLIST_UNTERMINATED_NAME = -4;
 
 // Parses a list file into its distinct entries, in the order of their first
-// line (the first line of a path decides its name and size). On failure
-// entries_out is left untouched.
-int read_rom_list(const std::uint8_t* data, std::size_t size, RomTable& entries_out);
+// line (the first line of a path decides its name and size). With lines_out,
+// also every line of the file in file order, as the item of its section and
+// entry. On failure neither output is touched.
+int read_rom_list(const std::uint8_t* data, std::size_t size, RomTable& entries_out,
+                  std::vector<ListItem>* lines_out = nullptr);
 
 }  // namespace quorbel

@@ -205,8 +205,14 @@ TEST(ReadRomList, FieldsAsTheLauncherMayHaveLeftThem) {
   file.insert(file.end(), {'t', 'a', 'i', 'l'});  // after the last name: ignored
 
   RomTable entries;
-  ASSERT_EQ(read_rom_list(file.data(), file.size(), entries), ROMLIST_OK);
+  std::vector<ListItem> read_lines;
+  ASSERT_EQ(read_rom_list(file.data(), file.size(), entries, &read_lines), ROMLIST_OK);
   ASSERT_EQ(entries.count(), 4u);
+  // Each line in its section, the repeated path as the entry of its first line.
+  const std::vector<std::pair<int, int>> want_lines = {{1, 0}, {1, 1}, {3, 2}, {3, 3}, {3, 0}};
+  std::vector<std::pair<int, int>> got_lines;
+  for (const ListItem& line : read_lines) got_lines.emplace_back(line.section, line.entry_index);
+  EXPECT_EQ(got_lines, want_lines);
   struct Want {
     const char* path;
     std::string name;
@@ -279,7 +285,8 @@ void expect_round_trip(const RomTable& table, const std::vector<ListItem>& items
   ASSERT_EQ(std::vector<std::uint8_t>(file.begin() + 56, file.begin() + 64),
             from_hex("2D 2D 2D 2D 2D 00 00 00"));
   RomTable back;
-  ASSERT_EQ(read_rom_list(file.data(), file.size(), back), ROMLIST_OK);
+  std::vector<ListItem> lines;
+  ASSERT_EQ(read_rom_list(file.data(), file.size(), back, &lines), ROMLIST_OK);
 
   std::vector<int> first_lines;  // entries in the order of their first line
   std::vector<bool> seen(table.count(), false);
@@ -296,6 +303,16 @@ void expect_round_trip(const RomTable& table, const std::vector<ListItem>& items
     ASSERT_EQ(display_name_of(got), display_name_of(want)) << "entry " << i;
     ASSERT_EQ(got.size_kib, want.size_kib) << "entry " << i;
     ASSERT_EQ(got.scan_index, static_cast<int>(i));
+  }
+  // The lines read back are the items, in the entries' new numbering.
+  std::vector<int> renumbered(table.count());
+  for (std::size_t i = 0; i < first_lines.size(); ++i)
+    renumbered[static_cast<std::size_t>(first_lines[i])] = static_cast<int>(i);
+  ASSERT_EQ(lines.size(), items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    ASSERT_EQ(lines[i].section, items[i].section) << "line " << i;
+    ASSERT_EQ(lines[i].entry_index, renumbered[static_cast<std::size_t>(items[i].entry_index)])
+        << "line " << i;
   }
 }
 
