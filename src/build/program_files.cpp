@@ -20,12 +20,13 @@ std::string file_name_of(const DirEntry& entry) {
 }
 
 ProgramFile find_program_file(const DirListing& listing, const char* default_name, FileSystem& fs) {
-  ProgramFile file{default_name, {}};
+  ProgramFile file{default_name, {}, false};
   const int found = find_dir_entry(listing, default_name, 0);
   if (found >= 0) {
     const DirEntry& entry = listing.entries[static_cast<std::size_t>(found)];
     file.name = file_name_of(entry);
     file.bytes = read_whole_file(entry.full_path, fs);
+    file.found = true;
   }
   return file;
 }

@@ -18,11 +18,12 @@ inline constexpr char FAV_FILE_NAME[] = "VRAX.FAV";
 struct ProgramFile {
   std::string name;  // UTF-8, as the file system spells it: the file is rewritten under it
   ByteBuffer bytes;  // null when the file is absent or could not be read
+  bool found = false;
 };
 
 struct LauncherFiles {
-  ProgramFile list{LIST_FILE_NAME, {}};
-  ProgramFile favourites{FAV_FILE_NAME, {}};
+  ProgramFile list{LIST_FILE_NAME, {}, false};
+  ProgramFile favourites{FAV_FILE_NAME, {}, false};
 };
 
 // Both files of the program folder (UTF-8); when the folder cannot be listed,
