@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -127,6 +129,203 @@ TEST_P(ApplyNamesCsv, ReportOrError) {
 
 INSTANTIATE_TEST_SUITE_P(Inputs, ApplyNamesCsv, ::testing::ValuesIn(IMPORT_CASES),
                          [](const auto& info) { return std::string(info.param.what); });
+
+// The import on a card in memory whose list a build run wrote.
+class ImportOnCard : public ::testing::Test {
+ protected:
+  ImportOnCard() { fs.add_folder(u"/card"); }
+
+  // The list of table, laid out as a build run lays it out.
+  static std::string list_of(const RomTable& table, int short_initial, std::vector<ListItem>* items_out = nullptr) {
+    std::vector<ListItem> items = build_list_items(table, short_initial);
+    sort_list_items(table, items);
+    const ByteBuffer bytes = encode_rom_list(table, items);
+    if (items_out) *items_out = items;
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+  }
+  void put(std::u16string_view name, const std::string& bytes) { fs.add_file(std::u16string(u"/card/") + std::u16string(name), bytes); }
+  std::optional<std::string> file(std::u16string_view name) const {
+    return fs.contents(std::u16string(u"/card/") + std::u16string(name));
+  }
+  int run(const std::string& csv, NamesImportOptions options = {}) {
+    return import_names("/card", csv, options, log.sink(), report, fs);
+  }
+  int writes() const { return fs.calls(MemoryFileSystem::Op::write_open) + fs.calls(MemoryFileSystem::Op::copy) + fs.calls(MemoryFileSystem::Op::rename); }
+
+  MemoryFileSystem fs;
+  CollectedLog log;
+  NamesImportReport report;
+};
+
+RomTable games_table() {
+  return table_of({{"ROMS\\ALPHA.ROM", "Alpha", 16},
+                   {"ROMS\\GAME1.ROM", "Bravo", 32},
+                   {"ROMS\\GAME2.ROM", "Beta", 48},
+                   {"ROMS\\GAME3.ROM", "Box", 8},
+                   {"ROMS\\SUB\\CHARLIE.ROM", "Charlie", 64}});
+}
+
+TEST_F(ImportOnCard, ExportedNamesImportedUneditedWriteNothingAtAll) {
+  const RomTable table = games_table();
+  const std::string list = list_of(table, 1);
+  const std::string favourites = testing::favourites_file({2, 1, "ROMS\\GAME2.ROM"}, {{"ROMS\\GAME3.ROM", 8, 2, 2, "Box"}});
+  put(u"romList.lch", list);
+  put(u"VRAX.FAV", favourites);
+  put(u"romList.lch.bak", "an older list");
+
+  RomTable entries;
+  ASSERT_EQ(read_rom_list(reinterpret_cast<const std::uint8_t*>(list.data()), list.size(), entries), ROMLIST_OK);
+  ASSERT_EQ(run(names_csv(entries)), BUILD_OK);
+  EXPECT_EQ(report.changed, 0);
+  EXPECT_EQ(report.unchanged, 5);
+  EXPECT_EQ(report.list.list_written, 0);
+  EXPECT_EQ(writes(), 0);
+  EXPECT_EQ(file(u"romList.lch"), list);
+  EXPECT_EQ(file(u"VRAX.FAV"), favourites);
+  EXPECT_EQ(file(u"romList.lch.bak"), "an older list");
+  EXPECT_FALSE(file(u"VRAX.FAV.bak"));
+}
+
+TEST_F(ImportOnCard, RenameMovesARomToAnotherSectionAndFavouritesFollow) {
+  // B holds GAME1, GAME2, GAME3; G the same three by their 8.3 initial.
+  const RomTable table = games_table();
+  const std::string list = list_of(table, 1);
+  using testing::Favourite;
+  const std::vector<Favourite> old_favourites = {{"ROMS\\GAME1.ROM", 32, 2, 0, "Bravo"},
+                                                 {"ROMS\\GAME2.ROM", 48, 2, 1, "Beta", 0x05},
+                                                 {"ROMS\\GAME3.ROM", 8, 2, 2, "Box"},
+                                                 {"ROMS\\GAME2.ROM", 48, 7, 1, "Beta"}};
+  put(u"romList.lch", list);
+  put(u"VRAX.FAV", testing::favourites_file({2, 2, "ROMS\\GAME3.ROM", 3}, old_favourites));
+
+  ASSERT_EQ(run(std::string(HEADER) + "roms\\game2.rom,48,Delta\r\n"), BUILD_OK);
+  EXPECT_EQ(report.changed, 1);
+  ASSERT_EQ(report.changes.size(), 1u);
+  EXPECT_EQ(report.changes[0].path, "ROMS\\GAME2.ROM");
+  EXPECT_EQ(report.changes[0].old_name, "Beta");
+  EXPECT_EQ(report.changes[0].new_name, "Delta");
+
+  // Exactly the list that a build run makes of the renamed table.
+  RomTable renamed = table;
+  std::string("Delta").copy(renamed.entries[2].display_name, DISPLAY_NAME_SIZE);
+  renamed.entries[2].display_name[5] = 0;
+  EXPECT_EQ(file(u"romList.lch"), list_of(renamed, 1));
+  EXPECT_EQ(file(u"romList.lch.bak"), list);
+  EXPECT_EQ(report.list.list_written, 1);
+  EXPECT_EQ(report.list.list_entries, 8);
+
+  // GAME2 leaves B for D; GAME3 moves up in B; the G lines stay.
+  const std::vector<Favourite> new_favourites = {{"ROMS\\GAME1.ROM", 32, 2, 0, "Bravo"},
+                                                 {"ROMS\\GAME2.ROM", 48, 4, 0, "Delta", 0x05},
+                                                 {"ROMS\\GAME3.ROM", 8, 2, 1, "Box"},
+                                                 {"ROMS\\GAME2.ROM", 48, 7, 1, "Delta"}};
+  EXPECT_EQ(file(u"VRAX.FAV"), testing::favourites_file({2, 1, "ROMS\\GAME3.ROM", 3}, new_favourites));
+  EXPECT_EQ(report.list.fav_written, 1);
+  EXPECT_EQ(report.list.fav_kept, 4);
+  EXPECT_FALSE(file(u"romList.lch.tmp"));
+}
+
+TEST_F(ImportOnCard, WithoutShortInitialTheRomLeavesItsSectionWhole) {
+  const RomTable table = games_table();
+  put(u"romList.lch", list_of(table, 0));
+  NamesImportOptions options;
+  options.short_initial = false;
+  ASSERT_EQ(run(std::string(HEADER) + "ROMS\\GAME2.ROM,48,Delta\r\n", options), BUILD_OK);
+  RomTable renamed = table;
+  std::string("Delta").copy(renamed.entries[2].display_name, DISPLAY_NAME_SIZE);
+  renamed.entries[2].display_name[5] = 0;
+  EXPECT_EQ(file(u"romList.lch"), list_of(renamed, 0));
+  EXPECT_EQ(report.list.list_entries, 5);
+}
+
+TEST_F(ImportOnCard, PreviewCountsEverythingAndWritesNothing) {
+  const std::string list = list_of(games_table(), 1);
+  const std::string favourites = testing::favourites_file({}, {{"ROMS\\GAME2.ROM", 48, 2, 1, "Beta"}});
+  put(u"romList.lch", list);
+  put(u"VRAX.FAV", favourites);
+  NamesImportOptions options;
+  options.preview = true;
+  ASSERT_EQ(run(std::string(HEADER) + "ROMS\\GAME2.ROM,48,Delta\r\nROMS\\GONE.ROM,1,x\r\n", options), BUILD_OK);
+  EXPECT_EQ(report.changed, 1);
+  ASSERT_EQ(report.unknown.size(), 1u);
+  EXPECT_EQ(report.list.fav_kept, 1);
+  EXPECT_EQ(report.list.list_written + report.list.fav_written, 0);
+  EXPECT_EQ(writes(), 0);
+  EXPECT_EQ(file(u"romList.lch"), list);
+  EXPECT_EQ(file(u"VRAX.FAV"), favourites);
+}
+
+TEST_F(ImportOnCard, NothingIsWrittenWhenTheInputOrTheListIsBad) {
+  struct Bad {
+    const char* what;
+    std::optional<std::string> list;  // none: no list on the card
+    std::string csv;
+    int result;
+    std::string message;  // a part of the problem or of the first error
+  };
+  const std::string good_list = list_of(games_table(), 1);
+  const Bad cases[] = {
+      {"no list", std::nullopt, std::string(HEADER), NAMES_NO_LIST, "no romList.lch in /card"},
+      {"damaged list", "Korvaden", std::string(HEADER), NAMES_NO_LIST, "not a list file"},
+      {"row in error", good_list, std::string(HEADER) + "ROMS\\GAME1.ROM,1,Fine\r\nROMS\\GAME2.ROM,1,\xD0\x96\r\n", NAMES_BAD_INPUT, "U+0416"},
+      {"unclosed quote", good_list, std::string(HEADER) + "ROMS\\GAME1.ROM,1,\"Fine\r\n", NAMES_BAD_INPUT, "not closed"},
+  };
+  for (const Bad& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem card;
+    card.add_folder(u"/card");
+    if (c.list) card.add_file(u"/card/romList.lch", *c.list);
+    card.add_file(u"/card/VRAX.FAV", testing::favourites_file({}, {{"ROMS\\GAME2.ROM", 48, 2, 1, "Beta"}}));
+    const std::vector<std::u16string> before = card.names(u"/card");
+    EXPECT_EQ(import_names("/card", c.csv, {}, log.sink(), report, card), c.result);
+    const std::string said = c.result == NAMES_NO_LIST ? report.problem : report.errors.at(0).text;
+    EXPECT_NE(said.find(c.message), std::string::npos) << said;
+    EXPECT_EQ(card.names(u"/card"), before);
+    EXPECT_EQ(card.contents(u"/card/romList.lch"), c.list);
+  }
+}
+
+TEST_F(ImportOnCard, AListThatCannotBeWrittenIsSaidAndLeavesTheFavourites) {
+  const std::string favourites = testing::favourites_file({}, {{"ROMS\\GAME2.ROM", 48, 2, 1, "Beta"}});
+  put(u"romList.lch", list_of(games_table(), 1));
+  put(u"VRAX.FAV", favourites);
+  fs.fail(MemoryFileSystem::Op::rename, u"/card/romList.lch");
+  EXPECT_EQ(run(std::string(HEADER) + "ROMS\\GAME2.ROM,48,Delta\r\n"), BUILD_WRITE_FAILED);
+  EXPECT_EQ(log.lines, std::vector<std::string>{testing::native("cannot write /card/romList.lch")});
+  EXPECT_EQ(file(u"VRAX.FAV"), favourites);
+}
+
+TEST_F(ImportOnCard, SectionLimitsAreWarnedAndLineLimitRefused) {
+  // 255 lines in A, then one more renamed into it; with the 8.3 initial on,
+  // 65535 entries with one line each get one line too many from one rename.
+  RomTable table;
+  for (int j = 0; j < 255; ++j)
+    push_rom_entry(table, test_roms::make_entry("A" + std::to_string(j) + ".ROM", "A" + std::to_string(j), 1));
+  push_rom_entry(table, test_roms::make_entry("B.ROM", "B", 1));
+  for (std::size_t j = 0; j < table.count(); ++j) table.entries[j].scan_index = static_cast<int>(j);
+  put(u"romList.lch", list_of(table, 1));
+  ASSERT_EQ(run(std::string(HEADER) + "B.ROM,1,Aardvark\r\n", {true, false}), BUILD_OK);
+  EXPECT_EQ(log.lines, std::vector<std::string>{"WARNING: section A has 256 ROMs (VRAX limit 255)"});
+  EXPECT_EQ(report.list.warning_count, 1);
+  EXPECT_EQ(report.list.list_entries, 257);
+
+  MemoryFileSystem full;
+  full.add_folder(u"/card");
+  RomTable big;
+  for (int j = 0; j < MAX_LIST_LINES; ++j) {
+    char path[16];
+    std::snprintf(path, sizeof path, "R%05d.ROM", j);
+    push_rom_entry(big, test_roms::make_entry(path, path, 1));
+  }
+  for (std::size_t j = 0; j < big.count(); ++j) big.entries[j].scan_index = static_cast<int>(j);
+  full.add_file(u"/card/romList.lch", list_of(big, 1));
+  CollectedLog big_log;
+  EXPECT_EQ(import_names("/card", std::string(HEADER) + "R00000.ROM,1,Zero\r\n", {}, big_log.sink(), report, full),
+            BUILD_TOO_MANY_ENTRIES);
+  EXPECT_EQ(big_log.lines.back(), "too many entries");
+  EXPECT_EQ(report.list.list_entries, MAX_LIST_LINES + 1);
+  EXPECT_EQ(full.names(u"/card"), std::vector<std::u16string>{u"romList.lch"});
+}
 
 }  // namespace
 }  // namespace quorbel
