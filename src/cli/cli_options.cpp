@@ -45,6 +45,15 @@ class Parser {
     if (arguments_.size() > 1 && arguments_[1] == u"show") {
       result_.options.command = CliCommand::show;
       first = 2;
+    } else if (arguments_.size() > 1 && arguments_[1] == u"names") {
+      const std::u16string_view action = arguments_.size() > 2 ? arguments_[2] : u"";
+      if (action == u"export")
+        result_.options.command = CliCommand::names_export;
+      else if (action == u"import")
+        result_.options.command = CliCommand::names_import;
+      else
+        result_.error = "names takes export or import";
+      first = 3;
     }
     bool options_ended = false;
     for (index_ = first; index_ < arguments_.size() && result_.error.empty(); ++index_) {
@@ -60,6 +69,9 @@ class Parser {
     if (result_.error.empty() && result_.options.command == CliCommand::show &&
         result_.options.show_file.empty())
       result_.error = "show needs the FILE to print";
+    if (result_.error.empty() && result_.options.command == CliCommand::names_import &&
+        result_.options.names_file.empty())
+      result_.error = "names import needs the FILE to read";
     return result_;
   }
 
@@ -82,18 +94,18 @@ class Parser {
         result_.error = "unknown option for show: " + utf8(argument);
       return true;
     }
+    if (is_names_command(options.command)) {
+      take_names_option(argument);
+      return true;
+    }
     for (const Flag& flag : FLAGS) {
       if (argument == flag.name) {
         options.*flag.member = flag.value;
         return true;
       }
     }
-    if (std::optional<std::u16string> value = option_value(argument, u"--root")) {
-      if (value->empty())
-        result_.error = "--root needs a folder";
-      else
-        options.root = *value;
-    } else if (std::optional<std::u16string> name = option_value(argument, u"--lang")) {
+    if (take_root(argument)) return true;
+    if (std::optional<std::u16string> name = option_value(argument, u"--lang")) {
       std::optional<Language> language = language_named(*name);
       if (language)
         options.language = *language;
@@ -102,6 +114,46 @@ class Parser {
     } else if (result_.error.empty()) {
       result_.error = "unknown option: " + utf8(argument);
     }
+    return true;
+  }
+
+  static bool is_names_command(CliCommand command) {
+    return command == CliCommand::names_export || command == CliCommand::names_import;
+  }
+
+  void take_names_option(std::u16string_view argument) {
+    CliOptions& options = result_.options;
+    const bool importing = options.command == CliCommand::names_import;
+    if (take_root(argument)) return;
+    if (importing) {
+      if (argument == u"--preview")
+        options.preview = true;
+      else if (argument == u"--no-short-initial")
+        options.short_initial = false;
+      else if (argument == u"--json")
+        options.json = true;
+      else if (result_.error.empty())
+        result_.error = "unknown option for names import: " + utf8(argument);
+      return;
+    }
+    if (std::optional<std::u16string> output = option_value(argument, u"--output")) {
+      if (output->empty())
+        result_.error = "--output needs a file";
+      else
+        options.output_file = *output;
+    } else if (result_.error.empty()) {
+      result_.error = "unknown option for names export: " + utf8(argument);
+    }
+  }
+
+  // True when argument is --root: its value is taken, or the error set.
+  bool take_root(std::u16string_view argument) {
+    std::optional<std::u16string> value = option_value(argument, u"--root");
+    if (!value) return false;
+    if (value->empty())
+      result_.error = "--root needs a folder";
+    else
+      result_.options.root = *value;
     return true;
   }
 
@@ -123,7 +175,13 @@ class Parser {
 
   void take_operand(const std::u16string& argument) {
     CliOptions& options = result_.options;
-    std::u16string& slot = options.command == CliCommand::show ? options.show_file : options.folder;
+    if (options.command == CliCommand::names_export) {
+      result_.error = "names export takes no path; given: " + utf8(argument);
+      return;
+    }
+    std::u16string& slot = options.command == CliCommand::show           ? options.show_file
+                           : options.command == CliCommand::names_import ? options.names_file
+                                                                          : options.folder;
     if (argument.empty())
       result_.error = "an empty argument is no path";
     else if (!slot.empty())
@@ -148,6 +206,8 @@ ParsedCommandLine parse_command_line(std::span<const std::u16string> arguments) 
 std::string usage_text() {
   return "Usage: quorbel-cli [OPTIONS] [FOLDER]\n"
          "       quorbel-cli show FILE [--json]\n"
+         "       quorbel-cli names export [--root DIR] [--output FILE]\n"
+         "       quorbel-cli names import FILE [--root DIR] [--preview] [--no-short-initial] [--json]\n"
          "\n"
          "Builds the launcher's romList.lch from the ROM images (*.rom) in FOLDER and\n"
          "points VRAX.FAV at the same ROMs again. FOLDER must lie inside the root;\n"
@@ -172,10 +232,15 @@ std::string usage_text() {
          "\n"
          "show FILE prints a romList.lch or VRAX.FAV file; with --json as JSON.\n"
          "\n"
+         "names export writes the list's display names as CSV (UTF-8, path,size_kib,name)\n"
+         "to FILE or standard output; names import sets the names of such a CSV, edited\n"
+         "in a spreadsheet, and writes romList.lch and VRAX.FAV again as a run does.\n"
+         "\n"
          "Exit codes: 0 done (also a preview, and a run where only VRAX.FAV could not\n"
          "be written), 1 the folder was not found or has no 8.3 name (show: the file\n"
          "is damaged or foreign), 2 usage error, 3 out of memory, 4 too many entries,\n"
-         "5 romList.lch could not be written, 130 interrupted.\n";
+         "5 romList.lch could not be written, 7 the output could not be written,\n"
+         "8 the names file has errors (nothing written), 130 interrupted.\n";
 }
 
 Language resolve_language(Language chosen, const EnvironmentLookup& environment,

@@ -9,7 +9,7 @@
 
 namespace quorbel {
 
-enum class CliCommand { run, show, help, version };
+enum class CliCommand { run, show, names_export, names_import, help, version };
 enum class Language { from_environment, english, french };
 
 struct CliOptions {
@@ -17,6 +17,8 @@ struct CliOptions {
   std::u16string root;       // empty: the current directory
   std::u16string folder;     // empty: the root's ROMS when it is a folder, else the root
   std::u16string show_file;  // for show
+  std::u16string names_file;   // for names import: the CSV to read
+  std::u16string output_file;  // for names export; empty: standard output
   // The window's option boxes: the first five set by default, Preview clear.
   bool subfolders = true;
   bool check_signature = true;

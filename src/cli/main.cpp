@@ -5,6 +5,7 @@
 #include "cli/cli_options.h"
 #include "cli/console_text.h"
 #include "cli/exit_codes.h"
+#include "cli/names_command.h"
 #include "cli/run_command.h"
 #include "cli/show_command.h"
 #include "platform/console.h"
@@ -28,6 +29,10 @@ int console_main(std::vector<std::u16string> arguments) {
       return EXIT_DONE;
     case CliCommand::show:
       return show_launcher_file(options.show_file, options.json, stdout, stderr);
+    case CliCommand::names_export:
+      return export_names_command(options, stdout, stderr);
+    case CliCommand::names_import:
+      return import_names_command(options, stdout, stderr);
     case CliCommand::run:
       break;
   }

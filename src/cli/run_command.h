@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "cli/cli_options.h"
 #include "platform/file_system.h"
@@ -15,6 +16,10 @@ struct RunConsole {
   bool err_is_terminal = false;  // the progress line is only shown on a terminal
   bool (*interrupted)() = nullptr;  // Ctrl-C seen; may be null
 };
+
+// The launcher's folder: --root or the current directory, absolute, without
+// trailing separators.
+std::u16string launcher_root(const CliOptions& options);
 
 // The exit code of the run.
 int run_list_build(const CliOptions& options, Language language, const RunConsole& console,
