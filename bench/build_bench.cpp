@@ -10,9 +10,9 @@
 #include <random>
 #include <vector>
 
-#include "build/favourites.h"
-#include "build/list_order.h"
-#include "build/romlist_format.h"
+#include "formats/romlist_format.h"
+#include "generate/favourites.h"
+#include "generate/list_order.h"
 
 namespace quorbel {
 namespace {

@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "build/build_request.h"
-#include "build/favourites.h"
-#include "build/list_order.h"
-#include "build/merge_and_write.h"
-#include "build/romlist_format.h"
 #include "common/text_encoding.h"
+#include "formats/romlist_format.h"
+#include "generate/build_run.h"
+#include "generate/favourites.h"
+#include "generate/list_order.h"
+#include "generate/merge_and_write.h"
 #include "rounds.h"
 #include "scan/rom_scan.h"
 
@@ -117,7 +117,7 @@ RomTable scan_tree(const BuildRequest& request, const std::u16string& roms) {
   RomTable table;
   const LogSink silent;
   ScanContext context;
-  context.request = &request;
+  context.options = scan_options(request);
   context.table = &table;
   context.log = &silent;
   scan_folder(context, roms, "ROMS", "ROMS", 0);

@@ -43,13 +43,10 @@ void make_tree(const fs::path& root) {
 }
 
 long scan(const std::u16string& folder, bool check_signature) {
-  quorbel::BuildRequest request;
-  request.opt_subfolders = 1;
-  request.opt_check_signature = check_signature ? 1 : 0;
   quorbel::RomTable table;
   const quorbel::LogSink silent;
   quorbel::ScanContext context;
-  context.request = &request;
+  context.options = {.subfolders = true, .check_signature = check_signature};
   context.table = &table;
   context.log = &silent;
   quorbel::scan_folder(context, folder, "", "", 0);

@@ -4,9 +4,9 @@
 #include <string>
 #include <utility>
 
-#include "build/favourites.h"
 #include "checks.h"
 #include "common/text_encoding.h"
+#include "generate/favourites.h"
 #include "launcher_files.h"
 #include "sample_list.h"
 

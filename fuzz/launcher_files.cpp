@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "build/romlist_format.h"
+#include "formats/romlist_format.h"
 
 namespace quorbel::fuzz {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "build/list_order.h"
-#include "scan/rom_table.h"
+#include "formats/rom_table.h"
+#include "generate/list_order.h"
 
 namespace quorbel::fuzz {
 

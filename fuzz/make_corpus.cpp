@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "build/favourites.h"
-#include "build/romlist_format.h"
+#include "formats/romlist_format.h"
+#include "generate/favourites.h"
 #include "launcher_files.h"
 #include "merge_input.h"
 #include "sample_list.h"

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <utility>
 
-#include "build/romlist_format.h"
 #include "checks.h"
+#include "formats/romlist_format.h"
 #include "launcher_files.h"
 
 namespace quorbel::fuzz {

@@ -3,7 +3,7 @@
 // empty name, and `alpha_count` ROMs in section A (past 255 lines by default).
 #pragma once
 
-#include "scan/rom_table.h"
+#include "formats/rom_table.h"
 
 namespace quorbel::fuzz {
 

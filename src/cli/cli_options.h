@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "ui/ui_strings.h"
+#include "frontend/ui_strings.h"
 
 namespace quorbel {
 

@@ -1,8 +1,8 @@
 // The exit codes of quorbel-cli.
 #pragma once
 
-#include "build/build_request.h"
 #include "common/alloc.h"
+#include "generate/build_request.h"
 #include "platform/console.h"
 
 namespace quorbel {

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "build/favourites.h"
-#include "cli/byte_fields.h"
+#include "formats/byte_fields.h"
+#include "generate/favourites.h"
 
 namespace quorbel {
 

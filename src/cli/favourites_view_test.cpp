@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/test_files.h"
+#include "support/test_files.h"
 
 namespace quorbel {
 namespace {

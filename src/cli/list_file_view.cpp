@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "build/romlist_format.h"
-#include "cli/byte_fields.h"
+#include "formats/byte_fields.h"
+#include "formats/romlist_format.h"
 
 namespace quorbel {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "build/list_order.h"
+#include "generate/list_order.h"
 
 namespace quorbel {
 

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "build/list_order.h"
-#include "build/romlist_format.h"
-#include "cli/test_files.h"
+#include "formats/romlist_format.h"
+#include "generate/list_order.h"
+#include "support/test_files.h"
 
 namespace quorbel {
 namespace {

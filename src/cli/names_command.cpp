@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "build/program_files.h"
+#include "generate/program_files.h"
 #include "cli/console_text.h"
 #include "cli/exit_codes.h"
 #include "cli/json_writer.h"
 #include "cli/run_command.h"
 #include "common/text_encoding.h"
-#include "common/whole_file.h"
+#include "platform/whole_file.h"
 #include "names/names_export.h"
 #include "names/names_import.h"
 #include "names/root_list.h"

@@ -3,17 +3,17 @@
 #include <string>
 #include <vector>
 
-#include "build/build_run.h"
 #include "cli/console_text.h"
 #include "cli/exit_codes.h"
 #include "cli/json_writer.h"
 #include "cli/progress_line.h"
 #include "common/bounded_format.h"
-#include "common/path.h"
 #include "common/text_encoding.h"
-#include "ui/closing_lines.h"
-#include "ui/folder_choice.h"
-#include "ui/request_paths.h"
+#include "frontend/closing_lines.h"
+#include "frontend/folder_choice.h"
+#include "frontend/request_paths.h"
+#include "generate/build_run.h"
+#include "platform/path.h"
 
 namespace quorbel {
 

@@ -5,9 +5,6 @@
 #include <cstring>
 #include <optional>
 
-#include "build/favourites.h"
-#include "build/merge_and_write.h"
-#include "build/romlist_format.h"
 #include "cli/console_text.h"
 #include "cli/exit_codes.h"
 #include "cli/favourites_view.h"
@@ -15,7 +12,10 @@
 #include "cli/list_file_view.h"
 #include "common/bounded_format.h"
 #include "common/text_encoding.h"
-#include "common/whole_file.h"
+#include "formats/romlist_format.h"
+#include "generate/favourites.h"
+#include "generate/merge_and_write.h"
+#include "platform/whole_file.h"
 
 namespace quorbel {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/favourites_view.h"
-#include "cli/test_files.h"
+#include "support/test_files.h"
 
 namespace quorbel {
 namespace {

@@ -6,8 +6,8 @@
 
 #include <span>
 
-#include "build/list_order.h"
-#include "scan/rom_table.h"
+#include "formats/list_item.h"
+#include "formats/rom_table.h"
 
 namespace quorbel {
 

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "build/romlist_format.h"
-#include "build/test_roms.h"
+#include "formats/romlist_format.h"
+#include "generate/list_order.h"
+#include "support/test_roms.h"
 
 namespace quorbel {
 namespace {

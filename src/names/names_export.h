@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "scan/rom_table.h"
+#include "formats/rom_table.h"
 
 namespace quorbel {
 

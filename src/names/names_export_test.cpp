@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "build/test_roms.h"
+#include "support/test_roms.h"
 #include "common/text_encoding.h"
 #include "names/csv.h"
 

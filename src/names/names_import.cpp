@@ -4,8 +4,8 @@
 #include <cstring>
 #include <optional>
 
-#include "build/list_order.h"
-#include "build/merge_and_write.h"
+#include "generate/list_order.h"
+#include "generate/merge_and_write.h"
 #include "common/bounded_format.h"
 #include "common/text_encoding.h"
 #include "names/csv.h"

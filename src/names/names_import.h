@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "build/build_request.h"
+#include "generate/build_request.h"
 #include "common/log.h"
 #include "platform/file_system.h"
-#include "scan/rom_table.h"
+#include "formats/rom_table.h"
 
 namespace quorbel {
 

@@ -9,9 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "build/romlist_format.h"
-#include "build/run_test_files.h"
-#include "build/test_roms.h"
+#include "formats/romlist_format.h"
+#include "generate/list_order.h"
+#include "support/run_test_files.h"
+#include "support/test_roms.h"
 #include "names/names_export.h"
 #include "support/memory_file_system.h"
 

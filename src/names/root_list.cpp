@@ -1,6 +1,6 @@
 #include "names/root_list.h"
 
-#include "build/romlist_format.h"
+#include "formats/romlist_format.h"
 
 namespace quorbel {
 

@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "build/list_order.h"
-#include "build/program_files.h"
+#include "formats/list_item.h"
+#include "generate/program_files.h"
 #include "platform/file_system.h"
-#include "scan/rom_table.h"
+#include "formats/rom_table.h"
 
 namespace quorbel {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "common/path.h"
+#include "platform/path.h"
 #include "support/file_system_helpers.h"
 #include "support/temp_dir.h"
 

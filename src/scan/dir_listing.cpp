@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "common/path.h"
 #include "common/text_encoding.h"
+#include "platform/path.h"
 
 namespace quorbel {
 

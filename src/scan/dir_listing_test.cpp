@@ -6,8 +6,8 @@
 #include <map>
 #include <string>
 
-#include "common/path.h"
 #include "common/text_encoding.h"
+#include "platform/path.h"
 #include "scan/rom_scan.h"
 #include "support/memory_file_system.h"
 #include "support/temp_dir.h"

@@ -135,7 +135,7 @@ void scan_file(ScanContext& context, const LogSink& log, const DirEntry& entry,
     log_printf(log, "rejected (8.3 path longer than 31): %s", named());
     return;
   }
-  if (context.request->opt_check_signature && !has_signature(context, entry)) {
+  if (context.options.check_signature && !has_signature(context, entry)) {
     ++context.rejected_count;
     log_printf(log, "rejected (no AB signature): %s", named());
     return;
@@ -154,7 +154,7 @@ void scan_tree(ScanContext& context, const LogSink& log, std::u16string_view fol
 
 void scan_subfolder(ScanContext& context, const LogSink& log, const DirEntry& entry,
                     const char* short_prefix, const char* long_prefix, int depth) {
-  if (!context.request->opt_subfolders || entry.long_name[0] == '.' ||
+  if (!context.options.subfolders || entry.long_name[0] == '.' ||
       is_system_folder(entry.long_name) || depth >= MAX_SCAN_DEPTH)
     return;
   char long_path[SCAN_PATH_BUFFER];

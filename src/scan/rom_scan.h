@@ -5,10 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "build/build_request.h"
 #include "common/log.h"
+#include "formats/rom_table.h"
 #include "platform/file_system.h"
-#include "scan/rom_table.h"
 
 namespace quorbel {
 
@@ -22,8 +21,14 @@ struct ScanProgress {
   int roms = 0;     // images accepted so far
 };
 
+// Which images the scan takes and where it looks.
+struct ScanOptions {
+  bool subfolders = false;       // enter sub-folders
+  bool check_signature = false;  // take only images with the "AB" signature
+};
+
 struct ScanContext {
-  const BuildRequest* request = nullptr;  // opt_subfolders, opt_check_signature
+  ScanOptions options;
   RomTable* table = nullptr;
   const LogSink* log = nullptr;
   CancelCheck cancel_check = nullptr;  // may be null

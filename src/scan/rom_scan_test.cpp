@@ -11,8 +11,8 @@
 
 #include "common/text_encoding.h"
 #include "scan/dir_listing.h"
-#include "scan/scan_test_run.h"
 #include "support/memory_file_system.h"
+#include "support/scan_test_run.h"
 #include "support/temp_dir.h"
 
 namespace quorbel {
@@ -188,7 +188,7 @@ TEST_P(Signature, OnARealFile) {
   dir.write("X.ROM", image);
 
   ScanRun scan(os_file_system());
-  scan.request.opt_check_signature = 1;
+  scan.context.options.check_signature = true;
   scan.run(dir.wide());
   if (c.passes) {
     EXPECT_EQ(scan.short_paths(), std::multiset<std::string>{"X.ROM"});
@@ -231,7 +231,7 @@ TEST(RomScan, AlternateNamesMakeTheShortPath) {
   fs.add_folder(u"/card/ROMS/\u30B2\u30FC\u30E0");
 
   ScanRun scan(fs);
-  scan.request.opt_check_signature = 1;
+  scan.context.options.check_signature = true;
   scan.run(u"/card/ROMS", "ROMS", "Roms");
   EXPECT_EQ(scan.short_paths(), std::multiset<std::string>{"ROMS\\LONGFO~1\\GAME~1.ROM"});
   // Names outside Windows-1252 show as the listing converted them.
@@ -302,7 +302,7 @@ TEST(RomScan, APlaceThatCannotBeReadHoldsNoSignature) {
     fs.add_file(u"/card/X.ROM", image);
     fs.fail(c.op, u"/card/X.ROM", c.times);
     ScanRun scan(fs);
-    scan.request.opt_check_signature = 1;
+    scan.context.options.check_signature = true;
     scan.run(u"/card");
     EXPECT_EQ(scan.table.count(), c.passes ? 1u : 0u);
     EXPECT_EQ(scan.context.rejected_count, c.passes ? 0 : 1);
@@ -324,7 +324,7 @@ TEST(RomScan, TheBoundarySearchOpensTheImageOnce) {
     fs.add_sized_file(u"/card/X.ROM", 2 * MIB);
     if (!c.openable) fs.fail(Op::open_read, u"/card/X.ROM");
     ScanRun scan(fs);
-    scan.request.opt_check_signature = 1;
+    scan.context.options.check_signature = true;
     scan.run(u"/card");
     EXPECT_EQ(scan.table.count(), 0u);
     EXPECT_EQ(ScanRun::lines(), std::multiset<std::string>{"rejected (no AB signature): X.ROM"});
@@ -338,7 +338,7 @@ TEST(RomScan, ImagesRejectedForTheirNameAreNotRead) {
   fs.add_folder(u"/card/ABCDEFGH/ABCDEFGH/ABCDEFGH");
   fs.add_file(u"/card/ABCDEFGH/ABCDEFGH/ABCDEFGH/ABCD.ROM", "AB");
   ScanRun scan(fs);
-  scan.request.opt_check_signature = 1;
+  scan.context.options.check_signature = true;
   scan.run(u"/card");
   EXPECT_EQ(ScanRun::lines(),
             (std::multiset<std::string>{
@@ -354,7 +354,7 @@ TEST(RomScan, WithoutSubfoldersNoFolderIsEnteredOrCounted) {
   fs.add_file(u"/card/SUB/B.ROM", "");
   fs.add_file(u"/card/Long Folder/C.ROM", "");
   ScanRun scan(fs);
-  scan.request.opt_subfolders = 0;
+  scan.context.options.subfolders = false;
   scan.run(u"/card");
   EXPECT_EQ(scan.short_paths(), std::multiset<std::string>{"A.ROM"});
   EXPECT_TRUE(logged().empty());

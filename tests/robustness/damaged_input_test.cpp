@@ -15,9 +15,9 @@
 
 #include <gtest/gtest.h>
 
-#include "build/romlist_format.h"
 #include "card_folder.h"
 #include "cli_process.h"
+#include "formats/romlist_format.h"
 #include "launcher_files.h"
 
 namespace quorbel::testing {

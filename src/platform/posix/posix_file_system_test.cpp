@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "common/path.h"
 #include "common/text_encoding.h"
-#include "common/whole_file.h"
 #include "platform/file_system.h"
+#include "platform/path.h"
+#include "platform/whole_file.h"
 #include "support/file_system_helpers.h"
 #include "support/temp_dir.h"
 

@@ -16,7 +16,7 @@
 
 #include "common/alloc.h"
 #include "common/text_encoding.h"
-#include "common/whole_file.h"
+#include "platform/whole_file.h"
 #include "support/temp_dir.h"
 
 namespace quorbel {

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "common/path.h"
 #include "platform/file_system.h"
+#include "platform/path.h"
 #include "platform/win32/long_path.h"
 
 namespace quorbel {

@@ -1,0 +1,180 @@
+#include "formats/romlist_format.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "common/little_endian.h"
+#include "common/text_encoding.h"
+
+namespace quorbel {
+
+namespace {
+
+constexpr std::size_t HEADER_TEXT_SIZE = 56;
+static_assert(sizeof ROMLIST_HEADER_TEXT == HEADER_TEXT_SIZE + 1);
+// Only the format's name is checked: other versions and authors are accepted.
+constexpr std::string_view FORMAT_NAME = "Korvaden Rom File List";
+constexpr std::size_t DASHES_AT = 56;
+constexpr std::size_t DASH_COUNT = 5;
+constexpr std::size_t MAX_PATH_LENGTH = ROMLIST_PATH_FIELD_SIZE - 1;
+
+// The path field as the table spells paths, into a zeroed field: cut at its
+// first zero and to 31 bytes, upper case (the launcher may have stored it in
+// lower case).
+void read_path_field(const std::uint8_t* field, char (&path)[ROMLIST_PATH_FIELD_SIZE]) {
+  for (std::size_t i = 0; i < MAX_PATH_LENGTH && field[i] != 0; ++i)
+    path[i] = ascii_upper(static_cast<char>(field[i]));
+}
+
+// The paths of a table being filled, as the indexes of its entries in an
+// open-addressed set: a line costs one probe and allocates nothing.
+class PathSet {
+ public:
+  explicit PathSet(std::size_t lines)
+      : slots_(std::bit_ceil(2 * lines + 2), NONE), shift_(64 - std::countr_zero(slots_.size())) {}
+
+  // Claims a path, zero after its end in its 32-byte field, for table index
+  // `next`; the index of the earlier entry of the table that holds it
+  // already, or `next`.
+  int claim(const RomTable& table, const char (&path)[ROMLIST_PATH_FIELD_SIZE], int next) {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t slot = hash(path) >> shift_;; slot = (slot + 1) & mask) {
+      const int held = slots_[slot];
+      if (held == NONE) {
+        slots_[slot] = next;
+        return next;
+      }
+      if (std::memcmp(table.entries[static_cast<std::size_t>(held)].short_path, path,
+                      ROMLIST_PATH_FIELD_SIZE) == 0)
+        return held;
+    }
+  }
+
+ private:
+  static constexpr int NONE = -1;
+
+  // Multiplicative hashing of the field's four words; the top bits choose the slot.
+  static std::uint64_t hash(const char (&path)[ROMLIST_PATH_FIELD_SIZE]) {
+    std::uint64_t h = 0;
+    for (std::size_t at = 0; at < ROMLIST_PATH_FIELD_SIZE; at += sizeof h) {
+      std::uint64_t word;
+      std::memcpy(&word, path + at, sizeof word);
+      h = (h ^ word) * 0x9E3779B97F4A7C15u;
+    }
+    return h;
+  }
+
+  std::vector<int> slots_;
+  int shift_;
+};
+
+}  // namespace
+
+void count_section_totals(const RomTable& table, std::span<const ListItem> items,
+                          std::uint32_t (&line_counts)[SECTION_COUNT],
+                          std::uint32_t (&name_bytes)[SECTION_COUNT]) {
+  std::fill(std::begin(line_counts), std::end(line_counts), 0);
+  std::fill(std::begin(name_bytes), std::end(name_bytes), 0);
+  for (const ListItem& item : items) {
+    const RomEntry& entry = table.entries[static_cast<std::size_t>(item.entry_index)];
+    line_counts[item.section] += 1;
+    name_bytes[item.section] += static_cast<std::uint32_t>(display_name_of(entry).size() + 1);
+  }
+}
+
+ByteBuffer encode_rom_list(const RomTable& table, std::span<const ListItem> items) {
+  std::uint32_t line_counts[SECTION_COUNT];
+  std::uint32_t name_bytes[SECTION_COUNT];
+  count_section_totals(table, items, line_counts, name_bytes);
+  const std::size_t n = items.size();
+  std::size_t size = ROMLIST_FIXED_SIZE + ROMLIST_LINE_SIZE * n;
+  for (std::uint32_t bytes : name_bytes) size += bytes;
+
+  // Every byte is written below, so the 3.8 MB of a full list are not
+  // cleared first.
+  ByteBuffer out(size);
+  std::uint8_t* const file = out.data();
+  std::memset(file, 0, ROMLIST_FIXED_SIZE);
+  std::memcpy(file, ROMLIST_HEADER_TEXT, HEADER_TEXT_SIZE);
+  std::memset(file + DASHES_AT, '-', DASH_COUNT);
+  put_u16(file + ROMLIST_LINE_COUNT_AT, static_cast<std::uint32_t>(n));
+  for (int s = 0; s < SECTION_COUNT; ++s) {
+    put_u16(file + ROMLIST_SECTION_LINES_AT + 2 * s, line_counts[s]);
+    put_u32(file + ROMLIST_SECTION_NAME_BYTES_AT + 4 * s, name_bytes[s]);
+  }
+
+  std::uint8_t* const sizes = file + ROMLIST_FIXED_SIZE;
+  std::uint8_t* const paths = sizes + 2 * n;
+  std::uint8_t* names = file + ROMLIST_FIXED_SIZE + ROMLIST_LINE_SIZE * n;
+  for (std::size_t i = 0; i < n; ++i) {
+    const RomEntry& entry = table.entries[static_cast<std::size_t>(items[i].entry_index)];
+    put_u16(sizes + 2 * i, static_cast<std::uint32_t>(entry.size_kib));
+    std::uint8_t* const path = paths + ROMLIST_PATH_FIELD_SIZE * i;
+    const std::size_t path_length = strnlen(entry.short_path, MAX_PATH_LENGTH);
+    std::memcpy(path, entry.short_path, path_length);
+    std::memset(path + path_length, 0, ROMLIST_PATH_FIELD_SIZE - path_length);
+    const std::string_view name = display_name_of(entry);
+    std::memcpy(names, name.data(), name.size());
+    names[name.size()] = 0;
+    names += name.size() + 1;
+  }
+  return out;
+}
+
+int read_rom_list(const std::uint8_t* data, std::size_t size, RomTable& entries_out,
+                  std::vector<ListItem>* lines_out) {
+  if (size < ROMLIST_FIXED_SIZE || std::memcmp(data, FORMAT_NAME.data(), FORMAT_NAME.size()) != 0)
+    return ROMLIST_BAD_HEADER;
+  const std::size_t n = get_u16(data + ROMLIST_LINE_COUNT_AT);
+  std::size_t counted = 0;
+  for (int s = 0; s < SECTION_COUNT; ++s) counted += get_u16(data + ROMLIST_SECTION_LINES_AT + 2 * s);
+  if (counted != n) return ROMLIST_BAD_COUNTS;
+  const std::size_t names_at = ROMLIST_FIXED_SIZE + ROMLIST_LINE_SIZE * n;
+  if (size < names_at) return ROMLIST_TRUNCATED;
+
+  const std::uint8_t* const sizes = data + ROMLIST_FIXED_SIZE;
+  const std::uint8_t* const paths = sizes + 2 * n;
+  const std::uint8_t* names = data + names_at;
+  const std::uint8_t* const end = data + size;
+  RomTable table;
+  // Room for every line from the start: the table never moves while it fills.
+  table.entries.reserve(n);
+  PathSet seen(n);
+  std::vector<ListItem> lines;
+  if (lines_out) lines.reserve(n);
+  int section = 0;
+  std::size_t section_end = 0;  // the first line after the current section
+  for (std::size_t i = 0; i < n; ++i) {
+    const void* zero = std::memchr(names, 0, static_cast<std::size_t>(end - names));
+    if (zero == nullptr) return ROMLIST_UNTERMINATED_NAME;
+    const std::uint8_t* const name = names;
+    names = static_cast<const std::uint8_t*>(zero) + 1;
+
+    char path[ROMLIST_PATH_FIELD_SIZE] = {};
+    read_path_field(paths + ROMLIST_PATH_FIELD_SIZE * i, path);
+    // The first line of a path decides its entry's name and size.
+    const int next = static_cast<int>(table.count());
+    const int entry_index = seen.claim(table, path, next);
+    if (lines_out) {
+      while (i >= section_end)
+        section_end += get_u16(data + ROMLIST_SECTION_LINES_AT + 2 * section++);
+      lines.push_back({section - 1, entry_index});
+    }
+    if (entry_index != next) continue;
+    RomEntry entry;
+    std::memcpy(entry.short_path, path, sizeof path);
+    std::memcpy(entry.display_name, name,
+                std::min(static_cast<std::size_t>(names - 1 - name), DISPLAY_NAME_SIZE));
+    entry.size_kib = static_cast<int>(get_u16(sizes + 2 * i));
+    entry.scan_index = next;
+    push_rom_entry(table, entry);
+  }
+  entries_out = std::move(table);
+  if (lines_out) *lines_out = std::move(lines);
+  return ROMLIST_OK;
+}
+
+}  // namespace quorbel

@@ -1,0 +1,238 @@
+#include "formats/romlist_format.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/test_roms.h"
+
+namespace quorbel {
+namespace {
+
+using test_roms::from_hex;
+using test_roms::table_of;
+using Bytes = std::vector<std::uint8_t>;
+
+// Bytes 0 to 63 of every list file: the header text, five dashes, three zeros.
+constexpr std::string_view HEADER_HEX =
+    "4B 6F 72 76 61 64 65 6E 20 52 6F 6D 20 46 69 6C"
+    "65 20 4C 69 73 74 20 20 44 61 74 61 20 56 65 72"
+    "20 31 2E 30 20 62 79 20 5A 65 6E 64 72 61 77 6B"
+    "69 6C 6E 20 32 30 31 33 2D 2D 2D 2D 2D 00 00 00";
+
+Bytes encoded(const RomTable& table, const std::vector<ListItem>& items) {
+  const ByteBuffer buffer = encode_rom_list(table, items);
+  EXPECT_TRUE(buffer);
+  return {buffer.bytes().begin(), buffer.bytes().end()};
+}
+
+TEST(EncodeRomList, EmptyListIsTheFixedPart) {
+  Bytes expected = from_hex(HEADER_HEX);
+  expected.resize(228, 0);
+  EXPECT_EQ(encoded(RomTable{}, {}), expected);
+}
+
+TEST(EncodeRomList, OneEntryToTheByte) {
+  const RomTable table = table_of({{"ROMS\\ZAP.ROM", "Zap", 32}});
+  const Bytes expected = from_hex(std::string(HEADER_HEX) +
+      "01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"  // 64: line count, section counts
+      "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"  // 80
+      "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"  // 96
+      "00 00 00 00 00 00 01 00 00 00 00 00 00 00 00 00"  // 112: section 26 has 1; name bytes
+      "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"  // 128
+      "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"  // 144
+      "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"  // 160
+      "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"  // 176
+      "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"  // 192
+      "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"  // 208
+      "04 00 00 00 20 00 52 4F 4D 53 5C 5A 41 50 2E 52"  // 224: 4 name bytes; size 32; path
+      "4F 4D 00 00 00 00 00 00 00 00 00 00 00 00 00 00"  // 240
+      "00 00 00 00 00 00 5A 61 70 00");                  // 256: "Zap" and its zero
+  ASSERT_EQ(expected.size(), 266u);
+  EXPECT_EQ(encoded(table, {{26, 0}}), expected);
+}
+
+TEST(EncodeRomList, PathFieldsAndTotals) {
+  const std::string path31 = "ABCDEFGH\\IJKLMNOP\\QRSTUVW\\X.ROM";
+  ASSERT_EQ(path31.size(), 31u);
+  const std::string full_name(DISPLAY_NAME_SIZE, 'n');
+  const RomTable table = table_of({{path31, "Five5", 0xFFFF}, {"B.ROM", "Nine____9", 1},
+                                   {"C.ROM", full_name, 2}});
+  const std::vector<ListItem> items = {{2, 1}, {2, 0}, {14, 2}, {20, 1}};
+  const Bytes file = encoded(table, items);
+  const std::size_t n = items.size();
+  ASSERT_EQ(file.size(), 228 + 34 * n + (5 + 1) + 2 * (9 + 1) + (102 + 1));
+
+  auto u16 = [&](std::size_t at) { return file[at] | (file[at + 1] << 8); };
+  auto u32 = [&](std::size_t at) { return u16(at) | (u16(at + 2) << 16); };
+  EXPECT_EQ(u16(64), 4);
+  EXPECT_EQ(u16(66 + 2 * 2), 2);
+  EXPECT_EQ(u16(66 + 2 * 14), 1);
+  EXPECT_EQ(u16(66 + 2 * 20), 1);
+  EXPECT_EQ(u32(120 + 4 * 2), 16u);  // names of 5 and 9 bytes
+  EXPECT_EQ(u32(120 + 4 * 14), 103u);
+  EXPECT_EQ(u32(120 + 4 * 20), 10u);
+  EXPECT_EQ(u16(228 + 2 * 1), 0xFFFF);
+
+  // The 31-byte path fills its field but for the last byte.
+  const std::uint8_t* field = &file[228 + 2 * n + 32 * 1];
+  EXPECT_EQ(std::string(field, field + 31), path31);
+  EXPECT_EQ(field[31], 0);
+  // Names follow one another; a full 102-byte name gets its terminator too.
+  const std::string names(file.begin() + static_cast<std::ptrdiff_t>(228 + 34 * n), file.end());
+  EXPECT_EQ(names, std::string("Nine____9\0Five5\0", 16) + full_name + '\0' + "Nine____9" + '\0');
+}
+
+TEST(CountSectionTotals, LinesAndNameBytesOfEachSection) {
+  const RomTable table = table_of({{"A.ROM", "Alpha", 1}, {"B.ROM", "Bravo1234", 1},
+                                   {"C.ROM", std::string(150, 'c'), 1}, {"D.ROM", "", 1}});
+  std::uint32_t lines[SECTION_COUNT];
+  std::uint32_t bytes[SECTION_COUNT];
+  std::fill(std::begin(lines), std::end(lines), 99u);  // stale figures are cleared
+  std::fill(std::begin(bytes), std::end(bytes), 99u);
+  const std::vector<ListItem> items = {{1, 0}, {1, 1}, {3, 2}, {0, 3}, {11, 1}};
+  count_section_totals(table, items, lines, bytes);
+  for (int s = 0; s < SECTION_COUNT; ++s) {
+    SCOPED_TRACE(s);
+    const std::uint32_t want_lines = s == 1 ? 2 : (s == 0 || s == 3 || s == 11) ? 1 : 0;
+    const std::uint32_t want_bytes = s == 1 ? 16 : s == 3 ? 103 : s == 11 ? 10 : s == 0 ? 1 : 0;
+    EXPECT_EQ(lines[s], want_lines);
+    EXPECT_EQ(bytes[s], want_bytes);
+  }
+}
+
+// A list file put together field by field, independently of the encoder.
+struct FileLine {
+  std::string path_field;  // up to 32 bytes, zero-padded
+  unsigned size_kib;
+  std::string name;        // written with its terminator
+};
+
+Bytes list_file(const std::vector<FileLine>& lines, std::vector<unsigned> section_counts = {},
+                int line_count = -1) {
+  if (section_counts.empty()) section_counts = {static_cast<unsigned>(lines.size())};
+  const std::size_t n = line_count < 0 ? lines.size() : static_cast<std::size_t>(line_count);
+  Bytes file = from_hex(HEADER_HEX);
+  file.resize(228 + 34 * n, 0);
+  file[64] = n & 0xFF;
+  file[65] = (n >> 8) & 0xFF;
+  for (std::size_t s = 0; s < section_counts.size(); ++s) {
+    file[66 + 2 * s] = section_counts[s] & 0xFF;
+    file[67 + 2 * s] = (section_counts[s] >> 8) & 0xFF;
+  }
+  for (std::size_t i = 0; i < lines.size() && i < n; ++i) {
+    file[228 + 2 * i] = lines[i].size_kib & 0xFF;
+    file[229 + 2 * i] = (lines[i].size_kib >> 8) & 0xFF;
+    std::copy(lines[i].path_field.begin(), lines[i].path_field.end(),
+              file.begin() + static_cast<std::ptrdiff_t>(228 + 2 * n + 32 * i));
+  }
+  for (const FileLine& line : lines) {
+    file.insert(file.end(), line.name.begin(), line.name.end());
+    file.push_back(0);
+  }
+  return file;
+}
+
+TEST(ReadRomList, DamagedOrForeignFiles) {
+  const std::vector<FileLine> three = {{"A.ROM", 1, "a"}, {"B.ROM", 2, "b"}, {"C.ROM", 3, "c"}};
+  Bytes empty = list_file({});
+  const Bytes short_by_one(empty.begin(), empty.end() - 1);
+  Bytes wrong_byte_21 = empty;
+  wrong_byte_21[21] = 'T';
+  Bytes counts_too_high = list_file(three, {1, 2, 0, 1});
+  Bytes counts_too_low = list_file(three, {0, 2});
+  Bytes truncated = list_file({}, {0, 2, 0, 1}, 3);
+  truncated.resize(228 + 101, 0);
+  Bytes no_names = truncated;
+  no_names.resize(228 + 102, 0);  // the zeros of the line fields are no names
+  const Bytes whole = list_file(three);
+  const Bytes last_unterminated(whole.begin(), whole.end() - 1);
+
+  struct Case {
+    const char* what;
+    const Bytes& file;
+    int result;
+  };
+  const Case cases[] = {
+      {"227 bytes", short_by_one, ROMLIST_BAD_HEADER},
+      {"byte 21 differs", wrong_byte_21, ROMLIST_BAD_HEADER},
+      {"section counts add up to one more", counts_too_high, ROMLIST_BAD_COUNTS},
+      {"section counts add up to one less", counts_too_low, ROMLIST_BAD_COUNTS},
+      {"3 lines in 228 + 101 bytes", truncated, ROMLIST_TRUNCATED},
+      {"3 lines in 228 + 102 bytes without names", no_names, ROMLIST_UNTERMINATED_NAME},
+      {"last name without its zero", last_unterminated, ROMLIST_UNTERMINATED_NAME},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RomTable entries = table_of({{"KEEP.ROM", "untouched", 7}});
+    EXPECT_EQ(read_rom_list(c.file.data(), c.file.size(), entries), c.result);
+    ASSERT_EQ(entries.count(), 1u);
+    EXPECT_STREQ(entries.entries[0].short_path, "KEEP.ROM");
+  }
+}
+
+TEST(ReadRomList, EmptyListAndOtherVersions) {
+  Bytes file = list_file({});
+  const std::string other = " Data Ver 9.9 by Somebody Else 2099";
+  std::copy(other.begin(), other.end(), file.begin() + 22);
+  std::fill(file.begin() + 120, file.begin() + 228, 0xEE);  // name byte totals are not checked
+  RomTable entries = table_of({{"OLD.ROM", "x", 1}});
+  ASSERT_EQ(read_rom_list(file.data(), file.size(), entries), ROMLIST_OK);
+  EXPECT_EQ(entries.count(), 0u);
+
+  Bytes written = encoded(RomTable{}, {});
+  EXPECT_EQ(read_rom_list(written.data(), written.size(), entries), ROMLIST_OK);
+  EXPECT_EQ(entries.count(), 0u);
+}
+
+TEST(ReadRomList, FieldsAsTheLauncherMayHaveLeftThem) {
+  const std::string name150 = std::string(100, 'x') + "ab" + std::string(48, 'y');
+  const std::vector<FileLine> lines = {
+      {"roms\\zap.rom", 32, "Zap"},                         // lower case
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZ012345", 1, name150},      // 32 bytes, no zero
+      {std::string("AB\0junk", 7), 2, "after the long one"},  // bytes after the zero
+      {"KONG.ROM", 3, ""},                                   // an empty name
+      {"ROMS\\ZAP.ROM", 64, "Second line"},                  // same path: first line wins
+  };
+  Bytes file = list_file(lines, {0, 2, 0, 3});
+  file.insert(file.end(), {'t', 'a', 'i', 'l'});  // after the last name: ignored
+
+  RomTable entries;
+  std::vector<ListItem> read_lines;
+  ASSERT_EQ(read_rom_list(file.data(), file.size(), entries, &read_lines), ROMLIST_OK);
+  ASSERT_EQ(entries.count(), 4u);
+  // Each line in its section, the repeated path as the entry of its first line.
+  const std::vector<std::pair<int, int>> want_lines = {{1, 0}, {1, 1}, {3, 2}, {3, 3}, {3, 0}};
+  std::vector<std::pair<int, int>> got_lines;
+  for (const ListItem& line : read_lines) got_lines.emplace_back(line.section, line.entry_index);
+  EXPECT_EQ(got_lines, want_lines);
+  struct Want {
+    const char* path;
+    std::string name;
+    int size_kib;
+  };
+  const Want want[] = {{"ROMS\\ZAP.ROM", "Zap", 32},
+                       {"ABCDEFGHIJKLMNOPQRSTUVWXYZ01234", name150.substr(0, 102), 1},
+                       {"AB", "after the long one", 2},
+                       {"KONG.ROM", "", 3}};
+  for (std::size_t i = 0; i < entries.count(); ++i) {
+    SCOPED_TRACE(i);
+    const RomEntry& e = entries.entries[i];
+    EXPECT_STREQ(e.short_path, want[i].path);
+    EXPECT_EQ(display_name_of(e), want[i].name);
+    EXPECT_EQ(e.size_kib, want[i].size_kib);
+    EXPECT_EQ(e.scan_index, static_cast<int>(i));
+    // Nothing of the file lingers behind the path's terminator.
+    const std::size_t length = std::strlen(e.short_path);
+    EXPECT_TRUE(std::all_of(e.short_path + length, e.short_path + 32, [](char c) { return c == 0; }));
+  }
+}
+
+}  // namespace
+}  // namespace quorbel

@@ -1,0 +1,34 @@
+#include "frontend/closing_lines.h"
+
+#include "common/bounded_format.h"
+
+namespace quorbel {
+
+namespace {
+
+// The window formats its closing lines into buffers of this many units.
+constexpr std::size_t LINE_UNITS = 400;
+
+template <class... Ints>
+std::u16string format_line(const char16_t* format, Ints... values) {
+  char16_t buffer[LINE_UNITS];
+  const std::size_t length = format_wide_bounded(buffer, LINE_UNITS, format, values...);
+  return std::u16string(buffer, length);
+}
+
+}  // namespace
+
+std::vector<std::u16string> closing_lines(const UiStrings& strings, const BuildReport& report,
+                                          bool preview) {
+  std::vector<std::u16string> lines;
+  lines.push_back(format_line(strings[TEXT_SUMMARY], report.roms_found, report.list_entries,
+                              report.new_count, report.removed_count, report.kept_count,
+                              report.rejected_count));
+  if (report.fav_kept != 0 || report.fav_removed != 0) {
+    lines.push_back(format_line(strings[TEXT_FAVOURITES], report.fav_kept, report.fav_removed));
+  }
+  lines.push_back(format_line(strings[preview ? TEXT_PREVIEW_DONE : TEXT_LIST_WRITTEN]));
+  return lines;
+}
+
+}  // namespace quorbel

@@ -1,0 +1,59 @@
+#include "frontend/closing_lines.h"
+
+#include <gtest/gtest.h>
+
+namespace quorbel {
+namespace {
+
+BuildReport report_of(int found, int entries, int added, int removed, int kept, int rejected,
+                      int fav_kept, int fav_removed) {
+  BuildReport r;
+  r.roms_found = found;
+  r.list_entries = entries;
+  r.new_count = added;
+  r.removed_count = removed;
+  r.kept_count = kept;
+  r.rejected_count = rejected;
+  r.fav_kept = fav_kept;
+  r.fav_removed = fav_removed;
+  // Never shown: they must not leak into the lines.
+  r.list_written = 7;
+  r.fav_written = 8;
+  r.warning_count = 9;
+  return r;
+}
+
+TEST(ClosingLines, SummaryFavouritesAndLastLine) {
+  struct Case {
+    const UiStrings* strings;
+    BuildReport report;
+    bool preview;
+    std::vector<std::u16string> lines;
+  };
+  const Case cases[] = {
+      {&UI_STRINGS_ENGLISH, report_of(3, 5, 1, 2, 2, 4, 6, 1), false,
+       {u"3 ROM found, 5 list entries (1 new, 2 removed, 2 kept), 4 rejected.",
+        u"VRAX.FAV: 6 kept, 1 removed.", u"romList.lch written."}},
+      {&UI_STRINGS_ENGLISH, report_of(3, 3, 3, 0, 0, 0, 0, 0), true,
+       {u"3 ROM found, 3 list entries (3 new, 0 removed, 0 kept), 0 rejected.",
+        u"Preview - nothing written."}},
+      {&UI_STRINGS_ENGLISH, report_of(0, 0, 0, 0, 0, 0, 0, 2), false,
+       {u"0 ROM found, 0 list entries (0 new, 0 removed, 0 kept), 0 rejected.",
+        u"VRAX.FAV: 0 kept, 2 removed.", u"romList.lch written."}},
+      {&UI_STRINGS_FRENCH, report_of(2, 4, 0, 1, 2, 3, 1, 0), true,
+       {u"2 ROM trouv\u00e9es, 4 entr\u00e9es dans la liste (0 nouvelles, 1 retir\u00e9es, 2 "
+        u"conserv\u00e9es), 3 rejet\u00e9es.",
+        u"VRAX.FAV : 1 conserv\u00e9s, 0 retir\u00e9s.",
+        u"Aper\u00e7u - rien n'a \u00e9t\u00e9 \u00e9crit."}},
+      {&UI_STRINGS_FRENCH, report_of(65536, -1, 0, 0, 0, 2147483647, 0, 0), false,
+       {u"65536 ROM trouv\u00e9es, -1 entr\u00e9es dans la liste (0 nouvelles, 0 retir\u00e9es, 0 "
+        u"conserv\u00e9es), 2147483647 rejet\u00e9es.",
+        u"romList.lch \u00e9crit."}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(closing_lines(*c.strings, c.report, c.preview), c.lines);
+  }
+}
+
+}  // namespace
+}  // namespace quorbel

@@ -1,0 +1,47 @@
+#include "frontend/folder_choice.h"
+
+namespace quorbel {
+
+PathRules PathRules::native() { return PathRules{is_path_separator(u'\\'), paths_fold_case()}; }
+
+namespace {
+
+bool is_separator(char16_t c, const PathRules& rules) {
+  return c == u'/' || (c == u'\\' && rules.backslash_is_separator);
+}
+
+char16_t fold(char16_t c, const PathRules& rules) {
+  return rules.fold_case && c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
+}
+
+// Whether text begins with prefix; only the letters A to Z may differ in case,
+// and separators compare as plain characters.
+bool starts_with_folder(std::u16string_view text, std::u16string_view prefix,
+                        const PathRules& rules) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (fold(text[i], rules) != fold(prefix[i], rules)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+FolderVerdict choose_scan_folder(std::u16string_view text, std::u16string_view program_folder,
+                                 const PathRules& rules, FileSystem& fs,
+                                 std::u16string& subpath_out) {
+  while (text.size() > 1 && is_separator(text.back(), rules)) text.remove_suffix(1);
+
+  if (fs.path_kind(text) != PathKind::directory) return FolderVerdict::not_found;
+
+  const std::size_t n = program_folder.size();
+  if (!starts_with_folder(text, program_folder, rules)) return FolderVerdict::outside;
+  if (text.size() > n && !is_separator(text[n], rules)) return FolderVerdict::outside;
+
+  std::u16string_view rest = text.substr(n);
+  while (!rest.empty() && is_separator(rest.front(), rules)) rest.remove_prefix(1);
+  subpath_out.assign(rest);
+  return FolderVerdict::ok;
+}
+
+}  // namespace quorbel

@@ -1,0 +1,137 @@
+#include "frontend/folder_choice.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+
+#include "common/text_encoding.h"
+#include "platform/path.h"
+#include "support/memory_file_system.h"
+#include "support/temp_dir.h"
+
+namespace quorbel {
+namespace {
+
+// Answers for Windows spellings (backslashes, any letter case) on every
+// platform: folders are added in capitals with "/" and looked up the same way.
+class WindowsSpellings : public testing::MemoryFileSystem {
+ public:
+  PathKind path_kind(std::u16string_view path) override {
+    last_asked.assign(path);
+    std::u16string p(path);
+    for (char16_t& c : p) {
+      if (c == u'\\') c = u'/';
+      if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+    }
+    return MemoryFileSystem::path_kind(p);
+  }
+  std::u16string last_asked;
+};
+
+constexpr PathRules WINDOWS{true, true};
+constexpr PathRules POSIX{false, false};
+
+std::string show(std::u16string_view text) { return wide_to_utf8(text); }
+
+TEST(FolderChoice, WindowsSpellingsOfTheChosenFolder) {
+  WindowsSpellings fs;
+  fs.add_folder(u"C:/TOOLS/Q/ROMS/GAMES");
+  fs.add_folder(u"C:/TOOLS/Q2");
+  fs.add_folder(u"C:/TOOLS/Q\u00c9");
+  fs.add_folder(u"C:/TOOLS/\u00e9/ROMS");
+  fs.add_file(u"C:/TOOLS/Q/ROMS/GAME.ROM", "AB");
+
+  struct Case {
+    const char16_t* text;
+    const char16_t* program;
+    FolderVerdict verdict;
+    const char16_t* subpath;
+  };
+  const Case cases[] = {
+      {u"C:\\tools\\q\\ROMS\\Games\\\\", u"C:\\Tools\\Q", FolderVerdict::ok, u"ROMS\\Games"},
+      {u"C:\\Tools\\Q\\\\ROMS", u"C:\\Tools\\Q", FolderVerdict::ok, u"ROMS"},
+      {u"C:\\Tools\\Q\\ROMS\\/", u"C:\\Tools\\Q", FolderVerdict::ok, u"ROMS"},
+      {u"C:\\Tools\\Q/ROMS", u"C:\\Tools\\Q", FolderVerdict::ok, u"ROMS"},
+      {u"C:\\Tools\\Q/\\ROMS/Games", u"C:\\Tools\\Q", FolderVerdict::ok, u"ROMS/Games"},
+      {u"C:\\Tools\\Q", u"C:\\Tools\\Q", FolderVerdict::ok, u""},
+      {u"c:\\tools\\q\\", u"C:\\Tools\\Q", FolderVerdict::ok, u""},
+      {u"C:\\Tools\\Q2", u"C:\\Tools\\Q", FolderVerdict::outside, u""},
+      {u"C:\\Tools\\Q\u00c9", u"C:\\Tools\\Q", FolderVerdict::outside, u""},
+      {u"C:\\Tools", u"C:\\Tools\\Q", FolderVerdict::outside, u""},
+      {u"C:/Tools/Q/ROMS", u"C:\\Tools\\Q", FolderVerdict::outside, u""},  // "/" is not "\"
+      {u"C:\\Tools\\\u00e9\\ROMS", u"C:\\Tools\\\u00c9", FolderVerdict::outside, u""},
+      {u"C:\\Tools\\Q\\ROMS\\game.rom", u"C:\\Tools\\Q", FolderVerdict::not_found, u""},
+      {u"C:\\Tools\\Q\\NOPE", u"C:\\Tools\\Q", FolderVerdict::not_found, u""},
+      {u"C:\\Tools\\Q\\ROMS", u"C:", FolderVerdict::ok, u"Tools\\Q\\ROMS"},  // drive root
+  };
+  for (const Case& c : cases) {
+    std::u16string subpath = u"unchanged";
+    EXPECT_EQ(choose_scan_folder(c.text, c.program, WINDOWS, fs, subpath), c.verdict)
+        << show(c.text);
+    if (c.verdict == FolderVerdict::ok) {
+      EXPECT_EQ(subpath, c.subpath) << show(c.text);
+    }
+  }
+}
+
+TEST(FolderChoice, WithoutFoldingOrBackslashesLetterCaseAndBackslashCount) {
+  WindowsSpellings fs;
+  fs.add_folder(u"/CARD/Q/ROMS");
+  std::u16string subpath;
+  EXPECT_EQ(choose_scan_folder(u"/card/q/ROMS/", u"/card/q", POSIX, fs, subpath),
+            FolderVerdict::ok);
+  EXPECT_EQ(subpath, u"ROMS");
+  EXPECT_EQ(choose_scan_folder(u"/card/Q/ROMS", u"/card/q", POSIX, fs, subpath),
+            FolderVerdict::outside);
+  // A backslash is a plain character there: it neither ends the prefix nor is trimmed.
+  EXPECT_EQ(choose_scan_folder(u"/card/q\\ROMS", u"/card/q", POSIX, fs, subpath),
+            FolderVerdict::outside);
+}
+
+TEST(FolderChoice, TrailingSeparatorsGoBeforeTheFolderCheckButALoneOneStays) {
+  WindowsSpellings fs;
+  std::u16string subpath;
+  const std::pair<const char16_t*, const char16_t*> cases[] = {
+      {u"C:\\Tools\\Q\\/\\", u"C:\\Tools\\Q"},
+      {u"C:\\", u"C:"},
+      {u"\\", u"\\"},
+      {u"//", u"/"},
+  };
+  for (const auto& [text, asked] : cases) {
+    choose_scan_folder(text, u"C:\\Tools\\Q", WINDOWS, fs, subpath);
+    EXPECT_EQ(fs.last_asked, asked) << show(text);
+  }
+}
+
+// The same checks on real folders with this platform's own rules.
+TEST(FolderChoice, RealFoldersWithNativeRules) {
+  testing::TempDir dir;
+  dir.make_folder("prog/ROMS/Games");
+  dir.make_folder("prog2");
+  dir.write("prog/ROMS/game.rom", "AB");
+  const std::u16string program = dir.wide("prog");
+  const PathRules rules = PathRules::native();
+
+  std::u16string subpath;
+  EXPECT_EQ(
+      choose_scan_folder(program + u"/ROMS/Games//", program, rules, os_file_system(), subpath),
+      FolderVerdict::ok);
+  EXPECT_EQ(subpath, u"ROMS/Games");
+  EXPECT_EQ(choose_scan_folder(program, program, rules, os_file_system(), subpath),
+            FolderVerdict::ok);
+  EXPECT_EQ(subpath, u"");
+  EXPECT_EQ(choose_scan_folder(dir.wide("prog2"), program, rules, os_file_system(), subpath),
+            FolderVerdict::outside);
+  EXPECT_EQ(choose_scan_folder(join_path_w(program, u"ROMS/game.rom"), program, rules,
+                               os_file_system(), subpath),
+            FolderVerdict::not_found);
+  EXPECT_EQ(choose_scan_folder(join_path_w(program, u"missing"), program, rules, os_file_system(),
+                               subpath),
+            FolderVerdict::not_found);
+  EXPECT_EQ(choose_scan_folder(u"", program, rules, os_file_system(), subpath),
+            FolderVerdict::not_found);
+}
+
+}  // namespace
+}  // namespace quorbel

@@ -1,0 +1,82 @@
+#include "frontend/ui_strings.h"
+
+namespace quorbel {
+
+const UiStrings UI_STRINGS_ENGLISH = {{
+    u"Quorbel - build romList.lch",
+    u"Folder to scan (inside the folder of this program):",
+    u"Browse...",
+    u"Include sub-folders",
+    u"Check the 'AB' ROM signature",
+    u"List each ROM under its 8.3 initial too (like Vessort)",
+    u"Update the existing romList.lch (keep names, drop missing ROMs)",
+    u"Update VRAX.FAV (favourites)",
+    u"Preview only (write nothing)",
+    u"Generate romList.lch",
+    u"Ready.",
+    u"Scanning...",
+    u"The folder must be inside the folder of this program (the romList paths are relative to it).",
+    u"Folder not found.",
+    u"%d ROM found, %d list entries (%d new, %d removed, %d kept), %d rejected.",
+    u"Preview - nothing written.",
+    u"romList.lch written.",
+    u"VRAX.FAV: %d kept, %d removed.",
+    u"Error",
+    u"Choose the folder to scan",
+}};
+
+const UiStrings UI_STRINGS_FRENCH = {{
+    u"Quorbel - génère romList.lch",
+    u"Dossier à scanner (dans le dossier de ce programme) :",
+    u"Parcourir...",
+    u"Inclure les sous-dossiers",
+    u"Vérifier la signature ROM « AB »",
+    u"Lister aussi chaque ROM sous l'initiale du nom 8.3 (comme Vessort)",
+    u"Mettre à jour le romList.lch existant (garde les noms, retire les ROM absentes)",
+    u"Mettre à jour VRAX.FAV (favoris)",
+    u"Aperçu seulement (n'écrit rien)",
+    u"Générer romList.lch",
+    u"Prêt.",
+    u"Analyse...",
+    u"Le dossier doit se trouver dans le dossier de ce programme (les chemins du romList lui sont "
+    u"relatifs).",
+    u"Dossier introuvable.",
+    u"%d ROM trouvées, %d entrées dans la liste (%d nouvelles, %d retirées, %d conservées), %d "
+    u"rejetées.",
+    u"Aperçu - rien n'a été écrit.",
+    u"romList.lch écrit.",
+    u"VRAX.FAV : %d conservés, %d retirés.",
+    u"Erreur",
+    u"Choisissez le dossier à scanner",
+}};
+
+namespace {
+
+const char16_t* const EXTRA_ENGLISH[EXTRA_TEXT_COUNT] = {
+    u"The folder path is too long: the folder of this program may take at most 1023 bytes in "
+    u"UTF-8, and the folder to scan at most 511 bytes below it.",
+    u"The folder of this program cannot be found out.",
+    u"The window class cannot be registered.",
+    u"The main window cannot be created.",
+};
+
+const char16_t* const EXTRA_FRENCH[EXTRA_TEXT_COUNT] = {
+    u"Le chemin du dossier est trop long : le dossier de ce programme peut occuper au plus 1023 "
+    u"octets en UTF-8, et le dossier à scanner au plus 511 octets en dessous.",
+    u"Le dossier de ce programme est introuvable.",
+    u"La classe de la fenêtre ne peut pas être enregistrée.",
+    u"La fenêtre principale ne peut pas être créée.",
+};
+
+}  // namespace
+
+const UiStrings& strings_for_language(std::uint16_t language_id) {
+  constexpr std::uint16_t FRENCH = 0x0C;
+  return (language_id & 0xFF) == FRENCH ? UI_STRINGS_FRENCH : UI_STRINGS_ENGLISH;
+}
+
+const char16_t* extra_text(const UiStrings& strings, ExtraText which) {
+  return (&strings == &UI_STRINGS_FRENCH ? EXTRA_FRENCH : EXTRA_ENGLISH)[which];
+}
+
+}  // namespace quorbel

@@ -1,0 +1,102 @@
+#include "frontend/ui_strings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace quorbel {
+namespace {
+
+// The texts as the window shows them, written out here on their own so that a
+// slip in either table shows up code unit by code unit.
+const char16_t* const ENGLISH[UI_TEXT_COUNT] = {
+    u"Quorbel - build romList.lch",
+    u"Folder to scan (inside the folder of this program):",
+    u"Browse...",
+    u"Include sub-folders",
+    u"Check the 'AB' ROM signature",
+    u"List each ROM under its 8.3 initial too (like Vessort)",
+    u"Update the existing romList.lch (keep names, drop missing ROMs)",
+    u"Update VRAX.FAV (favourites)",
+    u"Preview only (write nothing)",
+    u"Generate romList.lch",
+    u"Ready.",
+    u"Scanning...",
+    u"The folder must be inside the folder of this program (the romList paths are relative to it).",
+    u"Folder not found.",
+    u"%d ROM found, %d list entries (%d new, %d removed, %d kept), %d rejected.",
+    u"Preview - nothing written.",
+    u"romList.lch written.",
+    u"VRAX.FAV: %d kept, %d removed.",
+    u"Error",
+    u"Choose the folder to scan",
+};
+
+const char16_t* const FRENCH[UI_TEXT_COUNT] = {
+    u"Quorbel - g\u00e9n\u00e8re romList.lch",
+    u"Dossier \u00e0 scanner (dans le dossier de ce programme) :",
+    u"Parcourir...",
+    u"Inclure les sous-dossiers",
+    u"V\u00e9rifier la signature ROM \u00ab AB \u00bb",
+    u"Lister aussi chaque ROM sous l'initiale du nom 8.3 (comme Vessort)",
+    u"Mettre \u00e0 jour le romList.lch existant (garde les noms, retire les ROM absentes)",
+    u"Mettre \u00e0 jour VRAX.FAV (favoris)",
+    u"Aper\u00e7u seulement (n'\u00e9crit rien)",
+    u"G\u00e9n\u00e9rer romList.lch",
+    u"Pr\u00eat.",
+    u"Analyse...",
+    u"Le dossier doit se trouver dans le dossier de ce programme (les chemins du romList lui "
+    u"sont relatifs).",
+    u"Dossier introuvable.",
+    u"%d ROM trouv\u00e9es, %d entr\u00e9es dans la liste (%d nouvelles, %d retir\u00e9es, "
+    u"%d conserv\u00e9es), %d rejet\u00e9es.",
+    u"Aper\u00e7u - rien n'a \u00e9t\u00e9 \u00e9crit.",
+    u"romList.lch \u00e9crit.",
+    u"VRAX.FAV : %d conserv\u00e9s, %d retir\u00e9s.",
+    u"Erreur",
+    u"Choisissez le dossier \u00e0 scanner",
+};
+
+void expect_table(const UiStrings& table, const char16_t* const (&expected)[UI_TEXT_COUNT]) {
+  for (int i = 0; i < UI_TEXT_COUNT; ++i) {
+    ASSERT_NE(table.text[i], nullptr) << "entry " << i;
+    EXPECT_EQ(std::u16string(table.text[i]), std::u16string(expected[i])) << "entry " << i;
+  }
+}
+
+TEST(UiStrings, EnglishTableHoldsTheWindowTexts) { expect_table(UI_STRINGS_ENGLISH, ENGLISH); }
+
+TEST(UiStrings, FrenchTableHoldsTheWindowTexts) { expect_table(UI_STRINGS_FRENCH, FRENCH); }
+
+TEST(UiStrings, LanguageChoiceFollowsThePrimaryLanguageByte) {
+  struct Case {
+    std::uint16_t language;
+    const UiStrings* expected;
+  };
+  const Case cases[] = {
+      {0x040C, &UI_STRINGS_FRENCH},                                  // France
+      {0x0C0C, &UI_STRINGS_FRENCH},                                  // Canada
+      {0x080C, &UI_STRINGS_FRENCH},                                  // Belgium
+      {0x100C, &UI_STRINGS_FRENCH},                                  // Switzerland
+      {0x0409, &UI_STRINGS_ENGLISH},                                 // United States
+      {0x0407, &UI_STRINGS_ENGLISH},                                 // Germany
+      {0x0000, &UI_STRINGS_ENGLISH}, {0x000D, &UI_STRINGS_ENGLISH},  // one above French
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(&strings_for_language(c.language), c.expected) << std::hex << c.language;
+  }
+}
+
+TEST(UiStrings, ExtraTextsFollowTheActiveTable) {
+  for (int i = 0; i < EXTRA_TEXT_COUNT; ++i) {
+    const auto which = static_cast<ExtraText>(i);
+    const std::u16string english = extra_text(UI_STRINGS_ENGLISH, which);
+    const std::u16string french = extra_text(UI_STRINGS_FRENCH, which);
+    EXPECT_FALSE(english.empty());
+    EXPECT_FALSE(french.empty());
+    EXPECT_NE(english, french);
+  }
+}
+
+}  // namespace
+}  // namespace quorbel

@@ -1,0 +1,128 @@
+#include "generate/build_run.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "common/bounded_format.h"
+#include "common/text_encoding.h"
+#include "generate/merge_and_write.h"
+#include "scan/dir_listing.h"
+#include "scan/rom_scan.h"
+
+namespace quorbel {
+
+namespace {
+
+constexpr std::size_t SUBPATH_COPY_SIZE = 512;
+constexpr std::size_t PREFIX_SIZE = 1100;
+constexpr char SEPARATORS[] = "\\/";
+
+// The folder to scan: its wide full path and its relative paths from the
+// program folder, in 8.3 names and in long names, "\" between components.
+struct ScanFolder {
+  std::u16string path;
+  char short_prefix[PREFIX_SIZE] = {};
+  char long_prefix[PREFIX_SIZE] = {};
+};
+
+// The next component of the text at cursor, cut out in place as strtok does
+// with "\/" (empty components skipped); null when none is left.
+char* next_component(char*& cursor) {
+  cursor += std::strspn(cursor, SEPARATORS);
+  if (*cursor == '\0') return nullptr;
+  char* component = cursor;
+  cursor += std::strcspn(cursor, SEPARATORS);
+  if (*cursor != '\0') *cursor++ = '\0';
+  return component;
+}
+
+bool is_ascii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The first folder of the listing that the component names. The listing
+// spells long names in Windows-1252, so a component with other than ASCII
+// characters is looked up both as the request spells it (UTF-8) and in its
+// Windows-1252 form; the entry that the listing gives first wins.
+int find_folder(const DirListing& listing, const char* component) {
+  const int as_given = find_dir_entry(listing, component, 1);
+  if (is_ascii(component)) return as_given;
+  const std::string long_form = wide_to_cp1252(utf8_to_wide(component), '?');
+  const int by_long_name = find_dir_entry(listing, long_form.c_str(), 1);
+  if (as_given < 0) return by_long_name;
+  if (by_long_name < 0) return as_given;
+  return std::min(as_given, by_long_name);
+}
+
+void append_component(char (&prefix)[PREFIX_SIZE], const char* name) {
+  if (prefix[0] != '\0') append_bounded(prefix, "\\");
+  append_bounded(prefix, name);
+}
+
+// Walks scan_subpath down from the program folder, one listing per component.
+// On failure the reason is logged.
+int resolve_scan_folder(const BuildRequest& request, const LogSink& sink, FileSystem& fs,
+                        ScanFolder& folder) {
+  char components[SUBPATH_COPY_SIZE];
+  const std::string_view subpath = request_text(request.scan_subpath);
+  format_bounded(components, sizeof components, "%.*s", static_cast<int>(subpath.size()),
+                 subpath.data());
+  char* cursor = components;
+  while (const char* component = next_component(cursor)) {
+    DirListing listing;
+    const int found = list_folder(folder.path, listing, fs) == 0 ? find_folder(listing, component) : -1;
+    if (found < 0) {
+      log_printf(sink, "folder not found: %s", component);
+      return BUILD_FOLDER_NOT_FOUND;
+    }
+    const DirEntry& entry = listing.entries[static_cast<std::size_t>(found)];
+    if (entry.short_name[0] == '\0') {
+      log_printf(sink, "folder has no 8.3 name: %s", component);
+      return BUILD_FOLDER_NOT_FOUND;
+    }
+    folder.path = entry.full_path;
+    append_component(folder.short_prefix, entry.short_name);
+    append_component(folder.long_prefix, entry.long_name);
+  }
+  return BUILD_OK;
+}
+
+}  // namespace
+
+ScanOptions scan_options(const BuildRequest& request) {
+  return {.subfolders = request.opt_subfolders != 0,
+          .check_signature = request.opt_check_signature != 0};
+}
+
+int build_rom_list(const BuildRequest& request, BuildReport& report, LogCallback log_callback,
+                   CancelCheck cancel_check, int user, FileSystem& fs,
+                   ScanProgress* progress) {
+  report = BuildReport{};
+  const LogSink sink{log_callback, user};
+  ScanFolder folder;
+  folder.path = utf8_to_wide(request_text(request.program_dir));
+  if (const int result = resolve_scan_folder(request, sink, fs, folder); result != BUILD_OK)
+    return result;
+
+  RomTable table;
+  ScanContext context;
+  context.options = scan_options(request);
+  context.table = &table;
+  context.log = &sink;
+  context.cancel_check = cancel_check;
+  context.cancel_user = user;
+  context.fs = &fs;
+  context.progress = progress;
+  scan_folder(context, folder.path, folder.short_prefix, folder.long_prefix, 0);
+  report.roms_found = static_cast<int>(table.count());
+  report.rejected_count = context.rejected_count;
+  if (context.cancelled) {
+    log_printf(sink, "cancelled");
+    return BUILD_CANCELLED;
+  }
+  return merge_and_write(request, table, sink, report, fs);
+}
+
+}  // namespace quorbel

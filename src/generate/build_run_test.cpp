@@ -1,0 +1,480 @@
+#include "generate/build_run.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "support/memory_file_system.h"
+#include "support/run_test_files.h"
+#include "support/temp_dir.h"
+
+namespace quorbel {
+namespace {
+
+namespace stdfs = std::filesystem;
+using testing::CollectedLog;
+using testing::fields;
+using testing::list_file;
+using testing::native;
+using testing::MemoryFileSystem;
+using testing::TempDir;
+using Op = MemoryFileSystem::Op;
+
+// 16 bytes with the signature at 0: 1 KiB.
+const std::string IMAGE = std::string("AB") + std::string(14, '\0');
+
+const std::vector<int> ALL_ZERO(11, 0);
+
+// The window's defaults: every option but Preview.
+BuildRequest request_for(std::string_view program_dir, std::string_view subpath) {
+  BuildRequest request;
+  program_dir.copy(request.program_dir, sizeof request.program_dir - 1);
+  subpath.copy(request.scan_subpath, sizeof request.scan_subpath - 1);
+  request.opt_subfolders = 1;
+  request.opt_check_signature = 1;
+  request.opt_short_initial = 1;
+  request.opt_update_list = 1;
+  request.opt_update_favourites = 1;
+  return request;
+}
+
+std::string utf8(const stdfs::path& path) {
+  const std::u8string text = path.u8string();
+  return {text.begin(), text.end()};
+}
+
+// Every file and folder below root, with the bytes of each file.
+std::map<std::string, std::string> snapshot(const stdfs::path& root) {
+  std::map<std::string, std::string> all;
+  for (const auto& item : stdfs::recursive_directory_iterator(root))
+    all[utf8(stdfs::relative(item.path(), root))] =
+        item.is_directory() ? "<folder>" : testing::read_file(item.path());
+  return all;
+}
+
+// The names in a folder, exactly as the file system spells them.
+std::vector<std::string> names_in(const stdfs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& item : stdfs::directory_iterator(folder)) names.push_back(utf8(item.path().filename()));
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Whole runs in a real program folder.
+class RealFolderRun : public ::testing::Test {
+ protected:
+  int run(const BuildRequest& request) {
+    return build_rom_list(request, report, &CollectedLog::callback, nullptr, 0);
+  }
+  BuildRequest request(std::string_view subpath = "ROMS") const {
+    return request_for(utf8(dir.path()), subpath);
+  }
+  void add_roms() {
+    dir.write("ROMS/zap.rom", IMAGE);
+    dir.write("ROMS/aaa.rom", IMAGE);
+    dir.write("ROMS/SUB/alpha.rom", IMAGE);
+  }
+  std::string file(std::string_view relative) const { return testing::read_file(dir.path() / relative); }
+  bool exists(std::string_view relative) const { return stdfs::exists(dir.path() / relative); }
+
+  TempDir dir;
+  CollectedLog log;
+  BuildReport report;
+};
+
+// The list of add_roms() as the scan names them. Section A holds the image
+// of ROMS before the one of ROMS\SUB, whatever order the folders list in.
+const std::string SCANNED_LIST = list_file({{1, "ROMS\\AAA.ROM", 1, "aaa.rom"},
+                                            {1, "ROMS\\SUB\\ALPHA.ROM", 1, "alpha.rom"},
+                                            {26, "ROMS\\ZAP.ROM", 1, "zap.rom"}});
+
+TEST_F(RealFolderRun, FirstRunWritesEveryImageAsNewAndCreatesNoFavourites) {
+  add_roms();
+  dir.write("ROMS/bad.rom", "XX not an image");
+  dir.write("ROMS/readme.txt", "x");
+
+  ASSERT_EQ(run(request()), BUILD_OK);
+  EXPECT_EQ(fields(report), (std::vector<int>{3, 3, 3, 0, 0, 1, 0, 0, 1, 0, 0}));
+  EXPECT_EQ(log.lines, std::vector<std::string>{"rejected (no AB signature): ROMS\\bad.rom"});
+  EXPECT_EQ(file("romList.lch"), SCANNED_LIST);
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"ROMS", "romList.lch"}));
+}
+
+TEST_F(RealFolderRun, EmptySubpathScansTheProgramFolderItself) {
+  dir.write("zap.rom", IMAGE);
+
+  ASSERT_EQ(run(request("")), BUILD_OK);
+  EXPECT_EQ(file("romList.lch"), list_file({{26, "ZAP.ROM", 1, "zap.rom"}}));
+}
+
+// The card after a first run: one image since gone, one renamed in the list,
+// and favourites at the old places.
+class SecondRun : public RealFolderRun {
+ protected:
+  void SetUp() override {
+    add_roms();  // aaa.rom is new
+    dir.write("romList.lch", OLD_LIST);
+    dir.write("VRAX.FAV", OLD_FAVOURITES);
+  }
+
+  const std::string OLD_LIST = list_file({{1, "ROMS\\SUB\\ALPHA.ROM", 1, "Alpha"},
+                                          {7, "ROMS\\GONE.ROM", 4, "Gone"},
+                                          {11, "ROMS\\ZAP.ROM", 1, "King's Zap"},
+                                          {26, "ROMS\\ZAP.ROM", 1, "King's Zap"}});
+  const std::string OLD_FAVOURITES = testing::favourites_file(
+      {1, 0, "ROMS\\SUB\\ALPHA.ROM", 7}, {{"ROMS\\ZAP.ROM", 9, 11, 5, "Old zap", 0x2A},
+                                          {"ROMS\\GONE.ROM", 4, 7, 0, "Gone"},
+                                          {"ROMS\\SUB\\ALPHA.ROM", 1, 1, 0, "Alpha"}});
+  const std::vector<std::string> LOG = {"removed from list: ROMS\\GONE.ROM"};
+};
+
+TEST_F(SecondRun, KeepsNamesDropsGoneImagesAndMovesFavourites) {
+  ASSERT_EQ(run(request()), BUILD_OK);
+
+  EXPECT_EQ(fields(report), (std::vector<int>{3, 4, 1, 1, 2, 0, 2, 1, 1, 1, 0}));
+  EXPECT_EQ(log.lines, LOG);
+  // The renamed image keeps its name, and with it its section K; its file
+  // name puts it under Z too. ALPHA moves down behind the new image of ROMS.
+  EXPECT_EQ(file("romList.lch"), list_file({{1, "ROMS\\AAA.ROM", 1, "aaa.rom"},
+                                            {1, "ROMS\\SUB\\ALPHA.ROM", 1, "Alpha"},
+                                            {11, "ROMS\\ZAP.ROM", 1, "King's Zap"},
+                                            {26, "ROMS\\ZAP.ROM", 1, "King's Zap"}}));
+  EXPECT_EQ(file("VRAX.FAV"),
+            testing::favourites_file({1, 1, "ROMS\\SUB\\ALPHA.ROM", 7},
+                                     {{"ROMS\\ZAP.ROM", 1, 11, 0, "King's Zap", 0x2A},
+                                      {"ROMS\\SUB\\ALPHA.ROM", 1, 1, 1, "Alpha"}}));
+  EXPECT_EQ(file("romList.lch.bak"), OLD_LIST);
+  EXPECT_EQ(file("VRAX.FAV.bak"), OLD_FAVOURITES);
+  EXPECT_FALSE(exists("romList.lch.tmp"));
+  EXPECT_FALSE(exists("VRAX.FAV.tmp"));
+}
+
+TEST_F(SecondRun, PreviewWritesNothingYetReportsWhatAWriteWould) {
+  const auto before = snapshot(dir.path());
+  BuildRequest preview = request();
+  preview.opt_preview = 1;
+
+  ASSERT_EQ(run(preview), BUILD_OK);
+  EXPECT_EQ(snapshot(dir.path()), before);
+  EXPECT_EQ(fields(report), (std::vector<int>{3, 4, 1, 1, 2, 0, 2, 1, 0, 0, 0}));
+  EXPECT_EQ(log.lines, LOG);
+
+  log.lines.clear();
+  ASSERT_EQ(run(request()), BUILD_OK);
+  EXPECT_EQ(fields(report), (std::vector<int>{3, 4, 1, 1, 2, 0, 2, 1, 1, 1, 0}));
+  EXPECT_EQ(log.lines, LOG);
+}
+
+TEST_F(SecondRun, CancelAtOnceNeitherReadsNorWritesTheOldFiles) {
+  const auto before = snapshot(dir.path());
+  const int result = build_rom_list(request(), report, &CollectedLog::callback,
+                                    [](int) { return 1; }, 0);
+  EXPECT_EQ(result, BUILD_CANCELLED);
+  EXPECT_EQ(log.lines, std::vector<std::string>{"cancelled"});
+  EXPECT_EQ(fields(report), ALL_ZERO);
+  EXPECT_EQ(snapshot(dir.path()), before);
+}
+
+// The exact bytes of the one-entry list: a 32 KiB image that the old list
+// names "Zap", in section Z only.
+TEST_F(RealFolderRun, OneEntryListIsLaidOutToTheByte) {
+  dir.write("ROMS/zap.rom", std::string("AB") + std::string(32768 - 2, '\0'));
+  dir.write("romList.lch", list_file({{26, "ROMS\\ZAP.ROM", 7, "Zap"}}));
+  ASSERT_EQ(run(request()), BUILD_OK);
+
+  std::string expected(266, '\0');
+  std::memcpy(expected.data(), "Korvaden Rom File List  Data Ver 1.0 by Zendrawkiln 2013", 56);
+  std::memset(expected.data() + 56, '-', 5);
+  expected[64] = 1;    // lines
+  expected[118] = 1;   // lines of section 26
+  expected[224] = 4;   // name bytes of section 26
+  expected[228] = 32;  // KiB
+  std::memcpy(expected.data() + 230, "ROMS\\ZAP.ROM", 12);
+  std::memcpy(expected.data() + 262, "Zap", 3);
+  EXPECT_EQ(file("romList.lch"), expected);
+}
+
+struct UnusedOldListCase {
+  const char* name;
+  std::string old_list;
+  int update_list;
+  std::vector<std::string> log;
+};
+
+void PrintTo(const UnusedOldListCase& c, std::ostream* os) { *os << c.name; }
+
+class UnusedOldList : public RealFolderRun,
+                      public ::testing::WithParamInterface<UnusedOldListCase> {};
+
+// Without an old list to merge, every image counts as new under its scanned
+// name, and the old file is still replaced (and kept as the backup).
+TEST_P(UnusedOldList, CountsEverythingAsNewAndReplacesTheFile) {
+  add_roms();
+  dir.write("romList.lch", GetParam().old_list);
+  BuildRequest r = request();
+  r.opt_update_list = GetParam().update_list;
+
+  ASSERT_EQ(run(r), BUILD_OK);
+  EXPECT_EQ(fields(report), (std::vector<int>{3, 3, 3, 0, 0, 0, 0, 0, 1, 0, 0}));
+  EXPECT_EQ(log.lines, GetParam().log);
+  EXPECT_EQ(file("romList.lch"), SCANNED_LIST);
+  EXPECT_EQ(file("romList.lch.bak"), GetParam().old_list);
+}
+
+const std::string RENAMED_LIST = list_file({{11, "ROMS\\ZAP.ROM", 1, "King's Zap"},
+                                            {7, "ROMS\\GONE.ROM", 1, "Gone"}});
+const std::vector<std::string> UNREADABLE = {"existing romList.lch ignored (unreadable)"};
+
+INSTANTIATE_TEST_SUITE_P(
+    , UnusedOldList,
+    ::testing::Values(
+        UnusedOldListCase{"UpdateListClear", RENAMED_LIST, 0, {}},
+        UnusedOldListCase{"ForeignHeader",
+                          "Korvaden Rom Data File" + std::string(278, '\0'), 1, UNREADABLE},
+        // The line count promises more lines than the file holds.
+        UnusedOldListCase{"Truncated", RENAMED_LIST.substr(0, 240), 1, UNREADABLE}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RealFolderRun, ListSpelledInCapitalsIsRewrittenUnderThatName) {
+  add_roms();
+  const std::string old = list_file({{26, "ROMS\\ZAP.ROM", 1, "Zap"}});
+  dir.write("ROMLIST.LCH", old);
+
+  ASSERT_EQ(run(request()), BUILD_OK);
+  EXPECT_EQ(report.kept_count, 1);
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"ROMLIST.LCH", "ROMLIST.LCH.bak", "ROMS"}));
+  EXPECT_EQ(file("ROMLIST.LCH.bak"), old);
+}
+
+// A folder of the list's name is no list: it is not read, and the list
+// cannot be written over it.
+TEST_F(RealFolderRun, FolderNamedLikeTheListIsNeitherReadNorReplaced) {
+  add_roms();
+  dir.write("romList.lch/keep.txt", "kept");
+  const BuildRequest r = request();
+
+  EXPECT_EQ(run(r), BUILD_WRITE_FAILED);
+  EXPECT_EQ(log.lines, std::vector<std::string>{"cannot write " + std::string(r.program_dir) +
+                                                static_cast<char>(native_separator()) +
+                                                "romList.lch"});
+  EXPECT_EQ(fields(report), (std::vector<int>{3, 3, 3, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(file("romList.lch/keep.txt"), "kept");
+}
+
+// Runs on a card in memory, for what a real folder cannot show.
+class MemoryRun : public ::testing::Test {
+ protected:
+  MemoryRun() {
+    fs.add_folder(u"/card");
+    fs.add_file(u"/card/ROMS/zap.rom", IMAGE);
+  }
+  int run(const BuildRequest& request, CancelCheck cancel = nullptr) {
+    return build_rom_list(request, report, &CollectedLog::callback, cancel, 0, fs);
+  }
+  std::string list_path_of_first_line() const {
+    const std::string list = fs.contents(u"/card/romList.lch").value_or("");
+    return list.size() >= 262 ? std::string(list.c_str() + 230) : "<no list>";
+  }
+
+  MemoryFileSystem fs;
+  CollectedLog log;
+  BuildReport report;
+};
+
+struct ResultCase {
+  const char* name;
+  const char* subpath;
+  std::function<void(MemoryFileSystem&)> setup;
+  CancelCheck cancel;
+  int result;
+  std::vector<int> report;
+  std::vector<std::string> log;
+};
+
+void PrintTo(const ResultCase& c, std::ostream* os) { *os << c.name; }
+
+class ResultCode : public MemoryRun, public ::testing::WithParamInterface<ResultCase> {};
+
+TEST_P(ResultCode, EndsWithItsLogLine) {
+  const ResultCase& c = GetParam();
+  if (c.setup) c.setup(fs);
+  EXPECT_EQ(run(request_for("/card", c.subpath), c.cancel), c.result);
+  EXPECT_EQ(fields(report), c.report);
+  EXPECT_EQ(log.lines, c.log);
+}
+
+// 32,768 images in 128 folders, each listed under its name (Z) and its 8.3
+// name (A).
+void add_too_many(MemoryFileSystem& fs) {
+  char name[40];
+  char alternate[16];
+  for (int i = 0; i < 32768; ++i) {
+    std::snprintf(name, sizeof name, "/card/BIG/F%03d/Zed %05d.rom", i / 256, i);
+    std::snprintf(alternate, sizeof alternate, "A%07d.ROM", i);
+    fs.add_file(std::u16string(name, name + std::strlen(name)), IMAGE,
+                std::u16string(alternate, alternate + std::strlen(alternate)));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , ResultCode,
+    ::testing::Values(
+        ResultCase{"Completed", "ROMS", nullptr, nullptr, BUILD_OK,
+                   {1, 1, 1, 0, 0, 0, 0, 0, 1, 0, 0}, {}},
+        ResultCase{"FolderNotFound", "NOPE", nullptr, nullptr, BUILD_FOLDER_NOT_FOUND, ALL_ZERO,
+                   {"folder not found: NOPE"}},
+        ResultCase{"FolderWithout83Name", "Long Folder Name",
+                   [](MemoryFileSystem& fs) { fs.add_folder(u"/card/Long Folder Name"); }, nullptr,
+                   BUILD_FOLDER_NOT_FOUND, ALL_ZERO, {"folder has no 8.3 name: Long Folder Name"}},
+        ResultCase{"ProgramFolderUnreadable", "ROMS",
+                   [](MemoryFileSystem& fs) { fs.fail(Op::list, u"/card"); }, nullptr,
+                   BUILD_FOLDER_NOT_FOUND, ALL_ZERO, {"folder not found: ROMS"}},
+        ResultCase{"Cancelled", "ROMS", nullptr, [](int) { return 1; }, BUILD_CANCELLED, ALL_ZERO,
+                   {"cancelled"}},
+        ResultCase{"TooManyEntries", "BIG", add_too_many, nullptr, BUILD_TOO_MANY_ENTRIES,
+                   {32768, 65536, 32768, 0, 0, 0, 0, 0, 0, 0, 4},
+                   {"WARNING: section A has 32768 ROMs (VRAX limit 255)",
+                    "WARNING: section A names use 458752 bytes (VRAX limit 10240)",
+                    "WARNING: section Z has 32768 ROMs (VRAX limit 255)",
+                    "WARNING: section Z names use 458752 bytes (VRAX limit 10240)",
+                    "too many entries"}},
+        ResultCase{"WriteFailed", "ROMS",
+                   [](MemoryFileSystem& fs) { fs.fail(Op::write_open, u"/card/romList.lch.tmp"); },
+                   nullptr, BUILD_WRITE_FAILED, {1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0},
+                   {"cannot write " + native("/card/romList.lch")}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MemoryRun, NullLogCallbackChangesNothingButTheLog) {
+  fs.add_file(u"/card/ROMS/bad name.rom", IMAGE);  // rejected, with a log line
+  MemoryFileSystem quiet;
+  quiet.add_file(u"/card/ROMS/zap.rom", IMAGE);
+  quiet.add_file(u"/card/ROMS/bad name.rom", IMAGE);
+  const BuildRequest request = request_for("/card", "ROMS");
+
+  ASSERT_EQ(run(request), BUILD_OK);
+  BuildReport quiet_report;
+  ASSERT_EQ(build_rom_list(request, quiet_report, nullptr, nullptr, 0, quiet), BUILD_OK);
+  EXPECT_EQ(fields(quiet_report), fields(report));
+  EXPECT_EQ(quiet.contents(u"/card/romList.lch"), fs.contents(u"/card/romList.lch"));
+  EXPECT_EQ(log.lines.size(), 1u);
+}
+
+// The cancel check answers 0 at its first call (before the 1st record) and
+// 1 at its second (before the 65th): the images of the first 64 records stay.
+int stop_at_second_check(int) {
+  static int calls = 0;
+  return ++calls % 2 == 0 ? 1 : 0;
+}
+
+TEST_F(MemoryRun, CancelledRunReportsTheScanAsItStood) {
+  for (int i = 0; i < 100; ++i) {
+    const std::u16string serial = {static_cast<char16_t>(u'0' + i / 10), static_cast<char16_t>(u'0' + i % 10)};
+    // Every eighth name is no 8.3 name and is rejected.
+    fs.add_file(u"/card/MANY/" + (i % 8 == 0 ? u"bad name " + serial : u"G" + serial) + u".rom", IMAGE);
+  }
+  fs.add_file(u"/card/romList.lch", list_file({}));
+  BuildRequest request = request_for("/card", "MANY");
+  request.opt_check_signature = 0;  // no file is opened but the list would be
+
+  EXPECT_EQ(run(request, stop_at_second_check), BUILD_CANCELLED);
+  EXPECT_EQ(fields(report), (std::vector<int>{56, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(log.lines.back(), "cancelled");
+  EXPECT_EQ(fs.calls(Op::open_read), 0);
+  EXPECT_EQ(fs.calls(Op::write_open), 0);
+}
+
+struct SubpathCase {
+  const char* name;
+  const char* subpath;
+  std::string first_path;  // the 8.3 path of the list's first line
+};
+
+void PrintTo(const SubpathCase& c, std::ostream* os) { *os << c.name; }
+
+class Subpath : public MemoryRun, public ::testing::WithParamInterface<SubpathCase> {
+ protected:
+  void SetUp() override {
+    fs.add_file(u"/card/top.rom", IMAGE);
+    fs.add_folder(u"/card/Roms Folder", u"ROMSFO~1");
+    fs.add_file(u"/card/Roms Folder/Games/zap.rom", IMAGE);
+    fs.add_file(u"/card/Roms Folder/Games/bad name.rom", IMAGE);  // names the folder in the log
+    fs.add_file(u"/card/music", "a file first, of the folder's name");
+    fs.add_file(u"/card/Music/tune.rom", IMAGE);
+    fs.add_folder(u"/card/Caf\u00e9", u"CAFE~1");
+    fs.add_file(u"/card/Caf\u00e9/x.rom", IMAGE);
+    fs.add_folder(u"/card/\u65e5\u672c", u"NIHON~1");
+    fs.add_file(u"/card/\u65e5\u672c/y.rom", IMAGE);
+  }
+  BuildRequest request() const {
+    BuildRequest r = request_for("/card", GetParam().subpath);
+    r.opt_subfolders = 0;
+    return r;
+  }
+};
+
+TEST_P(Subpath, ResolvesToTheFolderOnDisk) {
+  ASSERT_EQ(run(request()), BUILD_OK);
+  EXPECT_EQ(list_path_of_first_line(), GetParam().first_path);
+  if (GetParam().first_path.starts_with("ROMSFO~1")) {
+    EXPECT_EQ(log.lines, std::vector<std::string>{
+                             "rejected (no 8.3 name): Roms Folder\\Games\\bad name.rom"});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , Subpath,
+    ::testing::Values(SubpathCase{"Plain", "Roms Folder\\Games", "ROMSFO~1\\GAMES\\ZAP.ROM"},
+                      SubpathCase{"ForwardSlashes", "Roms Folder/Games", "ROMSFO~1\\GAMES\\ZAP.ROM"},
+                      SubpathCase{"LeadingAndTrailing", "\\Roms Folder/Games/", "ROMSFO~1\\GAMES\\ZAP.ROM"},
+                      SubpathCase{"Doubled", "Roms Folder\\\\/Games", "ROMSFO~1\\GAMES\\ZAP.ROM"},
+                      SubpathCase{"OtherCase", "rOMS fOLDER\\gAMES", "ROMSFO~1\\GAMES\\ZAP.ROM"},
+                      SubpathCase{"Generated83Name", "romsfo~1/Games", "ROMSFO~1\\GAMES\\ZAP.ROM"},
+                      SubpathCase{"Empty", "", "TOP.ROM"},
+                      SubpathCase{"SeparatorsOnly", "/\\/", "TOP.ROM"},
+                      // A file of the same name, listed first, is passed over.
+                      SubpathCase{"FolderAfterFileOfItsName", "MUSIC", "MUSIC\\TUNE.ROM"},
+                      SubpathCase{"Windows1252Name", "Caf\xC3\xA9", "CAFE~1\\X.ROM"},
+                      SubpathCase{"AsciiLettersFoldedOnly", "cAF\xC3\xA9", "CAFE~1\\X.ROM"},
+                      // Both names hold no Windows-1252 character: "??" on either side.
+                      SubpathCase{"NameOutsideWindows1252", "\xE6\x97\xA5\xE6\x9C\xAC", "NIHON~1\\Y.ROM"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct UnresolvedCase {
+  const char* name;
+  const char* subpath;
+  std::string log;
+};
+
+TEST_F(MemoryRun, UnresolvedSubpathEndsTheRunBeforeAnyFileIsTouched) {
+  const UnresolvedCase cases[] = {
+      {"missing", "Missing", "folder not found: Missing"},
+      {"missing below", "ROMS/Missing", "folder not found: Missing"},
+      {"a file", "ROMS/zap.rom", "folder not found: zap.rom"},
+      {"no 8.3 name", "ROMS\\long name", "folder has no 8.3 name: long name"},
+      // Case folding covers ASCII letters only.
+      {"other case outside ASCII", "CAF\xC3\x89", "folder not found: CAF\xC3\x89"},
+  };
+  fs.add_folder(u"/card/ROMS/Long Name");
+  fs.add_folder(u"/card/Caf\u00e9", u"CAFE~1");
+  fs.add_file(u"/card/romList.lch", list_file({}));
+  for (const UnresolvedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    log.lines.clear();
+    EXPECT_EQ(run(request_for("/card", c.subpath)), BUILD_FOLDER_NOT_FOUND);
+    EXPECT_EQ(log.lines, std::vector<std::string>{c.log});
+    EXPECT_EQ(fields(report), ALL_ZERO);
+  }
+  EXPECT_EQ(fs.calls(Op::open_read), 0);
+  EXPECT_EQ(fs.calls(Op::write_open), 0);
+}
+
+}  // namespace
+}  // namespace quorbel

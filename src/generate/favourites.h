@@ -1,0 +1,26 @@
+// The launcher's favourites file, VRAX.FAV, rebuilt against a new list.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "common/alloc.h"
+#include "formats/rom_table.h"
+#include "generate/list_order.h"
+
+namespace quorbel {
+
+inline constexpr std::size_t FAV_HEADER_SIZE = 48;
+inline constexpr std::size_t FAV_ENTRY_SIZE = 106;
+inline constexpr int FAV_MAX_ENTRIES_READ = 64;
+
+// The new favourites file for the list made of table and items (in list
+// order), or a null buffer when old_data is not a favourites file or holds
+// neither a current ROM nor an entry. kept_out and removed_out are set to 0
+// first, then to the favourites kept and dropped.
+ByteBuffer rebuild_favourites(const std::uint8_t* old_data, std::size_t old_size,
+                              const RomTable& table, std::span<const ListItem> items,
+                              int* kept_out, int* removed_out);
+
+}  // namespace quorbel

@@ -1,0 +1,268 @@
+#include "generate/list_order.h"
+
+#include <algorithm>
+#include <array>
+#include <compare>
+#include <cstdint>
+#include <cstring>
+#include <numeric>
+#include <unordered_map>
+
+namespace quorbel {
+
+namespace {
+
+// Section of every first byte (Windows-1252): letters, and the accented
+// capitals and small letters under the letter they carry.
+constexpr std::array<std::uint8_t, 256> make_section_table() {
+  std::array<std::uint8_t, 256> table{};
+  for (int b = 'A'; b <= 'Z'; ++b) table[b] = static_cast<std::uint8_t>(b - 0x40);
+  for (int b = 'a'; b <= 'z'; ++b) table[b] = static_cast<std::uint8_t>(b - 0x60);
+  struct Run {
+    int first;
+    int last;
+    std::uint8_t section;
+  };
+  constexpr Run runs[] = {
+      {0xC0, 0xC5, 1}, {0xC7, 0xC7, 3},  {0xC8, 0xCB, 5},  {0xCC, 0xCF, 9},
+      {0xD1, 0xD1, 14}, {0xD2, 0xD6, 15}, {0xD9, 0xDC, 21}, {0xDD, 0xDD, 25},
+  };
+  for (const Run& run : runs) {
+    for (int b = run.first; b <= run.last; ++b) {
+      table[b] = run.section;
+      table[b + 0x20] = run.section;  // the small letter of the same character
+    }
+  }
+  table[0xFF] = 25;  // y with diaeresis; its capital lives at 0x9F, which stays "#"
+  return table;
+}
+
+constexpr std::array<std::uint8_t, 256> SECTION_OF_BYTE = make_section_table();
+
+bool is_blank(unsigned char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
+
+// Bytes before the last "\", or 0 when the path lies in the program folder.
+std::size_t folder_length(std::string_view path) {
+  const std::size_t slash = path.rfind('\\');
+  return slash == std::string_view::npos ? 0 : slash;
+}
+
+// The C locale's tolower: only A to Z change, so "_" stays below every letter.
+unsigned char fold(char c) {
+  return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+}
+
+// Two folder parts folded, byte by byte over the shorter one, then the
+// shorter first: a folder stands before its sub-folders.
+int compare_folders(std::string_view a, std::string_view b) {
+  for (std::size_t i = 0, common = std::min(a.size(), b.size()); i < common; ++i) {
+    const unsigned char ca = fold(a[i]);
+    const unsigned char cb = fold(b[i]);
+    if (ca != cb) return ca < cb ? -1 : 1;
+  }
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  return 0;
+}
+
+std::string_view folder_of(const RomEntry& entry) {
+  const std::string_view path = short_path_of(entry);
+  return path.substr(0, folder_length(path));
+}
+
+// Stable counting sort of `from` into `to` by a key below `buckets`.
+template <typename T, typename KeyOf>
+void counting_sort(const std::vector<T>& from, std::vector<T>& to, std::size_t buckets,
+                   KeyOf key_of) {
+  std::vector<std::size_t> start(buckets + 1, 0);
+  for (const T& element : from) ++start[key_of(element) + 1];
+  for (std::size_t b = 1; b <= buckets; ++b) start[b] += start[b - 1];
+  for (const T& element : from) to[start[key_of(element)]++] = element;
+}
+
+// The place of every entry's folder in the list order; folders equal after
+// folding share one.
+struct FolderRanks {
+  std::vector<std::uint32_t> of_entry;
+  std::size_t count = 0;  // distinct places
+};
+
+// Each distinct folder text is sorted once: entries find theirs through a hash
+// of its bytes, asked again only where the folder changes from one entry to
+// the next.
+FolderRanks folder_ranks(const RomTable& table) {
+  std::unordered_map<std::string_view, std::uint32_t> id_of;
+  std::vector<std::string_view> folders;
+  std::vector<std::uint32_t> ids(table.count());
+  for (std::size_t j = 0; j < table.count(); ++j) {
+    const std::string_view folder = folder_of(table.entries[j]);
+    if (j > 0 && folder == folders[ids[j - 1]]) {
+      ids[j] = ids[j - 1];
+      continue;
+    }
+    const auto [found, added] = id_of.try_emplace(folder, static_cast<std::uint32_t>(folders.size()));
+    if (added) folders.push_back(folder);
+    ids[j] = found->second;
+  }
+  std::vector<std::uint32_t> by_text(folders.size());
+  std::iota(by_text.begin(), by_text.end(), 0u);
+  std::sort(by_text.begin(), by_text.end(), [&folders](std::uint32_t a, std::uint32_t b) {
+    return compare_folders(folders[a], folders[b]) < 0;
+  });
+  std::vector<std::uint32_t> rank_of(folders.size());
+  std::uint32_t rank = 0;
+  for (std::size_t r = 0; r < by_text.size(); ++r) {
+    if (r > 0 && compare_folders(folders[by_text[r - 1]], folders[by_text[r]]) != 0) ++rank;
+    rank_of[by_text[r]] = rank;
+  }
+  for (std::uint32_t& id : ids) id = rank_of[id];
+  return {std::move(ids), folders.empty() ? 0 : rank + std::size_t{1}};
+}
+
+// Entry indexes in the order that compare_list_items gives the lines of one
+// section. Entries that it cannot tell apart keep their table order.
+std::vector<int> entries_in_list_order(const RomTable& table) {
+  const FolderRanks ranks = folder_ranks(table);
+  std::vector<int> in_table(table.count());
+  std::iota(in_table.begin(), in_table.end(), 0);
+  std::vector<int> order(table.count());
+  counting_sort(in_table, order, ranks.count,
+                [&ranks](int j) { return ranks.of_entry[static_cast<std::size_t>(j)]; });
+  // Within a folder by scan index, then path; the entries of a scanned table
+  // are in scan order already.
+  const auto before = [&table](int a, int b) {
+    const RomEntry& ea = table.entries[static_cast<std::size_t>(a)];
+    const RomEntry& eb = table.entries[static_cast<std::size_t>(b)];
+    if (ea.scan_index != eb.scan_index) return ea.scan_index < eb.scan_index;
+    const int by_path = short_path_of(ea).compare(short_path_of(eb));
+    return by_path != 0 ? by_path < 0 : a < b;
+  };
+  for (auto first = order.begin(); first != order.end();) {
+    const std::uint32_t rank = ranks.of_entry[static_cast<std::size_t>(*first)];
+    const auto last = std::find_if(first, order.end(), [&](int j) {
+      return ranks.of_entry[static_cast<std::size_t>(j)] != rank;
+    });
+    if (!std::is_sorted(first, last, before)) std::sort(first, last, before);
+    first = last;
+  }
+  return order;
+}
+
+}  // namespace
+
+int section_of(std::string_view text) {
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == 0) break;
+    if (!is_blank(byte)) return SECTION_OF_BYTE[byte];
+  }
+  return 0;
+}
+
+std::vector<ListItem> build_list_items(const RomTable& table, int short_initial) {
+  std::vector<ListItem> items;
+  items.reserve(2 * table.count());
+  for (std::size_t j = 0; j < table.count(); ++j) {
+    const RomEntry& entry = table.entries[j];
+    const int index = static_cast<int>(j);
+    const int name_section = section_of(display_name_of(entry));
+    items.push_back({name_section, index});
+    if (short_initial == 0) continue;
+    const std::string_view path = short_path_of(entry);
+    const std::size_t slash = path.rfind('\\');
+    const int file_section =
+        section_of(slash == std::string_view::npos ? path : path.substr(slash + 1));
+    if (file_section != name_section) items.push_back({file_section, index});
+  }
+  return items;
+}
+
+int compare_list_items(const RomTable& table, const ListItem& a, const ListItem& b) {
+  if (a.section != b.section) return a.section < b.section ? -1 : 1;
+  const RomEntry& ea = table.entries[static_cast<std::size_t>(a.entry_index)];
+  const RomEntry& eb = table.entries[static_cast<std::size_t>(b.entry_index)];
+  if (const int by_folder = compare_folders(folder_of(ea), folder_of(eb)); by_folder != 0)
+    return by_folder;
+  if (ea.scan_index != eb.scan_index) return ea.scan_index < eb.scan_index ? -1 : 1;
+  return short_path_of(ea).compare(short_path_of(eb));
+}
+
+// The entries are put in order once, and the lines then follow their entries
+// into the sections in two counting passes: no comparison per pair of lines.
+void sort_list_items(const RomTable& table, std::vector<ListItem>& items) {
+  const std::vector<int> order = entries_in_list_order(table);
+  std::vector<std::size_t> place(order.size());
+  for (std::size_t k = 0; k < order.size(); ++k) place[static_cast<std::size_t>(order[k])] = k;
+  std::vector<ListItem> by_entry(items.size());
+  counting_sort(items, by_entry, order.size(), [&place](const ListItem& item) {
+    return place[static_cast<std::size_t>(item.entry_index)];
+  });
+  counting_sort(by_entry, items, SECTION_COUNT,
+                [](const ListItem& item) { return static_cast<std::size_t>(item.section); });
+}
+
+PathIndex::Key::Key(std::string_view path) {
+  unsigned char bytes[sizeof(RomEntry::short_path)] = {};
+  std::memcpy(bytes, path.data(), std::min(path.size(), sizeof bytes));
+  for (std::size_t w = 0; w < words.size(); ++w) {
+    const unsigned char* b = bytes + 8 * w;
+    words[w] = std::uint64_t{b[0]} << 56 | std::uint64_t{b[1]} << 48 | std::uint64_t{b[2]} << 40 |
+               std::uint64_t{b[3]} << 32 | std::uint64_t{b[4]} << 24 | std::uint64_t{b[5]} << 16 |
+               std::uint64_t{b[6]} << 8 | std::uint64_t{b[7]};
+  }
+}
+
+PathIndex::PathIndex(const RomTable& table) : keys_(table.count()) {
+  for (std::size_t j = 0; j < keys_.size(); ++j)
+    keys_[j] = {Key(short_path_of(table.entries[j])), static_cast<int>(j)};
+  std::sort(keys_.begin(), keys_.end(),
+            [](const Entry& a, const Entry& b) { return a.path < b.path; });
+}
+
+std::vector<int> PathIndex::entries() const {
+  std::vector<int> index(keys_.size());
+  for (std::size_t k = 0; k < keys_.size(); ++k) index[k] = keys_[k].entry;
+  return index;
+}
+
+namespace {
+
+// The binary search of find_in_sorted over `size` sorted paths: order_at(mid)
+// compares the key with the mid-th of them. Its position, or -1.
+template <typename OrderAt>
+std::ptrdiff_t binary_search(std::size_t size, OrderAt order_at) {
+  std::ptrdiff_t lo = 0;
+  std::ptrdiff_t hi = static_cast<std::ptrdiff_t>(size) - 1;
+  while (lo <= hi) {
+    const std::ptrdiff_t mid = (lo + hi) / 2;
+    const std::strong_ordering order = order_at(static_cast<std::size_t>(mid));
+    if (order == 0) return mid;
+    if (order < 0)
+      hi = mid - 1;
+    else
+      lo = mid + 1;
+  }
+  return -1;
+}
+
+}  // namespace
+
+int PathIndex::find(std::string_view key) const {
+  // A key longer than any path matches none.
+  if (key.size() > sizeof(RomEntry::short_path)) return -1;
+  const Key wanted(key);
+  const std::ptrdiff_t at =
+      binary_search(keys_.size(), [&](std::size_t mid) { return wanted <=> keys_[mid].path; });
+  return at < 0 ? -1 : keys_[static_cast<std::size_t>(at)].entry;
+}
+
+std::vector<int> sort_by_short_path(const RomTable& table) { return PathIndex(table).entries(); }
+
+int find_in_sorted(const RomTable& table, std::span<const int> index, const char* key) {
+  const std::string_view wanted(key);
+  const std::ptrdiff_t at = binary_search(index.size(), [&](std::size_t mid) {
+    return wanted.compare(short_path_of(table.entries[static_cast<std::size_t>(index[mid])])) <=> 0;
+  });
+  return at < 0 ? -1 : index[static_cast<std::size_t>(at)];
+}
+
+}  // namespace quorbel

@@ -1,0 +1,95 @@
+#include "generate/merge_and_write.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "formats/romlist_format.h"
+#include "generate/favourites.h"
+#include "generate/list_order.h"
+
+namespace quorbel {
+
+namespace {
+
+// Takes the display names of the entries that the old list holds over and
+// counts new and kept entries; then counts and logs the old entries that no
+// new entry matched. The old entries are distinct paths, so an old entry is
+// still listed exactly when some new entry found it, and one index serves
+// both directions.
+void merge_old_entries(RomTable& table, const RomTable& old_entries, const LogSink& sink,
+                       BuildReport& report) {
+  const PathIndex old_index(old_entries);
+  std::vector<bool> still_listed(old_entries.count(), false);
+  for (RomEntry& entry : table.entries) {
+    const int old = old_index.find(short_path_of(entry));
+    if (old < 0) {
+      ++report.new_count;
+      continue;
+    }
+    const RomEntry& kept = old_entries.entries[static_cast<std::size_t>(old)];
+    std::memcpy(entry.display_name, kept.display_name, DISPLAY_NAME_SIZE);
+    still_listed[static_cast<std::size_t>(old)] = true;
+    ++report.kept_count;
+  }
+  for (std::size_t i = 0; i < old_entries.count(); ++i) {
+    if (still_listed[i]) continue;
+    ++report.removed_count;
+    log_printf(sink, "removed from list: %s", old_entries.entries[i].short_path);
+  }
+}
+
+}  // namespace
+
+int merge_and_write(const BuildRequest& request, RomTable& table, const LogSink& sink,
+                    BuildReport& report, FileSystem& fs) {
+  const LauncherFiles files = read_launcher_files(request_text(request.program_dir), fs);
+  const ProgramFile& list = files.list;
+
+  RomTable old_entries;
+  if (list.bytes && request.opt_update_list &&
+      read_rom_list(list.bytes.data(), list.bytes.size(), old_entries) != ROMLIST_OK)
+    log_printf(sink, "existing romList.lch ignored (unreadable)");
+  merge_old_entries(table, old_entries, sink, report);
+
+  return publish_list(request, files, table, sink, report, fs);
+}
+
+int publish_list(const BuildRequest& request, const LauncherFiles& files, const RomTable& table,
+                 const LogSink& sink, BuildReport& report, FileSystem& fs) {
+  std::vector<ListItem> items = build_list_items(table, request.opt_short_initial);
+  sort_list_items(table, items);
+  report.list_entries = static_cast<int>(items.size());
+  report.warning_count += warn_at_section_limits(table, items, sink);
+  if (items.size() > static_cast<std::size_t>(MAX_LIST_LINES)) {
+    log_printf(sink, "too many entries");
+    return BUILD_TOO_MANY_ENTRIES;
+  }
+
+  const ByteBuffer& old_favourites = files.favourites.bytes;
+  const bool rebuild = request.opt_update_favourites && old_favourites;
+  if (request.opt_preview) {
+    // Only the counts: the rebuilt bytes are dropped.
+    if (rebuild)
+      rebuild_favourites(old_favourites.data(), old_favourites.size(), table, items,
+                         &report.fav_kept, &report.fav_removed);
+    return BUILD_OK;
+  }
+
+  const std::string_view program_dir = request_text(request.program_dir);
+  if (!write_program_file(program_dir, files.list.name, encode_rom_list(table, items), sink, fs))
+    return BUILD_WRITE_FAILED;
+  report.list_written = 1;
+
+  if (rebuild) {
+    const ByteBuffer rebuilt = rebuild_favourites(old_favourites.data(), old_favourites.size(),
+                                                  table, items, &report.fav_kept,
+                                                  &report.fav_removed);
+    if (rebuilt && write_program_file(program_dir, files.favourites.name, rebuilt, sink, fs))
+      report.fav_written = 1;
+  }
+  return BUILD_OK;
+}
+
+}  // namespace quorbel

@@ -1,0 +1,342 @@
+#include "generate/merge_and_write.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "support/memory_file_system.h"
+#include "support/run_test_files.h"
+
+namespace quorbel {
+namespace {
+
+using testing::CollectedLog;
+using testing::fields;
+using testing::list_file;
+using testing::native;
+using testing::MemoryFileSystem;
+using Op = MemoryFileSystem::Op;
+
+constexpr char PROGRAM_DIR[] = "/card/sub";
+
+std::u16string wide(std::string_view ascii) { return {ascii.begin(), ascii.end()}; }
+std::u16string in_program_dir(std::string_view name) { return wide(PROGRAM_DIR) + u"/" + wide(name); }
+
+std::string numbered(const char* format, int n) {
+  char text[40];
+  std::snprintf(text, sizeof text, format, n);
+  return text;
+}
+
+
+// The merge on a scanned table and a card in memory.
+class Merge : public ::testing::Test {
+ protected:
+  Merge() {
+    fs.add_folder(wide(PROGRAM_DIR));
+    std::memcpy(request.program_dir, PROGRAM_DIR, sizeof PROGRAM_DIR);
+    request.opt_update_list = 1;
+    request.opt_update_favourites = 1;
+  }
+  void add(const std::string& path, const std::string& name, int size_kib = 1) {
+    RomEntry entry;
+    path.copy(entry.short_path, sizeof entry.short_path - 1);
+    name.copy(entry.display_name, sizeof entry.display_name);
+    entry.size_kib = size_kib;
+    entry.scan_index = static_cast<int>(table.count());
+    push_rom_entry(table, entry);
+  }
+  int run() { return merge_and_write(request, table, log.sink(), report, fs); }
+  std::optional<std::string> file(std::string_view name) const {
+    return fs.contents(in_program_dir(name));
+  }
+  std::vector<std::u16string> sorted_names() const {
+    std::vector<std::u16string> names = fs.names(wide(PROGRAM_DIR));
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  MemoryFileSystem fs;
+  BuildRequest request;
+  RomTable table;
+  CollectedLog log;
+  BuildReport report;
+};
+
+TEST_F(Merge, KeptImagesTakeTheOldNameAndItsSectionEachPathCountedOnce) {
+  // The old list spells one path in lower case and lists a gone image twice.
+  fs.add_file(in_program_dir("romList.lch"), list_file({{1, "r\\alpha.rom", 9, "Alpha"},
+                                                        {2, "R\\GONE.ROM", 1, "Gone"},
+                                                        {11, "R\\GONE.ROM", 1, "Gone"},
+                                                        {20, "R\\KEPT.ROM", 9, "The Kept"}}));
+  add("R\\ALPHA.ROM", "alpha.rom", 2);
+  add("R\\KEPT.ROM", "kept.rom", 3);
+  add("R\\NEW.ROM", "new.rom");
+
+  ASSERT_EQ(run(), BUILD_OK);
+  EXPECT_EQ(fields(report), (std::vector<int>{0, 3, 1, 1, 2, 0, 0, 0, 1, 0, 0}));
+  EXPECT_EQ(log.lines, std::vector<std::string>{"removed from list: R\\GONE.ROM"});
+  EXPECT_EQ(display_name_of(table.entries[1]), "The Kept");
+  // Sizes are the scan's; the kept name moves KEPT.ROM to section T.
+  EXPECT_EQ(file("romList.lch"), list_file({{1, "R\\ALPHA.ROM", 2, "Alpha"},
+                                            {14, "R\\NEW.ROM", 1, "new.rom"},
+                                            {20, "R\\KEPT.ROM", 3, "The Kept"}}));
+}
+
+struct Group {
+  char initial;  // the first letter of every name, and so the section
+  int count;
+  int name_length;
+};
+
+struct LimitCase {
+  const char* name;
+  std::vector<Group> groups;
+  std::vector<std::string> warnings;
+};
+
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
+
+class SectionLimits : public Merge, public ::testing::WithParamInterface<LimitCase> {};
+
+TEST_P(SectionLimits, WarnInSectionOrderAndWriteEveryLine) {
+  int serial = 0;
+  for (const Group& g : GetParam().groups)
+    for (int i = 0; i < g.count; ++i)
+      add(numbered("D\\N%06d.ROM", serial++),
+          g.initial + std::string(static_cast<std::size_t>(g.name_length - 1), 'x'));
+
+  ASSERT_EQ(run(), BUILD_OK);
+  EXPECT_EQ(log.lines, GetParam().warnings);
+  EXPECT_EQ(report.warning_count, static_cast<int>(GetParam().warnings.size()));
+  EXPECT_EQ(report.list_entries, serial);
+  const std::string list = file("romList.lch").value_or("");
+  ASSERT_GE(list.size(), 66u);
+  EXPECT_EQ(static_cast<unsigned char>(list[64]) | static_cast<unsigned char>(list[65]) << 8, serial);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , SectionLimits,
+    ::testing::Values(
+        // 128 names of 79 bytes and their terminators: 10240 bytes.
+        LimitCase{"AtTheLimits", {{'A', 255, 1}, {'1', 128, 79}}, {}},
+        LimitCase{"OneLineOver", {{'A', 256, 1}},
+                  {"WARNING: section A has 256 ROMs (VRAX limit 255)"}},
+        LimitCase{"OneNameByteOver", {{'1', 133, 76}},
+                  {"WARNING: section # names use 10241 bytes (VRAX limit 10240)"}},
+        // Section order, not table order; the line count before the names.
+        LimitCase{"BothInSectionOrder", {{'A', 256, 40}, {'1', 133, 76}},
+                  {"WARNING: section # names use 10241 bytes (VRAX limit 10240)",
+                   "WARNING: section A has 256 ROMs (VRAX limit 255)",
+                   "WARNING: section A names use 10496 bytes (VRAX limit 10240)"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct LineLimitCase {
+  const char* name;
+  int two_line_images;
+  int one_line_images;
+  int result;
+};
+
+void PrintTo(const LineLimitCase& c, std::ostream* os) { *os << c.name; }
+
+class LineLimit : public Merge, public ::testing::WithParamInterface<LineLimitCase> {};
+
+// Every "Zed" image whose 8.3 name begins with A gets a line in A and one in Z.
+TEST_P(LineLimit, RefusesMoreThan65535LinesBeforeWritingAnything) {
+  const LineLimitCase& c = GetParam();
+  for (int i = 0; i < c.two_line_images; ++i) add(numbered("R\\A%07d.ROM", i), "Zed");
+  for (int i = 0; i < c.one_line_images; ++i) add(numbered("R\\Z%07d.ROM", i), "Zed");
+  const std::string favourites = testing::favourites_file({}, {{"R\\A0000000.ROM", 1, 1, 0, "Zed"}});
+  fs.add_file(in_program_dir("VRAX.FAV"), favourites);
+  request.opt_short_initial = 1;
+  const int lines = 2 * c.two_line_images + c.one_line_images;
+
+  ASSERT_EQ(run(), c.result);
+  EXPECT_EQ(report.list_entries, lines);
+  EXPECT_EQ(report.warning_count, 4);
+  if (c.result == BUILD_TOO_MANY_ENTRIES) {
+    EXPECT_EQ(log.lines.back(), "too many entries");
+    EXPECT_EQ(fs.calls(Op::write_open), 0);
+    EXPECT_EQ(fs.calls(Op::copy), 0);
+    EXPECT_EQ(fields(report), (std::vector<int>{0, lines, c.two_line_images, 0, 0, 0, 0, 0, 0, 0, 4}));
+    EXPECT_EQ(file("VRAX.FAV"), favourites);
+  } else {
+    EXPECT_EQ(report.list_written, 1);
+    EXPECT_EQ(report.fav_written, 1);
+    const std::string list = file("romList.lch").value_or("");
+    ASSERT_GE(list.size(), 66u);
+    EXPECT_EQ(list.substr(64, 2), "\xFF\xFF");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(, LineLimit,
+                         ::testing::Values(LineLimitCase{"Lines65535", 32767, 1, BUILD_OK},
+                                           LineLimitCase{"Lines65536", 32768, 0, BUILD_TOO_MANY_ENTRIES}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct WriteFailureCase {
+  const char* name;
+  Op op;
+  const char* failing_path;
+  int result;
+  std::string log;
+  std::vector<int> report;
+};
+
+void PrintTo(const WriteFailureCase& c, std::ostream* os) { *os << c.name; }
+
+class WriteFailure : public Merge, public ::testing::WithParamInterface<WriteFailureCase> {};
+
+// A failed list write leaves the favourites alone; a failed favourites write
+// still ends the run well.
+TEST_P(WriteFailure, IsLoggedWithTheNativePath) {
+  const std::string favourites = testing::favourites_file(
+      {}, {{"R\\A.ROM", 1, 1, 0, "A"}, {"R\\GONE.ROM", 1, 7, 0, "Gone"}});
+  fs.add_file(in_program_dir("VRAX.FAV"), favourites);
+  add("R\\A.ROM", "Alpha");
+  add("R\\B.ROM", "Beta");
+  fs.fail(GetParam().op, wide(GetParam().failing_path));
+
+  EXPECT_EQ(run(), GetParam().result);
+  EXPECT_EQ(log.lines, std::vector<std::string>{GetParam().log});
+  EXPECT_EQ(fields(report), GetParam().report);
+  EXPECT_EQ(file("VRAX.FAV"), favourites);
+  if (GetParam().result == BUILD_WRITE_FAILED) {
+    EXPECT_FALSE(file("VRAX.FAV.bak"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , WriteFailure,
+    ::testing::Values(
+        WriteFailureCase{"ListNotCreated", Op::write_open, "/card/sub/romList.lch.tmp",
+                         BUILD_WRITE_FAILED, "cannot write " + native("/card/sub/romList.lch"),
+                         {0, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0}},
+        WriteFailureCase{"ListNotReplaced", Op::rename, "/card/sub/romList.lch", BUILD_WRITE_FAILED,
+                         "cannot write " + native("/card/sub/romList.lch"),
+                         {0, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0}},
+        WriteFailureCase{"FavouritesNotCreated", Op::write_open, "/card/sub/VRAX.FAV.tmp", BUILD_OK,
+                         "cannot write " + native("/card/sub/VRAX.FAV"),
+                         {0, 2, 2, 0, 0, 0, 1, 1, 1, 0, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A write path longer than its 1200-byte buffer is refused, not cut: the cut
+// path would name another file.
+TEST(MergeWritePath, TooLongForItsBufferIsRefusedNotCut) {
+  const std::string part(230, 'd');
+  const std::string program_dir = "/card/" + part + "/" + part + "/" + part + "/" + part;
+  const std::string long_name = std::string(280, 'L') + ".lch";  // 8.3 name ROMLIST.LCH
+  const std::string long_fav = std::string(280, 'F') + ".fav";   // 8.3 name VRAX.FAV
+  const std::string old_list = list_file({});
+  const std::string old_fav = testing::favourites_file({}, {{"A.ROM", 1, 1, 0, "A"}});
+  struct Case {
+    const char* name;
+    std::string list_name;
+    std::string fav_name;
+    int result;
+    std::string too_long;
+  } cases[] = {
+      {"list", long_name, "VRAX.FAV", BUILD_WRITE_FAILED, program_dir + "/" + long_name},
+      {"favourites", "romList.lch", long_fav, BUILD_OK, program_dir + "/" + long_fav},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileSystem fs;
+    const std::u16string folder = wide(program_dir) + u"/";
+    if (c.list_name != "romList.lch") fs.add_file(folder + wide(c.list_name), old_list, u"ROMLIST.LCH");
+    fs.add_file(folder + wide(c.fav_name), old_fav, c.fav_name == "VRAX.FAV" ? u"" : u"VRAX.FAV");
+    const std::vector<std::u16string> before = fs.names(wide(program_dir));
+    BuildRequest request;
+    program_dir.copy(request.program_dir, sizeof request.program_dir - 1);
+    request.opt_update_list = 1;
+    request.opt_update_favourites = 1;
+    RomTable table;
+    RomEntry entry;
+    std::memcpy(entry.short_path, "A.ROM", 6);
+    std::memcpy(entry.display_name, "A", 2);
+    push_rom_entry(table, entry);
+    CollectedLog log;
+    BuildReport report;
+
+    EXPECT_EQ(merge_and_write(request, table, log.sink(), report, fs), c.result);
+    ASSERT_GT(c.too_long.size(), 1199u);
+    EXPECT_EQ(log.lines, std::vector<std::string>{"cannot write " + native(c.too_long).substr(0, 1199)});
+    EXPECT_EQ(report.fav_written, 0);
+    EXPECT_EQ(report.list_written, c.result == BUILD_OK ? 1 : 0);
+    // Nothing beside the old files but the list, when it fitted.
+    std::vector<std::u16string> after = fs.names(wide(program_dir));
+    std::vector<std::u16string> expected = before;
+    if (c.result == BUILD_OK) expected.push_back(u"romList.lch");
+    EXPECT_EQ(after, expected);
+    EXPECT_EQ(fs.contents(folder + wide(c.fav_name)), old_fav);
+  }
+}
+
+// Files only, found in any letter case, rewritten under their own names.
+TEST_F(Merge, OldFilesAreFilesOfAnyCaseRewrittenUnderTheirNames) {
+  fs.add_folder(in_program_dir("romList.lch"));
+  fs.add_file(in_program_dir("ROMLIST.LCH"), list_file({{26, "R\\ZAP.ROM", 1, "Zap"}}));
+  fs.add_file(in_program_dir("vrax.fav"), testing::favourites_file({}, {{"R\\ZAP.ROM", 1, 26, 3, "x"}}));
+  add("R\\ZAP.ROM", "zap.rom");
+
+  ASSERT_EQ(run(), BUILD_OK);
+  EXPECT_EQ(fields(report), (std::vector<int>{0, 1, 0, 0, 1, 0, 1, 0, 1, 1, 0}));
+  EXPECT_EQ(fs.kind(in_program_dir("romList.lch")), PathKind::directory);
+  EXPECT_EQ(file("ROMLIST.LCH"), list_file({{26, "R\\ZAP.ROM", 1, "Zap"}}));
+  EXPECT_EQ(file("vrax.fav"), testing::favourites_file({}, {{"R\\ZAP.ROM", 1, 26, 0, "Zap"}}));
+  EXPECT_EQ(sorted_names(), (std::vector<std::u16string>{u"ROMLIST.LCH", u"ROMLIST.LCH.bak", u"romList.lch",
+                                                          u"vrax.fav", u"vrax.fav.bak"}));
+}
+
+// Found by its 8.3 name, a list whose long name is not ASCII is rewritten
+// under that long name as the file system spells it, not under its
+// Windows-1252 form.
+TEST_F(Merge, ListFoundByItsShortNameIsRewrittenUnderItsOwnLongName) {
+  const std::u16string name = u"R\u00f6mlist \u2605.lch";
+  fs.add_file(wide(PROGRAM_DIR) + u"/" + name, list_file({}), u"ROMLIST.LCH");
+  add("R\\ZAP.ROM", "zap.rom");
+
+  ASSERT_EQ(run(), BUILD_OK);
+  EXPECT_EQ(fs.contents(wide(PROGRAM_DIR) + u"/" + name),
+            list_file({{26, "R\\ZAP.ROM", 1, "zap.rom"}}));
+  EXPECT_EQ(sorted_names(), (std::vector<std::u16string>{name, name + u".bak"}));
+}
+
+// Without a listing of the program folder no old file is read; the list is
+// written under its default name and the favourites are left alone.
+TEST_F(Merge, UnlistableProgramFolderReadsNoOldFile) {
+  const std::string favourites = testing::favourites_file({}, {{"R\\ZAP.ROM", 1, 26, 0, "x"}});
+  fs.add_file(in_program_dir("romList.lch"), list_file({{26, "R\\ZAP.ROM", 1, "Zap"}}));
+  fs.add_file(in_program_dir("VRAX.FAV"), favourites);
+  fs.fail(Op::list, wide(PROGRAM_DIR));
+  add("R\\ZAP.ROM", "zap.rom");
+
+  ASSERT_EQ(run(), BUILD_OK);
+  EXPECT_EQ(fields(report), (std::vector<int>{0, 1, 1, 0, 0, 0, 0, 0, 1, 0, 0}));
+  EXPECT_TRUE(log.lines.empty());
+  EXPECT_EQ(file("romList.lch"), list_file({{26, "R\\ZAP.ROM", 1, "zap.rom"}}));
+  EXPECT_EQ(file("VRAX.FAV"), favourites);
+}
+
+// A list found but unreadable is no old list, yet keeps its name.
+TEST_F(Merge, UnreadableOldListIsReplacedUnderItsName) {
+  fs.add_file(in_program_dir("ROMLIST.LCH"), list_file({{26, "R\\ZAP.ROM", 1, "Zap"}}));
+  fs.fail(Op::open_read, in_program_dir("ROMLIST.LCH"), 1);
+  add("R\\ZAP.ROM", "zap.rom");
+
+  ASSERT_EQ(run(), BUILD_OK);
+  EXPECT_TRUE(log.lines.empty());
+  EXPECT_EQ(report.new_count, 1);
+  EXPECT_EQ(file("ROMLIST.LCH"), list_file({{26, "R\\ZAP.ROM", 1, "zap.rom"}}));
+  EXPECT_FALSE(file("romList.lch"));
+}
+
+}  // namespace
+}  // namespace quorbel

@@ -1,0 +1,63 @@
+#include "generate/program_files.h"
+
+#include "common/bounded_format.h"
+#include "common/text_encoding.h"
+#include "platform/whole_file.h"
+#include "scan/dir_listing.h"
+
+namespace quorbel {
+
+namespace {
+
+constexpr std::size_t WRITE_PATH_BUFFER = 1200;
+
+// The entry's own name, from its full path: the listing's long_name is
+// Windows-1252, while the write path is UTF-8.
+std::string file_name_of(const DirEntry& entry) {
+  std::size_t start = entry.full_path.size();
+  while (start > 0 && !is_path_separator(entry.full_path[start - 1])) --start;
+  return wide_to_utf8(std::u16string_view(entry.full_path).substr(start));
+}
+
+ProgramFile find_program_file(const DirListing& listing, const char* default_name, FileSystem& fs) {
+  ProgramFile file{default_name, {}, false};
+  const int found = find_dir_entry(listing, default_name, 0);
+  if (found >= 0) {
+    const DirEntry& entry = listing.entries[static_cast<std::size_t>(found)];
+    file.name = file_name_of(entry);
+    file.bytes = read_whole_file(entry.full_path, fs);
+    file.found = true;
+  }
+  return file;
+}
+
+}  // namespace
+
+LauncherFiles read_launcher_files(std::string_view program_dir, FileSystem& fs) {
+  LauncherFiles files;
+  DirListing listing;
+  if (list_folder(utf8_to_wide(program_dir), listing, fs) == 0) {
+    files.list = find_program_file(listing, LIST_FILE_NAME, fs);
+    files.favourites = find_program_file(listing, FAV_FILE_NAME, fs);
+    free_listing(listing);
+  }
+  return files;
+}
+
+// A path that does not fit its buffer is refused rather than cut, since a cut
+// path names another file; the log line then shows the path as far as it fits.
+bool write_program_file(std::string_view program_dir, const std::string& name,
+                        const ByteBuffer& bytes, const LogSink& sink, FileSystem& fs) {
+  char buffer[WRITE_PATH_BUFFER];
+  const std::size_t length = format_bounded(buffer, sizeof buffer, "%.*s/%s",
+                                            static_cast<int>(program_dir.size()),
+                                            program_dir.data(), name.c_str());
+  std::string path(buffer, length);
+  to_native_separators(path);
+  const bool fits = length == program_dir.size() + 1 + name.size();
+  if (fits && write_file_safely(path.c_str(), bytes.data(), bytes.size(), fs) == 1) return true;
+  log_printf(sink, "cannot write %s", path.c_str());
+  return false;
+}
+
+}  // namespace quorbel

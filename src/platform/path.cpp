@@ -1,0 +1,16 @@
+#include "platform/path.h"
+
+#include "platform/file_system.h"
+
+namespace quorbel {
+
+std::u16string join_path_w(std::u16string_view folder, std::u16string_view name) {
+  std::u16string joined;
+  joined.reserve(folder.size() + 1 + name.size());
+  joined.append(folder);
+  if (!folder.empty() && !is_path_separator(folder.back())) joined.push_back(native_separator());
+  joined.append(name);
+  return joined;
+}
+
+}  // namespace quorbel

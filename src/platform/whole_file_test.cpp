@@ -1,0 +1,270 @@
+#include "platform/whole_file.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/text_encoding.h"
+#include "platform/path.h"
+#include "support/memory_file_system.h"
+#include "support/temp_dir.h"
+
+namespace quorbel {
+namespace {
+
+using testing::MemoryFileSystem;
+using Op = MemoryFileSystem::Op;
+
+std::string text_of(const ByteBuffer& buffer) {
+  return std::string(reinterpret_cast<const char*>(buffer.data()), buffer.size());
+}
+
+int write_text(const std::string& path, std::string_view bytes, FileSystem& fs) {
+  return write_file_safely(path.c_str(), reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                           bytes.size(), fs);
+}
+
+// ---- The outcome table, each failure made to happen in memory.
+
+constexpr char16_t TARGET[] = u"/card/romList.lch";
+constexpr char16_t TEMPORARY[] = u"/card/romList.lch.tmp";
+constexpr char16_t BACKUP[] = u"/card/romList.lch.bak";
+const std::string NEW_BYTES = "new list bytes";
+
+struct Outcome {
+  const char* what;
+  std::optional<Op> failure;  // made to fail on its path
+  bool target_existed;
+  int result;
+  std::optional<std::string> target, temporary, backup;
+};
+
+void PrintTo(const Outcome& row, std::ostream* out) { *out << row.what; }
+
+class SafeWriteOutcome : public ::testing::TestWithParam<Outcome> {};
+
+TEST_P(SafeWriteOutcome, LeavesTheFilesAsItsRowSays) {
+  const Outcome& row = GetParam();
+  MemoryFileSystem fs;
+  fs.add_file(BACKUP, "older backup");
+  if (row.target_existed) fs.add_file(TARGET, "old list");
+  if (row.failure) {
+    const bool on_target = *row.failure == Op::copy || *row.failure == Op::rename;
+    fs.fail(*row.failure, *row.failure == Op::copy ? BACKUP : on_target ? TARGET : TEMPORARY);
+  }
+
+  EXPECT_EQ(write_text("/card/romList.lch", NEW_BYTES, fs), row.result);
+  EXPECT_EQ(fs.contents(TARGET), row.target);
+  EXPECT_EQ(fs.contents(TEMPORARY), row.temporary);
+  EXPECT_EQ(fs.contents(BACKUP), row.backup);
+}
+
+const std::string OLD = "old list";
+const std::string OLDER_BACKUP = "older backup";
+const std::string HALF = NEW_BYTES.substr(0, NEW_BYTES.size() / 2);
+const std::nullopt_t NONE = std::nullopt;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SafeWriteOutcome,
+    ::testing::Values(
+        Outcome{"success", NONE, true, 1, NEW_BYTES, NONE, OLD},
+        Outcome{"success_new_target_keeps_older_backup", NONE, false, 1, NEW_BYTES, NONE, OLDER_BACKUP},
+        Outcome{"temporary_not_created", Op::write_open, true, 0, OLD, NONE, OLD},
+        Outcome{"temporary_not_created_new_target", Op::write_open, false, 0, NONE, NONE, OLDER_BACKUP},
+        Outcome{"short_write", Op::write_short, true, 0, OLD, HALF, OLD},
+        Outcome{"close_fails", Op::write_close, true, 0, OLD, NEW_BYTES, OLD},
+        Outcome{"close_fails_new_target", Op::write_close, false, 0, NONE, NEW_BYTES, OLDER_BACKUP},
+        Outcome{"rename_fails", Op::rename, true, 0, OLD, NEW_BYTES, OLD},
+        Outcome{"rename_fails_new_target", Op::rename, false, 0, NONE, NEW_BYTES, OLDER_BACKUP},
+        // A backup that cannot be refreshed does not stop the replacement.
+        Outcome{"backup_copy_fails", Op::copy, true, 1, NEW_BYTES, NONE, OLDER_BACKUP}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST(SafeWrite, TargetNameTooLongForItsSiblingsIsRefused) {
+  // 1095 bytes of path leave room for ".tmp" and the terminator in 1100 bytes.
+  const std::string folder = "/card/";
+  for (std::size_t length : {std::size_t{1095}, std::size_t{1096}, std::size_t{4000}}) {
+    SCOPED_TRACE(length);
+    MemoryFileSystem fs;
+    const std::string path = folder + std::string(length - folder.size(), 'n');
+    fs.add_file(utf8_to_wide(path), "old");
+    const bool fits = length <= 1095;
+    EXPECT_EQ(write_text(path, "new", fs), fits ? 1 : 0);
+    EXPECT_EQ(fs.contents(utf8_to_wide(path)), fits ? "new" : "old");
+    // A refused target makes no backup and no temporary file, not even a cut one.
+    EXPECT_EQ(fs.names(u"/card").size(), fits ? 2u : 1u);
+    EXPECT_EQ(fs.calls(Op::copy), fits ? 1 : 0);
+    EXPECT_EQ(fs.calls(Op::write_open), fits ? 1 : 0);
+  }
+}
+
+TEST(SafeWrite, UsesTheUtf8PathAsWideNames) {
+  MemoryFileSystem fs;
+  fs.add_folder(u"/card/Jeux \u00E9t\u00E9");
+  EXPECT_EQ(write_text("/card/Jeux \xC3\xA9t\xC3\xA9/VRAX.FAV", "fav", fs), 1);
+  EXPECT_EQ(fs.contents(u"/card/Jeux \u00E9t\u00E9/VRAX.FAV"), "fav");
+}
+
+TEST(ReadWholeFile, FailuresGiveNull) {
+  struct Case {
+    const char* what;
+    std::optional<Op> failure;
+    std::uint64_t reported_size;
+  };
+  const std::vector<Case> cases = {
+      {"cannot open", Op::open_read, 4},
+      {"read fails", Op::read, 4},
+      {"larger than a signed 32-bit size", std::nullopt, std::uint64_t{1} << 31},
+      {"far larger", std::nullopt, std::uint64_t{1} << 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem fs;
+    fs.add_sized_file(u"/card/romList.lch", c.reported_size, "abcd");
+    if (c.failure) fs.fail(*c.failure, u"/card/romList.lch");
+    EXPECT_FALSE(read_whole_file(u"/card/romList.lch", fs));
+    // A file refused for its size is not even read.
+    if (!c.failure) {
+      EXPECT_EQ(fs.calls(Op::read), 0);
+    }
+  }
+}
+
+// A file whose reads give out in pieces of at most `piece` bytes and end at
+// `stored` bytes, while it reports `reported` as its size (a file cut short
+// by someone else while it is read, or a size that cannot be taken).
+class PiecemealFileSystem : public MemoryFileSystem {
+ public:
+  PiecemealFileSystem(std::string stored, std::int64_t reported, int piece)
+      : stored_(std::move(stored)), reported_(reported), piece_(piece) {}
+
+  std::unique_ptr<ReadHandle> open_shared_read(std::u16string_view) override {
+    return std::make_unique<Handle>(*this);
+  }
+  int reads = 0;
+
+ private:
+  class Handle : public ReadHandle {
+   public:
+    explicit Handle(PiecemealFileSystem& fs) : fs_(fs) {}
+    int read_at(std::int64_t offset, void* buffer, int length) override {
+      ++fs_.reads;
+      const std::int64_t left = static_cast<std::int64_t>(fs_.stored_.size()) - offset;
+      const int count = static_cast<int>(std::max<std::int64_t>(0, std::min<std::int64_t>({left, length, fs_.piece_})));
+      std::memcpy(buffer, fs_.stored_.data() + offset, static_cast<std::size_t>(count));
+      return count;
+    }
+    std::int64_t size() override { return fs_.reported_; }
+
+   private:
+    PiecemealFileSystem& fs_;
+  };
+
+  std::string stored_;
+  std::int64_t reported_;
+  int piece_;
+};
+
+TEST(ReadWholeFile, GathersShortReadsAndRefusesAFileCutShort) {
+  PiecemealFileSystem in_pieces("abcdefghij", 10, 3);
+  EXPECT_EQ(text_of(read_whole_file(u"/f", in_pieces)), "abcdefghij");
+  EXPECT_EQ(in_pieces.reads, 4);
+
+  PiecemealFileSystem cut_short("abcd", 10, 100);
+  EXPECT_FALSE(read_whole_file(u"/f", cut_short));
+
+  PiecemealFileSystem no_size("abcd", -1, 100);
+  EXPECT_FALSE(read_whole_file(u"/f", no_size));
+  EXPECT_EQ(no_size.reads, 0);
+}
+
+// ---- The real file system of this platform.
+
+class RealFiles : public ::testing::Test {
+ protected:
+  std::string utf8(std::string_view name) const { return wide_to_utf8(dir_.wide(name)); }
+  std::u16string wide(std::string_view name) const { return dir_.wide(name); }
+  std::optional<std::string> on_disk(std::string_view name) const {
+    if (!std::filesystem::is_regular_file(dir_.path() / std::string(name))) return std::nullopt;
+    return testing::read_file(dir_.path() / std::string(name));
+  }
+  int write(std::string_view name, std::string_view bytes) {
+    return write_text(utf8(name), bytes, os_file_system());
+  }
+
+  testing::TempDir dir_;
+};
+
+TEST_F(RealFiles, ReadGivesTheExactBytes) {
+  std::string bytes;
+  for (int i = 0; i < 3000; ++i) bytes.push_back(static_cast<char>(i * 7));
+  dir_.write("romList.lch", bytes);
+  ByteBuffer read = read_whole_file(wide("romList.lch"));
+  ASSERT_TRUE(read);
+  EXPECT_EQ(text_of(read), bytes);
+}
+
+TEST_F(RealFiles, ReadOfAnEmptyFileGivesAnEmptyBlock) {
+  dir_.write("VRAX.FAV", "");
+  ByteBuffer read = read_whole_file(wide("VRAX.FAV"));
+  ASSERT_TRUE(read);
+  EXPECT_NE(read.data(), nullptr);
+  EXPECT_EQ(read.size(), 0u);
+}
+
+TEST_F(RealFiles, ReadOfAMissingFileOrAFolderGivesNull) {
+  dir_.make_folder("ROMS");
+  EXPECT_FALSE(read_whole_file(wide("missing.lch")));
+  EXPECT_FALSE(read_whole_file(wide("ROMS")));
+}
+
+TEST_F(RealFiles, ReplacesTheTargetAndKeepsTheOldAsBackup) {
+  dir_.write("romList.lch", "old list");
+  EXPECT_EQ(write("romList.lch", "new list"), 1);
+  EXPECT_EQ(on_disk("romList.lch"), "new list");
+  EXPECT_EQ(on_disk("romList.lch.bak"), "old list");
+  EXPECT_EQ(on_disk("romList.lch.tmp"), std::nullopt);
+}
+
+TEST_F(RealFiles, ZeroBytesToANewTargetMakesAnEmptyFileAndNoBackup) {
+  EXPECT_EQ(write("VRAX.FAV", ""), 1);
+  EXPECT_EQ(on_disk("VRAX.FAV"), "");
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() / "VRAX.FAV.bak"));
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() / "VRAX.FAV.tmp"));
+}
+
+TEST_F(RealFiles, NewTargetLeavesAnOlderBackupAlone) {
+  dir_.write("romList.lch.bak", "from an earlier run");
+  EXPECT_EQ(write("romList.lch", "list"), 1);
+  EXPECT_EQ(on_disk("romList.lch.bak"), "from an earlier run");
+}
+
+TEST_F(RealFiles, TwoWritesInARowBackUpTheFirst) {
+  EXPECT_EQ(write("romList.lch", "first"), 1);
+  EXPECT_EQ(write("romList.lch", "second, longer"), 1);
+  EXPECT_EQ(on_disk("romList.lch"), "second, longer");
+  EXPECT_EQ(on_disk("romList.lch.bak"), "first");
+}
+
+TEST_F(RealFiles, TemporaryFileOfAFailedRunIsTruncatedAndReused) {
+  dir_.write("romList.lch", "old");
+  dir_.write("romList.lch.tmp", std::string(5000, 'g'));
+  EXPECT_EQ(write("romList.lch", "new"), 1);
+  EXPECT_EQ(on_disk("romList.lch"), "new");
+  EXPECT_EQ(on_disk("romList.lch.tmp"), std::nullopt);
+}
+
+TEST_F(RealFiles, WritesUnderANameWithCharactersOutsideAscii) {
+  dir_.make_folder("Jeux \xC3\xA9t\xC3\xA9");
+  const std::string name = "Jeux \xC3\xA9t\xC3\xA9/\xE2\x82\xAC.lch";
+  EXPECT_EQ(write(name, "euro"), 1);
+  EXPECT_EQ(text_of(read_whole_file(wide(name))), "euro");
+}
+
+}  // namespace
+}  // namespace quorbel

@@ -1,0 +1,69 @@
+// Scans of real trees that only POSIX file systems can hold.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "scan/dir_listing.h"
+#include "scan/rom_scan.h"
+#include "support/scan_test_run.h"
+#include "support/temp_dir.h"
+
+namespace quorbel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::expect_links_outcome;
+using testing::ScanRun;
+using testing::TempDir;
+
+// Both kinds of tree are scanned with the signature test, as a user would.
+struct SignedScan : ScanRun {
+  explicit SignedScan(const TempDir& dir) {
+    context.options.check_signature = true;
+    limit_records(10000);
+    run(dir.wide());
+  }
+};
+
+TEST(RomScanPosix, SymlinkLoopsAreNotEnteredAndTheScanEnds) {
+  TempDir dir;
+  dir.write("R.ROM", "AB");
+  dir.write("Sub/S.ROM", "AB");
+  dir.write("Other/O.ROM", "AB");
+  // Two links back to the top in one folder would otherwise take 2^65 steps.
+  fs::create_directory_symlink("..", dir.path() / "Sub" / "Back");
+  fs::create_directory_symlink(dir.path(), dir.path() / "Sub" / "Twin");
+  fs::create_directory_symlink(".", dir.path() / "Sub" / "Self");
+  fs::create_directory_symlink("../Other", dir.path() / "Sub" / "Side");
+
+  const SignedScan scan(dir);
+  expect_links_outcome(scan);
+}
+
+TEST(RomScanPosix, NamesThatAreNotUtf8StayReachable) {
+  TempDir dir;
+  const fs::path file = dir.path() / std::string("gam\xFF.rom");
+  std::ofstream(file, std::ios::binary) << "AB";
+  fs::create_directory(dir.path() / std::string("d\xFE"));
+  std::ofstream(dir.path() / std::string("d\xFE") / "IN.ROM", std::ios::binary) << "AB";
+
+  const SignedScan scan(dir);
+  EXPECT_TRUE(scan.short_paths().empty());
+  EXPECT_EQ(ScanRun::lines(), (std::multiset<std::string>{"rejected (no 8.3 name): gam?.rom",
+                                                          "skipped folder without 8.3 name: d?"}));
+  EXPECT_EQ(scan.context.rejected_count, 2);
+
+  DirListing listing;
+  ASSERT_EQ(list_folder(dir.wide(), listing), 0);
+  const int index = find_dir_entry(listing, "gam?.rom", 0);
+  ASSERT_GE(index, 0);
+  char bytes[4] = {};
+  EXPECT_EQ(read_file_range(listing.entries[index].full_path, 0, bytes, 4), 2);
+  EXPECT_STREQ(bytes, "AB");
+}
+
+}  // namespace
+}  // namespace quorbel

@@ -1,0 +1,68 @@
+#include "window/command_tail.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace quorbel {
+namespace {
+
+std::string narrow(const char16_t* text) {
+  std::string out;
+  for (; *text != 0; ++text) out += static_cast<char>(*text);
+  return out;
+}
+
+TEST(CommandTail, SkipsTheProgramTokenAndTheBlanksAfterIt) {
+  struct Case {
+    const char16_t* line;
+    const char16_t* tail;
+  };
+  const Case cases[] = {
+      {u"\"C:\\Program Files\\Q\\quorbel.exe\"  /go", u"/go"},
+      {u"C:\\q\\quorbel.exe\t/go", u"/go"},
+      {u"quorbel.exe", u""},
+      {u"quorbel.exe   ", u""},
+      {u"", u""},
+      {u"\"C:\\a b\\q.exe\"x y", u"y"},  // the token goes on after the closing quote
+      {u"\"C:\\a b\\q.exe", u""},        // an unclosed quote takes the rest
+      {u"q.exe \x01\x1f /go a", u"/go a"},
+      {u"q.exe\x7f /go", u"/go"},  // U+007F is part of the token
+      {u"q.exe /go  ", u"/go  "},  // blanks at the end stay
+      {u"  /go", u"/go"},          // an empty first token
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(std::u16string(command_tail(c.line)), std::u16string(c.tail)) << narrow(c.line);
+  }
+}
+
+TEST(CommandTail, NullCommandLineGivesAnEmptyTail) {
+  ASSERT_NE(command_tail(nullptr), nullptr);
+  EXPECT_EQ(*command_tail(nullptr), u'\0');
+}
+
+TEST(CommandTail, UnattendedRunNeedsLowerCaseGoAnywhereInTheTail) {
+  struct Case {
+    const char16_t* line;
+    bool unattended;
+  };
+  const Case cases[] = {
+      {u"q.exe /go", true},
+      {u"q.exe -x /go", true},
+      {u"q.exe /gone", true},  // inside a longer word
+      {u"q.exe x/go", true},
+      {u"q.exe /GO", false},
+      {u"q.exe /Go", false},
+      {u"q.exe", false},
+      {u"C:\\x/go\\q.exe", false},            // only in the program path
+      {u"\"C:\\a /go b\\q.exe\" -v", false},  // inside the quoted program path
+      {u"\"C:\\a /go b\\q.exe\" /go", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(wants_unattended_run(command_tail(c.line)), c.unattended) << narrow(c.line);
+  }
+  EXPECT_FALSE(wants_unattended_run(nullptr));
+}
+
+}  // namespace
+}  // namespace quorbel

@@ -1,0 +1,147 @@
+// The Generate and Browse commands and the glue between the window and the
+// list builder.
+#include <shlobj.h>
+
+#include <optional>
+#include <string>
+
+#include "frontend/closing_lines.h"
+#include "frontend/folder_choice.h"
+#include "frontend/request_paths.h"
+#include "generate/build_run.h"
+#include "window/front_end.h"
+
+namespace quorbel {
+
+namespace {
+
+// A quit request that the pump took off the queue during a run (the window
+// was closed); the message loop must still see it.
+std::optional<WPARAM> pending_quit;
+
+void repost_pending_quit() {
+  if (pending_quit) PostQuitMessage(static_cast<int>(*pending_quit));
+  pending_quit.reset();
+}
+
+void warn(HWND owner, const wchar_t* text) {
+  MessageBoxW(owner, text, text_of(TEXT_ERROR), MB_OK | MB_ICONWARNING);
+}
+
+}  // namespace
+
+void on_generate(HWND owner) {
+  FrontEnd& fe = front_end();
+  wchar_t text[UI_PATH_UNITS];
+  const int length = GetWindowTextW(fe.folder_box, text, UI_PATH_UNITS);
+
+  std::u16string subpath;
+  switch (choose_scan_folder(std::u16string_view(utf16(text), length > 0 ? length : 0),
+                             utf16(fe.program_folder), PathRules::native(), os_file_system(),
+                             subpath)) {
+    case FolderVerdict::not_found:
+      warn(owner, text_of(TEXT_FOLDER_NOT_FOUND));
+      return;
+    case FolderVerdict::outside:
+      warn(owner, text_of(TEXT_OUTSIDE_PROGRAM_FOLDER));
+      return;
+    case FolderVerdict::ok:
+      break;
+  }
+
+  BuildRequest request;
+  if (!set_request_paths(request, utf16(fe.program_folder), subpath)) {
+    warn(owner, wide(extra_text(*fe.strings, EXTRA_PATH_TOO_LONG)));
+    return;
+  }
+  // The six boxes, 102 to 107, in the order of the request's flags.
+  int* const flags[] = {&request.opt_subfolders,        &request.opt_check_signature,
+                        &request.opt_short_initial,     &request.opt_update_list,
+                        &request.opt_update_favourites, &request.opt_preview};
+  int id = ID_OPT_SUBFOLDERS;
+  for (int* flag : flags) *flag = is_checked(id++);
+
+  SetWindowTextW(fe.log_box, L"");
+  SetWindowTextW(fe.status_line, text_of(TEXT_SCANNING));
+  EnableWindow(fe.generate_button, FALSE);
+  SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+
+  BuildReport report;
+  const int result = build_rom_list(request, report, on_log_line, pump_messages, 0);
+
+  SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+  EnableWindow(fe.generate_button, TRUE);
+  repost_pending_quit();
+
+  if (result != BUILD_OK) {
+    SetWindowTextW(fe.status_line, text_of(TEXT_ERROR));
+    return;
+  }
+  for (const std::u16string& line : closing_lines(*fe.strings, report, request.opt_preview != 0)) {
+    append_log_line(wide(line.c_str()));
+  }
+  SetWindowTextW(fe.status_line, text_of(TEXT_READY));
+}
+
+void browse_for_folder(HWND owner) {
+  wchar_t text[UI_PATH_UNITS];
+  GetWindowTextW(front_end().folder_box, text, UI_PATH_UNITS);
+
+  BROWSEINFOW info = {};
+  info.hwndOwner = owner;
+  info.lpszTitle = text_of(TEXT_BROWSE_TITLE);
+  info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+  info.lpfn = browse_dialog_callback;
+  info.lParam = reinterpret_cast<LPARAM>(text);
+
+  PIDLIST_ABSOLUTE item = SHBrowseForFolderW(&info);
+  if (item == nullptr) return;
+  wchar_t path[UI_PATH_UNITS];
+  if (SHGetPathFromIDListW(item, path)) SetWindowTextW(front_end().folder_box, path);
+  CoTaskMemFree(item);
+}
+
+int CALLBACK browse_dialog_callback(HWND dialog, UINT message, LPARAM, LPARAM data) {
+  // Opens the browser on the folder that the folder box names.
+  if (message == BFFM_INITIALIZED && data != 0) {
+    SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, data);
+  }
+  return 0;
+}
+
+int on_log_line(const char* text, int) {
+  // A log line holds at most 1399 bytes, one unit each.
+  wchar_t line[2600];
+  line[0] = L'\0';
+  MultiByteToWideChar(1252, 0, text, -1, line, 2600);
+  append_log_line(line);
+  return 0;
+}
+
+void append_log_line(const wchar_t* text) {
+  HWND log = front_end().log_box;
+  const int end = GetWindowTextLengthW(log);
+  SendMessageW(log, EM_SETSEL, end, end);
+  SendMessageW(log, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text));
+  SendMessageW(log, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L"\r\n"));
+}
+
+int pump_messages(int) {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      pending_quit = message.wParam;
+      continue;
+    }
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return 0;
+}
+
+int is_checked(int id) {
+  HWND window = GetParent(front_end().generate_button);
+  return SendDlgItemMessageW(window, id, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
+}
+
+}  // namespace quorbel

@@ -1,0 +1,204 @@
+// Start-up, the main window with its controls, the message loop and the
+// unattended "/go" run.
+#include <objbase.h>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/file_system.h"
+#include "window/command_tail.h"
+#include "window/front_end.h"
+#include "window/window_layout.h"
+
+namespace quorbel {
+
+FrontEnd& front_end() {
+  static FrontEnd state;
+  return state;
+}
+
+namespace {
+
+constexpr wchar_t CLASS_NAME[] = L"Quorbel";
+constexpr int WINDOW_WIDTH = 640;
+constexpr int WINDOW_HEIGHT = 520;
+constexpr int OPTION_COUNT = 5;
+// The log box text that "/go" saves, terminator included.
+constexpr int SAVED_LOG_UNITS = 8192;
+
+HWND create_control(HWND parent, HINSTANCE instance, const wchar_t* class_name, const wchar_t* text,
+                    DWORD style, int x, int y, int width, int height, int id) {
+  return CreateWindowExW(0, class_name, text, WS_CHILD | WS_VISIBLE | style, x, y, width, height,
+                         parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance,
+                         nullptr);
+}
+
+void set_font(HWND control, HFONT font) {
+  SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+}
+
+// The twelve controls in creation order, which is also the order of Tab.
+void create_controls(HWND window, HINSTANCE instance, const wchar_t* default_folder, HFONT font) {
+  FrontEnd& fe = front_end();
+  create_control(window, instance, L"STATIC", text_of(TEXT_FOLDER_LABEL), 0, 12, 12, 600, 18, 0);
+  fe.folder_box = create_control(window, instance, L"EDIT", default_folder,
+                                 WS_BORDER | ES_AUTOHSCROLL, 12, 32, 500, 24, ID_FOLDER_BOX);
+  fe.browse_button = create_control(window, instance, L"BUTTON", text_of(TEXT_BROWSE), WS_TABSTOP,
+                                    520, 32, 96, 24, ID_BROWSE);
+  for (int i = 0; i < OPTION_COUNT; ++i) {
+    HWND box = create_control(
+        window, instance, L"BUTTON", text_of(static_cast<UiText>(TEXT_OPT_SUBFOLDERS + i)),
+        WS_TABSTOP | BS_AUTOCHECKBOX, 16, 68 + 24 * i, 600, 20, ID_OPT_SUBFOLDERS + i);
+    SendMessageW(box, BM_SETCHECK, BST_CHECKED, 0);
+    set_font(box, font);
+  }
+  set_font(create_control(window, instance, L"BUTTON", text_of(TEXT_OPT_PREVIEW),
+                          WS_TABSTOP | BS_AUTOCHECKBOX, 16, 188, 600, 20, ID_OPT_PREVIEW),
+           font);
+  fe.generate_button = create_control(window, instance, L"BUTTON", text_of(TEXT_GENERATE),
+                                      WS_TABSTOP | BS_DEFPUSHBUTTON, 16, 218, 200, 28, ID_GENERATE);
+  fe.log_box = create_control(window, instance, L"EDIT", L"",
+                              WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY,
+                              12, 262, 600, 180, ID_LOG_BOX);
+  fe.status_line = create_control(window, instance, L"STATIC", text_of(TEXT_READY), 0, 12, 470, 600,
+                                  18, ID_STATUS_LINE);
+
+  for (HWND control :
+       {fe.folder_box, fe.browse_button, fe.generate_button, fe.log_box, fe.status_line}) {
+    set_font(control, font);
+  }
+  for (HWND child = GetWindow(window, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    set_font(child, font);
+  }
+}
+
+void move_control(HWND control, const ControlBox& box) {
+  if (control != nullptr) MoveWindow(control, box.x, box.y, box.width, box.height, TRUE);
+}
+
+// Start-up failures are shown with the system's reason; the process then ends with 1.
+int fail_start(ExtraText what) {
+  const DWORD error = GetLastError();
+  std::wstring text = wide(extra_text(*front_end().strings, what));
+  wchar_t reason[512];
+  if (FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+                     reason, 512, nullptr) > 0) {
+    text += L"\n\n";
+    text += reason;
+  }
+  MessageBoxW(nullptr, text.c_str(), text_of(TEXT_ERROR), MB_OK | MB_ICONERROR);
+  return 1;
+}
+
+// Fills the program folder; false when the executable's path does not fit.
+bool find_program_folder() {
+  wchar_t* folder = front_end().program_folder;
+  const DWORD length = GetModuleFileNameW(nullptr, folder, UI_PATH_UNITS);
+  // A cut path would name some other folder for the list.
+  if (length == 0 || length >= UI_PATH_UNITS) return false;
+  folder[program_folder_of(std::u16string_view(utf16(folder), length)).size()] = L'\0';
+  return true;
+}
+
+std::u16string default_scan_folder() {
+  const std::u16string folder = utf16(front_end().program_folder);
+  const std::optional<std::u16string> roms = path_in_folder(folder, u"ROMS");
+  if (roms && os_file_system().path_kind(*roms) == PathKind::directory) return *roms;
+  return folder;
+}
+
+// One Generate with the options as created, then the log box saved beside the program.
+int run_unattended(HWND window) {
+  SendMessageW(window, WM_COMMAND, ID_GENERATE, 0);
+
+  auto log = std::make_unique<wchar_t[]>(SAVED_LOG_UNITS);
+  const int length = GetWindowTextW(front_end().log_box, log.get(), SAVED_LOG_UNITS);
+  const std::optional<std::u16string> path =
+      path_in_folder(utf16(front_end().program_folder), u"quorbel_gui.log");
+  if (!path) return 0;
+  struct Close {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+  };
+  std::unique_ptr<std::FILE, Close> file(_wfopen(wide(path->c_str()), L"wb"));
+  if (file && length > 0) std::fwrite(log.get(), sizeof(wchar_t), length, file.get());
+  return 0;
+}
+
+int run_message_loop(HWND window) {
+  MSG message = {};
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    if (!IsDialogMessageW(window, &message)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+  return static_cast<int>(message.wParam);
+}
+
+}  // namespace
+
+int run_main(HINSTANCE instance, HINSTANCE, const wchar_t* command_tail, int show_command) {
+  FrontEnd& fe = front_end();
+  HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  fe.strings = &strings_for_language(GetUserDefaultUILanguage());
+  CoInitialize(nullptr);
+  if (!find_program_folder()) return fail_start(EXTRA_NO_PROGRAM_FOLDER);
+  const std::u16string default_folder = default_scan_folder();
+
+  WNDCLASSW window_class = {};
+  window_class.lpfnWndProc = main_window_proc;
+  window_class.hInstance = instance;
+  window_class.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+  window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  window_class.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+  window_class.lpszClassName = CLASS_NAME;
+  if (RegisterClassW(&window_class) == 0) return fail_start(EXTRA_NO_WINDOW_CLASS);
+
+  HWND window = CreateWindowExW(0, CLASS_NAME, text_of(TEXT_TITLE), WS_OVERLAPPEDWINDOW,
+                                CW_USEDEFAULT, CW_USEDEFAULT, WINDOW_WIDTH, WINDOW_HEIGHT, nullptr,
+                                nullptr, instance, nullptr);
+  if (window == nullptr) return fail_start(EXTRA_NO_WINDOW);
+
+  create_controls(window, instance, wide(default_folder.c_str()), font);
+  ShowWindow(window, show_command);
+  UpdateWindow(window);
+
+  if (wants_unattended_run(utf16(command_tail))) return run_unattended(window);
+  return run_message_loop(window);
+}
+
+LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  FrontEnd& fe = front_end();
+  switch (message) {
+    case WM_SIZE: {
+      const ResizedControls layout = layout_for_client(LOWORD(lparam), HIWORD(lparam));
+      move_control(fe.folder_box, layout.folder_box);
+      move_control(fe.browse_button, layout.browse_button);
+      move_control(fe.log_box, layout.log_box);
+      move_control(fe.status_line, layout.status_line);
+      return 0;
+    }
+    case WM_COMMAND:
+      switch (LOWORD(wparam)) {
+        case ID_BROWSE:
+          browse_for_folder(window);
+          break;
+        case ID_GENERATE:
+          on_generate(window);
+          break;
+        default:
+          break;
+      }
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    default:
+      return DefWindowProcW(window, message, wparam, lparam);
+  }
+}
+
+}  // namespace quorbel

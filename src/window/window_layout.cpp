@@ -1,0 +1,16 @@
+#include "window/window_layout.h"
+
+namespace quorbel {
+
+ResizedControls layout_for_client(unsigned width, unsigned height) {
+  const int w = static_cast<int>(width);
+  const int h = static_cast<int>(height);
+  ResizedControls c;
+  c.folder_box = {12, 32, w - 124, 24};
+  c.browse_button = {w - 108, 32, 96, 24};
+  c.log_box = {12, 262, w - 24, h - 292};
+  c.status_line = {12, h - 22, w - 24, 18};
+  return c;
+}
+
+}  // namespace quorbel
