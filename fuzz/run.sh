@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:?usage: fuzz/run.sh SECONDS}
 build=${QUORBEL_FUZZ_BUILD:-build/fuzz}
-targets=(romlist_read favourites text merge_and_write)
+targets=(romlist_read favourites text merge_and_write names_import)
 
 cmake --preset fuzz -B "$build" -DQUORBEL_WERROR=ON >/dev/null
 cmake --build "$build" --target fuzz_targets

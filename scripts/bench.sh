@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The benchmarks: the release build, then whole runs of quorbel-cli on
 # generated trees of 1,024, 8,192 and 32,768 images against the floors. The
-# table is left in build/release/bench/whole_run.txt.
+# table is left in build/release/bench/whole_run.txt; then the names round trip
+# on a list of 65,535 lines (build/release/bench/names_round_trip.txt).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
@@ -11,3 +12,4 @@ cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc)"
 python3 bench/whole_run.py --cli build/release/src/cli/quorbel-cli --floor build/release/bench/read_floor \
   --work build/release/bench "$@"
+python3 bench/names_round_trip.py --cli build/release/src/cli/quorbel-cli --work build/release/bench

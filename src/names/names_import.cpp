@@ -72,8 +72,9 @@ std::optional<std::string> cp1252_name(std::string_view utf8, std::string& why) 
       const bool pair = c >= 0xD800 && c <= 0xDBFF && i + 1 < wide.size();
       const char32_t code_point =
           pair ? 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (wide[i + 1] - 0xDC00) : c;
-      why = "\"" + std::string(utf8) + "\" has a character that Windows-1252 lacks: " +
-            code_point_text(code_point);
+      why = '"';
+      why.append(utf8).append("\" has a character that Windows-1252 lacks: ");
+      why += code_point_text(code_point);
       if (c != 0) why += " (" + wide_to_utf8(std::u16string_view(wide).substr(i, pair ? 2 : 1)) + ")";
       return std::nullopt;
     }

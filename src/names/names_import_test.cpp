@@ -300,8 +300,11 @@ TEST_F(ImportOnCard, SectionLimitsAreWarnedAndLineLimitRefused) {
   // 255 lines in A, then one more renamed into it; with the 8.3 initial on,
   // 65535 entries with one line each get one line too many from one rename.
   RomTable table;
-  for (int j = 0; j < 255; ++j)
-    push_rom_entry(table, test_roms::make_entry("A" + std::to_string(j) + ".ROM", "A" + std::to_string(j), 1));
+  for (int j = 0; j < 255; ++j) {
+    const std::string number = std::to_string(j);
+    push_rom_entry(table, test_roms::make_entry(std::string("A").append(number).append(".ROM"),
+                                                std::string("A").append(number), 1));
+  }
   push_rom_entry(table, test_roms::make_entry("B.ROM", "B", 1));
   for (std::size_t j = 0; j < table.count(); ++j) table.entries[j].scan_index = static_cast<int>(j);
   put(u"romList.lch", list_of(table, 1));
