@@ -17,22 +17,14 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "scripts"))
 import launcher_files as lf  # noqa: E402
+from whole_run import timed  # noqa: E402
 
 COUNT = 65535
-
-
-def timed(cmd, cwd):
-    start = time.perf_counter()
-    code = subprocess.call(cmd, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    elapsed = time.perf_counter() - start
-    if code != 0:
-        sys.exit("%s exited with %d" % (" ".join(cmd), code))
-    return elapsed
 
 
 def make_card(card):

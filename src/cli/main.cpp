@@ -30,6 +30,8 @@ int console_main(std::vector<std::u16string> arguments) {
     case CliCommand::show:
       return show_launcher_file(options.show_file, options.json, stdout, stderr);
     case CliCommand::names_export:
+      // The CSV's CR LF stay as they are.
+      set_binary_output(stdout);
       return export_names_command(options, stdout, stderr);
     case CliCommand::names_import:
       return import_names_command(options, stdout, stderr);

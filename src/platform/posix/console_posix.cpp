@@ -40,6 +40,9 @@ bool interrupt_requested() { return interrupt_count != 0; }
 
 bool system_language_is_french() { return false; }
 
+// POSIX streams never translate line ends.
+void set_binary_output(std::FILE*) {}
+
 }  // namespace quorbel
 
 // Arguments are bytes in the locale's encoding, UTF-8 in practice; bytes that
