@@ -50,13 +50,14 @@ std::string section_label(int section) {
 }
 
 
-// One line of either file: position, size, path and name.
+// One line of either file: position, size, path and name. What the file
+// holds reaches the terminal without a control byte in it.
 std::string entry_line(std::string_view lead, int position, unsigned size_kib,
                        const std::string& path, const std::string& name) {
-  std::string path_text = cp1252_to_utf8(path);
+  std::string path_text = cp1252_to_visible_utf8(path);
   if (path_text.size() < 31) path_text.append(31 - path_text.size(), ' ');
   return std::string(lead) + format("%5d %6u KiB  ", position, size_kib) + path_text + "  " +
-         cp1252_to_utf8(name) + "\n";
+         cp1252_to_visible_utf8(name) + "\n";
 }
 
 void add_section_json(JsonWriter& json, int section) {
@@ -182,7 +183,7 @@ std::string favourites_text(const FavouritesFileView& view, std::string_view lab
   else
     text += format("Current ROM: section %s, position %d: ",
                    section_label(view.current_section).c_str(), view.current_position) +
-            cp1252_to_utf8(view.current_path) + "\n";
+            cp1252_to_visible_utf8(view.current_path) + "\n";
   for (const FavouriteView& entry : view.entries)
     text += entry_line(format("  %-3s ", section_label(entry.section).c_str()), entry.position,
                        entry.size_kib, entry.path, entry.name);

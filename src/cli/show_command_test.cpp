@@ -120,6 +120,28 @@ TEST(ShowFavourites, JsonHasNullForNoCurrentRomAndForUnknownSections) {
             "\"path\":\"ODD.ROM\",\"name\":\"Odd\"}]}\n");
 }
 
+// Bytes of the file that would steer the terminal or break the layout are
+// shown as escapes; JSON escapes them its own way.
+TEST(ShowControlBytes, TextShowsThemAsEscapesAndJsonAsItsOwn) {
+  const auto list = list_file_bytes({{18, 8, "ROMS\\R\x1B.ROM", "\x1B[31mRed\nTwo\tlines\x7F"}});
+  const FileDescription text = describe_launcher_file(list, "l", false);
+  ASSERT_EQ(text.problem, "");
+  EXPECT_TRUE(contains(text.text, "    0      8 KiB  ROMS\\R\\x1b.ROM" + std::string(19, ' ') +
+                                  "\\x1b[31mRed\\nTwo\\tlines\\x7f\n"))
+      << text.text;
+  EXPECT_TRUE(contains(describe_launcher_file(list, "l", true).text,
+                       "\"path\":\"ROMS\\\\R\\u001b.ROM\",\"name\":\"\\u001b[31mRed\\nTwo\\tlines\x7F\""));
+
+  const auto favourites = favourites_file_bytes(
+      7, 3, "ROMS\\G\r.ROM", {{"ROMS\\Z\n.ROM", 32, 26, 0, "Zap\x1B]0;title\x07"}});
+  const FileDescription shown = describe_launcher_file(favourites, "VRAX.FAV", false);
+  ASSERT_EQ(shown.problem, "");
+  EXPECT_EQ(shown.text,
+            "VRAX.FAV: favourites file, 1 entries\n"
+            "Current ROM: section G, position 3: ROMS\\G\\r.ROM\n"
+            "  Z       0     32 KiB  ROMS\\Z\\n.ROM                     Zap\\x1b]0;title\\x07\n");
+}
+
 TEST(ShowFavourites, DamagedFilesAreNamedByWhatIsWrong) {
   auto short_file = favourites_file_bytes(0xFF, 0, "", {});
   short_file.resize(20);

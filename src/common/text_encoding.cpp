@@ -186,15 +186,31 @@ std::string wide_to_utf8(std::u16string_view text) {
   return out;
 }
 
+std::string utf8_to_cp1252(std::string_view text) { return wide_to_cp1252(utf8_to_wide(text), '?'); }
+
 void to_upper_inplace(char* text) {
   for (; *text != '\0'; ++text) *text = ascii_upper(*text);
 }
 
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
+namespace {
+
+template <typename Text>
+bool equal_after_folding(Text a, Text b) {
+  const auto fold = [](auto c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c + 0; };
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+    if (fold(a[i]) != fold(b[i])) return false;
   return true;
+}
+
+}  // namespace
+
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  return equal_after_folding(a, b);
+}
+
+bool equals_ignoring_ascii_case(std::u16string_view a, std::u16string_view b) {
+  return equal_after_folding(a, b);
 }
 
 }  // namespace quorbel

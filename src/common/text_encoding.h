@@ -34,11 +34,17 @@ std::u16string utf8_to_wide(std::string_view text);
 // again, any other lone surrogate becomes U+FFFD.
 std::string wide_to_utf8(std::u16string_view text);
 
+// What a log line carries of a UTF-8 text: its Windows-1252 form, "?" for
+// every character that Windows-1252 lacks and for every byte that is no UTF-8.
+std::string utf8_to_cp1252(std::string_view text);
+
 // toupper of every byte in the "C" locale: only a to z change.
 void to_upper_inplace(char* text);
 inline char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 inline char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 // _stricmp semantics: bytes compared after ASCII case folding.
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
+// The same for UTF-16: only the units a to z and A to Z fold.
+bool equals_ignoring_ascii_case(std::u16string_view a, std::u16string_view b);
 
 }  // namespace quorbel

@@ -243,7 +243,13 @@ TEST(AsciiCase, ComparesWithAsciiFolding) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(equals_ignoring_ascii_case(c.a, c.b), c.equal) << '"' << c.a << "\" vs \"" << c.b << '"';
+    // The same in UTF-16, Windows-1252 read as such: only A to Z fold there too.
+    EXPECT_EQ(equals_ignoring_ascii_case(cp1252_to_wide(c.a), cp1252_to_wide(c.b)), c.equal)
+        << '"' << c.a << "\" vs \"" << c.b << "\" in UTF-16";
   }
+  // Units that differ from an ASCII letter by 0x20 in the low byte stay apart.
+  EXPECT_FALSE(equals_ignoring_ascii_case(u"\u0141", u"\u0161"));
+  EXPECT_FALSE(equals_ignoring_ascii_case(u"\u0141", u"a"));
 }
 
 }  // namespace

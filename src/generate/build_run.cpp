@@ -1,6 +1,5 @@
 #include "generate/build_run.h"
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -37,25 +36,6 @@ char* next_component(char*& cursor) {
   return component;
 }
 
-bool is_ascii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(),
-                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-// The first folder of the listing that the component names. The listing
-// spells long names in Windows-1252, so a component with other than ASCII
-// characters is looked up both as the request spells it (UTF-8) and in its
-// Windows-1252 form; the entry that the listing gives first wins.
-int find_folder(const DirListing& listing, const char* component) {
-  const int as_given = find_dir_entry(listing, component, 1);
-  if (is_ascii(component)) return as_given;
-  const std::string long_form = wide_to_cp1252(utf8_to_wide(component), '?');
-  const int by_long_name = find_dir_entry(listing, long_form.c_str(), 1);
-  if (as_given < 0) return by_long_name;
-  if (by_long_name < 0) return as_given;
-  return std::min(as_given, by_long_name);
-}
-
 void append_component(char (&prefix)[PREFIX_SIZE], const char* name) {
   if (prefix[0] != '\0') append_bounded(prefix, "\\");
   append_bounded(prefix, name);
@@ -72,14 +52,16 @@ int resolve_scan_folder(const BuildRequest& request, const LogSink& sink, FileSy
   char* cursor = components;
   while (const char* component = next_component(cursor)) {
     DirListing listing;
-    const int found = list_folder(folder.path, listing, fs) == 0 ? find_folder(listing, component) : -1;
+    const int found =
+        list_folder(folder.path, listing, fs) == 0 ? find_dir_entry(listing, component, 1) : -1;
+    // The log speaks Windows-1252; the component is UTF-8.
     if (found < 0) {
-      log_printf(sink, "folder not found: %s", component);
+      log_printf(sink, "folder not found: %s", utf8_to_cp1252(component).c_str());
       return BUILD_FOLDER_NOT_FOUND;
     }
     const DirEntry& entry = listing.entries[static_cast<std::size_t>(found)];
     if (entry.short_name[0] == '\0') {
-      log_printf(sink, "folder has no 8.3 name: %s", component);
+      log_printf(sink, "folder has no 8.3 name: %s", utf8_to_cp1252(component).c_str());
       return BUILD_FOLDER_NOT_FOUND;
     }
     folder.path = entry.full_path;

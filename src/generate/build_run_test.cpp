@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "common/text_encoding.h"
+#include "scan/dir_listing.h"
 #include "support/memory_file_system.h"
 #include "support/run_test_files.h"
 #include "support/temp_dir.h"
@@ -269,6 +271,47 @@ TEST_F(RealFolderRun, FolderNamedLikeTheListIsNeitherReadNorReplaced) {
   EXPECT_EQ(file("romList.lch/keep.txt"), "kept");
 }
 
+// Two folders whose names are both "????" in Windows-1252. Each is reached by
+// its own name only, whatever order the folders list in; where the file system
+// gives them no 8.3 name the run ends there.
+TEST_F(RealFolderRun, FolderNamesOutsideWindows1252ResolveToTheirOwnFolder) {
+  const std::string games = "\xD0\x98\xD0\xB3\xD1\x80\xD1\x8B";  // Igry
+  const std::string demo = "\xD0\x94\xD0\xB5\xD0\xBC\xD0\xBE";   // Demo
+  dir.write("ROMS/" + demo + "/demo.rom", IMAGE);
+  dir.write("ROMS/" + games + "/igra.rom", IMAGE);
+  DirListing listing;
+  ASSERT_EQ(list_folder(dir.wide("ROMS"), listing), 0);
+
+  const struct {
+    std::string folder;
+    int section;
+    const char* rom;
+  } cases[] = {{games, 9, "igra.rom"}, {demo, 4, "demo.rom"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rom);
+    log.lines.clear();
+    const std::u16string wide = utf8_to_wide(c.folder);
+    const auto entry = std::find_if(listing.entries.begin(), listing.entries.end(),
+                                    [&](const DirEntry& e) { return e.full_path.ends_with(wide); });
+    ASSERT_NE(entry, listing.entries.end());
+    const std::string short_name = entry->short_name;
+    if (short_name.empty()) {
+      EXPECT_EQ(run(request("ROMS/" + c.folder)), BUILD_FOLDER_NOT_FOUND);
+      EXPECT_EQ(log.lines, std::vector<std::string>{"folder has no 8.3 name: ????"});
+      continue;
+    }
+    std::string short_rom = c.rom;
+    to_upper_inplace(short_rom.data());
+    ASSERT_EQ(run(request("ROMS/" + c.folder)), BUILD_OK);
+    EXPECT_EQ(file("romList.lch"),
+              list_file({{c.section, "ROMS\\" + short_name + "\\" + short_rom, 1, c.rom}}));
+  }
+  // What both names become in Windows-1252 names neither folder.
+  log.lines.clear();
+  EXPECT_EQ(run(request("ROMS/????")), BUILD_FOLDER_NOT_FOUND);
+  EXPECT_EQ(log.lines, std::vector<std::string>{"folder not found: ????"});
+}
+
 // Runs on a card in memory, for what a real folder cannot show.
 class MemoryRun : public ::testing::Test {
  protected:
@@ -412,6 +455,19 @@ class Subpath : public MemoryRun, public ::testing::WithParamInterface<SubpathCa
     fs.add_file(u"/card/Caf\u00e9/x.rom", IMAGE);
     fs.add_folder(u"/card/\u65e5\u672c", u"NIHON~1");
     fs.add_file(u"/card/\u65e5\u672c/y.rom", IMAGE);
+    // Pairs of names that a lossy form would make equal, the other one first:
+    // "????" in Windows-1252, and UTF-8 bytes read as Windows-1252.
+    const std::u16string_view pairs[][3] = {
+        {u"\u0414\u0435\u043C\u043E", u"____~IAD", u"demo.rom"},
+        {u"\u0418\u0433\u0440\u044B", u"____~1", u"igra.rom"},
+        {u"\u00C3\u00A9t\u00C3\u00A9", u"TTE~1", u"mojibake.rom"},
+        {u"\u00E9t\u00E9", u"ETE~1", u"summer.rom"},
+    };
+    for (const auto& [folder, alternate, rom] : pairs) {
+      const std::u16string path = u"/card/" + std::u16string(folder);
+      fs.add_folder(path, alternate);
+      fs.add_file(path + u"/" + std::u16string(rom), IMAGE);
+    }
   }
   BuildRequest request() const {
     BuildRequest r = request_for("/card", GetParam().subpath);
@@ -444,7 +500,14 @@ INSTANTIATE_TEST_SUITE_P(
                       SubpathCase{"Windows1252Name", "Caf\xC3\xA9", "CAFE~1\\X.ROM"},
                       SubpathCase{"AsciiLettersFoldedOnly", "cAF\xC3\xA9", "CAFE~1\\X.ROM"},
                       // Both names hold no Windows-1252 character: "??" on either side.
-                      SubpathCase{"NameOutsideWindows1252", "\xE6\x97\xA5\xE6\x9C\xAC", "NIHON~1\\Y.ROM"}),
+                      SubpathCase{"NameOutsideWindows1252", "\xE6\x97\xA5\xE6\x9C\xAC", "NIHON~1\\Y.ROM"},
+                      SubpathCase{"CyrillicListedSecond", "\xD0\x98\xD0\xB3\xD1\x80\xD1\x8B",
+                                  "____~1\\IGRA.ROM"},
+                      SubpathCase{"CyrillicListedFirst", "\xD0\x94\xD0\xB5\xD0\xBC\xD0\xBE",
+                                  "____~IAD\\DEMO.ROM"},
+                      SubpathCase{"Utf8BytesOfAnotherName", "\xC3\xA9t\xC3\xA9", "ETE~1\\SUMMER.ROM"},
+                      SubpathCase{"NameThatLooksLikeUtf8", "\xC3\x83\xC2\xA9t\xC3\x83\xC2\xA9",
+                                  "TTE~1\\MOJIBAKE.ROM"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct UnresolvedCase {
@@ -460,8 +523,15 @@ TEST_F(MemoryRun, UnresolvedSubpathEndsTheRunBeforeAnyFileIsTouched) {
       {"a file", "ROMS/zap.rom", "folder not found: zap.rom"},
       {"no 8.3 name", "ROMS\\long name", "folder has no 8.3 name: long name"},
       // Case folding covers ASCII letters only.
-      {"other case outside ASCII", "CAF\xC3\x89", "folder not found: CAF\xC3\x89"},
+      {"other case outside ASCII", "CAF\xC3\x89", "folder not found: CAF\xC9"},
+      // Log lines are Windows-1252, "?" for what it lacks.
+      {"missing, outside Windows-1252", "\xE6\x97\xA5\xE6\x9C\xAC", "folder not found: ??"},
+      {"no 8.3 name, in Windows-1252", "\xC3\x89t\xC3\xA9 long", "folder has no 8.3 name: \xC9t\xE9 long"},
+      // A lossy form of a folder's name is not its name.
+      {"Windows-1252 form of a name", "????", "folder not found: ????"},
   };
+  fs.add_folder(u"/card/\u0418\u0433\u0440\u044B", u"____~1");
+  fs.add_folder(u"/card/\u00C9t\u00E9 long");
   fs.add_folder(u"/card/ROMS/Long Name");
   fs.add_folder(u"/card/Caf\u00e9", u"CAFE~1");
   fs.add_file(u"/card/romList.lch", list_file({}));
@@ -474,6 +544,17 @@ TEST_F(MemoryRun, UnresolvedSubpathEndsTheRunBeforeAnyFileIsTouched) {
   }
   EXPECT_EQ(fs.calls(Op::open_read), 0);
   EXPECT_EQ(fs.calls(Op::write_open), 0);
+}
+
+// The program folder is UTF-8 in the request and Windows-1252 in the log.
+TEST_F(MemoryRun, WriteFailureNamesTheFileInWindows1252) {
+  const std::u16string folder = u"/card/\u00C9t\u00E9 \u65E5\u672C";
+  fs.add_file(folder + u"/ROMS/zap.rom", IMAGE);
+  fs.fail(Op::write_open, folder + u"/romList.lch.tmp");
+
+  EXPECT_EQ(run(request_for(wide_to_utf8(folder), "ROMS")), BUILD_WRITE_FAILED);
+  EXPECT_EQ(log.lines,
+            std::vector<std::string>{"cannot write " + native(std::string("/card/\xC9t\xE9 ??") + "/romList.lch")});
 }
 
 }  // namespace

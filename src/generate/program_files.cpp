@@ -11,20 +11,13 @@ namespace {
 
 constexpr std::size_t WRITE_PATH_BUFFER = 1200;
 
-// The entry's own name, from its full path: the listing's long_name is
-// Windows-1252, while the write path is UTF-8.
-std::string file_name_of(const DirEntry& entry) {
-  std::size_t start = entry.full_path.size();
-  while (start > 0 && !is_path_separator(entry.full_path[start - 1])) --start;
-  return wide_to_utf8(std::u16string_view(entry.full_path).substr(start));
-}
-
 ProgramFile find_program_file(const DirListing& listing, const char* default_name, FileSystem& fs) {
   ProgramFile file{default_name, {}, false};
   const int found = find_dir_entry(listing, default_name, 0);
   if (found >= 0) {
     const DirEntry& entry = listing.entries[static_cast<std::size_t>(found)];
-    file.name = file_name_of(entry);
+    // The listing's long_name is Windows-1252; the write path is UTF-8.
+    file.name = wide_to_utf8(entry.wide_name());
     file.bytes = read_whole_file(entry.full_path, fs);
     file.found = true;
   }
@@ -56,7 +49,7 @@ bool write_program_file(std::string_view program_dir, const std::string& name,
   to_native_separators(path);
   const bool fits = length == program_dir.size() + 1 + name.size();
   if (fits && write_file_safely(path.c_str(), bytes.data(), bytes.size(), fs) == 1) return true;
-  log_printf(sink, "cannot write %s", path.c_str());
+  log_printf(sink, "cannot write %s", utf8_to_cp1252(path).c_str());
   return false;
 }
 

@@ -94,5 +94,8 @@ std::u16string current_directory();
 // bytes and a NUL; what has no form becomes `replacement`. Returns the length.
 std::size_t wide_to_ansi(std::u16string_view text, char replacement, char* out,
                          std::size_t capacity);
+// The system's ANSI code page to UTF-16; empty when the bytes are no valid
+// text there, so that they equal no name.
+std::u16string ansi_to_wide(std::string_view bytes);
 
 }  // namespace quorbel

@@ -365,5 +365,15 @@ TEST(PathConventions, WideToAnsiStaysInsideItsBuffer) {
   EXPECT_STREQ(out, "\x80_");
 }
 
+// 8.3 names are compared as the code page reads them back.
+TEST(PathConventions, AnsiToWideReadsBackWhatWideToAnsiWrote) {
+  for (const std::u16string text : {u"GAME~1.ROM", u"\u00C9T\u00C9~1", u"\u20AC\u0152"}) {
+    char out[16];
+    const std::size_t length = wide_to_ansi(text, '_', out, sizeof out);
+    EXPECT_EQ(ansi_to_wide(std::string_view(out, length)), text);
+  }
+  EXPECT_EQ(ansi_to_wide(""), u"");
+}
+
 }  // namespace
 }  // namespace quorbel

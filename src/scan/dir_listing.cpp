@@ -80,18 +80,23 @@ int list_folder(std::u16string_view folder, DirListing& listing, FileSystem& fs)
     entry.is_directory = item.is_directory ? 1 : 0;
     entry.size = item.size;
     entry.full_path = join_path_w(folder, item.long_name);
+    entry.name_start = entry.full_path.size() - item.long_name.size();
   }
   return 0;
 }
 
 int find_dir_entry(const DirListing& listing, const char* name, int want_directory) {
-  const std::string_view wanted(name);
+  // UTF-8 to UTF-16 keeps every byte, valid or not.
+  const std::u16string wanted = utf8_to_wide(name);
   if (wanted.empty()) return -1;
   for (std::size_t i = 0; i < listing.count(); ++i) {
     const DirEntry& entry = listing.entries[i];
     if ((entry.is_directory != 0) != (want_directory != 0)) continue;
-    if (equals_ignoring_ascii_case(wanted, entry.long_name)) return static_cast<int>(i);
-    if (entry.short_name[0] != '\0' && equals_ignoring_ascii_case(wanted, entry.short_name))
+    if (equals_ignoring_ascii_case(wanted, entry.wide_name())) return static_cast<int>(i);
+    // No code page reads its bytes into more units than there are bytes, so
+    // most 8.3 names are passed over without a conversion.
+    if (std::strlen(entry.short_name) >= wanted.size() &&
+        equals_ignoring_ascii_case(wanted, ansi_to_wide(entry.short_name)))
       return static_cast<int>(i);
   }
   return -1;

@@ -16,6 +16,10 @@ struct DirEntry {
   int is_directory = 0;
   std::uint64_t size = 0;
   std::u16string full_path;  // the name exactly as the file system gave it
+  std::size_t name_start = 0;  // where that name begins in full_path
+
+  // The long name as the file system gave it, without loss.
+  std::u16string_view wide_name() const { return std::u16string_view(full_path).substr(name_start); }
 };
 
 // Entries in the order the file system returned them. Capacity grows to 64
@@ -34,8 +38,10 @@ void make_short_name(std::u16string_view long_name, std::u16string_view alternat
 // 0 when the folder could be opened, -1 (listing unchanged) when not.
 int list_folder(std::u16string_view folder, DirListing& listing,
                 FileSystem& fs = os_file_system());
-// Index of the first entry of the wanted kind whose long or 8.3 name equals
-// name, ASCII case ignored; -1 when none.
+// Index of the first entry of the wanted kind that name (UTF-8) names, ASCII
+// case ignored, -1 when none: its long name as the file system gave it, or
+// its 8.3 name as the ANSI code page reads. Never a lossy form of either, so
+// two names that differ only where Windows-1252 has no form stay apart.
 int find_dir_entry(const DirListing& listing, const char* name, int want_directory);
 // Releases every record; the listing can be filled again. Always 0.
 int free_listing(DirListing& listing);

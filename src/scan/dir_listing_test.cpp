@@ -102,6 +102,7 @@ TEST(ListFolder, FillsEveryFieldOfEachEntry) {
     EXPECT_EQ(e.is_directory, x.is_directory);
     EXPECT_EQ(e.size, x.size);
     EXPECT_EQ(e.full_path, join_path_w(u"/card", x.wide_name));
+    EXPECT_EQ(e.wide_name(), x.wide_name);
   }
 }
 
@@ -205,22 +206,25 @@ TEST(ListFolder, ListsARealFolder) {
   EXPECT_EQ(read_file_range(mine.full_path, 0, bytes, 8), 5);
 }
 
-DirEntry make_entry(const char* long_name, const char* short_name, int is_directory) {
+// An entry as list_folder makes it, from the name the file system gives.
+DirEntry make_entry(std::u16string_view long_name, const char* short_name, int is_directory) {
   DirEntry entry;
-  std::strcpy(entry.long_name, long_name);
+  wide_to_cp1252(long_name, '?', entry.long_name, sizeof entry.long_name);
   std::strcpy(entry.short_name, short_name);
   entry.is_directory = is_directory;
+  entry.full_path = join_path_w(u"/card", long_name);
+  entry.name_start = entry.full_path.size() - long_name.size();
   return entry;
 }
 
 TEST(FindDirEntry, MatchesEitherNameOfTheWantedKindFirstInListingOrder) {
   DirListing listing;
-  listing.entries.push_back(make_entry("ROMS", "ROMS", 0));
-  listing.entries.push_back(make_entry("ROMS", "ROMS", 1));
-  listing.entries.push_back(make_entry("My Folder", "MYFOLD~1", 1));
-  listing.entries.push_back(make_entry("game.rom", "GAME.ROM", 0));
-  listing.entries.push_back(make_entry("MYFOLD~1", "", 1));
-  listing.entries.push_back(make_entry("no short name.txt", "", 0));
+  listing.entries.push_back(make_entry(u"ROMS", "ROMS", 0));
+  listing.entries.push_back(make_entry(u"ROMS", "ROMS", 1));
+  listing.entries.push_back(make_entry(u"My Folder", "MYFOLD~1", 1));
+  listing.entries.push_back(make_entry(u"game.rom", "GAME.ROM", 0));
+  listing.entries.push_back(make_entry(u"MYFOLD~1", "", 1));
+  listing.entries.push_back(make_entry(u"no short name.txt", "", 0));
 
   const struct {
     const char* name;
@@ -234,6 +238,44 @@ TEST(FindDirEntry, MatchesEitherNameOfTheWantedKindFirstInListingOrder) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + (c.want_directory ? " (folder)" : " (file)"));
     EXPECT_EQ(find_dir_entry(listing, c.name, c.want_directory), c.expected);
+  }
+}
+
+// Names are compared as the file system spells them, never in a lossy form:
+// the two Cyrillic names are both "????" in Windows-1252, and the bytes of
+// "\u00E9t\u00E9" in UTF-8 spell "\u00C3\u00A9t\u00C3\u00A9" in Windows-1252.
+TEST(FindDirEntry, ComparesTheNamesLosslessly) {
+  DirListing listing;
+  listing.entries.push_back(make_entry(u"\u0414\u0435\u043C\u043E", "____~IAD", 1));
+  listing.entries.push_back(make_entry(u"\u0418\u0433\u0440\u044B", "____~1", 1));
+  listing.entries.push_back(make_entry(u"\u00C3\u00A9t\u00C3\u00A9", "TTE~1", 1));
+  listing.entries.push_back(make_entry(u"\u00E9t\u00E9", "ETE~1", 1));
+  listing.entries.push_back(make_entry(u"\u65E5\u672C", "", 1));
+  listing.entries.push_back(make_entry(u"\u00C9t\u00E9 long", "\xC9T\xC9LON~1", 1));
+
+  const struct {
+    const char* name;  // UTF-8
+    int expected;
+  } cases[] = {
+      {"\xD0\x94\xD0\xB5\xD0\xBC\xD0\xBE", 0},
+      {"\xD0\x98\xD0\xB3\xD1\x80\xD1\x8B", 1},
+      {"????", -1},
+      {"\xC3\xA9t\xC3\xA9", 3},
+      {"\xC3\x83\xC2\xA9t\xC3\x83\xC2\xA9", 2},
+      {"\xC3\xA9T\xC3\xA9", 3},  // ASCII letters fold
+      {"\xC3\x89t\xC3\x89", -1},   // other letters do not
+      {"\xE6\x97\xA5\xE6\x9C\xAC", 4},
+      {"??", -1},
+      {"____~iad", 0},
+      {"____~1", 1},
+      // An 8.3 name in the ANSI code page matches as it reads there, and
+      // only so: its raw bytes are no UTF-8.
+      {"\xC3\x89T\xC3\x89lon~1", 5},
+      {"\xC9T\xC9LON~1", -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(find_dir_entry(listing, c.name, 1), c.expected);
   }
 }
 

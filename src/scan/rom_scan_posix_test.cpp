@@ -58,7 +58,9 @@ TEST(RomScanPosix, NamesThatAreNotUtf8StayReachable) {
 
   DirListing listing;
   ASSERT_EQ(list_folder(dir.wide(), listing), 0);
-  const int index = find_dir_entry(listing, "gam?.rom", 0);
+  // Found by its own bytes, not by the "?" of its Windows-1252 form.
+  EXPECT_EQ(find_dir_entry(listing, "gam?.rom", 0), -1);
+  const int index = find_dir_entry(listing, "gam\xFF.rom", 0);
   ASSERT_GE(index, 0);
   char bytes[4] = {};
   EXPECT_EQ(read_file_range(listing.entries[index].full_path, 0, bytes, 4), 2);

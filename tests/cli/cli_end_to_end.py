@@ -275,6 +275,55 @@ class JsonOutput(CliTestCase):
             self.assertEqual(report["log"], ["rejected (no 8.3 name): ROMS\\Caf\u00e9 bar.rom"])
 
 
+class FolderNamesOutsideAscii(CliTestCase):
+    # Both Cyrillic names, and both Chinese ones, are "????" and "??" in
+    # Windows-1252.
+    FOLDERS = [("\u0414\u0435\u043c\u043e", "demo.rom"), ("\u0418\u0433\u0440\u044b", "igra.rom"),
+               ("\u4e2d\u56fd", "china.rom"), ("\u65e5\u672c", "japan.rom")]
+
+    def test_each_folder_is_reached_by_its_own_name_only(self):
+        for folder, rom in self.FOLDERS:
+            self.card.write(f"ROMS/{folder}/{rom}", lf.rom_image(8))
+        for folder, rom in self.FOLDERS:
+            with self.subTest(folder=folder):
+                if self.card.exists("romList.lch"):  # every run a first one
+                    os.remove(self.card.path("romList.lch"))
+                report = self.run_json(os.path.join("ROMS", folder))
+                if WINE:
+                    # Windows gives every folder an 8.3 name of its own.
+                    self.assertEqual((report["exit"], report["roms_found"], report["log"]),
+                                     (0, 1, []))
+                    self.assertEqual([l["name"] for l in self.card.list_lines()], [rom])
+                else:
+                    self.assertEqual((report["exit"], report["log"]),
+                                     (1, ["folder has no 8.3 name: " + "?" * len(folder)]))
+
+    def test_log_lines_spell_the_folder_as_typed(self):
+        if WINE:
+            # Windows finds the folder in any letter case; the list builder
+            # folds A to Z only.
+            self.card.write("ROMS/\u00e9t\u00e9/x.rom", lf.rom_image(8))
+            typed, line = "\u00c9T\u00c9", "folder not found: \u00c9T\u00c9\n"
+        else:
+            self.card.write("ROMS/\u00c9t\u00e9/x.rom", lf.rom_image(8))
+            typed, line = "\u00c9t\u00e9", "folder has no 8.3 name: \u00c9t\u00e9\n"
+        result = self.run_cli(os.path.join("ROMS", typed))
+        self.assertEqual((result.returncode, result.out.encode()), (1, line.encode()))
+        self.assertFalse(self.card.exists("romList.lch"))
+
+    def test_cannot_write_names_the_list_as_typed(self):
+        # What Windows-1252 lacks is "?", as in every log line.
+        for folder, shown in [("\u00c9t\u00e9", "\u00c9t\u00e9"), ("\u65e5\u672c", "??")]:
+            with self.subTest(folder=folder):
+                card = Card(os.path.join(self._tmp.name, folder)).standard()
+                os.makedirs(card.path("romList.lch.tmp"))
+                result = self.run_cli("--root", host_path(card.root))
+                self.assertEqual(result.returncode, 5, result.out + result.err)
+                self.assertEqual(result.out.splitlines()[-1].encode(),
+                                 ("cannot write " + host_path(os.path.join(
+                                     self._tmp.name, shown, "romList.lch"))).encode())
+
+
 class ExitCodes(CliTestCase):
     def assertUsageError(self, result, text):
         self.assertEqual(result.returncode, 2, result.err)
@@ -536,6 +585,16 @@ class Show(CliTestCase):
         self.assertEqual(shown["current"], {"section": "A", "section_index": 1, "position": 0,
                                             "path": "ROMS\\ARKANOID.ROM"})
         self.assertEqual([e["path"] for e in shown["entries"]], ["ROMS\\GALAGA.ROM"])
+
+    def test_show_escapes_control_bytes_and_json_keeps_them(self):
+        name = "\x1b[31mRed\nTwo\tlines\x7f"
+        self.card.write("crafted.lch", lf.encode_list([(18, 8, "ROMS\\R\x1b.ROM", name)]))
+        text = self.run_ok("show", "crafted.lch").out
+        self.assertIn("  ROMS\\R\\x1b.ROM" + " " * 19 + "\\x1b[31mRed\\nTwo\\tlines\\x7f\n", text)
+        self.assertEqual([c for c in text if ord(c) < 0x20 and c != "\n" or c == "\x7f"], [])
+        shown = json.loads(self.run_ok("show", "--json", "crafted.lch").out)
+        entry = shown["sections"][18]["entries"][0]
+        self.assertEqual((entry["path"], entry["name"]), ("ROMS\\R\x1b.ROM", name))
 
     def test_show_refuses_damaged_and_foreign_files(self):
         good = lf.encode_list([(1, 8, "A.ROM", "Alpha"), (2, 8, "B.ROM", "Beta")])

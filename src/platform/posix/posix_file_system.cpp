@@ -326,4 +326,6 @@ std::size_t wide_to_ansi(std::u16string_view text, char replacement, char* out, 
   return wide_to_cp1252(text, replacement, out, capacity);
 }
 
+std::u16string ansi_to_wide(std::string_view bytes) { return cp1252_to_wide(bytes); }
+
 }  // namespace quorbel

@@ -236,4 +236,17 @@ std::size_t wide_to_ansi(std::u16string_view text, char replacement, char* out, 
   return static_cast<std::size_t>(length);
 }
 
+std::u16string ansi_to_wide(std::string_view bytes) {
+  if (bytes.empty()) return {};
+  const int size = static_cast<int>(bytes.size());
+  // A byte sequence that the code page does not define gives nothing rather
+  // than a replacement character that two names could share.
+  const int length = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data(), size, nullptr, 0);
+  if (length <= 0) return {};
+  std::u16string wide(static_cast<std::size_t>(length), u'\0');
+  MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data(), size,
+                      reinterpret_cast<wchar_t*>(wide.data()), length);
+  return wide;
+}
+
 }  // namespace quorbel
