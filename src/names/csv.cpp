@@ -8,7 +8,7 @@ namespace {
 // fields too, so that every message points at the text's own line.
 class CsvReader {
  public:
-  explicit CsvReader(std::string_view text) : text_(text) {
+  CsvReader(std::string_view text, char separator) : text_(text), separator_(separator) {
     if (text_.starts_with(UTF8_BYTE_ORDER_MARK)) at_ = UTF8_BYTE_ORDER_MARK.size();
   }
 
@@ -31,10 +31,10 @@ class CsvReader {
       if (at_ < text_.size() && text_[at_] == '"') {
         if (!read_quoted(field, out)) return false;
       } else {
-        while (at_ < text_.size() && text_[at_] != ',' && !at_line_break()) field += text_[at_++];
+        while (at_ < text_.size() && text_[at_] != separator_ && !at_line_break()) field += text_[at_++];
       }
       record.fields.push_back(std::move(field));
-      if (at_ < text_.size() && text_[at_] == ',') {
+      if (at_ < text_.size() && text_[at_] == separator_) {
         ++at_;
         continue;
       }
@@ -72,8 +72,9 @@ class CsvReader {
       field += c;
       ++at_;
     }
-    if (at_ < text_.size() && text_[at_] != ',' && !at_line_break()) {
-      out.error = "a closing quote is followed by other text than a comma or a line end";
+    if (at_ < text_.size() && text_[at_] != separator_ && !at_line_break()) {
+      out.error = std::string("a closing quote is followed by other text than a ") +
+                  (separator_ == ',' ? "comma" : "separator") + " or a line end";
       out.error_line = line_;
       return false;
     }
@@ -90,6 +91,7 @@ class CsvReader {
   }
 
   std::string_view text_;
+  char separator_;
   std::size_t at_ = 0;
   int line_ = 1;
 };
@@ -100,7 +102,14 @@ bool needs_quotes(std::string_view field) {
 
 }  // namespace
 
-CsvText read_csv(std::string_view text) { return CsvReader(text).read(); }
+CsvText read_csv(std::string_view text, char separator) { return CsvReader(text, separator).read(); }
+
+char csv_separator_of(std::string_view text) {
+  const std::string_view first_line = text.substr(0, text.find_first_of("\r\n"));
+  const bool semicolons = first_line.find(';') != std::string_view::npos &&
+                          first_line.find(',') == std::string_view::npos;
+  return semicolons ? ';' : ',';
+}
 
 std::string csv_record(std::span<const std::string_view> fields) {
   std::string out;

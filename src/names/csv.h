@@ -27,7 +27,12 @@ struct CsvText {
 
 // Every record of the text, in order. A record of one empty field (an empty
 // line) is kept; a line break at the very end starts no record.
-CsvText read_csv(std::string_view text);
+CsvText read_csv(std::string_view text, char separator = ',');
+
+// The separator of a text whose first line names its columns: ";" when that
+// line has semicolons and no comma (spreadsheet programs write such files
+// where the comma is the decimal sign), else ",".
+char csv_separator_of(std::string_view text);
 
 // One record with its CR LF, each field quoted only when it needs to be.
 std::string csv_record(std::span<const std::string_view> fields);

@@ -53,6 +53,16 @@ TEST_P(ReadCsv, RecordsLinesAndErrors) {
 INSTANTIATE_TEST_SUITE_P(Inputs, ReadCsv, ::testing::ValuesIn(CSV_CASES),
                          [](const auto& info) { return std::string(info.param.what); });
 
+TEST(CsvSeparator, SemicolonsOnlyWhenTheFirstLineHasNoComma) {
+  EXPECT_EQ(csv_separator_of("path;size_kib;name\r\nA,B;1;x\r\n"), ';');
+  EXPECT_EQ(csv_separator_of("path,size_kib,name\nA;B,1,x\n"), ',');
+  EXPECT_EQ(csv_separator_of("a;b,c\n"), ',');
+  EXPECT_EQ(csv_separator_of(""), ',');
+  const CsvText read = read_csv("a;\"b;c\"\r\n", ';');
+  ASSERT_EQ(read.records.size(), 1u);
+  EXPECT_EQ(read.records[0].fields, (Fields{"a", "b;c"}));
+}
+
 TEST(CsvRecord, QuotesOnlyWhatNeedsIt) {
   const std::vector<std::string_view> fields = {"plain", "a,b", "say \"x\"", "two\r\nlines", "",
                                                 "lf\nonly"};

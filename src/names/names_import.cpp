@@ -176,7 +176,7 @@ class RowMatcher {
 }  // namespace
 
 void apply_names_csv(std::string_view csv, RomTable& entries, NamesImportReport& report) {
-  const CsvText text = read_csv(csv);
+  const CsvText text = read_csv(csv, csv_separator_of(csv));
   std::optional<Columns> columns;
   if (!text.records.empty()) columns = find_columns(text.records.front());
   if (!columns) {
