@@ -46,7 +46,8 @@ class Parser {
       result_.options.command = CliCommand::show;
       first = 2;
     } else if (arguments_.size() > 1 && arguments_[1] == u"names") {
-      const std::u16string_view action = arguments_.size() > 2 ? arguments_[2] : u"";
+      const std::u16string_view action =
+          arguments_.size() > 2 ? std::u16string_view(arguments_[2]) : std::u16string_view();
       if (action == u"export")
         result_.options.command = CliCommand::names_export;
       else if (action == u"import")
