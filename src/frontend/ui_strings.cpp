@@ -53,16 +53,18 @@ const UiStrings UI_STRINGS_FRENCH = {{
 namespace {
 
 const char16_t* const EXTRA_ENGLISH[EXTRA_TEXT_COUNT] = {
-    u"The folder path is too long: the folder of this program may take at most 1023 bytes in "
-    u"UTF-8, and the folder to scan at most 511 bytes below it.",
+    u"The folder path is too long: the folder to scan may take at most 519 characters, the "
+    u"folder of this program at most 1023 bytes in UTF-8, and the folder to scan at most 511 "
+    u"bytes below it.",
     u"The folder of this program cannot be found out.",
     u"The window class cannot be registered.",
     u"The main window cannot be created.",
 };
 
 const char16_t* const EXTRA_FRENCH[EXTRA_TEXT_COUNT] = {
-    u"Le chemin du dossier est trop long : le dossier de ce programme peut occuper au plus 1023 "
-    u"octets en UTF-8, et le dossier à scanner au plus 511 octets en dessous.",
+    u"Le chemin du dossier est trop long : le dossier à scanner peut compter au plus 519 "
+    u"caractères, le dossier de ce programme au plus 1023 octets en UTF-8, et le dossier à "
+    u"scanner au plus 511 octets en dessous.",
     u"Le dossier de ce programme est introuvable.",
     u"La classe de la fenêtre ne peut pas être enregistrée.",
     u"La fenêtre principale ne peut pas être créée.",

@@ -44,7 +44,7 @@ const UiStrings& strings_for_language(std::uint16_t language_id);
 // Texts of the window program beyond the 20 entries, for failures that the
 // tables have no entry for; in the language of the given table.
 enum ExtraText : int {
-  EXTRA_PATH_TOO_LONG = 0,      // the chosen folder does not fit the request
+  EXTRA_PATH_TOO_LONG = 0,      // the chosen folder does not fit the path buffers or the request
   EXTRA_NO_PROGRAM_FOLDER = 1,  // the executable's path cannot be read whole
   EXTRA_NO_WINDOW_CLASS = 2,
   EXTRA_NO_WINDOW = 3,

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "frontend/ui_strings.h"
+#include "window/log_box.h"
 #include "window/program_paths.h"
 
 namespace quorbel {
@@ -27,7 +28,7 @@ struct FrontEnd {
   HWND folder_box = nullptr;
   HWND browse_button = nullptr;
   HWND generate_button = nullptr;
-  HWND log_box = nullptr;
+  LogBox log;
   HWND status_line = nullptr;
 };
 FrontEnd& front_end();
@@ -48,8 +49,11 @@ void on_generate(HWND owner);
 void browse_for_folder(HWND owner);
 int CALLBACK browse_dialog_callback(HWND dialog, UINT message, LPARAM param, LPARAM data);
 int on_log_line(const char* text, int user);
+// Gathers the line for the log box, which shows it at the next pump or at
+// the end of the run.
 void append_log_line(const wchar_t* text);
-// Dispatches every waiting message; always 0, so a run is never cancelled.
+// Shows the log lines that are due, then dispatches every waiting message;
+// always 0, so a run is never cancelled.
 // A quit request met here is kept and posted again once the run is over.
 int pump_messages(int user);
 int is_checked(int id);

@@ -10,6 +10,7 @@
 #include "frontend/request_paths.h"
 #include "generate/build_run.h"
 #include "window/front_end.h"
+#include "window/window_text.h"
 
 namespace quorbel {
 
@@ -32,12 +33,16 @@ void warn(HWND owner, const wchar_t* text) {
 
 void on_generate(HWND owner) {
   FrontEnd& fe = front_end();
-  wchar_t text[UI_PATH_UNITS];
-  const int length = GetWindowTextW(fe.folder_box, text, UI_PATH_UNITS);
+  const std::u16string text = window_text(fe.folder_box);
+  // The window's paths hold at most UI_PATH_UNITS - 1 characters; a text cut
+  // to that would name another folder.
+  if (text.size() >= UI_PATH_UNITS) {
+    warn(owner, wide(extra_text(*fe.strings, EXTRA_PATH_TOO_LONG)));
+    return;
+  }
 
   std::u16string subpath;
-  switch (choose_scan_folder(std::u16string_view(utf16(text), length > 0 ? length : 0),
-                             utf16(fe.program_folder), PathRules::native(), os_file_system(),
+  switch (choose_scan_folder(text, utf16(fe.program_folder), PathRules::native(), os_file_system(),
                              subpath)) {
     case FolderVerdict::not_found:
       warn(owner, text_of(TEXT_FOLDER_NOT_FOUND));
@@ -61,38 +66,36 @@ void on_generate(HWND owner) {
   int id = ID_OPT_SUBFOLDERS;
   for (int* flag : flags) *flag = is_checked(id++);
 
-  SetWindowTextW(fe.log_box, L"");
+  fe.log.clear();
   SetWindowTextW(fe.status_line, text_of(TEXT_SCANNING));
   EnableWindow(fe.generate_button, FALSE);
   SetCursor(LoadCursorW(nullptr, IDC_WAIT));
 
   BuildReport report;
   const int result = build_rom_list(request, report, on_log_line, pump_messages, 0);
+  if (result == BUILD_OK) {
+    for (const std::u16string& line :
+         closing_lines(*fe.strings, report, request.opt_preview != 0)) {
+      append_log_line(wide(line.c_str()));
+    }
+  }
+  fe.log.show_all();
 
   SetCursor(LoadCursorW(nullptr, IDC_ARROW));
   EnableWindow(fe.generate_button, TRUE);
   repost_pending_quit();
-
-  if (result != BUILD_OK) {
-    SetWindowTextW(fe.status_line, text_of(TEXT_ERROR));
-    return;
-  }
-  for (const std::u16string& line : closing_lines(*fe.strings, report, request.opt_preview != 0)) {
-    append_log_line(wide(line.c_str()));
-  }
-  SetWindowTextW(fe.status_line, text_of(TEXT_READY));
+  SetWindowTextW(fe.status_line, text_of(result == BUILD_OK ? TEXT_READY : TEXT_ERROR));
 }
 
 void browse_for_folder(HWND owner) {
-  wchar_t text[UI_PATH_UNITS];
-  GetWindowTextW(front_end().folder_box, text, UI_PATH_UNITS);
+  const std::u16string text = window_text(front_end().folder_box);
 
   BROWSEINFOW info = {};
   info.hwndOwner = owner;
   info.lpszTitle = text_of(TEXT_BROWSE_TITLE);
   info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
   info.lpfn = browse_dialog_callback;
-  info.lParam = reinterpret_cast<LPARAM>(text);
+  info.lParam = reinterpret_cast<LPARAM>(text.c_str());
 
   PIDLIST_ABSOLUTE item = SHBrowseForFolderW(&info);
   if (item == nullptr) return;
@@ -118,15 +121,11 @@ int on_log_line(const char* text, int) {
   return 0;
 }
 
-void append_log_line(const wchar_t* text) {
-  HWND log = front_end().log_box;
-  const int end = GetWindowTextLengthW(log);
-  SendMessageW(log, EM_SETSEL, end, end);
-  SendMessageW(log, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text));
-  SendMessageW(log, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L"\r\n"));
-}
+void append_log_line(const wchar_t* text) { front_end().log.append(utf16(text)); }
 
 int pump_messages(int) {
+  // The lines go in before the messages, so that their repaint is among them.
+  front_end().log.show_due();
   MSG message;
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
     if (message.message == WM_QUIT) {

@@ -25,8 +25,6 @@ constexpr wchar_t CLASS_NAME[] = L"Quorbel";
 constexpr int WINDOW_WIDTH = 640;
 constexpr int WINDOW_HEIGHT = 520;
 constexpr int OPTION_COUNT = 5;
-// The log box text that "/go" saves, terminator included.
-constexpr int SAVED_LOG_UNITS = 8192;
 
 HWND create_control(HWND parent, HINSTANCE instance, const wchar_t* class_name, const wchar_t* text,
                     DWORD style, int x, int y, int width, int height, int id) {
@@ -59,14 +57,14 @@ void create_controls(HWND window, HINSTANCE instance, const wchar_t* default_fol
            font);
   fe.generate_button = create_control(window, instance, L"BUTTON", text_of(TEXT_GENERATE),
                                       WS_TABSTOP | BS_DEFPUSHBUTTON, 16, 218, 200, 28, ID_GENERATE);
-  fe.log_box = create_control(window, instance, L"EDIT", L"",
-                              WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY,
-                              12, 262, 600, 180, ID_LOG_BOX);
+  fe.log.attach(create_control(window, instance, L"EDIT", L"",
+                               WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY,
+                               12, 262, 600, 180, ID_LOG_BOX));
   fe.status_line = create_control(window, instance, L"STATIC", text_of(TEXT_READY), 0, 12, 470, 600,
                                   18, ID_STATUS_LINE);
 
   for (HWND control :
-       {fe.folder_box, fe.browse_button, fe.generate_button, fe.log_box, fe.status_line}) {
+       {fe.folder_box, fe.browse_button, fe.generate_button, fe.log.handle(), fe.status_line}) {
     set_font(control, font);
   }
   for (HWND child = GetWindow(window, GW_CHILD); child != nullptr;
@@ -114,8 +112,7 @@ std::u16string default_scan_folder() {
 int run_unattended(HWND window) {
   SendMessageW(window, WM_COMMAND, ID_GENERATE, 0);
 
-  auto log = std::make_unique<wchar_t[]>(SAVED_LOG_UNITS);
-  const int length = GetWindowTextW(front_end().log_box, log.get(), SAVED_LOG_UNITS);
+  const std::u16string log = front_end().log.text();
   const std::optional<std::u16string> path =
       path_in_folder(utf16(front_end().program_folder), u"quorbel_gui.log");
   if (!path) return 0;
@@ -123,7 +120,7 @@ int run_unattended(HWND window) {
     void operator()(std::FILE* f) const { std::fclose(f); }
   };
   std::unique_ptr<std::FILE, Close> file(_wfopen(wide(path->c_str()), L"wb"));
-  if (file && length > 0) std::fwrite(log.get(), sizeof(wchar_t), length, file.get());
+  if (file && !log.empty()) std::fwrite(log.data(), sizeof(char16_t), log.size(), file.get());
   return 0;
 }
 
@@ -177,7 +174,7 @@ LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
       const ResizedControls layout = layout_for_client(LOWORD(lparam), HIWORD(lparam));
       move_control(fe.folder_box, layout.folder_box);
       move_control(fe.browse_button, layout.browse_button);
-      move_control(fe.log_box, layout.log_box);
+      move_control(fe.log.handle(), layout.log_box);
       move_control(fe.status_line, layout.status_line);
       return 0;
     }

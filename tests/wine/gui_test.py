@@ -29,6 +29,12 @@ ROMS = {
 }
 ROM_COUNT = 3
 REJECTED = 1
+# The longest folder text that the window takes.
+FOLDER_TEXT_LIMIT = 519
+# Reject lines of about 50 characters: past the 32,767 characters where an
+# edit box stops by default, and past 8,192 units many times over.
+LONG_LOG_REJECTS = 800
+NO_SIGNATURE = "rejected (no AB signature): "
 
 # Window styles, as the window program creates its controls.
 WS_CHILD, WS_VISIBLE, WS_BORDER = 0x40000000, 0x10000000, 0x00800000
@@ -57,6 +63,9 @@ ENGLISH = {
     "written": "romList.lch written.",
     "error": "Error",
     "browse_title": "Choose the folder to scan",
+    "too_long": "The folder path is too long: the folder to scan may take at most 519 characters, "
+                "the folder of this program at most 1023 bytes in UTF-8, and the folder to scan at "
+                "most 511 bytes below it.",
 }
 FRENCH_SUMMARY = ("{} ROM trouv\u00e9es, {} entr\u00e9es dans la liste ({} nouvelles, "
                   "{} retir\u00e9es, {} conserv\u00e9es), {} rejet\u00e9es.")
@@ -249,6 +258,39 @@ def scenario_go_program_folder(harness):
           "the list does not hold the images of the program folder itself")
 
 
+def folder_of_length(base, length):
+    """A new folder below base whose Windows path is length characters long."""
+    path = base
+    while len(windows_path(path)) < length:
+        left = length - len(windows_path(path)) - 1  # after the separator
+        check(left >= 1, f"{base} is too deep for a path of {length} characters")
+        # Linux names stop at 255 bytes; the last one takes what is left.
+        path = path / ("d" * (left if left <= 200 else min(200, left - 2)))
+    path.mkdir(parents=True)
+    return path
+
+
+def expect_too_long_refused(harness, folder, controls):
+    """Folder B, A's name plus "yz", past the limit where A ends: refused, not cut to A."""
+    a = folder_of_length(folder / "ROMS" / "deep", FOLDER_TEXT_LIMIT)
+    b = a.parent / (a.name + "yz")
+    b.mkdir()
+    for rom in (a / "a.rom", b / "b.rom"):
+        rom.write_bytes(rom_bytes(8192, 0))
+    before = {p.name: p.read_bytes() for p in folder.iterdir() if p.is_file()}
+    log = harness.probe("text", 109)["text"]
+    harness.probe("set-text", 100, windows_path(b))
+    harness.click(controls[108])
+    box = harness.probe("message-box", 20000, timeout=60)
+    check(box["title"] == ENGLISH["error"], f"message box title {box['title']!r}")
+    check(box["text"] == ENGLISH["too_long"], f"message box text {box['text']!r}")
+    harness.click(box["buttons"][0])
+    check(not harness.probe("message-box", 2000, expect_ok=False), "the box stayed open")
+    after = {p.name: p.read_bytes() for p in folder.iterdir() if p.is_file()}
+    check(after == before, f"the refused folder changed the files: {sorted(after)}")
+    check(harness.probe("text", 109)["text"] == log, "the refused folder changed the log")
+
+
 def expect_controls(harness, folder):
     seen = harness.probe("controls")
     check(seen["title"] == ENGLISH["title"], f"title {seen['title']!r}")
@@ -351,6 +393,8 @@ def scenario_window(harness):
     shot = harness.screenshot("quorbel-window-after-run.png")
     print(f"screenshot: {shot}")
 
+    expect_too_long_refused(harness, folder, controls)
+
     harness.probe("close")
     code = harness.wait_window_gone()
     check(code == 0, f"exit code {code} after closing the window")
@@ -367,6 +411,37 @@ def scenario_close_during_run(harness):
     check((folder / "romList.lch").is_file(), "the run did not finish its list")
     left = [p.name for p in folder.iterdir() if p.name.endswith(".tmp")]
     check(left == [], f"left half written: {left}")
+
+
+def expect_long_log(lines, where):
+    check(lines[-1] == ENGLISH["written"], f"{where} ends with {lines[-1]!r}")
+    numbers = summary_numbers(ENGLISH["summary"], lines[-2])
+    check(numbers[5] == LONG_LOG_REJECTS + REJECTED, f"{where}: summary {lines[-2]!r}")
+    rejects = [line for line in lines if line.startswith(NO_SIGNATURE)]
+    check(len(rejects) == LONG_LOG_REJECTS + REJECTED,
+          f"{where} holds {len(rejects)} of {LONG_LOG_REJECTS + REJECTED} reject lines")
+    length = sum(len(line) + 2 for line in lines)
+    check(length > 32767, f"{where} is only {length} characters long")
+
+
+def scenario_long_log(harness):
+    # A run whose log outgrows an edit box's default text limit, through "/go"
+    # and through the window.
+    folder = harness.program_folder("long-log")
+    rejected = folder / "ROMS" / "Rejected"
+    rejected.mkdir()
+    for n in range(LONG_LOG_REJECTS):
+        (rejected / f"BAD{n:05d}.ROM").write_bytes(bytes(2))
+    expect_long_log(go_run(harness, folder), "the /go log")
+
+    harness.start_window(folder)
+    controls = {c["id"]: c for c in harness.probe("controls")["controls"]}
+    harness.click(controls[108])
+    seen = harness.probe("wait-run", ENGLISH["written"], 60000, timeout=90)
+    check(seen["status"] == ENGLISH["ready"], f"status {seen['status']!r}")
+    expect_long_log(seen["log"].split("\r\n")[:-1], "the log box")
+    harness.probe("close")
+    check(harness.wait_window_gone() == 0, "exit code after closing the window")
 
 
 def pe_subsystem(exe):
@@ -404,6 +479,7 @@ SCENARIOS = {
     "go_program_folder": scenario_go_program_folder,
     "window": scenario_window,
     "close_during_run": scenario_close_during_run,
+    "long_log": scenario_long_log,
 }
 
 
