@@ -5,8 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
 
-# The release preset also builds the benchmarks, hence libbenchmark-dev.
-ensure_packages g++ cmake ninja-build python3 libbenchmark-dev
+ensure_packages g++ cmake ninja-build python3
 
 cmake --preset release >/dev/null
 cmake --build --preset release --target quorbel-cli

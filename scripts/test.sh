@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Every test of the project: the native suite, the same suite under
 # AddressSanitizer and UBSan, the Windows build under Wine (the window program
-# under Xvfb), and each fuzz target for a short while.
+# under Xvfb), the release command and its two packages, and each fuzz target
+# for a short while.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
 
 ensure_packages g++ cmake ninja-build libgtest-dev googletest libbenchmark-dev python3 \
   clang libclang-rt-14-dev dosfstools \
-  g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth xdotool imagemagick
+  g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth xdotool imagemagick \
+  help2man man-db dpkg-dev lintian
 
 jobs=$(nproc)
 # CI kills the crash-consistency runs fewer times than a developer's run does.
@@ -29,6 +31,13 @@ run_suite() {
 run_suite debug
 run_suite asan
 run_suite windows
+
+echo "=== packages: the release command, then its two packages"
+made=$(scripts/release.sh)
+mapfile -t packages <<<"$made"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/release/CMakeCache.txt)
+QUORBEL_WINEPREFIX="$PWD/build/package-tests/wineprefix" xvfb-run -a -s "-screen 0 1024x768x24" \
+  python3 tests/packaging/packages_test.py --version "$version" "${packages[@]}"
 
 if [ -x fuzz/run.sh ]; then
   echo "=== fuzz targets, ${QUORBEL_FUZZ_SECONDS:-30} s each"

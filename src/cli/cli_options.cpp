@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "common/text_encoding.h"
+#include "common/program_version.h"
 
 namespace quorbel {
 
@@ -206,9 +207,9 @@ ParsedCommandLine parse_command_line(std::span<const std::u16string> arguments) 
 
 std::string usage_text() {
   return "Usage: quorbel-cli [OPTIONS] [FOLDER]\n"
-         "       quorbel-cli show FILE [--json]\n"
-         "       quorbel-cli names export [--root DIR] [--output FILE]\n"
-         "       quorbel-cli names import FILE [--root DIR] [--preview] [--no-short-initial] [--json]\n"
+         "  or:  quorbel-cli show FILE [--json]\n"
+         "  or:  quorbel-cli names export [--root DIR] [--output FILE]\n"
+         "  or:  quorbel-cli names import FILE [--root DIR] [--preview] [--no-short-initial] [--json]\n"
          "\n"
          "Builds the launcher's romList.lch from the ROM images (*.rom) in FOLDER and\n"
          "points VRAX.FAV at the same ROMs again. FOLDER must lie inside the root;\n"
@@ -242,6 +243,14 @@ std::string usage_text() {
          "is damaged or foreign), 2 usage error, 3 out of memory, 4 too many entries,\n"
          "5 romList.lch could not be written, 7 the output could not be written,\n"
          "8 the names file has errors (nothing written), 130 interrupted.\n";
+}
+
+std::string version_text() {
+  return "quorbel-cli (" QUORBEL_PRODUCT_NAME ") " QUORBEL_VERSION "\n" QUORBEL_COPYRIGHT "\n"
+         "License " QUORBEL_LICENSE_NAME ": the " QUORBEL_LICENSE_NAME
+         " License <https://opensource.org/license/mit>.\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 
 Language resolve_language(Language chosen, const EnvironmentLookup& environment,

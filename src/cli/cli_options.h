@@ -40,6 +40,8 @@ struct ParsedCommandLine {
 ParsedCommandLine parse_command_line(std::span<const std::u16string> arguments);
 
 std::string usage_text();
+// What --version prints: the version, the copyright line and the licence.
+std::string version_text();
 
 // Looks up an environment variable; null when it is not set.
 using EnvironmentLookup = std::function<const char*(const char*)>;

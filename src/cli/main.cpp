@@ -25,7 +25,7 @@ int console_main(std::vector<std::u16string> arguments) {
       write_text(stdout, usage_text());
       return EXIT_DONE;
     case CliCommand::version:
-      write_text(stdout, "quorbel-cli " QUORBEL_VERSION "\n");
+      write_text(stdout, version_text());
       return EXIT_DONE;
     case CliCommand::show:
       return show_launcher_file(options.show_file, options.json, stdout, stderr);

@@ -20,6 +20,7 @@ import launcher_files as lf  # noqa: E402
 
 CLI = None
 WINE = None  # the Wine runner, or None natively
+VERSION = None  # the project's version, as the build gives it
 
 CLOSING_EN = {"written": "romList.lch written.", "preview": "Preview - nothing written."}
 OUTSIDE_EN = ("The folder must be inside the folder of this program "
@@ -551,7 +552,10 @@ class QuietAndOddInput(CliTestCase):
     def test_help_and_version(self):
         result = self.run_ok("--help")
         self.assertTrue(result.out.startswith("Usage: quorbel-cli [OPTIONS] [FOLDER]"))
-        self.assertRegex(self.run_ok("--version").out, r"^quorbel-cli \d+\.\d+\.\d+\n$")
+        lines = self.run_ok("--version").out.splitlines()
+        self.assertEqual(lines[0], f"quorbel-cli (Quorbel) {VERSION}")
+        self.assertRegex(lines[1], r"^Copyright \(C\) \d{4} The Quorbel developers$")
+        self.assertTrue(lines[2].startswith("License MIT: "), lines[2])
 
 
 class Show(CliTestCase):
@@ -621,13 +625,15 @@ class Show(CliTestCase):
 
 
 def main():
-    global CLI, WINE
+    global CLI, WINE, VERSION
     parser = argparse.ArgumentParser()
     parser.add_argument("--cli", required=True, help="the built quorbel-cli")
     parser.add_argument("--wine", help="run it through this Wine runner")
+    parser.add_argument("--version", required=True, help="the version --version must give")
     args, rest = parser.parse_known_args()
     CLI = os.path.abspath(args.cli)
     WINE = os.path.abspath(args.wine) if args.wine else None
+    VERSION = args.version
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 

@@ -107,6 +107,7 @@ class Harness:
         self.probe_exe = Path(args.probe)
         self.cli = Path(args.cli) if args.cli else None
         self.wine_run = args.wine_run
+        self.version = args.version
         self.artifacts = Path(args.artifacts)
         self.artifacts.mkdir(parents=True, exist_ok=True)
         if args.tmp:
@@ -454,9 +455,13 @@ def scenario_program_resources(harness):
     check(pe_subsystem(harness.exe) == 2, "quorbel.exe is not a GUI-subsystem program")
     seen = harness.probe("resources", windows_path(harness.exe))
     check(seen["icons"] == 0, f"{seen['icons']} icons in the program")
+    # The version block as Windows itself reads it.
+    check(seen["file_version"] == harness.version + ".0", f"file version {seen['file_version']!r}")
+    check(seen["product_version"] == harness.version,
+          f"product version {seen['product_version']!r}")
     manifest = re.sub(r"\s+", " ", seen["manifest"])
     for part in [
-        '<assemblyIdentity type="win32" name="Quorbel" version="0.1.0.0"/>',
+        f'<assemblyIdentity type="win32" name="Quorbel" version="{harness.version}.0"/>',
         'name="Microsoft.Windows.Common-Controls" version="6.0.0.0" processorArchitecture="*"',
         'language="*"',
         '<requestedExecutionLevel level="asInvoker" uiAccess="false"/>',
@@ -490,6 +495,7 @@ def main():
     parser.add_argument("--probe", required=True)
     parser.add_argument("--cli", default="")
     parser.add_argument("--wine-run", required=True)
+    parser.add_argument("--version", required=True, help="the project's version, from the build")
     parser.add_argument("--artifacts", required=True)
     parser.add_argument("--tmp", default=None)
     args = parser.parse_args()

@@ -162,6 +162,32 @@ int message_box(int milliseconds) {
 HWND control(int id) { return GetDlgItem(main_window(), id); }
 
 // The manifest of an executable as Windows finds it, and whether it holds icons.
+// The version block as Windows reads it: the fixed file version and the
+// product version text, as JSON fields.
+std::string version_fields(const std::wstring& exe) {
+  DWORD unused = 0;
+  std::vector<char> block(GetFileVersionInfoSizeW(exe.c_str(), &unused));
+  std::wstring file_version;
+  std::wstring product_version;
+  if (!block.empty() &&
+      GetFileVersionInfoW(exe.c_str(), 0, static_cast<DWORD>(block.size()), block.data())) {
+    void* value = nullptr;
+    UINT size = 0;
+    if (VerQueryValueW(block.data(), L"\\", &value, &size) && size >= sizeof(VS_FIXEDFILEINFO)) {
+      const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
+      file_version = std::to_wstring(HIWORD(fixed->dwFileVersionMS)) + L"." +
+                     std::to_wstring(LOWORD(fixed->dwFileVersionMS)) + L"." +
+                     std::to_wstring(HIWORD(fixed->dwFileVersionLS)) + L"." +
+                     std::to_wstring(LOWORD(fixed->dwFileVersionLS));
+    }
+    if (VerQueryValueW(block.data(), L"\\StringFileInfo\\040904B0\\ProductVersion", &value,
+                       &size))
+      product_version = static_cast<const wchar_t*>(value);
+  }
+  return "\"file_version\": " + json_string(file_version) +
+         ", \"product_version\": " + json_string(product_version);
+}
+
 int resources(const std::wstring& exe) {
   HMODULE module = LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   if (module == nullptr) return 1;
@@ -181,7 +207,7 @@ int resources(const std::wstring& exe) {
   FreeLibrary(module);
   std::wstring wide_manifest(manifest.begin(), manifest.end());
   return print("{\"manifest\": " + json_string(wide_manifest) +
-               ", \"icons\": " + std::to_string(icons) + "}");
+               ", \"icons\": " + std::to_string(icons) + ", " + version_fields(exe) + "}");
 }
 
 }  // namespace

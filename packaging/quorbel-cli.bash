@@ -1,0 +1,67 @@
+# bash completion for quorbel-cli: the commands and the options of each,
+# folders for FOLDER and --root, files for show, names import and --output.
+
+# COMPREPLY from one compgen call, a line per candidate (names may hold blanks).
+_quorbel_cli_reply() {
+    mapfile -t -O "${#COMPREPLY[@]}" COMPREPLY < <(compgen "$@")
+}
+
+_quorbel_cli() {
+    local cur=${COMP_WORDS[COMP_CWORD]}
+    local prev=${COMP_WORDS[COMP_CWORD-1]}
+    local options operand
+    COMPREPLY=()
+
+    # "--root=DIR": bash splits the word at "=".
+    if [[ $cur == = ]]; then
+        cur=
+    elif [[ $prev == = && $COMP_CWORD -ge 2 ]]; then
+        prev=${COMP_WORDS[COMP_CWORD-2]}
+    fi
+
+    local command=run
+    [[ $COMP_CWORD -ge 2 ]] && command=${COMP_WORDS[1]}
+    case $command in
+        show)
+            options="--json --all --help"
+            operand=file
+            ;;
+        names)
+            if [[ $COMP_CWORD -eq 2 ]]; then
+                _quorbel_cli_reply -W "export import" -- "$cur"
+                return
+            fi
+            case ${COMP_WORDS[2]} in
+                export) options="--root --output --help" ;;
+                import)
+                    options="--root --preview --no-short-initial --json --help"
+                    operand=file
+                    ;;
+                *) return ;;
+            esac
+            ;;
+        *)
+            options="--root --no-subfolders --no-signature --no-short-initial --no-update-list
+                     --no-favourites --preview --force --json --lang -q --quiet --help --version"
+            operand=folder
+            ;;
+    esac
+
+    case $prev in
+        --root) _quorbel_cli_reply -d -- "$cur"; return ;;
+        --output) _quorbel_cli_reply -f -- "$cur"; return ;;
+        --lang) _quorbel_cli_reply -W "en fr" -- "$cur"; return ;;
+    esac
+    if [[ $cur == -* ]]; then
+        _quorbel_cli_reply -W "$options" -- "$cur"
+        return
+    fi
+    case $operand in
+        folder)
+            [[ $COMP_CWORD -eq 1 ]] && _quorbel_cli_reply -W "show names" -- "$cur"
+            _quorbel_cli_reply -d -- "$cur"
+            ;;
+        file) _quorbel_cli_reply -f -- "$cur" ;;
+    esac
+}
+complete -o filenames -F _quorbel_cli quorbel-cli
