@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -37,6 +38,9 @@ const CsvCase CSV_CASES[] = {
     {"text_after_closing_quote", "a\n\"b\"c,d\n", {{1, {"a"}}},
      "a closing quote is followed by other text than a comma or a line end", 2},
 };
+
+// A case shows as its name, not as its bytes.
+void PrintTo(const CsvCase& c, std::ostream* os) { *os << c.what; }
 
 class ReadCsv : public ::testing::TestWithParam<CsvCase> {};
 

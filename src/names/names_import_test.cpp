@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -101,6 +102,9 @@ const ImportCase IMPORT_CASES[] = {
     {"every_error_reported", std::string(HEADER) + "ROMS\\GALAGA.ROM,16,\r\nROMS\\ARKANOID.ROM,32," + X96 + "\r\n",
      0, 0, {}, {{2, "empty name"}, {3, "96 bytes"}}, {}},
 };
+
+// A case shows as its name, not as its bytes.
+void PrintTo(const ImportCase& c, std::ostream* os) { *os << c.what; }
 
 class ApplyNamesCsv : public ::testing::TestWithParam<ImportCase> {};
 
