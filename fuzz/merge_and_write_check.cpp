@@ -32,8 +32,8 @@ std::u16string in_card(std::u16string_view name) { return std::u16string(PROGRAM
 // one merge running go here.
 std::vector<std::string> logged_lines;
 
-int collect_line(const char* text, int) {
-  logged_lines.push_back(text);
+int collect_line(const LogLine& line, int) {
+  logged_lines.push_back(line.text);
   return 0;
 }
 

@@ -22,8 +22,6 @@ std::string as_text(std::span<const std::uint8_t> bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-int ignore_line(const char*, int) { return 0; }
-
 // Whatever a CSV reads as, writing its records and reading them again gives
 // the same fields.
 std::string check_csv_round_trip(std::string_view text) {
@@ -74,7 +72,7 @@ std::string check_names_import(std::span<const std::uint8_t> data) {
   options.short_initial = (flags & 2) != 0;
   options.preview = (flags & 4) != 0;
   NamesImportReport report;
-  const int result = import_names("/card", csv, options, {ignore_line, 0}, report, fs);
+  const int result = import_names("/card", csv, options, LogSink{}, report, fs);
 
   // The names that the rows give, found without the card.
   RomTable expected;

@@ -23,6 +23,7 @@ constexpr Flag FLAGS[] = {
     {u"--no-update-list", &CliOptions::update_list, false},
     {u"--no-favourites", &CliOptions::update_favourites, false},
     {u"--preview", &CliOptions::preview, true},
+    {u"--force", &CliOptions::force, true},
     {u"--json", &CliOptions::json, true},
     {u"-q", &CliOptions::quiet, true},
     {u"--quiet", &CliOptions::quiet, true},
@@ -74,10 +75,17 @@ class Parser {
     if (result_.error.empty() && result_.options.command == CliCommand::names_import &&
         result_.options.names_file.empty())
       result_.error = "names import needs the FILE to read";
+    if (!result_.error.empty()) result_.options.json = asks_for_json(first);
     return result_;
   }
 
  private:
+  bool asks_for_json(std::size_t first) const {
+    for (std::size_t i = first; i < arguments_.size() && arguments_[i] != u"--"; ++i)
+      if (arguments_[i] == u"--json") return true;
+    return false;
+  }
+
   // False once the parse is over (help, version).
   bool take_option(std::u16string_view argument) {
     CliOptions& options = result_.options;
@@ -92,6 +100,8 @@ class Parser {
     if (options.command == CliCommand::show) {
       if (argument == u"--json")
         options.json = true;
+      else if (argument == u"--all")
+        options.show_all = true;
       else
         result_.error = "unknown option for show: " + utf8(argument);
       return true;
@@ -207,7 +217,7 @@ ParsedCommandLine parse_command_line(std::span<const std::u16string> arguments) 
 
 std::string usage_text() {
   return "Usage: quorbel-cli [OPTIONS] [FOLDER]\n"
-         "  or:  quorbel-cli show FILE [--json]\n"
+         "  or:  quorbel-cli show FILE [--json] [--all]\n"
          "  or:  quorbel-cli names export [--root DIR] [--output FILE]\n"
          "  or:  quorbel-cli names import FILE [--root DIR] [--preview] [--no-short-initial] [--json]\n"
          "\n"
@@ -226,23 +236,42 @@ std::string usage_text() {
          "  --no-update-list    ignore the existing romList.lch (its names are lost)\n"
          "  --no-favourites     leave VRAX.FAV as it is\n"
          "  --preview           do everything and report, but write nothing\n"
-         "  --json              print the result and the log as one JSON object\n"
+         "  --force             write the new list even when it would remove every\n"
+         "                      line of the old one (without it nothing is written\n"
+         "                      then, exit code 6)\n"
+         "  --json              print one JSON object: exit_code, error, the report\n"
+         "                      and the log\n"
          "  --lang en|fr        language of the closing lines (default: from LC_ALL,\n"
          "                      LC_MESSAGES or LANG)\n"
-         "  -q, --quiet         print errors only\n"
+         "  -q, --quiet         print only the errors and the warnings of the\n"
+         "                      launcher's limits\n"
          "  --help, --version\n"
          "\n"
-         "show FILE prints a romList.lch or VRAX.FAV file; with --json as JSON.\n"
+         "show FILE prints a romList.lch or VRAX.FAV file; the sections without lines\n"
+         "share one line unless --all is given; with --json as JSON.\n"
          "\n"
          "names export writes the list's display names as CSV (UTF-8, path,size_kib,name)\n"
          "to FILE or standard output; names import sets the names of such a CSV, edited\n"
          "in a spreadsheet, and writes romList.lch and VRAX.FAV again as a run does.\n"
          "\n"
-         "Exit codes: 0 done (also a preview, and a run where only VRAX.FAV could not\n"
-         "be written), 1 the folder was not found or has no 8.3 name (show: the file\n"
-         "is damaged or foreign), 2 usage error, 3 out of memory, 4 too many entries,\n"
-         "5 romList.lch could not be written, 7 the output could not be written,\n"
-         "8 the names file has errors (nothing written), 130 interrupted.\n";
+         "Output: the log and the closing lines (or the JSON object) go to standard\n"
+         "output; every failure is also said on standard error, as one line\n"
+         "\"quorbel-cli: MESSAGE\" with the system's reason where there is one.\n"
+         "\n"
+         "Exit codes:\n"
+         "  0    done (also a preview, and a run where only VRAX.FAV could not be\n"
+         "       written)\n"
+         "  1    the folder to scan (names export: the list) was not found or has no\n"
+         "       8.3 name; show: the file cannot be read, is damaged or is foreign\n"
+         "  2    usage error\n"
+         "  3    out of memory\n"
+         "  4    too many entries (over 65535 lines)\n"
+         "  5    romList.lch could not be written\n"
+         "  6    refused: the run would remove every line of the old list (--force\n"
+         "       does it anyway)\n"
+         "  7    standard output could not be written\n"
+         "  8    the names file given to names import has errors (nothing written)\n"
+         "  130  interrupted (Ctrl-C)\n";
 }
 
 std::string version_text() {

@@ -26,7 +26,9 @@ struct CliOptions {
   bool update_list = true;
   bool update_favourites = true;
   bool preview = false;
+  bool force = false;     // write even a list that drops every line of the old one
   bool json = false;
+  bool show_all = false;  // show: every section, also the empty ones
   bool quiet = false;
   Language language = Language::from_environment;
 };
@@ -36,7 +38,9 @@ struct ParsedCommandLine {
   std::string error;  // UTF-8; not empty for a usage error
 };
 
-// arguments[0] is the program name.
+// arguments[0] is the program name. On a usage error the options hold what
+// was understood before it, and json is set when "--json" stands anywhere
+// among the options, so that the error can be given as JSON too.
 ParsedCommandLine parse_command_line(std::span<const std::u16string> arguments);
 
 std::string usage_text();

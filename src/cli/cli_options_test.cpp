@@ -19,7 +19,7 @@ TEST(CommandLine, DefaultsAreTheWindowsBoxes) {
   EXPECT_EQ(o.command, CliCommand::run);
   EXPECT_TRUE(o.subfolders && o.check_signature && o.short_initial && o.update_list &&
               o.update_favourites);
-  EXPECT_FALSE(o.preview || o.json || o.quiet);
+  EXPECT_FALSE(o.preview || o.force || o.json || o.quiet || o.show_all);
   EXPECT_TRUE(o.root.empty());
   EXPECT_TRUE(o.folder.empty());
   EXPECT_EQ(o.language, Language::from_environment);
@@ -34,6 +34,7 @@ TEST(CommandLine, EachFlagChangesItsOwnOptionOnly) {
       {u"--no-update-list", &CliOptions::update_list},
       {u"--no-favourites", &CliOptions::update_favourites},
       {u"--preview", &CliOptions::preview},
+      {u"--force", &CliOptions::force},
       {u"--json", &CliOptions::json},
       {u"-q", &CliOptions::quiet},
       {u"--quiet", &CliOptions::quiet},
@@ -41,7 +42,8 @@ TEST(CommandLine, EachFlagChangesItsOwnOptionOnly) {
   const Member all[] = {&CliOptions::subfolders,        &CliOptions::check_signature,
                         &CliOptions::short_initial,     &CliOptions::update_list,
                         &CliOptions::update_favourites, &CliOptions::preview,
-                        &CliOptions::json,              &CliOptions::quiet};
+                        &CliOptions::force,             &CliOptions::json,
+                        &CliOptions::quiet,             &CliOptions::show_all};
   const CliOptions defaults;
   for (const auto& [flag, member] : flags) {
     const ParsedCommandLine parsed = parse({flag});
@@ -99,6 +101,26 @@ TEST(CommandLine, ShowTakesItsFileAndJson) {
   EXPECT_TRUE(parsed.options.json);
   // Only the first word names the sub-command.
   EXPECT_EQ(parse({u"--json", u"show"}).options.folder, u"show");
+  EXPECT_TRUE(parse({u"show", u"x.lch", u"--all"}).options.show_all);
+  EXPECT_NE(parse({u"--all"}).error, "");  // for show only
+}
+
+TEST(CommandLine, AUsageErrorStillKnowsThatJsonWasAskedFor) {
+  struct Case {
+    std::vector<std::u16string> arguments;
+    bool json;
+  } cases[] = {
+      {{u"--bogus", u"--json"}, true},  // the parse stops at the error
+      {{u"--json", u"--lang", u"de"}, true},
+      {{u"show", u"--json"}, true},
+      {{u"--bogus"}, false},
+      {{u"--bogus", u"--", u"--json"}, false},  // an operand, not the option
+  };
+  for (const Case& c : cases) {
+    const ParsedCommandLine parsed = parse(c.arguments);
+    EXPECT_NE(parsed.error, "");
+    EXPECT_EQ(parsed.options.json, c.json);
+  }
 }
 
 TEST(CommandLine, HelpAndVersionWinOverWhatFollows) {

@@ -1,4 +1,4 @@
-// The exit codes of quorbel-cli.
+// The exit codes of quorbel-cli: one meaning each.
 #pragma once
 
 #include "common/alloc.h"
@@ -14,8 +14,9 @@ inline constexpr int EXIT_USAGE = 2;
 static_assert(OUT_OF_MEMORY_EXIT == 3);
 inline constexpr int EXIT_TOO_MANY_ENTRIES = 4;
 inline constexpr int EXIT_WRITE_FAILED = 5;
+inline constexpr int EXIT_OLD_LIST_KEPT = 6;  // the run would have emptied the old list
+inline constexpr int EXIT_OUTPUT_FAILED = 7;  // standard output could not be written
 inline constexpr int EXIT_LIST_NOT_FOUND = 1;  // names: no readable list in the root
-inline constexpr int EXIT_OUTPUT_FAILED = 7;
 inline constexpr int EXIT_BAD_NAMES_FILE = 8;  // names import: nothing written
 static_assert(INTERRUPTED_EXIT == 130);
 
@@ -27,6 +28,7 @@ constexpr int exit_code_for(int build_result) {
     case BUILD_CANCELLED: return INTERRUPTED_EXIT;
     case BUILD_TOO_MANY_ENTRIES: return EXIT_TOO_MANY_ENTRIES;
     case BUILD_WRITE_FAILED: return EXIT_WRITE_FAILED;
+    case BUILD_OLD_LIST_KEPT: return EXIT_OLD_LIST_KEPT;
     default: return EXIT_FOLDER_NOT_FOUND;  // no result of the builder
   }
 }

@@ -1,25 +1,23 @@
 // quorbel-cli: builds the launcher's list from the command line.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "cli/cli_options.h"
 #include "cli/console_text.h"
 #include "cli/exit_codes.h"
 #include "cli/names_command.h"
 #include "cli/run_command.h"
+#include "cli/run_report_json.h"
 #include "cli/show_command.h"
 #include "platform/console.h"
 
 namespace quorbel {
 
-int console_main(std::vector<std::u16string> arguments) {
-  const ParsedCommandLine parsed = parse_command_line(arguments);
-  if (!parsed.error.empty()) {
-    write_error(stderr, parsed.error);
-    write_text(stderr, "Try 'quorbel-cli --help' for more information.\n");
-    return EXIT_USAGE;
-  }
-  const CliOptions& options = parsed.options;
+namespace {
+
+int run_command(const CliOptions& options) {
   switch (options.command) {
     case CliCommand::help:
       write_text(stdout, usage_text());
@@ -28,7 +26,8 @@ int console_main(std::vector<std::u16string> arguments) {
       write_text(stdout, version_text());
       return EXIT_DONE;
     case CliCommand::show:
-      return show_launcher_file(options.show_file, options.json, stdout, stderr);
+      return show_launcher_file(options.show_file, {options.json, options.show_all}, stdout,
+                                stderr);
     case CliCommand::names_export:
       // The CSV's CR LF stay as they are.
       set_binary_output(stdout);
@@ -44,8 +43,48 @@ int console_main(std::vector<std::u16string> arguments) {
   install_interrupt_handler();
   RunConsole console;
   console.err_is_terminal = stderr_is_terminal();
+  console.err_columns = console.err_is_terminal ? stderr_columns() : 0;
   console.interrupted = interrupt_requested;
   return run_list_build(options, language, console);
+}
+
+// A command's exit code once its output is known to have reached standard
+// output whole. A reader that went away (a closed pipe) ends it quietly. The
+// commands leave their last bytes to this flush, so that its failure gives
+// the reason.
+int with_output_checked(int exit_code) {
+  errno = 0;
+  const bool flushed = std::fflush(stdout) == 0;
+  if (flushed && std::ferror(stdout) == 0) return exit_code;
+  const int reason = flushed ? 0 : errno;
+  if (reason != EPIPE) {
+    std::string message = "cannot write to standard output";
+    if (reason != 0) message += std::string(": ") + std::strerror(reason);
+    write_error(stderr, message);
+  }
+  return exit_code == EXIT_DONE ? EXIT_OUTPUT_FAILED : exit_code;
+}
+
+}  // namespace
+
+int console_main(std::vector<std::u16string> arguments) {
+  const ParsedCommandLine parsed = parse_command_line(arguments);
+  // Made now: once memory is gone nothing more can be made.
+  static const std::string run_json_on_exhaustion =
+      run_report_json(OUT_OF_MEMORY_EXIT, "out of memory", std::nullopt, BuildReport{}, {});
+  const char* json_on_exhaustion = parsed.options.command == CliCommand::run
+                                       ? run_json_on_exhaustion.c_str()
+                                       : "{\"exit_code\":3,\"error\":\"out of memory\"}\n";
+  set_out_of_memory_messages("quorbel-cli: out of memory\n",
+                             parsed.options.json ? json_on_exhaustion : nullptr);
+  if (!parsed.error.empty()) {
+    const std::string error = parsed.error + " (see 'quorbel-cli --help')";
+    write_error(stderr, error);
+    if (parsed.options.json)
+      write_text(stdout, run_report_json(EXIT_USAGE, error, std::nullopt, BuildReport{}, {}));
+    return with_output_checked(EXIT_USAGE);
+  }
+  return with_output_checked(run_command(parsed.options));
 }
 
 }  // namespace quorbel

@@ -22,20 +22,17 @@ std::string plural(int count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-// Standard output, flushed; false when any of it could not be written.
-bool output_written(std::FILE* out) { return std::fflush(out) == 0 && !std::ferror(out); }
-
-int output_failed(std::FILE* err) {
-  write_error(err, "cannot write standard output");
-  return EXIT_OUTPUT_FAILED;
+std::string with_reason(std::string message, OsError error) {
+  if (error != 0) message += ": " + os_error_text(error);
+  return message;
 }
 
 // The lines that the list's layout logs (warnings, write failures), in UTF-8.
 // The builder's sink carries an int only; one import runs per process.
 std::vector<std::string>* active_log = nullptr;
 
-int keep_log_line(const char* text, int) {
-  active_log->push_back(cp1252_to_utf8(text));
+int keep_log_line(const LogLine& line, int) {
+  active_log->push_back(cp1252_to_utf8(line.text));
   return 0;
 }
 
@@ -152,32 +149,31 @@ int export_names_command(const CliOptions& options, std::FILE* out, std::FILE* e
   const std::string csv = names_csv(list.entries);
   if (options.output_file.empty()) {
     write_text(out, csv);
-    return output_written(out) ? EXIT_DONE : output_failed(err);
+    return EXIT_DONE;
   }
   // As safely as the list itself: an edited CSV overwritten by mistake is
   // still there as ".bak".
   const std::string path = wide_to_utf8(make_absolute(options.output_file));
+  OsError error = 0;
   if (write_file_safely(path.c_str(), reinterpret_cast<const std::uint8_t*>(csv.data()), csv.size(),
-                        fs) != 1) {
-    write_error(err, "cannot write " + wide_to_utf8(options.output_file));
+                        fs, &error) != 1) {
+    write_error(err, with_reason("cannot write " + wide_to_utf8(options.output_file), error));
     return EXIT_OUTPUT_FAILED;
   }
   write_text(out, plural(static_cast<int>(list.entries.count()), "ROM", "ROMs") + " written to " +
                       wide_to_utf8(options.output_file) + ".\n");
-  return output_written(out) ? EXIT_DONE : output_failed(err);
+  return EXIT_DONE;
 }
 
 int import_names_command(const CliOptions& options, std::FILE* out, std::FILE* err,
                          FileSystem& fs) {
   const std::string file = wide_to_utf8(options.names_file);
-  const ByteBuffer csv = read_whole_file(make_absolute(options.names_file), fs);
+  OsError error = 0;
+  const ByteBuffer csv = read_whole_file(make_absolute(options.names_file), fs, &error);
   if (!csv) {
-    const std::string failure = "cannot read " + file;
+    const std::string failure = with_reason("cannot read " + file, error);
     write_error(err, failure);
-    if (options.json) {
-      write_import_json(out, EXIT_USAGE, failure, {}, {}, options.preview);
-      std::fflush(out);
-    }
+    if (options.json) write_import_json(out, EXIT_USAGE, failure, {}, {}, options.preview);
     return EXIT_USAGE;
   }
   NamesImportOptions import;
@@ -200,7 +196,7 @@ int import_names_command(const CliOptions& options, std::FILE* out, std::FILE* e
   } else {
     write_import_text(out, err, result, report, file, log, options.preview);
   }
-  return output_written(out) ? exit_code : output_failed(err);
+  return exit_code;
 }
 
 }  // namespace quorbel

@@ -7,10 +7,12 @@
 #include "cli/exit_codes.h"
 #include "cli/json_writer.h"
 #include "cli/progress_line.h"
+#include "cli/run_report_json.h"
 #include "common/bounded_format.h"
 #include "common/text_encoding.h"
 #include "frontend/closing_lines.h"
 #include "frontend/folder_choice.h"
+#include "formats/romlist_format.h"
 #include "frontend/request_paths.h"
 #include "generate/build_run.h"
 #include "platform/path.h"
@@ -20,9 +22,10 @@ namespace quorbel {
 namespace {
 
 
-// The request, or the message of a usage error.
+// The request, or the failure that keeps the run from starting.
 struct Validation {
   BuildRequest request;
+  int exit_code = EXIT_DONE;
   std::string error;
 };
 
@@ -41,9 +44,11 @@ Validation validate(const CliOptions& options, const UiStrings& strings, FileSys
   std::u16string subpath;
   switch (choose_scan_folder(folder, root, PathRules::native(), fs, subpath)) {
     case FolderVerdict::not_found:
+      v.exit_code = EXIT_FOLDER_NOT_FOUND;
       v.error = shown + ": " + wide_to_utf8(strings[TEXT_FOLDER_NOT_FOUND]);
       return v;
     case FolderVerdict::outside:
+      v.exit_code = EXIT_USAGE;
       v.error = shown + ": " + wide_to_utf8(strings[TEXT_OUTSIDE_PROGRAM_FOLDER]) + " (--root " +
                 wide_to_utf8(root) + ")";
       return v;
@@ -51,6 +56,7 @@ Validation validate(const CliOptions& options, const UiStrings& strings, FileSys
       break;
   }
   if (!set_request_paths(v.request, root, subpath)) {
+    v.exit_code = EXIT_USAGE;
     v.error = shown + ": path too long (in UTF-8 at most " +
               std::to_string(sizeof v.request.program_dir - 1) + " bytes for the root and " +
               std::to_string(sizeof v.request.scan_subpath - 1) + " for the folder below it)";
@@ -77,7 +83,9 @@ std::string progress_text(Language language, const ScanProgress& progress) {
   return text;
 }
 
-// What one run prints, fed by the builder's two callbacks.
+// The stream contract of a run. Standard output: the log and the closing
+// lines, or only the JSON object; with -q only the limit warnings. Standard
+// error: the progress line on a terminal, and every failure as one line.
 class RunSession {
  public:
   RunSession(const CliOptions& options, Language language, const RunConsole& console)
@@ -85,28 +93,27 @@ class RunSession {
         language_(language),
         console_(console),
         progress_(console.err_is_terminal && !options.json && !options.quiet ? console.err
-                                                                              : nullptr) {}
+                                                                              : nullptr,
+                  console.err_columns) {}
 
-  int log_line(const char* text) {
-    std::string line = cp1252_to_utf8(text);
-    if (options_.json) {
-      log_.push_back(std::move(line));
-    } else if (!options_.quiet) {
+  int log_line(const LogLine& logged) {
+    LoggedLine line{logged.kind, cp1252_to_utf8(logged.text), cp1252_to_utf8(logged.path),
+                    cp1252_to_utf8(logged.reason)};
+    if (const std::string failure = failure_message(line); !failure.empty()) say_failure(failure);
+    const bool printed = options_.quiet ? line.kind == LogKind::warning : !options_.json;
+    if (printed) {
       progress_.clear();
-      line += '\n';
-      write_text(console_.out, line);
+      write_text(console_.out, line.text + "\n");
       std::fflush(console_.out);
-    } else {
-      // Quiet: only what went wrong reaches standard error.
-      last_line_printed_ = line.starts_with("cannot write ");
-      if (last_line_printed_) write_error(console_.err, line);
-      last_line_ = std::move(line);
     }
+    if (ends_the_run(line.kind)) ending_line_ = line;
+    if (options_.json) log_.push_back(std::move(line));
     return 0;
   }
 
   int cancel_check() {
-    if (progress_.enabled()) progress_.show(progress_text(language_, scan_progress));
+    if (progress_.enabled())
+      progress_.show(progress_text(language_, scan_progress), ProgressLine::Clock::now());
     return console_.interrupted != nullptr && console_.interrupted() ? 1 : 0;
   }
 
@@ -114,57 +121,76 @@ class RunSession {
 
   int finish(int result, const BuildReport& report) {
     progress_.clear();
+    const int exit_code = exit_code_for(result);
+    const std::string error = result == BUILD_OK ? std::string() : ending_message(result, report);
+    // A failed write has said so already, with its reason.
+    if (!error.empty() && result != BUILD_WRITE_FAILED) say_failure(error);
     if (options_.json) {
-      write_json(result, report);
-    } else if (options_.quiet) {
-      if (result != BUILD_OK && !last_line_printed_ && !last_line_.empty())
-        write_error(console_.err, last_line_);
-    } else if (result == BUILD_OK) {
+      write_text(console_.out, run_report_json(exit_code, error, result, report, log_));
+    } else if (result == BUILD_OK && !options_.quiet) {
       std::string text;
-      for (const std::u16string& line : closing_lines(strings_for(language_), report, options_.preview))
+      for (const std::u16string& line :
+           closing_lines(strings_for(language_), report, options_.preview))
         text += wide_to_utf8(line) + "\n";
       write_text(console_.out, text);
     }
-    std::fflush(console_.out);
-    return exit_code_for(result);
+    return exit_code;
   }
 
  private:
-  void write_json(int result, const BuildReport& report) {
-    JsonWriter json;
-    json.begin_object()
-        .field("result", result)
-        .field("roms_found", report.roms_found)
-        .field("list_entries", report.list_entries)
-        .field("new_count", report.new_count)
-        .field("removed_count", report.removed_count)
-        .field("kept_count", report.kept_count)
-        .field("rejected_count", report.rejected_count)
-        .field("fav_kept", report.fav_kept)
-        .field("fav_removed", report.fav_removed)
-        .field("list_written", report.list_written)
-        .field("fav_written", report.fav_written)
-        .field("warning_count", report.warning_count)
-        .key("log")
-        .begin_array();
-    for (const std::string& line : log_) json.string(line);
-    json.end_array().end_object();
-    write_text(console_.out, json.text() + "\n");
+  static bool ends_the_run(LogKind kind) {
+    switch (kind) {
+      case LogKind::folder_not_found:
+      case LogKind::no_short_name:
+      case LogKind::cancelled:
+      case LogKind::too_many_entries:
+      case LogKind::cannot_write:
+      case LogKind::nothing_written:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  // What a line says on standard error as it comes: what could not be read
+  // or written, with the system's reason.
+  static std::string failure_message(const LoggedLine& line) {
+    if (line.kind != LogKind::cannot_write && line.kind != LogKind::cannot_read) return {};
+    return line.reason.empty() ? line.text : line.text + ": " + line.reason;
+  }
+
+  // The message of the failure that ended the run.
+  std::string ending_message(int result, const BuildReport& report) const {
+    switch (result) {
+      case BUILD_TOO_MANY_ENTRIES:
+        return "too many entries: " + std::to_string(report.list_entries) +
+               " lines, the launcher's list holds at most " + std::to_string(MAX_LIST_LINES);
+      case BUILD_WRITE_FAILED:
+        return failure_message(ending_line_);
+      case BUILD_OLD_LIST_KEPT:
+        return ending_line_.text + ", and the names typed into it; --force does it anyway";
+      default:
+        return ending_line_.text;
+    }
+  }
+
+  void say_failure(const std::string& message) {
+    progress_.clear();
+    write_error(console_.err, message);
   }
 
   const CliOptions& options_;
   Language language_;
   const RunConsole& console_;
   ProgressLine progress_;
-  std::vector<std::string> log_;
-  std::string last_line_;
-  bool last_line_printed_ = false;
+  std::vector<LoggedLine> log_;  // kept for JSON only
+  LoggedLine ending_line_;
 };
 
 // The builder's callbacks carry an int only; a process runs one list build.
 RunSession* active_session = nullptr;
 
-int session_log_line(const char* text, int) { return active_session->log_line(text); }
+int session_log_line(const LogLine& line, int) { return active_session->log_line(line); }
 int session_cancel_check(int) { return active_session->cancel_check(); }
 
 }  // namespace
@@ -177,11 +203,18 @@ std::u16string launcher_root(const CliOptions& options) {
 
 int run_list_build(const CliOptions& options, Language language, const RunConsole& console,
                    FileSystem& fs) {
-  const Validation v = validate(options, strings_for(language), fs);
+  Validation v = validate(options, strings_for(language), fs);
   if (!v.error.empty()) {
     write_error(console.err, v.error);
-    return EXIT_USAGE;
+    if (options.json)
+      write_text(console.out,
+                 run_report_json(v.exit_code, v.error, std::nullopt, BuildReport{}, {}));
+    return v.exit_code;
   }
+  // Without --force a run that would drop every line of the old list stops
+  // before it writes anything: a mistyped or empty folder must not wipe out
+  // the names typed into the list.
+  if (!options.force) v.request.confirm_removing_every_line = [](int) { return false; };
   RunSession session(options, language, console);
   active_session = &session;
   BuildReport report;

@@ -14,6 +14,7 @@ struct RunConsole {
   std::FILE* out = stdout;
   std::FILE* err = stderr;
   bool err_is_terminal = false;  // the progress line is only shown on a terminal
+  int err_columns = 0;           // the terminal's width; 0 when unknown
   bool (*interrupted)() = nullptr;  // Ctrl-C seen; may be null
 };
 
@@ -21,7 +22,9 @@ struct RunConsole {
 // trailing separators.
 std::u16string launcher_root(const CliOptions& options);
 
-// The exit code of the run.
+// The exit code of the run. Every failure is also said on console.err; with
+// --json the one object goes to console.out whatever the outcome. Whether
+// console.out took every byte is the caller's to check.
 int run_list_build(const CliOptions& options, Language language, const RunConsole& console,
                    FileSystem& fs = os_file_system());
 

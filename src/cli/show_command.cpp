@@ -72,9 +72,29 @@ void add_entry_json(JsonWriter& json, int position, unsigned size_kib, const std
       .field("name", cp1252_to_utf8(name));
 }
 
-// The object of either file begins with its name and kind.
+// The object of either file begins as every object of the program does, then
+// gives the file's name and kind.
 JsonWriter& begin_file_json(JsonWriter& json, std::string_view label, std::string_view kind) {
-  return json.begin_object().field("file", label).field("kind", kind);
+  json.begin_object().field("exit_code", EXIT_DONE).key("error").null();
+  return json.field("file", label).field("kind", kind);
+}
+
+// The object for a file that cannot be shown.
+std::string failure_json(std::string_view label, const std::string& error) {
+  JsonWriter json;
+  json.begin_object().field("exit_code", EXIT_BAD_FILE).field("error", error).field("file", label);
+  return json.end_object().text() + "\n";
+}
+
+// "Section B: empty", or "Sections B, C, D: empty" for several.
+std::string empty_sections_line(const std::string& letters) {
+  if (letters.size() == 1) return "Section " + letters + ": empty\n";
+  std::string line = "Sections ";
+  for (std::size_t i = 0; i < letters.size(); ++i) {
+    if (i != 0) line += ", ";
+    line += letters[i];
+  }
+  return line + ": empty\n";
 }
 
 // The lines of each section; they stand grouped by section in the file.
@@ -110,14 +130,20 @@ std::string list_problem(int code, const ListFileView& view) {
   }
 }
 
-std::string list_text(const ListFileView& view, std::string_view label) {
+std::string list_text(const ListFileView& view, std::string_view label, bool all_sections) {
   std::string text = std::string(label) + format(": list file, %u lines", view.line_count);
   if (view.trailing_bytes != 0)
     text += format(", %d bytes after the last name", static_cast<int>(view.trailing_bytes));
   text += "\n";
   const auto lines = lines_by_section(view);
+  std::string empty_letters;
   for (int s = 0; s < SECTION_COUNT; ++s) {
     const ListSectionView& section = view.sections[s];
+    const bool empty = section.lines == 0 && section.name_bytes == 0 && lines[s].empty();
+    if (empty && !all_sections) {
+      empty_letters += SECTION_LETTERS[s];
+      continue;
+    }
     text += format("Section %c: %u/%d lines%s, %u/%d name bytes%s", SECTION_LETTERS[s],
                    section.lines, SECTION_ROM_LIMIT,
                    section.lines > SECTION_ROM_LIMIT ? " (too many)" : "", section.name_bytes,
@@ -129,6 +155,7 @@ std::string list_text(const ListFileView& view, std::string_view label) {
     for (const ListLineView& line : lines[s])
       text += entry_line("  ", line.position, line.size_kib, line.path, line.name);
   }
+  if (!empty_letters.empty()) text += empty_sections_line(empty_letters);
   return text;
 }
 
@@ -165,14 +192,14 @@ std::string list_json(const ListFileView& view, std::string_view label) {
 }
 
 FileDescription describe_list(std::span<const std::uint8_t> data, std::string_view label,
-                              bool json) {
+                              ShowStyle style) {
   ListFileView view;
   const bool complete = view_list_file(data, view);
   // The builder's own reader decides what counts as damaged.
   RomTable entries;
   const int code = read_rom_list(data.data(), data.size(), entries);
   if (code != ROMLIST_OK || !complete) return {{}, list_problem(code, view)};
-  return {json ? list_json(view, label) : list_text(view, label), {}};
+  return {style.json ? list_json(view, label) : list_text(view, label, style.all_sections), {}};
 }
 
 std::string favourites_text(const FavouritesFileView& view, std::string_view label) {
@@ -238,27 +265,33 @@ FileDescription describe_favourites(std::span<const std::uint8_t> data, std::str
 }  // namespace
 
 FileDescription describe_launcher_file(std::span<const std::uint8_t> data, std::string_view label,
-                                       bool json) {
-  if (is_favourites_file(data)) return describe_favourites(data, label, json);
-  if (begins_like_list(data)) return describe_list(data, label, json);
+                                       ShowStyle style) {
+  if (is_favourites_file(data)) return describe_favourites(data, label, style.json);
+  if (begins_like_list(data)) return describe_list(data, label, style);
   return {{}, "neither a romList.lch nor a VRAX.FAV file: it begins with neither the list "
               "header nor \"VRXF\""};
 }
 
-int show_launcher_file(const std::u16string& path, bool json, std::FILE* out, std::FILE* err) {
+int show_launcher_file(const std::u16string& path, ShowStyle style, std::FILE* out,
+                       std::FILE* err) {
   const std::string label = wide_to_utf8(path);
-  const ByteBuffer data = read_whole_file(make_absolute(path));
+  OsError reason = 0;
+  const ByteBuffer data = read_whole_file(make_absolute(path), os_file_system(), &reason);
+  std::string error;
+  FileDescription description;
   if (!data) {
-    write_error(err, label + ": cannot read the file");
-    return EXIT_BAD_FILE;
+    error = label + ": cannot read the file";
+    if (reason != 0) error += ": " + os_error_text(reason);
+  } else {
+    description = describe_launcher_file(data.bytes(), label, style);
+    if (!description.problem.empty()) error = label + ": " + description.problem;
   }
-  const FileDescription description = describe_launcher_file(data.bytes(), label, json);
-  if (!description.problem.empty()) {
-    write_error(err, label + ": " + description.problem);
+  if (!error.empty()) {
+    write_error(err, error);
+    if (style.json) write_text(out, failure_json(label, error));
     return EXIT_BAD_FILE;
   }
   write_text(out, description.text);
-  std::fflush(out);
   return EXIT_DONE;
 }
 

@@ -14,11 +14,19 @@ struct FileDescription {
   std::string problem;  // not empty when the file is damaged or foreign
 };
 
+struct ShowStyle {
+  bool json = false;
+  bool all_sections = false;  // text: also the sections without lines, one line each
+};
+
 // Recognises the file by its first bytes; label names it in the output.
 FileDescription describe_launcher_file(std::span<const std::uint8_t> data, std::string_view label,
-                                       bool json);
+                                       ShowStyle style);
 
-// Reads path and prints its description; the exit code.
-int show_launcher_file(const std::u16string& path, bool json, std::FILE* out, std::FILE* err);
+// Reads path and prints its description; the exit code. A failure goes to err
+// and, with JSON, as an object to out. Whether out took every byte is the
+// caller's to check.
+int show_launcher_file(const std::u16string& path, ShowStyle style, std::FILE* out,
+                       std::FILE* err);
 
 }  // namespace quorbel

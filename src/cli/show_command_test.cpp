@@ -19,7 +19,7 @@ bool contains(const std::string& text, std::string_view part) {
 TEST(ShowList, PrintsEverySectionAndEachLine) {
   const auto bytes = list_file_bytes({{1, 32, "ROMS\\ARK.ROM", "Arkanoid"},
                                       {5, 16, "ROMS\\ELITE.ROM", "\xC9lite"}});
-  const FileDescription d = describe_launcher_file(bytes, "romList.lch", false);
+  const FileDescription d = describe_launcher_file(bytes, "romList.lch", {.all_sections = true});
   ASSERT_EQ(d.problem, "");
   EXPECT_TRUE(contains(d.text, "romList.lch: list file, 2 lines\n")) << d.text;
   EXPECT_TRUE(contains(d.text, "Section #: 0/255 lines, 0/10240 name bytes\n")) << d.text;
@@ -31,6 +31,33 @@ TEST(ShowList, PrintsEverySectionAndEachLine) {
   EXPECT_LT(d.text.find("Arkanoid"), d.text.find("Section B"));
 }
 
+TEST(ShowList, FoldsTheEmptySectionsIntoOneLineAtTheEnd) {
+  struct Case {
+    std::vector<SampleLine> lines;
+    const char* folded;
+  } cases[] = {
+      {{{1, 32, "A.ROM", "Arkanoid"}, {5, 16, "E.ROM", "Elite"}},
+       "Sections #, B, C, D, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z: empty\n"},
+      {{}, "Sections #, A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, "
+           "Z: empty\n"},
+  };
+  for (const Case& c : cases) {
+    const FileDescription d = describe_launcher_file(list_file_bytes(c.lines), "x", {});
+    ASSERT_EQ(d.problem, "");
+    EXPECT_TRUE(d.text.ends_with(c.folded)) << d.text;
+    EXPECT_EQ(d.text.find("0/255 lines"), std::string::npos) << d.text;
+  }
+  // One empty section among full ones.
+  std::vector<SampleLine> all_but_q;
+  for (int s = 0; s < 27; ++s) {
+    std::string path = std::to_string(s);
+    path.insert(0, 1, 'R');
+    if (s != 17) all_but_q.push_back({s, 1, path + ".ROM", "x"});
+  }
+  const std::string text = describe_launcher_file(list_file_bytes(all_but_q), "x", {}).text;
+  EXPECT_TRUE(text.ends_with("Section Q: empty\n")) << text;
+}
+
 TEST(ShowList, MarksSectionsOverTheLaunchersLimits) {
   std::vector<SampleLine> lines;
   for (int i = 0; i < 256; ++i) {
@@ -38,7 +65,7 @@ TEST(ShowList, MarksSectionsOverTheLaunchersLimits) {
     path.insert(0, 1, 'A');
     lines.push_back({1, 1, path + ".ROM", std::string(40, 'a')});
   }
-  const FileDescription d = describe_launcher_file(list_file_bytes(lines), "x", false);
+  const FileDescription d = describe_launcher_file(list_file_bytes(lines), "x", {});
   ASSERT_EQ(d.problem, "");
   EXPECT_TRUE(contains(d.text, "Section A: 256/255 lines (too many), 10496/10240 name bytes (too many)\n"))
       << d.text.substr(0, 300);
@@ -49,7 +76,7 @@ TEST(ShowList, NotesTotalsThatDisagreeWithTheNamesAndBytesAfterThem) {
   auto bytes = list_file_bytes({{2, 1, "B.ROM", "Bee"}});
   bytes[120 + 4 * 2] = 40;  // the header claims 40 name bytes for B
   bytes.push_back(0x77);
-  const FileDescription d = describe_launcher_file(bytes, "x", false);
+  const FileDescription d = describe_launcher_file(bytes, "x", {});
   ASSERT_EQ(d.problem, "");
   EXPECT_TRUE(contains(d.text, "x: list file, 1 lines, 1 bytes after the last name\n")) << d.text;
   EXPECT_TRUE(contains(d.text, "Section B: 1/255 lines, 40/10240 name bytes (the names take 4)\n"))
@@ -58,9 +85,10 @@ TEST(ShowList, NotesTotalsThatDisagreeWithTheNamesAndBytesAfterThem) {
 
 TEST(ShowList, JsonCarriesTheSameFigures) {
   const auto bytes = list_file_bytes({{26, 32, "ROMS\\ZAP.ROM", "Zap \"2\""}});
-  const FileDescription d = describe_launcher_file(bytes, "romList.lch", true);
+  const FileDescription d = describe_launcher_file(bytes, "romList.lch", {.json = true});
   ASSERT_EQ(d.problem, "");
-  EXPECT_TRUE(contains(d.text, "{\"file\":\"romList.lch\",\"kind\":\"romList.lch\",\"line_count\":1,"))
+  EXPECT_TRUE(contains(d.text, "{\"exit_code\":0,\"error\":null,\"file\":\"romList.lch\","
+                               "\"kind\":\"romList.lch\",\"line_count\":1,"))
       << d.text;
   EXPECT_TRUE(contains(d.text, "{\"section\":\"Z\",\"lines\":1,\"name_bytes\":8,\"name_bytes_found\":8,"
                                "\"over_line_limit\":false,\"over_name_bytes_limit\":false,\"entries\":"
@@ -90,7 +118,7 @@ TEST(ShowList, DamagedFilesAreNamedByWhatIsWrong) {
            "nor \"VRXF\""},
   };
   for (const auto& [bytes, problem] : cases) {
-    const FileDescription d = describe_launcher_file(bytes, "f", false);
+    const FileDescription d = describe_launcher_file(bytes, "f", {});
     EXPECT_EQ(d.problem, problem);
     EXPECT_EQ(d.text, "");
   }
@@ -100,7 +128,7 @@ TEST(ShowFavourites, PrintsTheCurrentRomAndEachEntry) {
   const auto bytes = favourites_file_bytes(
       7, 3, "ROMS\\GALAGA.ROM",
       {{"ROMS\\ZAP.ROM", 32, 26, 0, "Zap"}, {"ODD.ROM", 8, 40, 1, "Odd"}});
-  const FileDescription d = describe_launcher_file(bytes, "VRAX.FAV", false);
+  const FileDescription d = describe_launcher_file(bytes, "VRAX.FAV", {});
   ASSERT_EQ(d.problem, "");
   EXPECT_EQ(d.text,
             "VRAX.FAV: favourites file, 2 entries\n"
@@ -112,10 +140,11 @@ TEST(ShowFavourites, PrintsTheCurrentRomAndEachEntry) {
 TEST(ShowFavourites, JsonHasNullForNoCurrentRomAndForUnknownSections) {
   const auto bytes =
       favourites_file_bytes(NO_CURRENT_ROM, 0, "", {{"ODD.ROM", 8, 40, 1, "Odd"}});
-  const FileDescription d = describe_launcher_file(bytes, "VRAX.FAV", true);
+  const FileDescription d = describe_launcher_file(bytes, "VRAX.FAV", {.json = true});
   ASSERT_EQ(d.problem, "");
   EXPECT_EQ(d.text,
-            "{\"file\":\"VRAX.FAV\",\"kind\":\"VRAX.FAV\",\"entry_count\":1,\"current\":null,"
+            "{\"exit_code\":0,\"error\":null,\"file\":\"VRAX.FAV\",\"kind\":\"VRAX.FAV\","
+            "\"entry_count\":1,\"current\":null,"
             "\"entries\":[{\"section\":null,\"section_index\":40,\"position\":1,\"size_kib\":8,"
             "\"path\":\"ODD.ROM\",\"name\":\"Odd\"}]}\n");
 }
@@ -124,17 +153,17 @@ TEST(ShowFavourites, JsonHasNullForNoCurrentRomAndForUnknownSections) {
 // shown as escapes; JSON escapes them its own way.
 TEST(ShowControlBytes, TextShowsThemAsEscapesAndJsonAsItsOwn) {
   const auto list = list_file_bytes({{18, 8, "ROMS\\R\x1B.ROM", "\x1B[31mRed\nTwo\tlines\x7F"}});
-  const FileDescription text = describe_launcher_file(list, "l", false);
+  const FileDescription text = describe_launcher_file(list, "l", {});
   ASSERT_EQ(text.problem, "");
   EXPECT_TRUE(contains(text.text, "    0      8 KiB  ROMS\\R\\x1b.ROM" + std::string(19, ' ') +
                                   "\\x1b[31mRed\\nTwo\\tlines\\x7f\n"))
       << text.text;
-  EXPECT_TRUE(contains(describe_launcher_file(list, "l", true).text,
+  EXPECT_TRUE(contains(describe_launcher_file(list, "l", {.json = true}).text,
                        "\"path\":\"ROMS\\\\R\\u001b.ROM\",\"name\":\"\\u001b[31mRed\\nTwo\\tlines\x7F\""));
 
   const auto favourites = favourites_file_bytes(
       7, 3, "ROMS\\G\r.ROM", {{"ROMS\\Z\n.ROM", 32, 26, 0, "Zap\x1B]0;title\x07"}});
-  const FileDescription shown = describe_launcher_file(favourites, "VRAX.FAV", false);
+  const FileDescription shown = describe_launcher_file(favourites, "VRAX.FAV", {});
   ASSERT_EQ(shown.problem, "");
   EXPECT_EQ(shown.text,
             "VRAX.FAV: favourites file, 1 entries\n"
@@ -145,10 +174,10 @@ TEST(ShowControlBytes, TextShowsThemAsEscapesAndJsonAsItsOwn) {
 TEST(ShowFavourites, DamagedFilesAreNamedByWhatIsWrong) {
   auto short_file = favourites_file_bytes(0xFF, 0, "", {});
   short_file.resize(20);
-  EXPECT_EQ(describe_launcher_file(short_file, "f", false).problem,
+  EXPECT_EQ(describe_launcher_file(short_file, "f", {}).problem,
             "damaged VRAX.FAV: 20 bytes, fewer than the 48 of its header");
   const auto truncated = favourites_file_bytes(0xFF, 0, "", {{"A.ROM", 1, 1, 0, "A"}}, 5);
-  EXPECT_EQ(describe_launcher_file(truncated, "f", false).problem,
+  EXPECT_EQ(describe_launcher_file(truncated, "f", {}).problem,
             "damaged VRAX.FAV: its header announces 5 entries, the file holds 1");
 }
 

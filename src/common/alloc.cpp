@@ -7,8 +7,23 @@
 
 namespace quorbel {
 
+namespace {
+// Process-wide, as the new-handler that uses them is.
+const char* error_line_on_exhaustion = "out of memory\n";
+const char* output_on_exhaustion = nullptr;
+}  // namespace
+
+void set_out_of_memory_messages(const char* error_line, const char* output_text) {
+  error_line_on_exhaustion = error_line != nullptr ? error_line : "out of memory\n";
+  output_on_exhaustion = output_text;
+}
+
 void out_of_memory() {
-  std::fputs("out of memory\n", stderr);
+  if (output_on_exhaustion != nullptr) {
+    std::fputs(output_on_exhaustion, stdout);
+    std::fflush(stdout);
+  }
+  std::fputs(error_line_on_exhaustion, stderr);
   std::fflush(stderr);
   std::_Exit(OUT_OF_MEMORY_EXIT);
 }

@@ -11,8 +11,14 @@ namespace quorbel {
 // Exit code of a process that ran out of memory.
 inline constexpr int OUT_OF_MEMORY_EXIT = 3;
 
-// Writes "out of memory\n" to standard error and exits with code 3.
+// Writes "out of memory\n" (or the program's own line) to standard error and
+// exits with code 3.
 [[noreturn]] void out_of_memory();
+
+// What a program says when memory runs out instead of the plain line: a line
+// for standard error and a text for standard output (null: none), both made
+// while memory is still there. The texts must live until the process ends.
+void set_out_of_memory_messages(const char* error_line, const char* output_text);
 
 // realloc that never returns null; a size of 0 is taken as 1. Every container
 // allocation ends the same way, through a new-handler installed by this module.

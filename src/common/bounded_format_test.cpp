@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -93,21 +94,40 @@ TEST(FormatWideBounded, CutsToTheBufferAndTerminates) {
 struct Captured {
   std::vector<std::string> lines;
   std::vector<int> users;
+  std::vector<LogKind> kinds;
+  std::vector<std::string> paths;
+  std::vector<std::string> reasons;
 };
 Captured captured;
 
-int capture_line(const char* text, int user) {
-  captured.lines.emplace_back(text);
+int capture_line(const LogLine& line, int user) {
+  captured.lines.emplace_back(line.text);
   captured.users.push_back(user);
+  captured.kinds.push_back(line.kind);
+  captured.paths.emplace_back(line.path);
+  captured.reasons.emplace_back(line.reason);
   return 0;
 }
 
-TEST(LogPrintf, FormatsAndHandsTheLineToTheSink) {
+TEST(LogPrintf, FormatsAndHandsTheLineToTheSinkWithItsSubject) {
   captured = {};
-  log_printf({capture_line, 7}, "removed from list: %s (%u KiB, %c, %d)", "GAME.ROM", 16u, 'G', -1);
+  log_printf({capture_line, 7}, {LogKind::removed, "GAME.ROM", "gone"},
+             "removed from list: %s (%u KiB, %c, %d)", "GAME.ROM", 16u, 'G', -1);
   ASSERT_EQ(captured.lines.size(), 1u);
   EXPECT_EQ(captured.lines[0], "removed from list: GAME.ROM (16 KiB, G, -1)");
   EXPECT_EQ(captured.users[0], 7);
+  EXPECT_EQ(captured.kinds[0], LogKind::removed);
+  EXPECT_EQ(captured.paths[0], "GAME.ROM");
+  EXPECT_EQ(captured.reasons[0], "gone");
+}
+
+TEST(LogKindName, EveryKindHasItsOwnName) {
+  std::set<std::string_view> names;
+  for (int k = 0; k <= static_cast<int>(LogKind::nothing_written); ++k) {
+    const std::string_view name = log_kind_name(static_cast<LogKind>(k));
+    EXPECT_NE(name, "unknown");
+    EXPECT_TRUE(names.insert(name).second) << name;
+  }
 }
 
 TEST(LogPrintf, LongLinesReachTheSinkCutTo1399Bytes) {
@@ -120,7 +140,7 @@ TEST(LogPrintf, LongLinesReachTheSinkCutTo1399Bytes) {
     captured = {};
     std::string text(c.length, 'x');
     text[0] = 'a';
-    log_printf({capture_line, 0}, "%s", text.c_str());
+    log_printf({capture_line, 0}, {LogKind::warning}, "%s", text.c_str());
     ASSERT_EQ(captured.lines.size(), 1u);
     EXPECT_EQ(captured.lines[0], text.substr(0, c.delivered));
   }
@@ -128,7 +148,7 @@ TEST(LogPrintf, LongLinesReachTheSinkCutTo1399Bytes) {
 
 TEST(LogPrintf, NullCallbackDropsTheLine) {
   captured = {};
-  log_printf(LogSink{}, "cannot write %s", std::string(3000, 'p').c_str());
+  log_printf(LogSink{}, {LogKind::cannot_write}, "cannot write %s", std::string(3000, 'p').c_str());
   EXPECT_TRUE(captured.lines.empty());
 }
 

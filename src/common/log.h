@@ -3,13 +3,41 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 #include "common/bounded_format.h"
 
 namespace quorbel {
 
-// Receives one NUL-terminated Windows-1252 line; the text lives only for the call.
-using LogCallback = int (*)(const char* text, int user);
+// What a log line reports, so that a front end can sort lines without reading
+// their text.
+enum class LogKind {
+  rejected,          // a ROM image the launcher cannot use
+  skipped,           // a folder left out of the scan
+  cannot_read,       // a folder that could not be listed
+  removed,           // a line of the old list whose ROM is gone
+  unreadable_list,   // the old list could not be parsed and was ignored
+  warning,           // a section over one of the launcher's limits
+  too_many_entries,  // the run ends: more lines than the list can hold
+  cannot_write,      // a file could not be written
+  folder_not_found,  // the run ends: a part of the folder to scan is missing
+  no_short_name,     // the run ends: the folder to scan has no 8.3 name
+  cancelled,         // the run ends: the cancel check asked to stop
+  nothing_written,   // the run ends: the old list was kept rather than emptied
+};
+
+// The name of a kind in machine-readable output ("cannot_write").
+std::string_view log_kind_name(LogKind kind);
+
+// One log line. Every text is Windows-1252 and lives only for the call.
+struct LogLine {
+  LogKind kind = LogKind::warning;
+  const char* text = "";      // the line as the log shows it, NUL-terminated
+  std::string_view path;      // the file or folder the line names; empty when none
+  std::string_view reason;    // why, where the line gives or knows one; else empty
+};
+
+using LogCallback = int (*)(const LogLine& line, int user);
 // Non-zero asks the run to stop.
 using CancelCheck = int (*)(int user);
 
@@ -20,8 +48,16 @@ struct LogSink {
 
 inline constexpr std::size_t LOG_BUFFER_SIZE = 1400;
 
+// What a line is about, beside its text.
+struct LogSubject {
+  LogKind kind;
+  std::string_view path = {};
+  std::string_view reason = {};
+};
+
 // Formats like snprintf into a 1400-byte buffer (a longer line is cut to 1399
-// bytes) and hands it to the sink's callback.
-void log_printf(const LogSink& sink, const char* format, ...) QUORBEL_PRINTF(2, 3);
+// bytes) and hands it to the sink's callback with its subject.
+void log_printf(const LogSink& sink, const LogSubject& subject, const char* format, ...)
+    QUORBEL_PRINTF(3, 4);
 
 }  // namespace quorbel

@@ -59,6 +59,9 @@ const char16_t* const EXTRA_ENGLISH[EXTRA_TEXT_COUNT] = {
     u"The folder of this program cannot be found out.",
     u"The window class cannot be registered.",
     u"The main window cannot be created.",
+    u"This run would remove every line of romList.lch (%d in all), and the names typed into "
+    u"it: no ROM of the old list is in the folder scanned.\r\n\r\nWrite the new list anyway?",
+    u"Nothing written: romList.lch stays as it was.",
 };
 
 const char16_t* const EXTRA_FRENCH[EXTRA_TEXT_COUNT] = {
@@ -68,6 +71,10 @@ const char16_t* const EXTRA_FRENCH[EXTRA_TEXT_COUNT] = {
     u"Le dossier de ce programme est introuvable.",
     u"La classe de la fenêtre ne peut pas être enregistrée.",
     u"La fenêtre principale ne peut pas être créée.",
+    u"Cette génération retirerait toutes les lignes de romList.lch (%d en tout), et les noms qui "
+    u"y ont été saisis : aucune ROM de l'ancienne liste n'est dans le dossier analysé.\r\n\r\n"
+    u"Écrire quand même la nouvelle liste ?",
+    u"Rien n'a été écrit : romList.lch reste tel qu'il était.",
 };
 
 }  // namespace

@@ -48,7 +48,9 @@ enum ExtraText : int {
   EXTRA_NO_PROGRAM_FOLDER = 1,  // the executable's path cannot be read whole
   EXTRA_NO_WINDOW_CLASS = 2,
   EXTRA_NO_WINDOW = 3,
-  EXTRA_TEXT_COUNT = 4,
+  EXTRA_CONFIRM_EMPTYING = 4,  // one %d: the run would remove every line of the old list
+  EXTRA_OLD_LIST_KEPT = 5,     // the answer was No
+  EXTRA_TEXT_COUNT = 6,
 };
 const char16_t* extra_text(const UiStrings& strings, ExtraText which);
 

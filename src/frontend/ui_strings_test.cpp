@@ -98,5 +98,15 @@ TEST(UiStrings, ExtraTextsFollowTheActiveTable) {
   }
 }
 
+TEST(UiStrings, TheEmptyingQuestionTakesTheLineCountOnly) {
+  for (const UiStrings* strings : {&UI_STRINGS_ENGLISH, &UI_STRINGS_FRENCH}) {
+    const std::u16string question = extra_text(*strings, EXTRA_CONFIRM_EMPTYING);
+    const std::size_t first = question.find(u'%');
+    ASSERT_NE(first, std::u16string::npos);
+    EXPECT_EQ(question.substr(first, 2), u"%d");
+    EXPECT_EQ(question.find(u'%', first + 1), std::u16string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace quorbel

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <string_view>
 
 namespace quorbel {
@@ -17,6 +18,11 @@ struct BuildRequest {
   int opt_update_list = 0;
   int opt_update_favourites = 0;
   int opt_preview = 0;
+  // Asked after the merge and before anything is written, when the run would
+  // remove every line of an old list that has at least one (the names typed
+  // into it would be lost): the number of those lines in, true to go on. When
+  // it answers false nothing is written. Null: the run goes on.
+  std::function<bool(int old_lines)> confirm_removing_every_line;
 };
 
 struct BuildReport {
@@ -46,5 +52,6 @@ inline constexpr int BUILD_FOLDER_NOT_FOUND = -1;
 inline constexpr int BUILD_CANCELLED = -2;
 inline constexpr int BUILD_TOO_MANY_ENTRIES = -3;
 inline constexpr int BUILD_WRITE_FAILED = -4;
+inline constexpr int BUILD_OLD_LIST_KEPT = -5;  // confirm_removing_every_line said no
 
 }  // namespace quorbel

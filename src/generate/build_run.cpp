@@ -56,12 +56,15 @@ int resolve_scan_folder(const BuildRequest& request, const LogSink& sink, FileSy
         list_folder(folder.path, listing, fs) == 0 ? find_dir_entry(listing, component, 1) : -1;
     // The log speaks Windows-1252; the component is UTF-8.
     if (found < 0) {
-      log_printf(sink, "folder not found: %s", utf8_to_cp1252(component).c_str());
+      const std::string named = utf8_to_cp1252(component);
+      log_printf(sink, {LogKind::folder_not_found, named}, "folder not found: %s", named.c_str());
       return BUILD_FOLDER_NOT_FOUND;
     }
     const DirEntry& entry = listing.entries[static_cast<std::size_t>(found)];
     if (entry.short_name[0] == '\0') {
-      log_printf(sink, "folder has no 8.3 name: %s", utf8_to_cp1252(component).c_str());
+      const std::string named = utf8_to_cp1252(component);
+      log_printf(sink, {LogKind::no_short_name, named}, "folder has no 8.3 name: %s",
+                 named.c_str());
       return BUILD_FOLDER_NOT_FOUND;
     }
     folder.path = entry.full_path;
@@ -101,7 +104,7 @@ int build_rom_list(const BuildRequest& request, BuildReport& report, LogCallback
   report.roms_found = static_cast<int>(table.count());
   report.rejected_count = context.rejected_count;
   if (context.cancelled) {
-    log_printf(sink, "cancelled");
+    log_printf(sink, {LogKind::cancelled}, "cancelled");
     return BUILD_CANCELLED;
   }
   return merge_and_write(request, table, sink, report, fs);

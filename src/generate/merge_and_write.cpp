@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "common/little_endian.h"
+#include "common/text_encoding.h"
 #include "formats/romlist_format.h"
 #include "generate/favourites.h"
 #include "generate/list_order.h"
@@ -36,8 +38,24 @@ void merge_old_entries(RomTable& table, const RomTable& old_entries, const LogSi
   for (std::size_t i = 0; i < old_entries.count(); ++i) {
     if (still_listed[i]) continue;
     ++report.removed_count;
-    log_printf(sink, "removed from list: %s", old_entries.entries[i].short_path);
+    const char* path = old_entries.entries[i].short_path;
+    log_printf(sink, {LogKind::removed, path}, "removed from list: %s", path);
   }
+}
+
+// Whether a run that would empty the old list of every line it has may go on.
+bool may_remove_every_line(const BuildRequest& request, const ProgramFile& list,
+                           const RomTable& old_entries, const BuildReport& report,
+                           const LogSink& sink) {
+  if (old_entries.count() == 0 || report.kept_count != 0 || !request.confirm_removing_every_line)
+    return true;
+  const int old_lines = static_cast<int>(get_u16(list.bytes.data() + ROMLIST_LINE_COUNT_AT));
+  if (request.confirm_removing_every_line(old_lines)) return true;
+  const std::string named = utf8_to_cp1252(list.name);
+  log_printf(sink, {LogKind::nothing_written, named},
+             "nothing written: the run would remove every line of %s (%d in all)", named.c_str(),
+             old_lines);
+  return false;
 }
 
 }  // namespace
@@ -50,20 +68,24 @@ int merge_and_write(const BuildRequest& request, RomTable& table, const LogSink&
   RomTable old_entries;
   if (list.bytes && request.opt_update_list &&
       read_rom_list(list.bytes.data(), list.bytes.size(), old_entries) != ROMLIST_OK)
-    log_printf(sink, "existing romList.lch ignored (unreadable)");
+    log_printf(sink, {LogKind::unreadable_list, LIST_FILE_NAME, "unreadable"},
+               "existing romList.lch ignored (unreadable)");
   merge_old_entries(table, old_entries, sink, report);
 
-  return publish_list(request, files, table, sink, report, fs);
+  return publish_list(request, files, table, sink, report, fs, [&] {
+    return may_remove_every_line(request, list, old_entries, report, sink);
+  });
 }
 
 int publish_list(const BuildRequest& request, const LauncherFiles& files, const RomTable& table,
-                 const LogSink& sink, BuildReport& report, FileSystem& fs) {
+                 const LogSink& sink, BuildReport& report, FileSystem& fs,
+                 const std::function<bool()>& may_write) {
   std::vector<ListItem> items = build_list_items(table, request.opt_short_initial);
   sort_list_items(table, items);
   report.list_entries = static_cast<int>(items.size());
   report.warning_count += warn_at_section_limits(table, items, sink);
   if (items.size() > static_cast<std::size_t>(MAX_LIST_LINES)) {
-    log_printf(sink, "too many entries");
+    log_printf(sink, {LogKind::too_many_entries}, "too many entries");
     return BUILD_TOO_MANY_ENTRIES;
   }
 
@@ -77,6 +99,7 @@ int publish_list(const BuildRequest& request, const LauncherFiles& files, const 
     return BUILD_OK;
   }
 
+  if (may_write && !may_write()) return BUILD_OLD_LIST_KEPT;
   const std::string_view program_dir = request_text(request.program_dir);
   if (!write_program_file(program_dir, files.list.name, encode_rom_list(table, items), sink, fs))
     return BUILD_WRITE_FAILED;

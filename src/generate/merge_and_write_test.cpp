@@ -206,6 +206,12 @@ TEST_P(WriteFailure, IsLoggedWithTheNativePath) {
 
   EXPECT_EQ(run(), GetParam().result);
   EXPECT_EQ(log.lines, std::vector<std::string>{GetParam().log});
+  // The line names the file, and the system's reason travels beside it.
+  ASSERT_EQ(log.subjects.size(), 1u);
+  EXPECT_EQ(log.subjects[0].kind, LogKind::cannot_write);
+  EXPECT_EQ("cannot write " + log.subjects[0].path, GetParam().log);
+  EXPECT_EQ(log.subjects[0].reason, os_error_text(testing::MEMORY_FAILURE));
+  EXPECT_FALSE(log.subjects[0].reason.empty());
   EXPECT_EQ(fields(report), GetParam().report);
   EXPECT_EQ(file("VRAX.FAV"), favourites);
   if (GetParam().result == BUILD_WRITE_FAILED) {
@@ -337,6 +343,70 @@ TEST_F(Merge, UnreadableOldListIsReplacedUnderItsName) {
   EXPECT_EQ(file("ROMLIST.LCH"), list_file({{26, "R\\ZAP.ROM", 1, "zap.rom"}}));
   EXPECT_FALSE(file("romList.lch"));
 }
+
+// A run that would remove every line of the old list asks first; No keeps
+// the old list and its backup as they are.
+class EmptyingGuard : public Merge {
+ protected:
+  EmptyingGuard() {
+    old = list_file({{7, "R\\GONE1.ROM", 1, "Typed one"}, {7, "R\\GONE2.ROM", 1, "Typed two"},
+                     {20, "R\\GONE1.ROM", 1, "Typed one"}});
+    fs.add_file(in_program_dir("romList.lch"), old);
+    fs.add_file(in_program_dir("romList.lch.bak"), "an older backup");
+    request.confirm_removing_every_line = [this](int old_lines) {
+      asked.push_back(old_lines);
+      return answer;
+    };
+  }
+  std::string old;
+  bool answer = false;
+  std::vector<int> asked;
+};
+
+TEST_F(EmptyingGuard, NoWritesNothingAndSaysWhy) {
+  add("R\\NEW.ROM", "New");
+  EXPECT_EQ(run(), BUILD_OLD_LIST_KEPT);
+  EXPECT_EQ(asked, std::vector<int>{3});  // the old file's lines, not its distinct ROMs
+  EXPECT_EQ(log.lines, (std::vector<std::string>{
+                           "removed from list: R\\GONE1.ROM", "removed from list: R\\GONE2.ROM",
+                           "nothing written: the run would remove every line of romList.lch (3 in all)"}));
+  EXPECT_EQ(log.subjects.back().kind, LogKind::nothing_written);
+  EXPECT_EQ(log.subjects.back().path, "romList.lch");
+  EXPECT_EQ(fields(report), (std::vector<int>{0, 1, 1, 2, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(file("romList.lch"), old);
+  EXPECT_EQ(file("romList.lch.bak"), "an older backup");
+  EXPECT_EQ(fs.calls(Op::write_open), 0);
+}
+
+TEST_F(EmptyingGuard, YesWritesAsWithoutTheQuestion) {
+  answer = true;
+  EXPECT_EQ(run(), BUILD_OK);  // an empty table: the list of no line at all
+  EXPECT_EQ(asked, std::vector<int>{3});
+  EXPECT_EQ(report.list_written, 1);
+  EXPECT_EQ(file("romList.lch"), list_file({}));
+  EXPECT_EQ(file("romList.lch.bak"), old);
+}
+
+enum class NoLoss { one_line_kept, preview, old_list_not_merged, old_list_of_no_line, unreadable };
+
+class EmptyingGuardQuiet : public EmptyingGuard, public ::testing::WithParamInterface<NoLoss> {};
+
+TEST_P(EmptyingGuardQuiet, IsNotAskedWhereNoTypedNameIsLost) {
+  switch (GetParam()) {
+    case NoLoss::one_line_kept: add("R\\GONE2.ROM", "x"); break;
+    case NoLoss::preview: request.opt_preview = 1; break;
+    case NoLoss::old_list_not_merged: request.opt_update_list = 0; break;
+    case NoLoss::old_list_of_no_line: fs.add_file(in_program_dir("romList.lch"), list_file({})); break;
+    case NoLoss::unreadable: fs.add_file(in_program_dir("romList.lch"), "damaged"); break;
+  }
+  EXPECT_EQ(run(), BUILD_OK);
+  EXPECT_TRUE(asked.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(, EmptyingGuardQuiet,
+                         ::testing::Values(NoLoss::one_line_kept, NoLoss::preview,
+                                           NoLoss::old_list_not_merged, NoLoss::old_list_of_no_line,
+                                           NoLoss::unreadable));
 
 }  // namespace
 }  // namespace quorbel

@@ -12,13 +12,13 @@ namespace {
 constexpr std::size_t WRITE_PATH_BUFFER = 1200;
 
 ProgramFile find_program_file(const DirListing& listing, const char* default_name, FileSystem& fs) {
-  ProgramFile file{default_name, {}, false};
+  ProgramFile file{default_name, {}, false, 0};
   const int found = find_dir_entry(listing, default_name, 0);
   if (found >= 0) {
     const DirEntry& entry = listing.entries[static_cast<std::size_t>(found)];
     // The listing's long_name is Windows-1252; the write path is UTF-8.
     file.name = wide_to_utf8(entry.wide_name());
-    file.bytes = read_whole_file(entry.full_path, fs);
+    file.bytes = read_whole_file(entry.full_path, fs, &file.read_error);
     file.found = true;
   }
   return file;
@@ -48,8 +48,12 @@ bool write_program_file(std::string_view program_dir, const std::string& name,
   std::string path(buffer, length);
   to_native_separators(path);
   const bool fits = length == program_dir.size() + 1 + name.size();
-  if (fits && write_file_safely(path.c_str(), bytes.data(), bytes.size(), fs) == 1) return true;
-  log_printf(sink, "cannot write %s", utf8_to_cp1252(path).c_str());
+  OsError error = 0;
+  if (fits && write_file_safely(path.c_str(), bytes.data(), bytes.size(), fs, &error) == 1)
+    return true;
+  const std::string reason = fits ? utf8_to_cp1252(os_error_text(error)) : "path too long";
+  const std::string named = utf8_to_cp1252(path);
+  log_printf(sink, {LogKind::cannot_write, named, reason}, "cannot write %s", named.c_str());
   return false;
 }
 

@@ -19,11 +19,12 @@ struct ProgramFile {
   std::string name;  // UTF-8, as the file system spells it: the file is rewritten under it
   ByteBuffer bytes;  // null when the file is absent or could not be read
   bool found = false;
+  OsError read_error = 0;  // why a file found has no bytes
 };
 
 struct LauncherFiles {
-  ProgramFile list{LIST_FILE_NAME, {}, false};
-  ProgramFile favourites{FAV_FILE_NAME, {}, false};
+  ProgramFile list{LIST_FILE_NAME, {}, false, 0};
+  ProgramFile favourites{FAV_FILE_NAME, {}, false, 0};
 };
 
 // Both files of the program folder (UTF-8); when the folder cannot be listed,

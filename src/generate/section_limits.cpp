@@ -15,13 +15,14 @@ int warn_at_section_limits(const RomTable& table, const std::vector<ListItem>& i
   for (int s = 0; s < SECTION_COUNT; ++s) {
     if (line_counts[s] > static_cast<std::uint32_t>(SECTION_ROM_LIMIT)) {
       ++warnings;
-      log_printf(sink, "WARNING: section %c has %u ROMs (VRAX limit %d)", SECTION_LETTERS[s],
-                 static_cast<unsigned>(line_counts[s]), SECTION_ROM_LIMIT);
+      log_printf(sink, {LogKind::warning}, "WARNING: section %c has %u ROMs (VRAX limit %d)",
+                 SECTION_LETTERS[s], static_cast<unsigned>(line_counts[s]), SECTION_ROM_LIMIT);
     }
     if (name_bytes[s] > static_cast<std::uint32_t>(SECTION_NAME_BYTES_LIMIT)) {
       ++warnings;
-      log_printf(sink, "WARNING: section %c names use %u bytes (VRAX limit %d)", SECTION_LETTERS[s],
-                 static_cast<unsigned>(name_bytes[s]), SECTION_NAME_BYTES_LIMIT);
+      log_printf(sink, {LogKind::warning}, "WARNING: section %c names use %u bytes (VRAX limit %d)",
+                 SECTION_LETTERS[s], static_cast<unsigned>(name_bytes[s]),
+                 SECTION_NAME_BYTES_LIMIT);
     }
   }
   return warnings;

@@ -18,9 +18,13 @@ int console_main(std::vector<std::u16string> arguments);
 inline constexpr int INTERRUPTED_EXIT = 130;
 
 bool stderr_is_terminal();
+// The width of the terminal on standard error in columns; 0 when unknown.
+int stderr_columns();
 
-// From now on the first Ctrl-C only raises the flag that interrupt_requested()
-// reports; a second one ends the process at once with INTERRUPTED_EXIT.
+// From now on the first Ctrl-C only raises the request that
+// interrupt_requested() reports; the first call that reports it takes it up.
+// A further Ctrl-C either belongs to that request or ends the process at once
+// with INTERRUPTED_EXIT, as interrupt_ends_at_once decides.
 void install_interrupt_handler();
 bool interrupt_requested();
 

@@ -46,10 +46,32 @@ class ReadHandle {
   virtual void will_read(std::int64_t /*offset*/, std::int64_t /*length*/) {}
 };
 
+// Why an operation of the OS failed, in the system's own code: errno on POSIX,
+// GetLastError on Windows; 0 when the system gave none.
+using OsError = int;
+
+// The system's words for the code, UTF-8 ("Permission denied"); empty for 0.
+std::string os_error_text(OsError error);
+
 enum class WriteOutcome {
   written,      // every byte is in the file and on the disk
   not_created,  // the file could not be opened for writing
   incomplete,   // opened, but a write, the flush to disk or the close failed
+};
+
+struct WriteResult {
+  WriteOutcome outcome = WriteOutcome::written;
+  OsError error = 0;  // why, when not written
+  friend bool operator==(const WriteResult& result, WriteOutcome outcome) {
+    return result.outcome == outcome;
+  }
+};
+
+// Done, or why not.
+struct OsResult {
+  bool done = true;
+  OsError error = 0;
+  explicit operator bool() const { return done; }
 };
 
 class FileSystem {
@@ -63,16 +85,17 @@ class FileSystem {
   virtual PathKind path_kind(std::u16string_view path) = 0;
   // Identity of the folder at path (links followed), or nothing.
   virtual std::optional<FolderIdentity> folder_identity(std::u16string_view path) = 0;
-  // Null when the file cannot be opened.
-  virtual std::unique_ptr<ReadHandle> open_shared_read(std::u16string_view path) = 0;
+  // Null when the file cannot be opened; error, when given, then says why.
+  virtual std::unique_ptr<ReadHandle> open_shared_read(std::u16string_view path,
+                                                       OsError* error = nullptr) = 0;
   // Creates or truncates path and writes the bytes through to the disk.
-  virtual WriteOutcome write_file(std::u16string_view path, const std::uint8_t* data,
-                                  std::size_t size) = 0;
+  virtual WriteResult write_file(std::u16string_view path, const std::uint8_t* data,
+                                 std::size_t size) = 0;
   // Copies a file onto `to`, replacing a file of that name.
   virtual bool copy_file(std::u16string_view from, std::u16string_view to) = 0;
   // Renames `from` onto `to`, replacing a file of that name, then makes the
   // rename durable (a failure of that last step does not change the result).
-  virtual bool rename_replace(std::u16string_view from, std::u16string_view to) = 0;
+  virtual OsResult rename_replace(std::u16string_view from, std::u16string_view to) = 0;
 };
 
 // The real file system of this platform.

@@ -9,8 +9,11 @@
 
 namespace quorbel {
 
-ByteBuffer read_whole_file(std::u16string_view path, FileSystem& fs) {
-  std::unique_ptr<ReadHandle> file = fs.open_shared_read(path);
+ByteBuffer read_whole_file(std::u16string_view path, FileSystem& fs, OsError* error) {
+  OsError ignored = 0;
+  if (error == nullptr) error = &ignored;
+  *error = 0;
+  std::unique_ptr<ReadHandle> file = fs.open_shared_read(path, error);
   if (!file) return {};
   const std::int64_t size = file->size();
   // The callers' files are small; anything past a signed 32-bit count is refused
@@ -37,7 +40,10 @@ bool form_sibling_name(char (&name)[SAFE_WRITE_PATH_BUFFER], const char* path, c
 }  // namespace
 
 int write_file_safely(const char* path, const std::uint8_t* data, std::size_t size,
-                      FileSystem& fs) {
+                      FileSystem& fs, OsError* error) {
+  OsError ignored = 0;
+  if (error == nullptr) error = &ignored;
+  *error = 0;
   char temporary_name[SAFE_WRITE_PATH_BUFFER];
   char backup_name[SAFE_WRITE_PATH_BUFFER];
   // A cut name would write or overwrite some other file.
@@ -52,8 +58,14 @@ int write_file_safely(const char* path, const std::uint8_t* data, std::size_t si
   // call found it; a failed copy leaves the older backup and changes nothing else.
   if (fs.path_kind(target) != PathKind::missing) fs.copy_file(target, backup);
 
-  if (fs.write_file(temporary, data, size) != WriteOutcome::written) return 0;
-  return fs.rename_replace(temporary, target) ? 1 : 0;
+  if (const WriteResult written = fs.write_file(temporary, data, size);
+      written.outcome != WriteOutcome::written) {
+    *error = written.error;
+    return 0;
+  }
+  const OsResult renamed = fs.rename_replace(temporary, target);
+  *error = renamed.error;
+  return renamed ? 1 : 0;
 }
 
 }  // namespace quorbel

@@ -11,16 +11,19 @@
 
 namespace quorbel {
 
-// The file's bytes, or a null buffer when it cannot be opened or read whole.
-ByteBuffer read_whole_file(std::u16string_view path, FileSystem& fs = os_file_system());
+// The file's bytes, or a null buffer when it cannot be opened or read whole;
+// error, when given, then receives the system's reason (0 when it gave none).
+ByteBuffer read_whole_file(std::u16string_view path, FileSystem& fs = os_file_system(),
+                           OsError* error = nullptr);
 
 // Size of the buffers in which the ".tmp" and ".bak" names are formed.
 inline constexpr std::size_t SAFE_WRITE_PATH_BUFFER = 1100;
 
 // Writes path + ".tmp", refreshes path + ".bak" from the target, then renames
 // the temporary file onto the target. `path` is UTF-8. 1 when the target now
-// holds exactly the bytes, 0 otherwise (the target is then unchanged).
+// holds exactly the bytes, 0 otherwise (the target is then unchanged, and
+// error, when given, receives the system's reason, 0 when it gave none).
 int write_file_safely(const char* path, const std::uint8_t* data, std::size_t size,
-                      FileSystem& fs = os_file_system());
+                      FileSystem& fs = os_file_system(), OsError* error = nullptr);
 
 }  // namespace quorbel

@@ -143,7 +143,7 @@ class PiecemealFileSystem : public MemoryFileSystem {
   PiecemealFileSystem(std::string stored, std::int64_t reported, int piece)
       : stored_(std::move(stored)), reported_(reported), piece_(piece) {}
 
-  std::unique_ptr<ReadHandle> open_shared_read(std::u16string_view) override {
+  std::unique_ptr<ReadHandle> open_shared_read(std::u16string_view, OsError* = nullptr) override {
     return std::make_unique<Handle>(*this);
   }
   int reads = 0;

@@ -123,7 +123,8 @@ void scan_file(ScanContext& context, const LogSink& log, const DirEntry& entry,
   auto named = [&] { return join_relative(long_path, long_prefix, entry.long_name); };
   if (entry.short_name[0] == '\0') {
     ++context.rejected_count;
-    log_printf(log, "rejected (no 8.3 name): %s", named());
+    log_printf(log, {LogKind::rejected, named(), "no 8.3 name"}, "rejected (no 8.3 name): %s",
+               long_path);
     return;
   }
   char short_path[SCAN_PATH_BUFFER];
@@ -132,12 +133,14 @@ void scan_file(ScanContext& context, const LogSink& log, const DirEntry& entry,
   const std::size_t short_length = std::strlen(short_path);
   if (short_length > MAX_SHORT_PATH) {
     ++context.rejected_count;
-    log_printf(log, "rejected (8.3 path longer than 31): %s", named());
+    log_printf(log, {LogKind::rejected, named(), "8.3 path longer than 31"},
+               "rejected (8.3 path longer than 31): %s", long_path);
     return;
   }
   if (context.options.check_signature && !has_signature(context, entry)) {
     ++context.rejected_count;
-    log_printf(log, "rejected (no AB signature): %s", named());
+    log_printf(log, {LogKind::rejected, named(), "no AB signature"},
+               "rejected (no AB signature): %s", long_path);
     return;
   }
   RomEntry rom;
@@ -161,7 +164,8 @@ void scan_subfolder(ScanContext& context, const LogSink& log, const DirEntry& en
   join_relative(long_path, long_prefix, entry.long_name);
   if (entry.short_name[0] == '\0') {
     ++context.rejected_count;
-    log_printf(log, "skipped folder without 8.3 name: %s", long_path);
+    log_printf(log, {LogKind::skipped, long_path, "no 8.3 name"},
+               "skipped folder without 8.3 name: %s", long_path);
     return;
   }
   // A linked folder that leads back up the path would repeat the walk below it
@@ -170,7 +174,8 @@ void scan_subfolder(ScanContext& context, const LogSink& log, const DirEntry& en
   const std::optional<FolderIdentity> identity = context.fs->folder_identity(entry.full_path);
   if (identity && std::find(context.folder_path.begin(), context.folder_path.end(), *identity) !=
                       context.folder_path.end()) {
-    log_printf(log, "skipped folder loop: %s", long_path);
+    log_printf(log, {LogKind::skipped, long_path, "folder loop"}, "skipped folder loop: %s",
+               long_path);
     return;
   }
   char short_path[SCAN_PATH_BUFFER];
@@ -198,7 +203,8 @@ void scan_tree(ScanContext& context, const LogSink& log, std::u16string_view fol
                std::optional<FolderIdentity> identity) {
   DirListing listing;
   if (list_folder(folder, listing, *context.fs) != 0) {
-    log_printf(log, "cannot read folder: %s", long_prefix[0] != '\0' ? long_prefix : "(root)");
+    const char* named = long_prefix[0] != '\0' ? long_prefix : "(root)";
+    log_printf(log, {LogKind::cannot_read, long_prefix}, "cannot read folder: %s", named);
     return;
   }
   if (identity) context.folder_path.push_back(*identity);

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include "common/log.h"
 #include "frontend/ui_strings.h"
 #include "window/log_box.h"
 #include "window/program_paths.h"
@@ -30,6 +31,7 @@ struct FrontEnd {
   HWND generate_button = nullptr;
   LogBox log;
   HWND status_line = nullptr;
+  bool unattended = false;  // "/go": no question is asked
 };
 FrontEnd& front_end();
 
@@ -48,7 +50,7 @@ LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
 void on_generate(HWND owner);
 void browse_for_folder(HWND owner);
 int CALLBACK browse_dialog_callback(HWND dialog, UINT message, LPARAM param, LPARAM data);
-int on_log_line(const char* text, int user);
+int on_log_line(const LogLine& line, int user);
 // Gathers the line for the log box, which shows it at the next pump or at
 // the end of the run.
 void append_log_line(const wchar_t* text);

@@ -2,9 +2,11 @@
 // list builder.
 #include <shlobj.h>
 
+#include <iterator>
 #include <optional>
 #include <string>
 
+#include "common/bounded_format.h"
 #include "frontend/closing_lines.h"
 #include "frontend/folder_choice.h"
 #include "frontend/request_paths.h"
@@ -27,6 +29,17 @@ void repost_pending_quit() {
 
 void warn(HWND owner, const wchar_t* text) {
   MessageBoxW(owner, text, text_of(TEXT_ERROR), MB_OK | MB_ICONWARNING);
+}
+
+// Asked when the run would empty the old list; No is the default answer.
+bool confirm_emptying(HWND owner, int old_lines) {
+  // The lines it would remove stand in the log behind the question.
+  front_end().log.show_all();
+  char16_t text[600];
+  format_wide_bounded(text, std::size(text),
+                      extra_text(*front_end().strings, EXTRA_CONFIRM_EMPTYING), old_lines);
+  return MessageBoxW(owner, wide(text), text_of(TEXT_TITLE),
+                     MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
 
 }  // namespace
@@ -65,6 +78,11 @@ void on_generate(HWND owner) {
                         &request.opt_update_favourites, &request.opt_preview};
   int id = ID_OPT_SUBFOLDERS;
   for (int* flag : flags) *flag = is_checked(id++);
+  // "/go" runs as it always has: nobody is there to answer.
+  if (!fe.unattended)
+    request.confirm_removing_every_line = [owner](int old_lines) {
+      return confirm_emptying(owner, old_lines);
+    };
 
   fe.log.clear();
   SetWindowTextW(fe.status_line, text_of(TEXT_SCANNING));
@@ -78,13 +96,17 @@ void on_generate(HWND owner) {
          closing_lines(*fe.strings, report, request.opt_preview != 0)) {
       append_log_line(wide(line.c_str()));
     }
+  } else if (result == BUILD_OLD_LIST_KEPT) {
+    append_log_line(wide(extra_text(*fe.strings, EXTRA_OLD_LIST_KEPT)));
   }
   fe.log.show_all();
 
   SetCursor(LoadCursorW(nullptr, IDC_ARROW));
   EnableWindow(fe.generate_button, TRUE);
   repost_pending_quit();
-  SetWindowTextW(fe.status_line, text_of(result == BUILD_OK ? TEXT_READY : TEXT_ERROR));
+  // Keeping the old list at the user's word is no failure.
+  const bool done = result == BUILD_OK || result == BUILD_OLD_LIST_KEPT;
+  SetWindowTextW(fe.status_line, text_of(done ? TEXT_READY : TEXT_ERROR));
 }
 
 void browse_for_folder(HWND owner) {
@@ -112,11 +134,11 @@ int CALLBACK browse_dialog_callback(HWND dialog, UINT message, LPARAM, LPARAM da
   return 0;
 }
 
-int on_log_line(const char* text, int) {
+int on_log_line(const LogLine& logged, int) {
   // A log line holds at most 1399 bytes, one unit each.
   wchar_t line[2600];
   line[0] = L'\0';
-  MultiByteToWideChar(1252, 0, text, -1, line, 2600);
+  MultiByteToWideChar(1252, 0, logged.text, -1, line, 2600);
   append_log_line(line);
   return 0;
 }

@@ -110,6 +110,7 @@ std::u16string default_scan_folder() {
 
 // One Generate with the options as created, then the log box saved beside the program.
 int run_unattended(HWND window) {
+  front_end().unattended = true;
   SendMessageW(window, WM_COMMAND, ID_GENERATE, 0);
 
   const std::u16string log = front_end().log.text();

@@ -3,15 +3,19 @@ under Wine (--wine RUNNER). Every run checks what the program wrote with the
 Python reader of the launcher's files, not with the program's own code."""
 
 import argparse
+import fcntl
 import json
 import os
 import pty
+import re
 import select
 import shutil
 import signal
 import subprocess
+import struct
 import sys
 import tempfile
+import termios
 import time
 import unittest
 
@@ -93,6 +97,39 @@ STANDARD_LINES = {
     ("G", "ROMS\\GALAGA.ROM", 16, "GALAGA.ROM"),
     ("K", "ROMS\\SUB\\KNIGHT.ROM", 48, "KNIGHT.ROM"),
 }
+
+
+# The one JSON object of a list run: its members in order, and their types.
+REPORT_FIELDS = ["roms_found", "list_entries", "new_count", "removed_count", "kept_count",
+                 "rejected_count", "fav_kept", "fav_removed", "list_written", "fav_written",
+                 "warning_count"]
+RUN_FIELDS = ["exit_code", "error", "result"] + REPORT_FIELDS + ["log"]
+LOG_KINDS = {"rejected", "skipped", "cannot_read", "removed", "unreadable_list", "warning",
+             "too_many_entries", "cannot_write", "folder_not_found", "no_short_name",
+             "cancelled", "nothing_written"}
+
+
+def check_run_schema(test, report, exit_code):
+    """The object against the schema that README documents."""
+    test.assertEqual(list(report), RUN_FIELDS)
+    test.assertEqual(report["exit_code"], exit_code)
+    test.assertEqual(report["error"] is None, exit_code == 0, report["error"])
+    if report["error"] is not None:
+        test.assertIsInstance(report["error"], str)
+    test.assertTrue(report["result"] is None or isinstance(report["result"], int))
+    for field in REPORT_FIELDS:
+        test.assertIsInstance(report[field], int, field)
+    for line in report["log"]:
+        test.assertLessEqual(set(line), {"kind", "path", "reason", "text"}, line)
+        test.assertIn(line["kind"], LOG_KINDS)
+        test.assertIsInstance(line["text"], str)
+        for optional in ("path", "reason"):
+            if optional in line:
+                test.assertTrue(isinstance(line[optional], str) and line[optional], line)
+
+
+def log_texts(report):
+    return [line["text"] for line in report["log"]]
 
 
 def line_set(lines):
@@ -234,9 +271,10 @@ class FirstAndSecondRun(CliTestCase):
         self.assertEqual((report["exit"], report["roms_found"]), (0, 1))
         self.assertEqual(line_set(self.card.list_lines()),
                          {("K", "ROMS\\SUB\\KNIGHT.ROM", 48, "KNIGHT.ROM")})
-        # Without a ROMS folder the root itself is scanned.
+        # Without a ROMS folder the root itself is scanned; none of the old
+        # list's ROMs is there, so only --force replaces it.
         shutil.rmtree(self.card.path("ROMS"))
-        report = self.run_json()
+        report = self.run_json("--force")
         self.assertEqual((report["exit"], report["roms_found"]), (0, 1))
         self.assertEqual(line_set(self.card.list_lines()), {("O", "OUTSIDE.ROM", 8, "OUTSIDE.ROM")})
 
@@ -247,10 +285,6 @@ class FirstAndSecondRun(CliTestCase):
 
 
 class JsonOutput(CliTestCase):
-    FIELDS = ["result", "roms_found", "list_entries", "new_count", "removed_count",
-              "kept_count", "rejected_count", "fav_kept", "fav_removed", "list_written",
-              "fav_written", "warning_count", "log"]
-
     def test_json_is_one_object_with_the_report_and_the_log(self):
         self.card.standard()
         self.card.write("VRAX.FAV", lf.encode_favourites([("ROMS\\GALAGA.ROM", 7, 0, 16, "G")]))
@@ -258,11 +292,13 @@ class JsonOutput(CliTestCase):
         self.assertEqual(result.returncode, 0)
         self.assertEqual(result.err, "")
         report = json.loads(result.out)
-        self.assertEqual(list(report), self.FIELDS)
+        check_run_schema(self, report, 0)
         self.assertEqual(
-            [report[k] for k in self.FIELDS[:-1]], [0, 3, 3, 3, 0, 0, 1, 1, 0, 1, 1, 0])
+            [report[k] for k in RUN_FIELDS[:-1]], [0, None, 0, 3, 3, 3, 0, 0, 1, 1, 0, 1, 1, 0])
         self.assertEqual(report["new_count"] + report["kept_count"], report["roms_found"])
-        self.assertEqual(report["log"], ["rejected (no AB signature): ROMS\\NOSIG.ROM"])
+        self.assertEqual(report["log"], [{
+            "kind": "rejected", "path": "ROMS\\NOSIG.ROM", "reason": "no AB signature",
+            "text": "rejected (no AB signature): ROMS\\NOSIG.ROM"}])
 
     def test_log_lines_are_utf8_whatever_the_bytes_on_disk(self):
         self.card.write("ROMS/Caf\u00e9 bar.rom", lf.rom_image(8))
@@ -270,10 +306,11 @@ class JsonOutput(CliTestCase):
         if WINE:
             # Windows gives the file an 8.3 name of its own, and the list
             # keeps the long name in Windows-1252.
-            self.assertEqual((report["roms_found"], report["log"]), (1, []))
+            self.assertEqual((report["roms_found"], log_texts(report)), (1, []))
             self.assertEqual([l["name"] for l in self.card.list_lines()], ["Caf\u00e9 bar.rom"])
         else:
-            self.assertEqual(report["log"], ["rejected (no 8.3 name): ROMS\\Caf\u00e9 bar.rom"])
+            self.assertEqual(log_texts(report), ["rejected (no 8.3 name): ROMS\\Caf\u00e9 bar.rom"])
+            self.assertEqual(report["log"][0]["path"], "ROMS\\Caf\u00e9 bar.rom")
 
 
 class FolderNamesOutsideAscii(CliTestCase):
@@ -292,11 +329,11 @@ class FolderNamesOutsideAscii(CliTestCase):
                 report = self.run_json(os.path.join("ROMS", folder))
                 if WINE:
                     # Windows gives every folder an 8.3 name of its own.
-                    self.assertEqual((report["exit"], report["roms_found"], report["log"]),
+                    self.assertEqual((report["exit"], report["roms_found"], log_texts(report)),
                                      (0, 1, []))
                     self.assertEqual([l["name"] for l in self.card.list_lines()], [rom])
                 else:
-                    self.assertEqual((report["exit"], report["log"]),
+                    self.assertEqual((report["exit"], log_texts(report)),
                                      (1, ["folder has no 8.3 name: " + "?" * len(folder)]))
 
     def test_log_lines_spell_the_folder_as_typed(self):
@@ -337,12 +374,9 @@ class ExitCodes(CliTestCase):
         cases = [
             (("--frobnicate",), "unknown option: --frobnicate"),
             (("--lang", "de"), "--lang takes en or fr"),
-            (("NOPE",), "NOPE: " + NOT_FOUND_EN),
-            (("ROMS/GALAGA.ROM",), NOT_FOUND_EN),
             (("--root", "ROMS", "."), OUTSIDE_EN),
             # A sibling whose name merely begins with the root's.
             ((os.path.join("..", "card2"),), OUTSIDE_EN),
-            (("--root", "missing"), NOT_FOUND_EN),
         ]
         for args, text in cases:
             with self.subTest(args=args):
@@ -356,9 +390,21 @@ class ExitCodes(CliTestCase):
         self.assertEqual((result.returncode, result.out), (2, ""))
         self.assertIn(deep + ": path too long", result.err)
 
-    def test_usage_errors_speak_french_too(self):
+    def test_a_folder_to_scan_that_is_not_there_exits_1(self):
+        self.card.standard()
+        for args, text in [(("NOPE",), "NOPE: " + NOT_FOUND_EN),
+                           (("ROMS/GALAGA.ROM",), NOT_FOUND_EN),
+                           (("--root", "missing"), NOT_FOUND_EN)]:
+            with self.subTest(args=args):
+                result = self.run_cli(*args)
+                self.assertEqual((result.returncode, result.out), (1, ""))
+                self.assertIn(text, result.err)
+        self.assertFalse(self.card.exists("romList.lch"))
+
+    def test_messages_speak_french_too(self):
         result = self.run_cli("NOPE", env=cli_environment(LANG="fr_FR.UTF-8"))
-        self.assertUsageError(result, "NOPE: Dossier introuvable.")
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("NOPE: Dossier introuvable.", result.err)
 
     def test_folder_without_an_8_3_name_exits_1(self):
         if WINE:
@@ -367,6 +413,7 @@ class ExitCodes(CliTestCase):
         result = self.run_cli("ROMS/Long Folder Name")
         self.assertEqual(result.returncode, 1)
         self.assertEqual(result.out, "folder has no 8.3 name: Long Folder Name\n")
+        self.assertEqual(result.err, "quorbel-cli: folder has no 8.3 name: Long Folder Name\n")
         self.assertFalse(self.card.exists("romList.lch"))
         report = self.run_json("ROMS/Long Folder Name")
         self.assertEqual((report["exit"], report["result"], report["roms_found"]), (1, -1, 0))
@@ -395,7 +442,7 @@ class ExitCodes(CliTestCase):
         report = self.run_json()
         self.assertEqual((report["exit"], report["list_written"], report["fav_written"]), (0, 1, 0))
         self.assertTrue(any(l.startswith("cannot write ") and l.endswith("VRAX.FAV")
-                            for l in report["log"]), report["log"])
+                            for l in log_texts(report)), report["log"])
 
     def test_too_many_entries_exits_4_and_writes_nothing(self):
         # 65536 images, one line each: one more than the list can hold.
@@ -403,11 +450,179 @@ class ExitCodes(CliTestCase):
         os.makedirs(folder)
         for i in range(65536):
             open(os.path.join(folder, f"R{i:05X}.ROM"), "wb").close()
-        report = self.run_json("--no-signature")
-        self.assertEqual((report["exit"], report["result"], report["list_entries"]),
+        result = self.run_cli("--json", "--no-signature")
+        report = json.loads(result.out)
+        check_run_schema(self, report, 4)
+        self.assertEqual((result.returncode, report["result"], report["list_entries"]),
                          (4, -3, 65536))
-        self.assertEqual(report["log"][-1], "too many entries")
+        self.assertEqual(report["log"][-1], {"kind": "too_many_entries", "text": "too many entries"})
+        message = "too many entries: 65536 lines, the launcher's list holds at most 65535"
+        self.assertEqual(report["error"], message)
+        self.assertEqual(result.err, "quorbel-cli: " + message + "\n")
         self.assertFalse(self.card.exists("romList.lch"))
+
+
+class FailuresOnStandardError(CliTestCase):
+    """Every failure: its exit code, and one line "quorbel-cli: MESSAGE" on
+    standard error whatever the output asked for; with --json the same
+    message is the object's error."""
+
+    def old_list_of_gone_roms(self):
+        return self.card.write("romList.lch", lf.encode_list(
+            [(7, 8, "ROMS\\GONE1.ROM", "Gone one"), (7, 8, "ROMS\\GONE2.ROM", "Gone two")]))
+
+    def no_short_name(self):
+        self.card.write("ROMS/Long Folder Name/GAME.ROM", lf.rom_image(8))
+
+    def list_not_writable(self):
+        os.makedirs(self.card.path("romList.lch.tmp"))
+
+    def favourites_not_writable(self):
+        self.card.write("VRAX.FAV", lf.encode_favourites([("ROMS\\GALAGA.ROM", 7, 3, 16, "G")]))
+        os.makedirs(self.card.path("VRAX.FAV.tmp"))
+
+    def empty_folder(self):
+        self.old_list_of_gone_roms()
+        os.makedirs(self.card.path("EMPTY"))
+
+    CASES = [  # setup, arguments, exit code, the message, natively only
+        (None, ("--frobnicate",), 2,
+         r"unknown option: --frobnicate \(see 'quorbel-cli --help'\)", False),
+        (None, ("NOPE",), 1, r"NOPE: " + re.escape(NOT_FOUND_EN), False),
+        (None, ("--root", "ROMS", "."), 2, r".+: " + re.escape(OUTSIDE_EN) + r" \(--root .+\)",
+         False),
+        ("no_short_name", ("ROMS/Long Folder Name",), 1,
+         r"folder has no 8\.3 name: Long Folder Name", True),
+        ("list_not_writable", (), 5, r"cannot write .+romList\.lch: \S.*", False),
+        ("empty_folder", ("EMPTY",), 6,
+         r"nothing written: the run would remove every line of romList\.lch \(2 in all\), "
+         r"and the names typed into it; --force does it anyway", False),
+        ("favourites_not_writable", (), 0, r"cannot write .+VRAX\.FAV: \S.*", False),
+    ]
+
+    def test_each_failure_says_one_line_and_exits_with_its_code(self):
+        for setup, args, code, message, native_only in self.CASES:
+            if native_only and WINE:
+                continue
+            for style in ((), ("-q",), ("--json",)):
+                with self.subTest(args=args, style=style):
+                    shutil.rmtree(self.card.root)
+                    os.makedirs(self.card.root)
+                    self.card.standard()
+                    if setup:
+                        getattr(self, setup)()
+                    result = self.run_cli(*(args + style))
+                    self.assertEqual(result.returncode, code, result.out + result.err)
+                    lines = result.err.splitlines()
+                    self.assertEqual(len(lines), 1, result.err)
+                    self.assertRegex(lines[0], "^quorbel-cli: " + message + "$")
+                    if style == ("-q",):
+                        self.assertEqual(result.out, "")
+                    if style == ("--json",):
+                        report = json.loads(result.out)
+                        check_run_schema(self, report, code)
+                        if code != 0:
+                            self.assertEqual(report["error"], lines[0][len("quorbel-cli: "):])
+
+    def test_a_failure_names_the_systems_reason(self):
+        self.card.standard()
+        self.list_not_writable()
+        report = self.run_json()
+        written = [l for l in report["log"] if l["kind"] == "cannot_write"]
+        self.assertEqual(len(written), 1, report["log"])
+        self.assertTrue(written[0]["path"].endswith("romList.lch"), written[0])
+        self.assertEqual(written[0]["text"], "cannot write " + written[0]["path"])
+        self.assertEqual(report["error"], written[0]["text"] + ": " + written[0]["reason"])
+        if not WINE:
+            self.assertEqual(written[0]["reason"], os.strerror(21))  # EISDIR
+
+    def test_standard_output_that_cannot_be_written_exits_7(self):
+        self.card.standard()
+        self.card.write("VRAX.FAV", lf.encode_favourites([("ROMS\\GALAGA.ROM", 7, 3, 16, "G")]))
+        for args in [("--preview",), ("--preview", "--json"), ("--help",), ("--version",),
+                     ("show", "VRAX.FAV"), ("--frobnicate", "--json")]:
+            with self.subTest(args=args), open("/dev/full", "wb") as full:
+                done = subprocess.run(cli_command(args), cwd=self.card.root, env=cli_environment(),
+                                      stdin=subprocess.DEVNULL, stdout=full,
+                                      stderr=subprocess.PIPE, timeout=300)
+                err = done.stderr.decode().replace("\r\n", "\n")
+                expected = 2 if "--frobnicate" in args else 7
+                self.assertEqual(done.returncode, expected, err)
+                self.assertIn("quorbel-cli: cannot write to standard output", err)
+
+    def test_a_reader_that_went_away_ends_it_quietly(self):
+        if WINE:
+            self.skipTest("a closed pipe ends a POSIX program by its signal")
+        read, write = os.pipe()
+        os.close(read)
+        done = subprocess.run(cli_command(["--help"]), stdout=write, stderr=subprocess.PIPE,
+                              stdin=subprocess.DEVNULL, timeout=60)
+        os.close(write)
+        self.assertEqual((done.returncode, done.stderr), (-signal.SIGPIPE, b""))
+
+
+class EmptyingGuard(CliTestCase):
+    """A run that would remove every line of the old list writes nothing
+    unless --force is given: a mistyped or empty folder must not wipe out
+    the names typed into the list."""
+
+    def setUp(self):
+        super().setUp()
+        self.card.standard()
+        self.old = lf.encode_list([(7, 8, "ROMS\\GONE.ROM", "A name typed by hand")])
+        self.card.write("romList.lch", self.old)
+        self.card.write("romList.lch.bak", b"the backup of an earlier run")
+        os.makedirs(self.card.path("ROMS/EMPTY"))
+
+    def test_without_force_nothing_is_written(self):
+        for folder in ("ROMS/EMPTY", "ROMS"):  # no ROM at all, or only new ones
+            with self.subTest(folder=folder):
+                result = self.run_cli(folder)
+                self.assertEqual(result.returncode, 6, result.out + result.err)
+                self.assertIn("removed from list: ROMS\\GONE.ROM", result.out.splitlines())
+                self.assertNotIn(CLOSING_EN["written"], result.out)
+                self.assertIn("--force does it anyway", result.err)
+                self.assertEqual(self.card.read("romList.lch"), self.old)
+                self.assertEqual(self.card.read("romList.lch.bak"), b"the backup of an earlier run")
+                self.assertNoTemporaryFiles()
+
+    def test_a_preview_only_reports(self):
+        result = self.run_cli("--preview", "ROMS/EMPTY")
+        self.assertEqual((result.returncode, result.err), (0, ""))
+        self.assertEqual(result.out.splitlines()[-1], CLOSING_EN["preview"])
+
+    def test_force_writes_as_before(self):
+        result = self.run_cli("--force", "ROMS/EMPTY")
+        self.assertEqual((result.returncode, result.err), (0, ""))
+        self.assertEqual(result.out.splitlines()[-2:],
+                         [summary(0, 0, 0, 1, 0, 0), CLOSING_EN["written"]])
+        self.assertEqual(self.card.list_lines(), [])
+        self.assertEqual(self.card.read("romList.lch.bak"), self.old)
+
+    def test_a_list_that_keeps_one_line_is_written(self):
+        self.card.write("romList.lch", lf.encode_list(
+            [(7, 16, "ROMS\\GALAGA.ROM", "Galaga typed"), (7, 8, "ROMS\\GONE.ROM", "Gone")]))
+        self.run_ok()
+        self.assertIn("Galaga typed", [l["name"] for l in self.card.list_lines()])
+
+
+def terminal_screen(text, columns):
+    """What a terminal of that width shows after the text: its lines, and
+    whether any line ran past the last column."""
+    lines, line, cursor, wrapped = [], [], 0, False
+    for char in text:
+        if char == "\r":
+            cursor = 0
+        elif char == "\n":
+            lines.append("".join(line).rstrip())
+            line, cursor = [], 0
+        else:
+            if cursor >= columns:
+                wrapped = True
+            line[cursor:cursor + 1] = [char]
+            cursor += 1
+    lines.append("".join(line).rstrip())
+    return {"lines": lines, "wrapped": wrapped}
 
 
 class Interrupt(CliTestCase):
@@ -416,9 +631,11 @@ class Interrupt(CliTestCase):
         if WINE:
             self.skipTest("Ctrl-C is not sent to a program under Wine here")
 
-    def start_on_terminal(self, *args):
+    def start_on_terminal(self, *args, columns=None):
         """The program with its standard error on a pseudo-terminal."""
         master, slave = pty.openpty()
+        if columns is not None:
+            fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, columns, 0, 0))
         process = subprocess.Popen(cli_command(args), cwd=self.card.root, env=cli_environment(),
                                    stdout=subprocess.PIPE, stderr=slave)
         os.close(slave)
@@ -478,11 +695,57 @@ class Interrupt(CliTestCase):
         os.close(master)
         self.assertEqual(process.returncode, 0)
         # Every record is an image taken up, so the two counts go together.
-        for entries in (64, 128, 192):
-            self.assertIn(f"\rScanning... {entries} entries looked at, {entries} ROMs found", seen)
+        drawn = re.findall(r"\rScanning\.\.\. (\d+) entries looked at, (\d+) ROMs found", seen)
+        self.assertEqual(drawn[0], ("0", "0"), seen)
+        for entries, roms in drawn:
+            self.assertEqual(entries, roms, seen)
 
-    def test_second_ctrl_c_ends_at_once(self):
-        self.interrupt(2)
+    def test_ctrl_c_twice_in_a_row_is_one_request(self):
+        # A terminal signals the whole process group: both come at once.
+        self.assertEqual(self.interrupt(2).splitlines()[-1], "cancelled")
+
+    def test_timeout_sends_int_to_the_group_and_the_run_is_cancelled(self):
+        # Large images without signature: each is read at many places, so the
+        # scan outlasts the timeout by far.
+        folder = self.card.path("ROMS")
+        os.makedirs(folder)
+        for i in range(20000):
+            with open(os.path.join(folder, f"S{i:05d}.ROM"), "wb") as f:
+                f.truncate(128 * 1024)
+        old = self.card.write("romList.lch", lf.encode_list([(1, 8, "ROMS\\A.ROM", "Typed")]))
+        with open(old, "rb") as f:
+            old_bytes = f.read()
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            done = subprocess.run(["timeout", "--preserve-status", "-s", "INT", "0.3"] +
+                                  cli_command([]), cwd=self.card.root, env=cli_environment(),
+                                  stdin=subprocess.DEVNULL, stdout=out, stderr=err, timeout=300)
+            out.seek(0)
+            err.seek(0)
+            lines = out.read().decode().splitlines()
+            errors = err.read().decode()
+        self.assertEqual(done.returncode, 130, errors)
+        self.assertEqual(lines[-1], "cancelled")
+        self.assertEqual(errors, "quorbel-cli: cancelled\n")
+        self.assertEqual(self.card.read("romList.lch"), old_bytes)
+        self.assertFalse(self.card.exists("romList.lch.bak"))
+        self.assertNoTemporaryFiles()
+
+    def test_progress_line_fits_the_terminal_and_leaves_nothing(self):
+        for i in range(3000):
+            self.card.write(f"ROMS/G{i:04d}.ROM", lf.rom_image(8))
+        for columns in (20, 40, 200):
+            with self.subTest(columns=columns):
+                process, master = self.start_on_terminal("--preview", columns=columns)
+                process.communicate(timeout=60)
+                seen = self.read_terminal(master, timeout=2).decode()
+                os.close(master)
+                self.assertEqual(process.returncode, 0)
+                self.assertIn("Scanning", seen)
+                screen = terminal_screen(seen, columns)
+                self.assertFalse(screen["wrapped"], repr(seen))
+                self.assertEqual(screen["lines"], [""], repr(seen))
+                for piece in re.split("[\r\n]", seen):
+                    self.assertLess(len(piece), columns, repr(piece))
 
     def test_progress_line_is_erased_and_only_on_a_terminal(self):
         self.card.standard()
@@ -537,13 +800,22 @@ class QuietAndOddInput(CliTestCase):
         self.assertEqual((result.out, result.err), ("", ""))
         self.assertTrue(self.card.exists("romList.lch"))
 
+    def test_quiet_keeps_the_warnings_of_the_limits(self):
+        for i in range(256):
+            self.card.write(f"ROMS/A{i:03d}.ROM", lf.rom_image(8))
+        self.card.write("ROMS/NOSIG.ROM", lf.rom_image(8, signature=False))
+        result = self.run_ok("-q")
+        self.assertEqual((result.out, result.err),
+                         ("WARNING: section A has 256 ROMs (VRAX limit 255)\n", ""))
+        self.assertIn("rejected (no AB signature): ROMS\\NOSIG.ROM", self.run_ok().out)
+
     def test_damaged_old_files_are_logged_and_replaced(self):
         self.card.standard()
         self.card.write("romList.lch", b"Korvaden Rom File List, but cut short")
         self.card.write("VRAX.FAV", b"not favourites at all")
         report = self.run_json()
         self.assertEqual(report["exit"], 0)
-        self.assertIn("existing romList.lch ignored (unreadable)", report["log"])
+        self.assertIn("existing romList.lch ignored (unreadable)", log_texts(report))
         self.assertEqual((report["new_count"], report["fav_written"]), (3, 0))
         self.assertEqual(self.card.read("romList.lch.bak"), b"Korvaden Rom File List, but cut short")
         self.assertEqual(self.card.read("VRAX.FAV"), b"not favourites at all")
@@ -565,7 +837,12 @@ class Show(CliTestCase):
         text = self.run_ok("show", "romList.lch").out
         self.assertTrue(text.startswith("romList.lch: list file, 3 lines\n"), text)
         self.assertIn("Section G: 1/255 lines, 11/10240 name bytes\n", text)
-        self.assertEqual(text.count("Section "), 27)
+        self.assertEqual(text.count("Section "), 3)
+        self.assertTrue(text.endswith("\nSections #, B, C, D, E, F, H, I, J, L, M, N, O, P, Q, R, "
+                                      "S, T, U, V, W, X, Y, Z: empty\n"), text)
+        everything = self.run_ok("show", "--all", "romList.lch").out
+        self.assertEqual(everything.count("Section "), 27)
+        self.assertIn("Section Z: 0/255 lines, 0/10240 name bytes\n", everything)
         self.assertRegex(text, r"\n +0 +16 KiB  ROMS\\GALAGA\.ROM +GALAGA\.ROM\n")
 
         shown = json.loads(self.run_ok("show", "--json", "romList.lch").out)
@@ -615,13 +892,25 @@ class Show(CliTestCase):
         for name, data, problem in cases:
             with self.subTest(name=name):
                 self.card.write(name, data)
-                for args in [("show", name), ("show", name, "--json")]:
-                    result = self.run_cli(*args)
-                    self.assertEqual((result.returncode, result.out), (1, ""))
-                    self.assertIn(name + ": " + problem, result.err)
+                result = self.run_cli("show", name)
+                self.assertEqual((result.returncode, result.out), (1, ""))
+                self.assertRegex(result.err, "^quorbel-cli: " + re.escape(name + ": " + problem))
+                shown = self.run_cli("show", name, "--json")
+                report = json.loads(shown.out)
+                self.assertEqual((shown.returncode, shown.err), (1, result.err))
+                self.assertEqual(report, {"exit_code": 1, "file": name,
+                                          "error": result.err[len("quorbel-cli: "):-1]})
         missing = self.run_cli("show", "nothing.lch")
         self.assertEqual(missing.returncode, 1)
-        self.assertIn("nothing.lch: cannot read the file", missing.err)
+        self.assertRegex(missing.err, r"^quorbel-cli: nothing\.lch: cannot read the file: \S.*\n$")
+        if not WINE:
+            self.assertIn(os.strerror(2), missing.err)  # ENOENT
+
+    def test_show_json_answers_with_the_exit_code_too(self):
+        self.card.standard()
+        self.run_ok()
+        shown = json.loads(self.run_ok("show", "romList.lch", "--json").out)
+        self.assertEqual((shown["exit_code"], shown["error"]), (0, None))
 
 
 def main():

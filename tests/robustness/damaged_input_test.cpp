@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <ostream>
@@ -70,7 +72,10 @@ class Card : public ::testing::Test {
     limits.timeout_seconds = 10;
     CliResult result = run_cli(card.run_arguments(), limits);
     EXPECT_FALSE(result.timed_out) << "the run hung";
-    EXPECT_EQ(result.err, "");
+    // A failure is also said on standard error; the test of it looks there.
+    if (result.exit_code == 0) {
+      EXPECT_EQ(result.err, "");
+    }
     return result;
   }
 
@@ -210,6 +215,8 @@ TEST_F(Card, FolderNamedLikeTheListIsNotReadAndNotReplaced) {
   // Replacing the folder would delete the user's files: the write fails instead.
   EXPECT_EQ(result.exit_code, 5) << result.out;
   EXPECT_TRUE(has_line(result.out, "cannot write " + card.path("romList.lch").string())) << result.out;
+  EXPECT_EQ(result.err, "quorbel-cli: cannot write " + card.path("romList.lch").string() +
+                            ": " + std::strerror(EISDIR) + "\n");
   EXPECT_FALSE(has_line(result.out, IGNORED));
   EXPECT_EQ(card.read("romList.lch/keep.txt"), "user data");
   EXPECT_EQ(names_in(card.read("romList.lch.tmp")), scanned_names());

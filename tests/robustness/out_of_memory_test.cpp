@@ -1,5 +1,5 @@
-// quorbel-cli when memory runs out: "out of memory" on standard error, exit
-// code 3, and the list file as it was. The child's address space is limited;
+// quorbel-cli when memory runs out: "out of memory" on standard error (and
+// the JSON object on standard output when asked for), exit code 3, and the list file as it was. The child's address space is limited;
 // under AddressSanitizer, which needs far more address space than any limit
 // would leave, the sanitizer's allocator is told to fail large blocks instead.
 #include <unistd.h>
@@ -59,6 +59,13 @@ TEST(OutOfMemory, HugeOldListEndsWithExitCode3AndStaysUntouched) {
   EXPECT_EQ(start, head);
   EXPECT_FALSE(std::filesystem::exists(card.path("romList.lch.tmp")));
   EXPECT_FALSE(std::filesystem::exists(card.path("romList.lch.bak")));
+
+  // With --json the one object is there all the same, made before the need.
+  result = run_cli(card.run_arguments({"--json"}), memory_budget(512 * MiB));
+  expect_out_of_memory(result);
+  EXPECT_TRUE(result.out.starts_with("{\"exit_code\":3,\"error\":\"out of memory\",\"result\":null,"))
+      << result.out;
+  EXPECT_TRUE(result.out.ends_with("\"log\":[]}\n")) << result.out;
 }
 
 // A tree whose listing alone needs more than the limit leaves: the failing

@@ -315,21 +315,26 @@ std::optional<FolderIdentity> MemoryFileSystem::folder_identity(std::u16string_v
   return FolderIdentity{1, folder->id};
 }
 
-std::unique_ptr<ReadHandle> MemoryFileSystem::open_shared_read(std::u16string_view path) {
+std::unique_ptr<ReadHandle> MemoryFileSystem::open_shared_read(std::u16string_view path,
+                                                               OsError* error) {
   const std::u16string key = key_of(path);
-  if (impl_->attempt(Op::open_read, key)) return nullptr;
   auto file = impl_->file_at(path);
-  if (!file) return nullptr;
+  const bool injected = impl_->attempt(Op::open_read, key);
+  if (injected || !file) {
+    if (error != nullptr) *error = injected ? MEMORY_FAILURE : MEMORY_NOT_FOUND;
+    return nullptr;
+  }
   return std::make_unique<Impl::Handle>(*impl_, key, file);
 }
 
-WriteOutcome MemoryFileSystem::write_file(std::u16string_view path, const std::uint8_t* data,
+WriteResult MemoryFileSystem::write_file(std::u16string_view path, const std::uint8_t* data,
                                           std::size_t size) {
   const std::u16string key = key_of(path);
   const Components parts = split(path);
   for (Op op : {Op::write_open, Op::write_short, Op::write_close}) impl_->count(op);
   auto parent = impl_->writable_parent(parts);
-  if (impl_->fails(Op::write_open, key) || !parent) return WriteOutcome::not_created;
+  if (impl_->fails(Op::write_open, key) || !parent)
+    return {WriteOutcome::not_created, parent ? MEMORY_FAILURE : MEMORY_NOT_FOUND};
   std::size_t kept = size;
   bool complete = true;
   if (impl_->fails(Op::write_short, key)) {
@@ -342,7 +347,8 @@ WriteOutcome MemoryFileSystem::write_file(std::u16string_view path, const std::u
   if (kept > 0) file->bytes.assign(reinterpret_cast<const char*>(data), kept);
   file->size = kept;
   Impl::put(parent, parts.back(), file);
-  return complete ? WriteOutcome::written : WriteOutcome::incomplete;
+  if (complete) return {};
+  return {WriteOutcome::incomplete, MEMORY_FAILURE};
 }
 
 // A failure registered on either name makes a copy or a rename fail.
@@ -360,22 +366,23 @@ bool MemoryFileSystem::copy_file(std::u16string_view from, std::u16string_view t
   return true;
 }
 
-bool MemoryFileSystem::rename_replace(std::u16string_view from, std::u16string_view to) {
+OsResult MemoryFileSystem::rename_replace(std::u16string_view from, std::u16string_view to) {
+  constexpr OsResult failed{false, MEMORY_FAILURE};
   impl_->count(Op::rename);
-  if (impl_->fails(Op::rename, key_of(from)) || impl_->fails(Op::rename, key_of(to))) return false;
+  if (impl_->fails(Op::rename, key_of(from)) || impl_->fails(Op::rename, key_of(to))) return failed;
   const Components from_parts = split(from);
   const Components to_parts = split(to);
   auto from_parent = impl_->parent_folder(from_parts);
   auto moving = from_parent ? Impl::child(from_parent, from_parts.back()) : nullptr;
   auto to_parent = impl_->parent_folder(to_parts);
-  if (!moving || !to_parent) return false;
+  if (!moving || !to_parent) return {false, MEMORY_NOT_FOUND};
   auto existing = Impl::child(to_parent, to_parts.back());
-  if (existing == moving) return true;
+  if (existing == moving) return {};
   // Only a file replaces, and only a file.
-  if (existing && (existing->kind != Node::Kind::file || moving->kind != Node::Kind::file)) return false;
+  if (existing && (existing->kind != Node::Kind::file || moving->kind != Node::Kind::file)) return failed;
   Impl::erase(from_parent, from_parts.back());
   Impl::put(to_parent, to_parts.back(), moving);
-  return true;
+  return {};
 }
 
 }  // namespace quorbel::testing

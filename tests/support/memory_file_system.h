@@ -17,6 +17,11 @@ namespace quorbel::testing {
 
 // Paths are split on the platform's separators ("/" works everywhere); the
 // first component is the root (use u"/card/..." or u"C:/card/...").
+// The codes of the failures this file system reports: the same numbers mean
+// "not found" and "access denied" (or "I/O error") on POSIX and on Windows.
+inline constexpr OsError MEMORY_NOT_FOUND = 2;
+inline constexpr OsError MEMORY_FAILURE = 5;
+
 class MemoryFileSystem : public FileSystem {
  public:
   enum class Op {
@@ -59,11 +64,12 @@ class MemoryFileSystem : public FileSystem {
   bool list_folder(std::u16string_view folder, std::vector<FoundEntry>& out) override;
   PathKind path_kind(std::u16string_view path) override;
   std::optional<FolderIdentity> folder_identity(std::u16string_view path) override;
-  std::unique_ptr<ReadHandle> open_shared_read(std::u16string_view path) override;
-  WriteOutcome write_file(std::u16string_view path, const std::uint8_t* data,
-                          std::size_t size) override;
+  std::unique_ptr<ReadHandle> open_shared_read(std::u16string_view path,
+                                               OsError* error = nullptr) override;
+  WriteResult write_file(std::u16string_view path, const std::uint8_t* data,
+                         std::size_t size) override;
   bool copy_file(std::u16string_view from, std::u16string_view to) override;
-  bool rename_replace(std::u16string_view from, std::u16string_view to) override;
+  OsResult rename_replace(std::u16string_view from, std::u16string_view to) override;
 
  private:
   struct Node;

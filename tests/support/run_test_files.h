@@ -122,13 +122,20 @@ class CollectedLog {
   CollectedLog(const CollectedLog&) = delete;
   CollectedLog& operator=(const CollectedLog&) = delete;
 
-  static int callback(const char* text, int) {
-    active()->lines.emplace_back(text);
+  static int callback(const LogLine& line, int) {
+    active()->lines.emplace_back(line.text);
+    active()->subjects.push_back({line.kind, std::string(line.path), std::string(line.reason)});
     return 0;
   }
   LogSink sink() const { return {&callback, 0}; }
 
+  struct Subject {
+    LogKind kind;
+    std::string path;
+    std::string reason;
+  };
   std::vector<std::string> lines;
+  std::vector<Subject> subjects;  // one for each line
 
  private:
   static CollectedLog*& active() {

@@ -19,8 +19,8 @@ inline std::vector<std::string>& logged() {
   static std::vector<std::string> lines;
   return lines;
 }
-inline int collect_line(const char* text, int) {
-  logged().emplace_back(text);
+inline int collect_line(const LogLine& line, int) {
+  logged().emplace_back(line.text);
   return 0;
 }
 

@@ -66,6 +66,7 @@ ENGLISH = {
     "too_long": "The folder path is too long: the folder to scan may take at most 519 characters, "
                 "the folder of this program at most 1023 bytes in UTF-8, and the folder to scan at "
                 "most 511 bytes below it.",
+    "kept": "Nothing written: romList.lch stays as it was.",
 }
 FRENCH_SUMMARY = ("{} ROM trouv\u00e9es, {} entr\u00e9es dans la liste ({} nouvelles, "
                   "{} retir\u00e9es, {} conserv\u00e9es), {} rejet\u00e9es.")
@@ -401,6 +402,60 @@ def scenario_window(harness):
     check(code == 0, f"exit code {code} after closing the window")
 
 
+def old_list_bytes(paths):
+    """A romList.lch whose lines name the given 8.3 paths, in section "#"."""
+    sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "scripts"))
+    import launcher_files
+    return launcher_files.encode_list([(0, 8, path, "1 typed name") for path in paths])
+
+
+def scenario_emptying_guard(harness):
+    # The folder chosen holds none of the old list's ROMs: the run would drop
+    # every name typed into the list, so the window asks first, No by default.
+    folder = harness.program_folder("guard")
+    (folder / "EMPTY").mkdir()
+    old = old_list_bytes(["GONE\\A.ROM", "GONE\\B.ROM"])
+    (folder / "romList.lch").write_bytes(old)
+    harness.start_window(folder)
+    controls = expect_controls(harness, folder)
+    harness.probe("set-text", 100, windows_path(folder / "EMPTY"))
+
+    for answer in ("No", "Yes"):
+        harness.click(controls[108])
+        box = harness.probe("message-box", 60000, timeout=90)
+        check(box["title"] == ENGLISH["title"], f"question title {box['title']!r}")
+        check("would remove every line of romList.lch (2 in all)" in box["text"],
+              f"question text {box['text']!r}")
+        buttons = {b["text"].replace("&", ""): b for b in box["buttons"]}
+        check(sorted(buttons) == ["No", "Yes"], f"buttons {box['buttons']}")
+        check(buttons["No"]["default"] and not buttons["Yes"]["default"],
+              f"the default answer is not No: {box['buttons']}")
+        harness.click(buttons[answer])
+        if answer == "No":
+            seen = harness.probe("wait-run", ENGLISH["kept"], 60000, timeout=90)
+            check(seen["status"] == ENGLISH["ready"], f"status {seen['status']!r}")
+            check((folder / "romList.lch").read_bytes() == old, "No changed romList.lch")
+            left = sorted(p.name for p in folder.iterdir() if p.name.startswith("romList.lch."))
+            check(left == [], f"No left {left}")
+        else:
+            harness.probe("wait-run", ENGLISH["written"], 60000, timeout=90)
+            check((folder / "romList.lch").read_bytes() != old, "Yes did not write the list")
+            check((folder / "romList.lch.bak").read_bytes() == old, "no backup of the old list")
+    harness.probe("close")
+    check(harness.wait_window_gone() == 0, "exit code after closing the window")
+
+
+def scenario_go_writes_without_asking(harness):
+    folder = harness.program_folder("go-guard")
+    old = old_list_bytes(["GONE\\A.ROM"])
+    (folder / "romList.lch").write_bytes(old)
+    shutil.rmtree(folder / "ROMS")
+    (folder / "ROMS").mkdir()
+    lines = go_run(harness, folder)
+    check(lines[-1] == ENGLISH["written"], f"last line {lines[-1]!r}")
+    check((folder / "romList.lch.bak").read_bytes() == old, "no backup of the old list")
+
+
 def scenario_close_during_run(harness):
     # The close reaches the window while the run pumps its messages: the run
     # still finishes its files and the process then ends as after any close.
@@ -485,6 +540,8 @@ SCENARIOS = {
     "window": scenario_window,
     "close_during_run": scenario_close_during_run,
     "long_log": scenario_long_log,
+    "emptying_guard": scenario_emptying_guard,
+    "go_writes_without_asking": scenario_go_writes_without_asking,
 }
 
 

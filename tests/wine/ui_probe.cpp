@@ -151,8 +151,10 @@ int message_box(int milliseconds) {
     if (class_of(child) == L"Static") {
       text += window_text(child);
     } else if (class_of(child) == L"Button") {
+      const bool is_default = (GetWindowLongW(child, GWL_STYLE) & 0xF) == BS_DEFPUSHBUTTON;
       buttons += std::string(buttons.empty() ? "" : ", ") +
-                 "{\"text\": " + json_string(window_text(child)) + ", " + place_json(child) + "}";
+                 "{\"text\": " + json_string(window_text(child)) + ", \"default\": " +
+                 (is_default ? "true" : "false") + ", " + place_json(child) + "}";
     }
   }
   return print("{\"title\": " + json_string(window_text(box)) + ", \"text\": " + json_string(text) +

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -217,18 +218,24 @@ class PosixFileSystem : public FileSystem {
   // One open and nothing else: the scan opens every image, so a check here
   // would cost as much again as the open. Opened without blocking, a pipe
   // cannot hang the open; size() refuses what is no plain file.
-  std::unique_ptr<ReadHandle> open_shared_read(std::u16string_view path) override {
+  std::unique_ptr<ReadHandle> open_shared_read(std::u16string_view path,
+                                               OsError* error = nullptr) override {
     const int fd = open_retrying(native(path), O_RDONLY | O_NONBLOCK);
-    if (fd < 0) return nullptr;
+    if (fd < 0) {
+      if (error != nullptr) *error = errno;
+      return nullptr;
+    }
     return std::make_unique<PosixReadHandle>(fd);
   }
 
-  WriteOutcome write_file(std::u16string_view path, const std::uint8_t* data, std::size_t size) override {
+  WriteResult write_file(std::u16string_view path, const std::uint8_t* data, std::size_t size) override {
     UniqueFd fd(open_plain_file(native(path), O_WRONLY | O_CREAT | O_TRUNC, 0666));
-    if (!fd) return WriteOutcome::not_created;
+    if (!fd) return {WriteOutcome::not_created, errno};
     const bool written = write_all(fd.get(), data, size) && ::fsync(fd.get()) == 0;
+    const OsError write_error = written ? 0 : errno;
     const bool closed = fd.close();
-    return written && closed ? WriteOutcome::written : WriteOutcome::incomplete;
+    if (written && closed) return {};
+    return {WriteOutcome::incomplete, written ? errno : write_error};
   }
 
   // The copy is made under a temporary name and renamed onto the target, so
@@ -253,14 +260,14 @@ class PosixFileSystem : public FileSystem {
     return false;
   }
 
-  bool rename_replace(std::u16string_view from, std::u16string_view to) override {
+  OsResult rename_replace(std::u16string_view from, std::u16string_view to) override {
     const std::string target = native(to);
-    if (::rename(native(from).c_str(), target.c_str()) != 0) return false;
+    if (::rename(native(from).c_str(), target.c_str()) != 0) return {false, errno};
     // The rename lives in the folder's own data: sync it so that it survives a
     // power cut. The rename itself already happened, whatever this gives.
     UniqueFd folder(open_retrying(parent_of(target), O_RDONLY | O_DIRECTORY));
     if (folder) ::fsync(folder.get());
-    return true;
+    return {};
   }
 };
 
@@ -274,6 +281,8 @@ FileSystem& os_file_system() {
 bool is_path_separator(char16_t c) { return c == u'/'; }
 
 char16_t native_separator() { return u'/'; }
+
+std::string os_error_text(OsError error) { return error == 0 ? "" : std::strerror(error); }
 
 bool paths_fold_case() {
 #ifdef __APPLE__

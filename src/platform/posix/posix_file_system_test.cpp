@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 
 #include <algorithm>
@@ -119,12 +120,13 @@ class FileSizeLimit {
 
 TEST(PosixWrites, AWriteThatFailsAfterTheOpenIsIncomplete) {
   TempDir dir;
-  WriteOutcome outcome;
+  WriteResult result;
   {
     FileSizeLimit limit;
-    outcome = os_file_system().write_file(dir.wide("list.lch"), bytes_of("0123456789"), 10);
+    result = os_file_system().write_file(dir.wide("list.lch"), bytes_of("0123456789"), 10);
   }
-  EXPECT_EQ(outcome, WriteOutcome::incomplete);
+  EXPECT_EQ(result, WriteOutcome::incomplete);
+  EXPECT_EQ(result.error, EFBIG);
 }
 
 TEST(PosixWrites, ACopyThatFailsLeavesTheTargetAsItWasAndNoPartialFile) {

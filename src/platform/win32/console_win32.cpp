@@ -8,20 +8,36 @@
 #include <atomic>
 #include <cstdio>
 
+#include "platform/interrupt_rule.h"
+
 namespace quorbel {
 
 namespace {
 
-std::atomic<int> interrupt_count{0};
+std::atomic<bool> interrupt_seen{false};
+std::atomic<bool> interrupt_taken{false};
+// GetTickCount64 in milliseconds, cut to unsigned: only differences count.
+std::atomic<unsigned> first_interrupt_at{0};
+std::atomic<unsigned> interrupt_taken_at{0};
+
+unsigned tick_ms() { return static_cast<unsigned>(GetTickCount64()); }
 
 // Runs on a thread of its own that the system starts for each event.
 BOOL WINAPI on_console_event(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-  if (interrupt_count.fetch_add(1) > 0) {
-    std::fputc('\n', stderr);
-    std::fflush(stderr);
-    TerminateProcess(GetCurrentProcess(), INTERRUPTED_EXIT);
+  const unsigned now = tick_ms();
+  if (!interrupt_seen.load()) {
+    // The time before the flag: the flag's readers then find the time set.
+    first_interrupt_at.store(now);
+    interrupt_seen.store(true);
+    return TRUE;
   }
+  if (!interrupt_ends_at_once(now, first_interrupt_at.load(), interrupt_taken.load(),
+                              interrupt_taken_at.load()))
+    return TRUE;
+  std::fputc('\n', stderr);
+  std::fflush(stderr);
+  TerminateProcess(GetCurrentProcess(), INTERRUPTED_EXIT);
   return TRUE;
 }
 
@@ -48,9 +64,21 @@ class Utf8ConsoleOutput {
 
 bool stderr_is_terminal() { return _isatty(_fileno(stderr)) != 0; }
 
+int stderr_columns() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &info)) return 0;
+  return info.srWindow.Right - info.srWindow.Left + 1;
+}
+
 void install_interrupt_handler() { SetConsoleCtrlHandler(on_console_event, TRUE); }
 
-bool interrupt_requested() { return interrupt_count.load() != 0; }
+bool interrupt_requested() {
+  if (interrupt_seen.load() && !interrupt_taken.load()) {
+    interrupt_taken_at.store(tick_ms());
+    interrupt_taken.store(true);
+  }
+  return interrupt_seen.load();
+}
 
 bool system_language_is_french() {
   return (GetUserDefaultUILanguage() & 0xFF) == LANG_FRENCH;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/text_encoding.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
 #include "platform/win32/long_path.h"
@@ -58,6 +59,8 @@ FoundEntry found_entry(const WIN32_FIND_DATAW& data) {
 bool is_dot_or_dot_dot(const wchar_t* name) {
   return name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'));
 }
+
+OsError last_error() { return static_cast<OsError>(GetLastError()); }
 
 DWORD attributes_of(std::u16string_view path) { return GetFileAttributesW(win32_path(path).c_str()); }
 
@@ -120,21 +123,28 @@ class Win32FileSystem : public FileSystem {
                           (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
   }
 
-  std::unique_ptr<ReadHandle> open_shared_read(std::u16string_view path) override {
+  std::unique_ptr<ReadHandle> open_shared_read(std::u16string_view path,
+                                               OsError* error = nullptr) override {
     const HANDLE file = CreateFileW(win32_path(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                     nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return nullptr;
+    if (file == INVALID_HANDLE_VALUE) {
+      if (error != nullptr) *error = last_error();
+      return nullptr;
+    }
     return std::make_unique<Win32ReadHandle>(file);
   }
 
-  WriteOutcome write_file(std::u16string_view path, const std::uint8_t* data, std::size_t size) override {
+  // The C runtime's calls leave the system's own code in GetLastError.
+  WriteResult write_file(std::u16string_view path, const std::uint8_t* data, std::size_t size) override {
     FILE* file = _wfopen(win32_path(path).c_str(), L"wb");
-    if (!file) return WriteOutcome::not_created;
+    if (!file) return {WriteOutcome::not_created, last_error()};
     bool written = std::fwrite(data, 1, size, file) == size && std::fflush(file) == 0;
     // fflush only hands the bytes to the system; this puts them on the disk.
     written = written && FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))));
+    const OsError write_error = written ? 0 : last_error();
     const bool closed = std::fclose(file) == 0;
-    return written && closed ? WriteOutcome::written : WriteOutcome::incomplete;
+    if (written && closed) return {};
+    return {WriteOutcome::incomplete, written ? last_error() : write_error};
   }
 
   // The copy is made under a temporary name and renamed onto the target, so
@@ -150,15 +160,16 @@ class Win32FileSystem : public FileSystem {
     return false;
   }
 
-  bool rename_replace(std::u16string_view from, std::u16string_view to) override {
+  OsResult rename_replace(std::u16string_view from, std::u16string_view to) override {
     const std::wstring target = win32_path(to);
-    if (!MoveFileExW(win32_path(from).c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return false;
+    if (!MoveFileExW(win32_path(from).c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING))
+      return {false, last_error()};
     // Flushing the renamed file also writes its directory entry and, on FAT,
     // the allocation table. The rename happened whatever this gives.
     UniqueHandle file(CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                   OPEN_EXISTING, 0, nullptr));
     if (file) FlushFileBuffers(file.get());
-    return true;
+    return {};
   }
 };
 
@@ -185,6 +196,22 @@ FileSystem& os_file_system() {
 bool is_path_separator(char16_t c) { return c == u'\\' || c == u'/'; }
 
 char16_t native_separator() { return u'\\'; }
+
+std::string os_error_text(OsError error) {
+  if (error == 0) return {};
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::u16string words = length == 0 ? u"" : as_char16(text);
+  LocalFree(text);
+  // The system's texts end in a full stop and a line break.
+  while (!words.empty() && (words.back() == u'\r' || words.back() == u'\n' || words.back() == u'.' ||
+                            words.back() == u' '))
+    words.pop_back();
+  if (words.empty()) return "error " + std::to_string(error);
+  return wide_to_utf8(words);
+}
 
 bool paths_fold_case() { return true; }
 

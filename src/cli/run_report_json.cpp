@@ -1,0 +1,43 @@
+#include "cli/run_report_json.h"
+
+#include "cli/json_writer.h"
+
+namespace quorbel {
+
+std::string run_report_json(int exit_code, const std::string& error, std::optional<int> result,
+                            const BuildReport& report, std::span<const LoggedLine> log) {
+  JsonWriter json;
+  json.begin_object().field("exit_code", exit_code).key("error");
+  if (error.empty())
+    json.null();
+  else
+    json.string(error);
+  json.key("result");
+  if (result)
+    json.number(*result);
+  else
+    json.null();
+  json.field("roms_found", report.roms_found)
+      .field("list_entries", report.list_entries)
+      .field("new_count", report.new_count)
+      .field("removed_count", report.removed_count)
+      .field("kept_count", report.kept_count)
+      .field("rejected_count", report.rejected_count)
+      .field("fav_kept", report.fav_kept)
+      .field("fav_removed", report.fav_removed)
+      .field("list_written", report.list_written)
+      .field("fav_written", report.fav_written)
+      .field("warning_count", report.warning_count)
+      .key("log")
+      .begin_array();
+  for (const LoggedLine& line : log) {
+    json.begin_object().field("kind", log_kind_name(line.kind));
+    if (!line.path.empty()) json.field("path", line.path);
+    if (!line.reason.empty()) json.field("reason", line.reason);
+    json.field("text", line.text).end_object();
+  }
+  json.end_array().end_object();
+  return json.text() + "\n";
+}
+
+}  // namespace quorbel

@@ -1,0 +1,43 @@
+#include "cli/run_report_json.h"
+
+#include <gtest/gtest.h>
+
+namespace quorbel {
+namespace {
+
+TEST(RunReportJson, AFailedRunWithItsLog) {
+  BuildReport report;
+  report.roms_found = 3;
+  report.list_entries = 4;
+  report.new_count = 3;
+  report.rejected_count = 1;
+  const LoggedLine log[] = {
+      {LogKind::rejected, "rejected (no AB signature): ROMS\\NOSIG.ROM", "ROMS\\NOSIG.ROM",
+       "no AB signature"},
+      {LogKind::warning, "WARNING: section A has 256 ROMs (VRAX limit 255)", "", ""},
+      {LogKind::cannot_write, "cannot write /card/romList.lch", "/card/romList.lch",
+       "Permission denied"},
+  };
+  EXPECT_EQ(run_report_json(5, "cannot write /card/romList.lch: Permission denied", -4, report, log),
+            "{\"exit_code\":5,\"error\":\"cannot write /card/romList.lch: Permission denied\","
+            "\"result\":-4,\"roms_found\":3,\"list_entries\":4,\"new_count\":3,\"removed_count\":0,"
+            "\"kept_count\":0,\"rejected_count\":1,\"fav_kept\":0,\"fav_removed\":0,"
+            "\"list_written\":0,\"fav_written\":0,\"warning_count\":0,\"log\":["
+            "{\"kind\":\"rejected\",\"path\":\"ROMS\\\\NOSIG.ROM\",\"reason\":\"no AB signature\","
+            "\"text\":\"rejected (no AB signature): ROMS\\\\NOSIG.ROM\"},"
+            "{\"kind\":\"warning\",\"text\":\"WARNING: section A has 256 ROMs (VRAX limit 255)\"},"
+            "{\"kind\":\"cannot_write\",\"path\":\"/card/romList.lch\",\"reason\":\"Permission denied\","
+            "\"text\":\"cannot write /card/romList.lch\"}]}\n");
+}
+
+TEST(RunReportJson, ARunThatNeverStartedHasNullErrorOrResult) {
+  const std::string done = run_report_json(0, "", 0, BuildReport{}, {});
+  EXPECT_TRUE(done.starts_with("{\"exit_code\":0,\"error\":null,\"result\":0,")) << done;
+  const std::string usage = run_report_json(2, "unknown option: -x", std::nullopt, BuildReport{}, {});
+  EXPECT_TRUE(usage.starts_with("{\"exit_code\":2,\"error\":\"unknown option: -x\",\"result\":null,"))
+      << usage;
+  EXPECT_TRUE(usage.ends_with(",\"log\":[]}\n"));
+}
+
+}  // namespace
+}  // namespace quorbel
