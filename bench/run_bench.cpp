@@ -136,14 +136,9 @@ int main(int argc, char** argv) {
   make_tree(root);
   const OldFiles old_files = make_old_files();
 
-  BuildRequest request;
+  BuildRequest request = default_build_request();
   const std::string program_dir = root.string();
   program_dir.copy(request.program_dir, sizeof request.program_dir - 1);
-  request.opt_subfolders = 1;
-  request.opt_check_signature = 1;
-  request.opt_short_initial = 1;
-  request.opt_update_list = 1;
-  request.opt_update_favourites = 1;
   BuildRequest no_signature = request;
   no_signature.opt_check_signature = 0;
   const std::u16string roms = utf8_to_wide((root / "ROMS").string());

@@ -8,15 +8,24 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:?usage: fuzz/run.sh SECONDS}
 build=${QUORBEL_FUZZ_BUILD:-build/fuzz}
-targets=(romlist_read favourites text merge_and_write names_import)
 
 cmake --preset fuzz -B "$build" -DQUORBEL_WERROR=ON >/dev/null
 cmake --build "$build" --target fuzz_targets
+# The targets as fuzz/CMakeLists.txt lists them.
+mapfile -t targets <"$build/fuzz/targets.txt"
+if [ "${#targets[@]}" -eq 0 ]; then
+  echo "no fuzz targets in $build/fuzz/targets.txt" >&2
+  exit 1
+fi
 
 artifacts="$build/fuzz-artifacts"
 mkdir -p "$artifacts"
 pids=()
 for t in "${targets[@]}"; do
+  if [ ! -d "fuzz/corpus/$t" ]; then
+    echo "fuzz_$t: no seeds in fuzz/corpus/$t" >&2
+    exit 1
+  fi
   work="$build/fuzz-corpus/$t"
   mkdir -p "$work"
   "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \

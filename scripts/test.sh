@@ -39,9 +39,8 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/release/CMakeCache.
 QUORBEL_WINEPREFIX="$PWD/build/package-tests/wineprefix" xvfb-run -a -s "-screen 0 1024x768x24" \
   python3 tests/packaging/packages_test.py --version "$version" "${packages[@]}"
 
-if [ -x fuzz/run.sh ]; then
-  echo "=== fuzz targets, ${QUORBEL_FUZZ_SECONDS:-30} s each"
-  fuzz/run.sh "${QUORBEL_FUZZ_SECONDS:-30}"
-fi
+# Every step runs: a step that cannot start fails the whole command.
+echo "=== fuzz targets, ${QUORBEL_FUZZ_SECONDS:-30} s each"
+bash fuzz/run.sh "${QUORBEL_FUZZ_SECONDS:-30}"
 
 echo "=== all tests passed in $(( $(date +%s) - start )) s"

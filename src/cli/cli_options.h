@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "frontend/run_request.h"
 #include "frontend/ui_strings.h"
 
 namespace quorbel {
@@ -12,20 +13,14 @@ namespace quorbel {
 enum class CliCommand { run, show, names_export, names_import, help, version };
 enum class Language { from_environment, english, french };
 
-struct CliOptions {
+// The window's option boxes (RunOptions) and what only the command line has.
+struct CliOptions : RunOptions {
   CliCommand command = CliCommand::run;
   std::u16string root;       // empty: the current directory
   std::u16string folder;     // empty: the root's ROMS when it is a folder, else the root
   std::u16string show_file;  // for show
   std::u16string names_file;   // for names import: the CSV to read
   std::u16string output_file;  // for names export; empty: standard output
-  // The window's option boxes: the first five set by default, Preview clear.
-  bool subfolders = true;
-  bool check_signature = true;
-  bool short_initial = true;
-  bool update_list = true;
-  bool update_favourites = true;
-  bool preview = false;
   bool force = false;     // write even a list that drops every line of the old one
   bool json = false;
   bool show_all = false;  // show: every section, also the empty ones

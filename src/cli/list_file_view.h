@@ -1,5 +1,6 @@
 // A romList.lch laid out line by line for a person to read: every line with
 // its section and position, which the builder's own reader does not keep.
+// The format's decoder decides what counts as damaged.
 #pragma once
 
 #include <array>
@@ -10,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "generate/list_order.h"
+#include "formats/list_item.h"
 
 namespace quorbel {
 
@@ -30,7 +31,8 @@ struct ListSectionView {
 
 struct ListFileView {
   std::size_t file_size = 0;
-  bool has_fixed_part = false;  // the 228 bytes of header, counts and totals
+  int result = 0;  // read_rom_list's result for these bytes
+  bool has_fixed_part = false;  // the format's name and the 228 bytes of header, counts and totals
   unsigned line_count = 0;
   unsigned counted_lines = 0;    // the sum of the section line counts
   std::size_t fixed_size = 0;    // header plus the size and path fields of every line

@@ -4,13 +4,13 @@
 
 #include "formats/romlist_format.h"
 #include "generate/list_order.h"
-#include "support/test_files.h"
+#include "support/launcher_files.h"
 
 namespace quorbel {
 namespace {
 
-using testing::list_file_bytes;
-using testing::SampleLine;
+using testing::list_file;
+using testing::to_bytes;
 
 // One line ROMS\ZAP.ROM, "Zap", 32 KiB in section Z, placed by hand.
 std::vector<std::uint8_t> zap_list() {
@@ -28,7 +28,7 @@ std::vector<std::uint8_t> zap_list() {
 
 TEST(ListFileView, ReadsTheGoldenOneLineFile) {
   const std::vector<std::uint8_t> bytes = zap_list();
-  ASSERT_EQ(bytes, list_file_bytes({{26, 32, "ROMS\\ZAP.ROM", "Zap"}}))
+  ASSERT_EQ(bytes, to_bytes(list_file({{26, "ROMS\\ZAP.ROM", 32, "Zap"}})))
       << "the test encoder must agree with the layout";
   ListFileView view;
   ASSERT_TRUE(view_list_file(bytes, view));
@@ -47,9 +47,9 @@ TEST(ListFileView, ReadsTheGoldenOneLineFile) {
 
 TEST(ListFileView, GivesEachLineItsSectionAndPosition) {
   // Section counts 0, 2, 0, 1: lines 0 and 1 in A, line 2 in C.
-  const auto bytes = list_file_bytes({{1, 8, "A1.ROM", "Alpha"},
-                                      {1, 16, "A2.ROM", "Arrow"},
-                                      {3, 65535, "C.ROM", "C\xE9sar"}});
+  const auto bytes = to_bytes(list_file({{1, "A1.ROM", 8, "Alpha"},
+                                         {1, "A2.ROM", 16, "Arrow"},
+                                         {3, "C.ROM", 65535, "C\xE9sar"}}));
   ListFileView view;
   ASSERT_TRUE(view_list_file(bytes, view));
   ASSERT_EQ(view.lines.size(), 3u);
@@ -64,7 +64,7 @@ TEST(ListFileView, GivesEachLineItsSectionAndPosition) {
 }
 
 TEST(ListFileView, EmptyListIsTheFixedPartAlone) {
-  const auto bytes = list_file_bytes({});
+  const auto bytes = to_bytes(list_file({}));
   ASSERT_EQ(bytes.size(), 228u);
   ListFileView view;
   ASSERT_TRUE(view_list_file(bytes, view));
@@ -72,7 +72,7 @@ TEST(ListFileView, EmptyListIsTheFixedPartAlone) {
 }
 
 TEST(ListFileView, PathFieldWithoutZeroByteStopsAtTheField) {
-  auto bytes = list_file_bytes({{1, 1, "A.ROM", "A"}});
+  auto bytes = to_bytes(list_file({{1, "A.ROM", 1, "A"}}));
   std::memset(bytes.data() + 230, 'X', 32);
   ListFileView view;
   ASSERT_TRUE(view_list_file(bytes, view));
@@ -81,7 +81,7 @@ TEST(ListFileView, PathFieldWithoutZeroByteStopsAtTheField) {
 }
 
 TEST(ListFileView, NotesBytesAfterTheNamesAndWrongTotals) {
-  auto bytes = list_file_bytes({{2, 1, "B.ROM", "Bee"}});
+  auto bytes = to_bytes(list_file({{2, "B.ROM", 1, "Bee"}}));
   bytes[120 + 4 * 2] = 9;  // the header claims 9 name bytes for B
   bytes.push_back(0x77);
   ListFileView view;
@@ -92,8 +92,8 @@ TEST(ListFileView, NotesBytesAfterTheNamesAndWrongTotals) {
 }
 
 TEST(ListFileView, DamagedFilesStopWithWhatWasFound) {
-  const auto good = list_file_bytes({{1, 1, "A.ROM", "A"}, {1, 1, "B.ROM", "B"},
-                                     {2, 1, "C.ROM", "C"}});
+  const auto good = to_bytes(list_file({{1, "A.ROM", 1, "A"}, {1, "B.ROM", 1, "B"},
+                                        {2, "C.ROM", 1, "C"}}));
   ListFileView view;
 
   EXPECT_FALSE(view_list_file(std::span(good).first(227), view));
@@ -118,9 +118,9 @@ TEST(ListFileView, DamagedFilesStopWithWhatWasFound) {
 // Every cut of a sound file is read without a step past its end (the
 // sanitizer build checks the reads).
 TEST(ListFileView, EveryTruncationIsReadSafely) {
-  const auto good = list_file_bytes({{0, 4, "ROMS\\1.ROM", "1942"},
-                                     {7, 16, "ROMS\\G.ROM", "Galaga"},
-                                     {7, 8, "ROMS\\SUB\\GX.ROM", "Gx"}});
+  const auto good = to_bytes(list_file({{0, "ROMS\\1.ROM", 4, "1942"},
+                                        {7, "ROMS\\G.ROM", 16, "Galaga"},
+                                        {7, "ROMS\\SUB\\GX.ROM", 8, "Gx"}}));
   for (std::size_t size = 0; size < good.size(); ++size) {
     std::vector<std::uint8_t> cut(good.begin(), good.begin() + size);
     ListFileView view;

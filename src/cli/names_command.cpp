@@ -155,8 +155,8 @@ int export_names_command(const CliOptions& options, std::FILE* out, std::FILE* e
   // still there as ".bak".
   const std::string path = wide_to_utf8(make_absolute(options.output_file));
   OsError error = 0;
-  if (write_file_safely(path.c_str(), reinterpret_cast<const std::uint8_t*>(csv.data()), csv.size(),
-                        fs, &error) != 1) {
+  if (!write_file_safely(path.c_str(), reinterpret_cast<const std::uint8_t*>(csv.data()),
+                         csv.size(), fs, &error)) {
     write_error(err, with_reason("cannot write " + wide_to_utf8(options.output_file), error));
     return EXIT_OUTPUT_FAILED;
   }

@@ -10,10 +10,9 @@
 #include "cli/run_report_json.h"
 #include "common/bounded_format.h"
 #include "common/text_encoding.h"
-#include "frontend/closing_lines.h"
-#include "frontend/folder_choice.h"
 #include "formats/romlist_format.h"
-#include "frontend/request_paths.h"
+#include "frontend/closing_lines.h"
+#include "frontend/run_request.h"
 #include "generate/build_run.h"
 #include "platform/path.h"
 
@@ -41,33 +40,25 @@ Validation validate(const CliOptions& options, const UiStrings& strings, FileSys
   }
   const std::string shown = wide_to_utf8(options.folder.empty() ? folder : options.folder);
 
-  std::u16string subpath;
-  switch (choose_scan_folder(folder, root, PathRules::native(), fs, subpath)) {
-    case FolderVerdict::not_found:
+  switch (make_build_request(folder, root, options, fs, v.request)) {
+    case RequestVerdict::folder_not_found:
       v.exit_code = EXIT_FOLDER_NOT_FOUND;
       v.error = shown + ": " + wide_to_utf8(strings[TEXT_FOLDER_NOT_FOUND]);
-      return v;
-    case FolderVerdict::outside:
+      break;
+    case RequestVerdict::outside:
       v.exit_code = EXIT_USAGE;
       v.error = shown + ": " + wide_to_utf8(strings[TEXT_OUTSIDE_PROGRAM_FOLDER]) + " (--root " +
                 wide_to_utf8(root) + ")";
-      return v;
-    case FolderVerdict::ok:
+      break;
+    case RequestVerdict::path_too_long:
+      v.exit_code = EXIT_USAGE;
+      v.error = shown + ": path too long (in UTF-8 at most " +
+                std::to_string(sizeof v.request.program_dir - 1) + " bytes for the root and " +
+                std::to_string(sizeof v.request.scan_subpath - 1) + " for the folder below it)";
+      break;
+    case RequestVerdict::ok:
       break;
   }
-  if (!set_request_paths(v.request, root, subpath)) {
-    v.exit_code = EXIT_USAGE;
-    v.error = shown + ": path too long (in UTF-8 at most " +
-              std::to_string(sizeof v.request.program_dir - 1) + " bytes for the root and " +
-              std::to_string(sizeof v.request.scan_subpath - 1) + " for the folder below it)";
-    return v;
-  }
-  v.request.opt_subfolders = options.subfolders;
-  v.request.opt_check_signature = options.check_signature;
-  v.request.opt_short_initial = options.short_initial;
-  v.request.opt_update_list = options.update_list;
-  v.request.opt_update_favourites = options.update_favourites;
-  v.request.opt_preview = options.preview;
   return v;
 }
 

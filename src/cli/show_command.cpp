@@ -7,27 +7,18 @@
 
 #include "cli/console_text.h"
 #include "cli/exit_codes.h"
-#include "cli/favourites_view.h"
 #include "cli/json_writer.h"
 #include "cli/list_file_view.h"
 #include "common/bounded_format.h"
 #include "common/text_encoding.h"
+#include "formats/favourites_format.h"
 #include "formats/romlist_format.h"
-#include "generate/favourites.h"
 #include "generate/merge_and_write.h"
 #include "platform/whole_file.h"
 
 namespace quorbel {
 
 namespace {
-
-// What the builder's reader checks to tell a list file.
-constexpr std::size_t LIST_MAGIC_SIZE = 22;
-
-bool begins_like_list(std::span<const std::uint8_t> data) {
-  return data.size() >= LIST_MAGIC_SIZE &&
-         std::memcmp(data.data(), ROMLIST_HEADER_TEXT, LIST_MAGIC_SIZE) == 0;
-}
 
 std::string format(const char* pattern, ...) QUORBEL_PRINTF(1, 2);
 std::string format(const char* pattern, ...) {
@@ -110,8 +101,8 @@ std::array<std::span<const ListLineView>, SECTION_COUNT> lines_by_section(const 
   return sections;
 }
 
-std::string list_problem(int code, const ListFileView& view) {
-  switch (code) {
+std::string list_problem(const ListFileView& view) {
+  switch (view.result) {
     case ROMLIST_BAD_HEADER:
       return format("damaged romList.lch: %d bytes, fewer than the %d of its fixed part",
                     static_cast<int>(view.file_size), static_cast<int>(ROMLIST_FIXED_SIZE));
@@ -194,24 +185,20 @@ std::string list_json(const ListFileView& view, std::string_view label) {
 FileDescription describe_list(std::span<const std::uint8_t> data, std::string_view label,
                               ShowStyle style) {
   ListFileView view;
-  const bool complete = view_list_file(data, view);
-  // The builder's own reader decides what counts as damaged.
-  RomTable entries;
-  const int code = read_rom_list(data.data(), data.size(), entries);
-  if (code != ROMLIST_OK || !complete) return {{}, list_problem(code, view)};
+  if (!view_list_file(data, view)) return {{}, list_problem(view)};
   return {style.json ? list_json(view, label) : list_text(view, label, style.all_sections), {}};
 }
 
-std::string favourites_text(const FavouritesFileView& view, std::string_view label) {
+std::string favourites_text(const FavouritesFile& view, std::string_view label) {
   std::string text =
       std::string(label) + format(": favourites file, %d entries\n", view.entry_count);
-  if (view.current_section == NO_CURRENT_ROM)
+  if (view.current_section == FAV_NO_CURRENT_ROM)
     text += "Current ROM: none\n";
   else
     text += format("Current ROM: section %s, position %d: ",
                    section_label(view.current_section).c_str(), view.current_position) +
             cp1252_to_visible_utf8(view.current_path) + "\n";
-  for (const FavouriteView& entry : view.entries)
+  for (const Favourite& entry : view.entries)
     text += entry_line(format("  %-3s ", section_label(entry.section).c_str()), entry.position,
                        entry.size_kib, entry.path, entry.name);
   return text;
@@ -225,12 +212,12 @@ void add_place_json(JsonWriter& json, int section, int position) {
   json.field("section_index", section).field("position", position);
 }
 
-std::string favourites_json(const FavouritesFileView& view, std::string_view label) {
+std::string favourites_json(const FavouritesFile& view, std::string_view label) {
   JsonWriter json;
   begin_file_json(json, label, "VRAX.FAV")
       .field("entry_count", view.entry_count)
       .key("current");
-  if (view.current_section == NO_CURRENT_ROM) {
+  if (view.current_section == FAV_NO_CURRENT_ROM) {
     json.null();
   } else {
     json.begin_object();
@@ -238,7 +225,7 @@ std::string favourites_json(const FavouritesFileView& view, std::string_view lab
     json.field("path", cp1252_to_utf8(view.current_path)).end_object();
   }
   json.key("entries").begin_array();
-  for (const FavouriteView& entry : view.entries) {
+  for (const Favourite& entry : view.entries) {
     json.begin_object();
     add_place_json(json, entry.section, entry.position);
     json.field("size_kib", entry.size_kib)
@@ -252,8 +239,8 @@ std::string favourites_json(const FavouritesFileView& view, std::string_view lab
 
 FileDescription describe_favourites(std::span<const std::uint8_t> data, std::string_view label,
                                     bool json) {
-  FavouritesFileView view;
-  if (!view_favourites_file(data, view))
+  FavouritesFile view;
+  if (!decode_favourites_file(data, view))
     return {{}, format("damaged VRAX.FAV: %d bytes, fewer than the %d of its header",
                        static_cast<int>(data.size()), static_cast<int>(FAV_HEADER_SIZE))};
   if (view.entries.size() < static_cast<std::size_t>(view.entry_count))
@@ -267,7 +254,7 @@ FileDescription describe_favourites(std::span<const std::uint8_t> data, std::str
 FileDescription describe_launcher_file(std::span<const std::uint8_t> data, std::string_view label,
                                        ShowStyle style) {
   if (is_favourites_file(data)) return describe_favourites(data, label, style.json);
-  if (begins_like_list(data)) return describe_list(data, label, style);
+  if (is_rom_list_file(data)) return describe_list(data, label, style);
   return {{}, "neither a romList.lch nor a VRAX.FAV file: it begins with neither the list "
               "header nor \"VRXF\""};
 }

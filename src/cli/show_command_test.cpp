@@ -2,23 +2,24 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/favourites_view.h"
-#include "support/test_files.h"
+#include "formats/favourites_format.h"
+#include "support/launcher_files.h"
 
 namespace quorbel {
 namespace {
 
-using testing::favourites_file_bytes;
-using testing::list_file_bytes;
-using testing::SampleLine;
+using testing::favourites_file;
+using testing::list_file;
+using testing::ListLine;
+using testing::to_bytes;
 
 bool contains(const std::string& text, std::string_view part) {
   return text.find(part) != std::string::npos;
 }
 
 TEST(ShowList, PrintsEverySectionAndEachLine) {
-  const auto bytes = list_file_bytes({{1, 32, "ROMS\\ARK.ROM", "Arkanoid"},
-                                      {5, 16, "ROMS\\ELITE.ROM", "\xC9lite"}});
+  const auto bytes = to_bytes(list_file({{1, "ROMS\\ARK.ROM", 32, "Arkanoid"},
+                                         {5, "ROMS\\ELITE.ROM", 16, "\xC9lite"}}));
   const FileDescription d = describe_launcher_file(bytes, "romList.lch", {.all_sections = true});
   ASSERT_EQ(d.problem, "");
   EXPECT_TRUE(contains(d.text, "romList.lch: list file, 2 lines\n")) << d.text;
@@ -33,39 +34,39 @@ TEST(ShowList, PrintsEverySectionAndEachLine) {
 
 TEST(ShowList, FoldsTheEmptySectionsIntoOneLineAtTheEnd) {
   struct Case {
-    std::vector<SampleLine> lines;
+    std::vector<ListLine> lines;
     const char* folded;
   } cases[] = {
-      {{{1, 32, "A.ROM", "Arkanoid"}, {5, 16, "E.ROM", "Elite"}},
+      {{{1, "A.ROM", 32, "Arkanoid"}, {5, "E.ROM", 16, "Elite"}},
        "Sections #, B, C, D, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z: empty\n"},
       {{}, "Sections #, A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, "
            "Z: empty\n"},
   };
   for (const Case& c : cases) {
-    const FileDescription d = describe_launcher_file(list_file_bytes(c.lines), "x", {});
+    const FileDescription d = describe_launcher_file(to_bytes(list_file(c.lines)), "x", {});
     ASSERT_EQ(d.problem, "");
     EXPECT_TRUE(d.text.ends_with(c.folded)) << d.text;
     EXPECT_EQ(d.text.find("0/255 lines"), std::string::npos) << d.text;
   }
   // One empty section among full ones.
-  std::vector<SampleLine> all_but_q;
+  std::vector<ListLine> all_but_q;
   for (int s = 0; s < 27; ++s) {
     std::string path = std::to_string(s);
     path.insert(0, 1, 'R');
-    if (s != 17) all_but_q.push_back({s, 1, path + ".ROM", "x"});
+    if (s != 17) all_but_q.push_back({s, path + ".ROM", 1, "x"});
   }
-  const std::string text = describe_launcher_file(list_file_bytes(all_but_q), "x", {}).text;
+  const std::string text = describe_launcher_file(to_bytes(list_file(all_but_q)), "x", {}).text;
   EXPECT_TRUE(text.ends_with("Section Q: empty\n")) << text;
 }
 
 TEST(ShowList, MarksSectionsOverTheLaunchersLimits) {
-  std::vector<SampleLine> lines;
+  std::vector<ListLine> lines;
   for (int i = 0; i < 256; ++i) {
     std::string path = std::to_string(i);
     path.insert(0, 1, 'A');
-    lines.push_back({1, 1, path + ".ROM", std::string(40, 'a')});
+    lines.push_back({1, path + ".ROM", 1, std::string(40, 'a')});
   }
-  const FileDescription d = describe_launcher_file(list_file_bytes(lines), "x", {});
+  const FileDescription d = describe_launcher_file(to_bytes(list_file(lines)), "x", {});
   ASSERT_EQ(d.problem, "");
   EXPECT_TRUE(contains(d.text, "Section A: 256/255 lines (too many), 10496/10240 name bytes (too many)\n"))
       << d.text.substr(0, 300);
@@ -73,7 +74,7 @@ TEST(ShowList, MarksSectionsOverTheLaunchersLimits) {
 }
 
 TEST(ShowList, NotesTotalsThatDisagreeWithTheNamesAndBytesAfterThem) {
-  auto bytes = list_file_bytes({{2, 1, "B.ROM", "Bee"}});
+  auto bytes = to_bytes(list_file({{2, "B.ROM", 1, "Bee"}}));
   bytes[120 + 4 * 2] = 40;  // the header claims 40 name bytes for B
   bytes.push_back(0x77);
   const FileDescription d = describe_launcher_file(bytes, "x", {});
@@ -84,7 +85,7 @@ TEST(ShowList, NotesTotalsThatDisagreeWithTheNamesAndBytesAfterThem) {
 }
 
 TEST(ShowList, JsonCarriesTheSameFigures) {
-  const auto bytes = list_file_bytes({{26, 32, "ROMS\\ZAP.ROM", "Zap \"2\""}});
+  const auto bytes = to_bytes(list_file({{26, "ROMS\\ZAP.ROM", 32, "Zap \"2\""}}));
   const FileDescription d = describe_launcher_file(bytes, "romList.lch", {.json = true});
   ASSERT_EQ(d.problem, "");
   EXPECT_TRUE(contains(d.text, "{\"exit_code\":0,\"error\":null,\"file\":\"romList.lch\","
@@ -99,8 +100,8 @@ TEST(ShowList, JsonCarriesTheSameFigures) {
 }
 
 TEST(ShowList, DamagedFilesAreNamedByWhatIsWrong) {
-  const auto good = list_file_bytes({{1, 1, "A.ROM", "A"}, {1, 1, "B.ROM", "B"},
-                                     {2, 1, "C.ROM", "C"}});
+  const auto good = to_bytes(list_file({{1, "A.ROM", 1, "A"}, {1, "B.ROM", 1, "B"},
+                                        {2, "C.ROM", 1, "C"}}));
   auto counts = good;
   counts[66] = 1;
   auto unterminated = good;
@@ -125,9 +126,9 @@ TEST(ShowList, DamagedFilesAreNamedByWhatIsWrong) {
 }
 
 TEST(ShowFavourites, PrintsTheCurrentRomAndEachEntry) {
-  const auto bytes = favourites_file_bytes(
-      7, 3, "ROMS\\GALAGA.ROM",
-      {{"ROMS\\ZAP.ROM", 32, 26, 0, "Zap"}, {"ODD.ROM", 8, 40, 1, "Odd"}});
+  const auto bytes = to_bytes(favourites_file(
+      {7, 3, "ROMS\\GALAGA.ROM"},
+      {{"ROMS\\ZAP.ROM", 32, 26, 0, "Zap"}, {"ODD.ROM", 8, 40, 1, "Odd"}}, 0));
   const FileDescription d = describe_launcher_file(bytes, "VRAX.FAV", {});
   ASSERT_EQ(d.problem, "");
   EXPECT_EQ(d.text,
@@ -139,7 +140,7 @@ TEST(ShowFavourites, PrintsTheCurrentRomAndEachEntry) {
 
 TEST(ShowFavourites, JsonHasNullForNoCurrentRomAndForUnknownSections) {
   const auto bytes =
-      favourites_file_bytes(NO_CURRENT_ROM, 0, "", {{"ODD.ROM", 8, 40, 1, "Odd"}});
+      to_bytes(favourites_file({FAV_NO_CURRENT_ROM, 0, ""}, {{"ODD.ROM", 8, 40, 1, "Odd"}}, 0));
   const FileDescription d = describe_launcher_file(bytes, "VRAX.FAV", {.json = true});
   ASSERT_EQ(d.problem, "");
   EXPECT_EQ(d.text,
@@ -152,7 +153,8 @@ TEST(ShowFavourites, JsonHasNullForNoCurrentRomAndForUnknownSections) {
 // Bytes of the file that would steer the terminal or break the layout are
 // shown as escapes; JSON escapes them its own way.
 TEST(ShowControlBytes, TextShowsThemAsEscapesAndJsonAsItsOwn) {
-  const auto list = list_file_bytes({{18, 8, "ROMS\\R\x1B.ROM", "\x1B[31mRed\nTwo\tlines\x7F"}});
+  const auto list =
+      to_bytes(list_file({{18, "ROMS\\R\x1B.ROM", 8, "\x1B[31mRed\nTwo\tlines\x7F"}}));
   const FileDescription text = describe_launcher_file(list, "l", {});
   ASSERT_EQ(text.problem, "");
   EXPECT_TRUE(contains(text.text, "    0      8 KiB  ROMS\\R\\x1b.ROM" + std::string(19, ' ') +
@@ -161,8 +163,8 @@ TEST(ShowControlBytes, TextShowsThemAsEscapesAndJsonAsItsOwn) {
   EXPECT_TRUE(contains(describe_launcher_file(list, "l", {.json = true}).text,
                        "\"path\":\"ROMS\\\\R\\u001b.ROM\",\"name\":\"\\u001b[31mRed\\nTwo\\tlines\x7F\""));
 
-  const auto favourites = favourites_file_bytes(
-      7, 3, "ROMS\\G\r.ROM", {{"ROMS\\Z\n.ROM", 32, 26, 0, "Zap\x1B]0;title\x07"}});
+  const auto favourites = to_bytes(favourites_file(
+      {7, 3, "ROMS\\G\r.ROM"}, {{"ROMS\\Z\n.ROM", 32, 26, 0, "Zap\x1B]0;title\x07"}}, 0));
   const FileDescription shown = describe_launcher_file(favourites, "VRAX.FAV", {});
   ASSERT_EQ(shown.problem, "");
   EXPECT_EQ(shown.text,
@@ -172,11 +174,11 @@ TEST(ShowControlBytes, TextShowsThemAsEscapesAndJsonAsItsOwn) {
 }
 
 TEST(ShowFavourites, DamagedFilesAreNamedByWhatIsWrong) {
-  auto short_file = favourites_file_bytes(0xFF, 0, "", {});
+  auto short_file = to_bytes(favourites_file({0xFF, 0, ""}, {}, 0));
   short_file.resize(20);
   EXPECT_EQ(describe_launcher_file(short_file, "f", {}).problem,
             "damaged VRAX.FAV: 20 bytes, fewer than the 48 of its header");
-  const auto truncated = favourites_file_bytes(0xFF, 0, "", {{"A.ROM", 1, 1, 0, "A"}}, 5);
+  const auto truncated = to_bytes(favourites_file({0xFF, 0, ""}, {{"A.ROM", 1, 1, 0, "A"}}, 0, 5));
   EXPECT_EQ(describe_launcher_file(truncated, "f", {}).problem,
             "damaged VRAX.FAV: its header announces 5 entries, the file holds 1");
 }

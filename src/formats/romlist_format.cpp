@@ -15,8 +15,6 @@ namespace {
 
 constexpr std::size_t HEADER_TEXT_SIZE = 56;
 static_assert(sizeof ROMLIST_HEADER_TEXT == HEADER_TEXT_SIZE + 1);
-// Only the format's name is checked: other versions and authors are accepted.
-constexpr std::string_view FORMAT_NAME = "Korvaden Rom File List";
 constexpr std::size_t DASHES_AT = 56;
 constexpr std::size_t DASH_COUNT = 5;
 constexpr std::size_t MAX_PATH_LENGTH = ROMLIST_PATH_FIELD_SIZE - 1;
@@ -124,54 +122,53 @@ ByteBuffer encode_rom_list(const RomTable& table, std::span<const ListItem> item
   return out;
 }
 
+bool is_rom_list_file(std::span<const std::uint8_t> data) {
+  return data.size() >= ROMLIST_FORMAT_NAME.size() &&
+         std::memcmp(data.data(), ROMLIST_FORMAT_NAME.data(), ROMLIST_FORMAT_NAME.size()) == 0;
+}
+
+int decode_list_header(std::span<const std::uint8_t> data, ListFileHeader& header) {
+  header = ListFileHeader{};
+  if (data.size() < ROMLIST_FIXED_SIZE || !is_rom_list_file(data)) return ROMLIST_BAD_HEADER;
+  const std::uint8_t* const file = data.data();
+  header.line_count = get_u16(file + ROMLIST_LINE_COUNT_AT);
+  for (int s = 0; s < SECTION_COUNT; ++s) {
+    header.section_lines[s] = get_u16(file + ROMLIST_SECTION_LINES_AT + 2 * s);
+    header.section_name_bytes[s] = get_u32(file + ROMLIST_SECTION_NAME_BYTES_AT + 4 * s);
+    header.counted_lines += header.section_lines[s];
+  }
+  if (header.counted_lines != header.line_count) return ROMLIST_BAD_COUNTS;
+  if (data.size() < header.fixed_size()) return ROMLIST_TRUNCATED;
+  return ROMLIST_OK;
+}
+
 int read_rom_list(const std::uint8_t* data, std::size_t size, RomTable& entries_out,
                   std::vector<ListItem>* lines_out) {
-  if (size < ROMLIST_FIXED_SIZE || std::memcmp(data, FORMAT_NAME.data(), FORMAT_NAME.size()) != 0)
-    return ROMLIST_BAD_HEADER;
-  const std::size_t n = get_u16(data + ROMLIST_LINE_COUNT_AT);
-  std::size_t counted = 0;
-  for (int s = 0; s < SECTION_COUNT; ++s) counted += get_u16(data + ROMLIST_SECTION_LINES_AT + 2 * s);
-  if (counted != n) return ROMLIST_BAD_COUNTS;
-  const std::size_t names_at = ROMLIST_FIXED_SIZE + ROMLIST_LINE_SIZE * n;
-  if (size < names_at) return ROMLIST_TRUNCATED;
-
-  const std::uint8_t* const sizes = data + ROMLIST_FIXED_SIZE;
-  const std::uint8_t* const paths = sizes + 2 * n;
-  const std::uint8_t* names = data + names_at;
-  const std::uint8_t* const end = data + size;
+  const std::span<const std::uint8_t> bytes(data, size);
+  ListFileHeader header;
+  if (const int result = decode_list_header(bytes, header); result != ROMLIST_OK) return result;
   RomTable table;
   // Room for every line from the start: the table never moves while it fills.
-  table.entries.reserve(n);
-  PathSet seen(n);
+  table.entries.reserve(header.line_count);
+  PathSet seen(header.line_count);
   std::vector<ListItem> lines;
-  if (lines_out) lines.reserve(n);
-  int section = 0;
-  std::size_t section_end = 0;  // the first line after the current section
-  for (std::size_t i = 0; i < n; ++i) {
-    const void* zero = std::memchr(names, 0, static_cast<std::size_t>(end - names));
-    if (zero == nullptr) return ROMLIST_UNTERMINATED_NAME;
-    const std::uint8_t* const name = names;
-    names = static_cast<const std::uint8_t*>(zero) + 1;
-
+  if (lines_out) lines.reserve(header.line_count);
+  const int result = decode_list_lines(bytes, header, [&](const ListFileLine& line) {
     char path[ROMLIST_PATH_FIELD_SIZE] = {};
-    read_path_field(paths + ROMLIST_PATH_FIELD_SIZE * i, path);
+    read_path_field(line.path_field, path);
     // The first line of a path decides its entry's name and size.
     const int next = static_cast<int>(table.count());
     const int entry_index = seen.claim(table, path, next);
-    if (lines_out) {
-      while (i >= section_end)
-        section_end += get_u16(data + ROMLIST_SECTION_LINES_AT + 2 * section++);
-      lines.push_back({section - 1, entry_index});
-    }
-    if (entry_index != next) continue;
+    if (lines_out) lines.push_back({line.section, entry_index});
+    if (entry_index != next) return;
     RomEntry entry;
     std::memcpy(entry.short_path, path, sizeof path);
-    std::memcpy(entry.display_name, name,
-                std::min(static_cast<std::size_t>(names - 1 - name), DISPLAY_NAME_SIZE));
-    entry.size_kib = static_cast<int>(get_u16(sizes + 2 * i));
+    std::memcpy(entry.display_name, line.name.data(), std::min(line.name.size(), DISPLAY_NAME_SIZE));
+    entry.size_kib = static_cast<int>(line.size_kib);
     entry.scan_index = next;
     push_rom_entry(table, entry);
-  }
+  });
+  if (result != ROMLIST_OK) return result;
   entries_out = std::move(table);
   if (lines_out) *lines_out = std::move(lines);
   return ROMLIST_OK;

@@ -3,10 +3,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "common/alloc.h"
+#include "common/little_endian.h"
 #include "formats/list_item.h"
 #include "formats/rom_table.h"
 
@@ -14,6 +17,8 @@ namespace quorbel {
 
 inline constexpr char ROMLIST_HEADER_TEXT[] =
     "Korvaden Rom File List  Data Ver 1.0 by Zendrawkiln 2013";
+// What tells the format: other versions and authors are accepted.
+inline constexpr std::string_view ROMLIST_FORMAT_NAME = "Korvaden Rom File List";
 inline constexpr std::size_t ROMLIST_FIXED_SIZE = 228;
 inline constexpr std::size_t ROMLIST_LINE_SIZE = 34;  // 2 size bytes + 32 path bytes
 // Where the fields stand: the line count (16-bit), 27 section line counts
@@ -33,7 +38,7 @@ void count_section_totals(const RomTable& table, std::span<const ListItem> items
 // The whole file for items already in list order (at most 65535 of them).
 ByteBuffer encode_rom_list(const RomTable& table, std::span<const ListItem> items);
 
-// Results of read_rom_list.
+// Results of read_rom_list and of the decoding below.
 inline constexpr int ROMLIST_OK = 0;
 inline constexpr int ROMLIST_BAD_HEADER = -1;        // short, or not this format
 inline constexpr int ROMLIST_BAD_COUNTS = -2;        // section counts do not add up
@@ -46,5 +51,72 @@ inline constexpr int ROMLIST_UNTERMINATED_NAME = -4;
 // entry. On failure neither output is touched.
 int read_rom_list(const std::uint8_t* data, std::size_t size, RomTable& entries_out,
                   std::vector<ListItem>* lines_out = nullptr);
+
+// Begins with the format's name (it may still be too short to be read).
+bool is_rom_list_file(std::span<const std::uint8_t> data);
+
+// The fixed part of a list file as it stands.
+struct ListFileHeader {
+  unsigned line_count = 0;
+  unsigned counted_lines = 0;  // the sum of the section line counts
+  unsigned section_lines[SECTION_COUNT] = {};
+  std::uint32_t section_name_bytes[SECTION_COUNT] = {};
+
+  // The header with the size and path fields of every line.
+  std::size_t fixed_size() const { return ROMLIST_FIXED_SIZE + ROMLIST_LINE_SIZE * line_count; }
+};
+
+// One line as the file holds it.
+struct ListFileLine {
+  int section = 0;
+  int position = 0;  // within its section
+  unsigned size_kib = 0;
+  const std::uint8_t* path_field = nullptr;  // 32 bytes, zero after the path if it is shorter
+  std::string_view name;  // without its terminator
+};
+
+// ROMLIST_OK when the lines can be read: the header is filled as far as the
+// format's name and the fixed part allow.
+int decode_list_header(std::span<const std::uint8_t> data, ListFileHeader& header);
+
+// For a header that decode_list_header accepted: calls on_line(const
+// ListFileLine&) for every line in file order, until a name runs off the end
+// (ROMLIST_UNTERMINATED_NAME). names_end, when given, receives the offset just
+// past the last name read.
+template <typename OnLine>
+int decode_list_lines(std::span<const std::uint8_t> data, const ListFileHeader& header,
+                      OnLine&& on_line, std::size_t* names_end = nullptr) {
+  const std::size_t n = header.line_count;
+  const std::uint8_t* const sizes = data.data() + ROMLIST_FIXED_SIZE;
+  const std::uint8_t* const paths = sizes + 2 * n;
+  const std::uint8_t* const end = data.data() + data.size();
+  const std::uint8_t* names = data.data() + header.fixed_size();
+  int result = ROMLIST_OK;
+  // The section counts add up to n, so every line has its section.
+  int section = 0;
+  unsigned position = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    while (position >= header.section_lines[section]) {
+      ++section;
+      position = 0;
+    }
+    const void* zero = std::memchr(names, 0, static_cast<std::size_t>(end - names));
+    if (zero == nullptr) {
+      result = ROMLIST_UNTERMINATED_NAME;
+      break;
+    }
+    const auto* const terminator = static_cast<const std::uint8_t*>(zero);
+    ListFileLine line;
+    line.section = section;
+    line.position = static_cast<int>(position++);
+    line.size_kib = get_u16(sizes + 2 * i);
+    line.path_field = paths + ROMLIST_PATH_FIELD_SIZE * i;
+    line.name = {reinterpret_cast<const char*>(names), static_cast<std::size_t>(terminator - names)};
+    on_line(line);
+    names = terminator + 1;
+  }
+  if (names_end != nullptr) *names_end = static_cast<std::size_t>(names - data.data());
+  return result;
+}
 
 }  // namespace quorbel

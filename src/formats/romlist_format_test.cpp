@@ -10,13 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "support/launcher_files.h"
 #include "support/test_roms.h"
 
 namespace quorbel {
 namespace {
 
-using test_roms::from_hex;
-using test_roms::table_of;
+using testing::from_hex;
+using testing::table_of;
 using Bytes = std::vector<std::uint8_t>;
 
 // Bytes 0 to 63 of every list file: the header text, five dashes, three zeros.
@@ -107,51 +108,37 @@ TEST(CountSectionTotals, LinesAndNameBytesOfEachSection) {
   }
 }
 
-// A list file put together field by field, independently of the encoder.
-struct FileLine {
-  std::string path_field;  // up to 32 bytes, zero-padded
-  unsigned size_kib;
-  std::string name;        // written with its terminator
-};
+using testing::ListLine;
 
-Bytes list_file(const std::vector<FileLine>& lines, std::vector<unsigned> section_counts = {},
-                int line_count = -1) {
-  if (section_counts.empty()) section_counts = {static_cast<unsigned>(lines.size())};
-  const std::size_t n = line_count < 0 ? lines.size() : static_cast<std::size_t>(line_count);
-  Bytes file = from_hex(HEADER_HEX);
-  file.resize(228 + 34 * n, 0);
-  file[64] = n & 0xFF;
-  file[65] = (n >> 8) & 0xFF;
-  for (std::size_t s = 0; s < section_counts.size(); ++s) {
-    file[66 + 2 * s] = section_counts[s] & 0xFF;
-    file[67 + 2 * s] = (section_counts[s] >> 8) & 0xFF;
+Bytes list_bytes(const std::vector<ListLine>& lines) {
+  return testing::to_bytes(testing::list_file(lines));
+}
+
+// The 27 section line counts of a file replaced by those given (then zeros).
+void set_section_counts(Bytes& file, const std::vector<unsigned>& counts) {
+  for (std::size_t s = 0; s < SECTION_COUNT; ++s) {
+    const unsigned count = s < counts.size() ? counts[s] : 0;
+    file[66 + 2 * s] = count & 0xFF;
+    file[67 + 2 * s] = (count >> 8) & 0xFF;
   }
-  for (std::size_t i = 0; i < lines.size() && i < n; ++i) {
-    file[228 + 2 * i] = lines[i].size_kib & 0xFF;
-    file[229 + 2 * i] = (lines[i].size_kib >> 8) & 0xFF;
-    std::copy(lines[i].path_field.begin(), lines[i].path_field.end(),
-              file.begin() + static_cast<std::ptrdiff_t>(228 + 2 * n + 32 * i));
-  }
-  for (const FileLine& line : lines) {
-    file.insert(file.end(), line.name.begin(), line.name.end());
-    file.push_back(0);
-  }
-  return file;
 }
 
 TEST(ReadRomList, DamagedOrForeignFiles) {
-  const std::vector<FileLine> three = {{"A.ROM", 1, "a"}, {"B.ROM", 2, "b"}, {"C.ROM", 3, "c"}};
-  Bytes empty = list_file({});
+  const std::vector<ListLine> three = {{0, "A.ROM", 1, "a"}, {0, "B.ROM", 2, "b"}, {0, "C.ROM", 3, "c"}};
+  Bytes empty = list_bytes({});
   const Bytes short_by_one(empty.begin(), empty.end() - 1);
   Bytes wrong_byte_21 = empty;
   wrong_byte_21[21] = 'T';
-  Bytes counts_too_high = list_file(three, {1, 2, 0, 1});
-  Bytes counts_too_low = list_file(three, {0, 2});
-  Bytes truncated = list_file({}, {0, 2, 0, 1}, 3);
+  Bytes counts_too_high = list_bytes(three);
+  set_section_counts(counts_too_high, {1, 2, 0, 1});
+  Bytes counts_too_low = list_bytes(three);
+  set_section_counts(counts_too_low, {0, 2});
+  // Three lines whose fields are all zero, in sections A and C.
+  Bytes truncated = list_bytes({{1, "", 0, ""}, {1, "", 0, ""}, {3, "", 0, ""}});
   truncated.resize(228 + 101, 0);
   Bytes no_names = truncated;
   no_names.resize(228 + 102, 0);  // the zeros of the line fields are no names
-  const Bytes whole = list_file(three);
+  const Bytes whole = list_bytes(three);
   const Bytes last_unterminated(whole.begin(), whole.end() - 1);
 
   struct Case {
@@ -178,7 +165,7 @@ TEST(ReadRomList, DamagedOrForeignFiles) {
 }
 
 TEST(ReadRomList, EmptyListAndOtherVersions) {
-  Bytes file = list_file({});
+  Bytes file = list_bytes({});
   const std::string other = " Data Ver 9.9 by Somebody Else 2099";
   std::copy(other.begin(), other.end(), file.begin() + 22);
   std::fill(file.begin() + 120, file.begin() + 228, 0xEE);  // name byte totals are not checked
@@ -193,14 +180,14 @@ TEST(ReadRomList, EmptyListAndOtherVersions) {
 
 TEST(ReadRomList, FieldsAsTheLauncherMayHaveLeftThem) {
   const std::string name150 = std::string(100, 'x') + "ab" + std::string(48, 'y');
-  const std::vector<FileLine> lines = {
-      {"roms\\zap.rom", 32, "Zap"},                         // lower case
-      {"ABCDEFGHIJKLMNOPQRSTUVWXYZ012345", 1, name150},      // 32 bytes, no zero
-      {std::string("AB\0junk", 7), 2, "after the long one"},  // bytes after the zero
-      {"KONG.ROM", 3, ""},                                   // an empty name
-      {"ROMS\\ZAP.ROM", 64, "Second line"},                  // same path: first line wins
+  const std::vector<ListLine> lines = {
+      {1, "roms\\zap.rom", 32, "Zap"},                         // lower case
+      {1, "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345", 1, name150},      // 32 bytes, no zero
+      {3, std::string("AB\0junk", 7), 2, "after the long one"},  // bytes after the zero
+      {3, "KONG.ROM", 3, ""},                                   // an empty name
+      {3, "ROMS\\ZAP.ROM", 64, "Second line"},                  // same path: first line wins
   };
-  Bytes file = list_file(lines, {0, 2, 0, 3});
+  Bytes file = list_bytes(lines);
   file.insert(file.end(), {'t', 'a', 'i', 'l'});  // after the last name: ignored
 
   RomTable entries;
@@ -232,6 +219,53 @@ TEST(ReadRomList, FieldsAsTheLauncherMayHaveLeftThem) {
     const std::size_t length = std::strlen(e.short_path);
     EXPECT_TRUE(std::all_of(e.short_path + length, e.short_path + 32, [](char c) { return c == 0; }));
   }
+}
+
+// Section counts 0, 2, 0, 1: lines 0 and 1 in "A", line 2 in "C"; every line
+// is kept, a doubled path included, and the names end where the data says.
+TEST(DecodeListLines, EveryLineWithItsSectionAndPosition) {
+  const std::vector<ListLine> lines = {{1, "A.ROM", 8, "Alpha"}, {1, "A.ROM", 16, "Again"},
+                                       {3, "C.ROM", 65535, "C\xE9sar"}};
+  Bytes file = list_bytes(lines);
+  const std::size_t names_end = file.size();
+  file.push_back('x');
+  ListFileHeader header;
+  ASSERT_EQ(decode_list_header(file, header), ROMLIST_OK);
+  EXPECT_EQ(header.fixed_size(), 228u + 3 * 34);
+  struct Seen {
+    int section, position;
+    unsigned size_kib;
+    std::string path, name;
+  };
+  std::vector<Seen> seen;
+  std::size_t end = 0;
+  ASSERT_EQ(decode_list_lines(file, header,
+                              [&](const ListFileLine& line) {
+                                seen.push_back({line.section, line.position, line.size_kib,
+                                                reinterpret_cast<const char*>(line.path_field),
+                                                std::string(line.name)});
+                              },
+                              &end),
+            ROMLIST_OK);
+  EXPECT_EQ(end, names_end);
+  ASSERT_EQ(seen.size(), 3u);
+  const int places[3][2] = {{1, 0}, {1, 1}, {3, 0}};
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(seen[i].section, places[i][0]);
+    EXPECT_EQ(seen[i].position, places[i][1]);
+    EXPECT_EQ(seen[i].size_kib, lines[i].size_kib);
+    EXPECT_EQ(seen[i].path, lines[i].path);
+    EXPECT_EQ(seen[i].name, lines[i].name);
+  }
+
+  file.resize(names_end - 1);  // the last name loses its zero
+  seen.clear();
+  EXPECT_EQ(decode_list_lines(file, header, [&](const ListFileLine& line) {
+    seen.push_back({line.section, line.position, 0, {}, std::string(line.name)});
+  }, &end), ROMLIST_UNTERMINATED_NAME);
+  EXPECT_EQ(seen.size(), 2u);
+  EXPECT_EQ(end, names_end - std::string("C\xE9sar").size() - 1);
 }
 
 }  // namespace

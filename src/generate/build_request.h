@@ -25,6 +25,17 @@ struct BuildRequest {
   std::function<bool(int old_lines)> confirm_removing_every_line;
 };
 
+// The window's defaults: every option set but Preview; no paths yet.
+inline BuildRequest default_build_request() {
+  BuildRequest request;
+  request.opt_subfolders = 1;
+  request.opt_check_signature = 1;
+  request.opt_short_initial = 1;
+  request.opt_update_list = 1;
+  request.opt_update_favourites = 1;
+  return request;
+}
+
 struct BuildReport {
   int roms_found = 0;
   int list_entries = 0;

@@ -53,7 +53,7 @@ int resolve_scan_folder(const BuildRequest& request, const LogSink& sink, FileSy
   while (const char* component = next_component(cursor)) {
     DirListing listing;
     const int found =
-        list_folder(folder.path, listing, fs) == 0 ? find_dir_entry(listing, component, 1) : -1;
+        list_folder(folder.path, listing, fs) ? find_dir_entry(listing, component, true) : -1;
     // The log speaks Windows-1252; the component is UTF-8.
     if (found < 0) {
       const std::string named = utf8_to_cp1252(component);

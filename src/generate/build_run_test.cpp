@@ -37,14 +37,9 @@ const std::vector<int> ALL_ZERO(11, 0);
 
 // The window's defaults: every option but Preview.
 BuildRequest request_for(std::string_view program_dir, std::string_view subpath) {
-  BuildRequest request;
+  BuildRequest request = default_build_request();
   program_dir.copy(request.program_dir, sizeof request.program_dir - 1);
   subpath.copy(request.scan_subpath, sizeof request.scan_subpath - 1);
-  request.opt_subfolders = 1;
-  request.opt_check_signature = 1;
-  request.opt_short_initial = 1;
-  request.opt_update_list = 1;
-  request.opt_update_favourites = 1;
   return request;
 }
 
@@ -280,7 +275,7 @@ TEST_F(RealFolderRun, FolderNamesOutsideWindows1252ResolveToTheirOwnFolder) {
   dir.write("ROMS/" + demo + "/demo.rom", IMAGE);
   dir.write("ROMS/" + games + "/igra.rom", IMAGE);
   DirListing listing;
-  ASSERT_EQ(list_folder(dir.wide("ROMS"), listing), 0);
+  ASSERT_TRUE(list_folder(dir.wide("ROMS"), listing));
 
   const struct {
     std::string folder;

@@ -6,14 +6,11 @@
 #include <span>
 
 #include "common/alloc.h"
+#include "formats/favourites_format.h"
 #include "formats/rom_table.h"
 #include "generate/list_order.h"
 
 namespace quorbel {
-
-inline constexpr std::size_t FAV_HEADER_SIZE = 48;
-inline constexpr std::size_t FAV_ENTRY_SIZE = 106;
-inline constexpr int FAV_MAX_ENTRIES_READ = 64;
 
 // The new favourites file for the list made of table and items (in list
 // order), or a null buffer when old_data is not a favourites file or holds

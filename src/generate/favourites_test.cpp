@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "support/launcher_files.h"
 #include "support/test_roms.h"
 
 namespace quorbel {
 namespace {
 
-using test_roms::from_hex;
-using test_roms::table_of;
+using testing::from_hex;
+using testing::table_of;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint8_t NONE = 0xFF;
@@ -28,27 +29,13 @@ struct OldFavourite {
 // bytes that are written as zero, so that nothing of them may survive.
 Bytes old_file(std::uint8_t current_section, std::string_view current_path,
                const std::vector<OldFavourite>& entries, int count_byte = -1) {
-  Bytes file(48 + 106 * entries.size(), 0);
-  std::copy_n("VRXF", 4, file.begin());
-  file[4] = 0x01;
-  file[5] = static_cast<std::uint8_t>(count_byte < 0 ? static_cast<int>(entries.size()) : count_byte);
-  file[6] = current_section;
-  file[7] = 0x09;
-  file[8] = 0x07;
+  std::vector<testing::Favourite> stale;
+  for (const OldFavourite& entry : entries)
+    stale.push_back({entry.path, 0xFFFF, entry.section, 0x09, "old name", entry.byte34});
+  Bytes file = testing::to_bytes(testing::favourites_file(
+      {current_section, 0x09, std::string(current_path), 0x07}, stale, 0x01, count_byte));
   file[9] = 0xEE;
-  std::copy(current_path.begin(), current_path.end(), file.begin() + 10);
   std::fill(file.begin() + 42, file.begin() + 48, 0xEE);
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const auto at = file.begin() + static_cast<std::ptrdiff_t>(48 + 106 * i);
-    std::copy(entries[i].path.begin(), entries[i].path.end(), at);
-    at[32] = 0xFF;
-    at[33] = 0xFF;
-    at[34] = entries[i].byte34;
-    at[35] = entries[i].section;
-    at[36] = 0x09;
-    const std::string stale = "old name";
-    std::copy(stale.begin(), stale.end(), at + 37);
-  }
   return file;
 }
 
@@ -220,7 +207,7 @@ TEST(RebuildFavourites, RomInTwoSectionsKeepsTheOldSectionOrFallsBack) {
   };
   const Case cases[] = {{11, 11, 2}, {5, 2, 1}, {2, 2, 1}, {NONE - 1, 2, 1}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "old section " << int{c.old_section});
+    SCOPED_TRACE(::testing::Message() << "old section " << int{c.old_section});
     const Result result =
         rebuild(old_file(c.old_section, "ROMS\\KILO.ROM", {{"ROMS\\KILO.ROM", c.old_section}}),
                 table, items);
@@ -238,7 +225,7 @@ TEST(RebuildFavourites, PositionsFromTheLineOfTheSection) {
   char path[32];
   for (int i = 0; i < 302; ++i) {
     std::snprintf(path, sizeof path, "ROMS\\A%03d.ROM", i);
-    RomEntry entry = test_roms::make_entry(path, "Arcade", 1);
+    RomEntry entry = testing::make_entry(path, "Arcade", 1);
     entry.scan_index = static_cast<int>(table.count());
     push_rom_entry(table, entry);
   }

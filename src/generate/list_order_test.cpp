@@ -15,7 +15,7 @@
 namespace quorbel {
 namespace {
 
-using test_roms::table_of;
+using testing::table_of;
 
 // Items as (section, entry) pairs, which the test framework can compare and print.
 std::vector<std::pair<int, int>> pairs(const std::vector<ListItem>& items) {
@@ -50,7 +50,7 @@ TEST(SectionOf, TextCases) {
       {"Zzz", 26},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "text \"" << c.text << "\"");
+    SCOPED_TRACE(::testing::Message() << "text \"" << c.text << "\"");
     EXPECT_EQ(section_of(c.text), c.section);
   }
 }
@@ -81,16 +81,16 @@ TEST(SectionOf, EveryFirstByte) {
     // Blanks are passed over, so each byte is also tried behind a letter "Q".
     const bool blank = byte == ' ' || (byte >= 0x09 && byte <= 0x0D);
     const std::string text{static_cast<char>(byte), 'Q'};
-    SCOPED_TRACE(testing::Message() << "byte 0x" << std::hex << byte);
+    SCOPED_TRACE(::testing::Message() << "byte 0x" << std::hex << byte);
     EXPECT_EQ(section_of(text), blank ? 17 : expected[byte]);
     EXPECT_EQ(section_of(text.substr(0, 1)), blank ? 0 : expected[byte]);
   }
 }
 
 TEST(SectionOf, ReadsAFullNameFieldWithoutTerminator) {
-  const RomEntry entry = test_roms::make_entry("X.ROM", std::string(DISPLAY_NAME_SIZE, ' '), 1);
+  const RomEntry entry = testing::make_entry("X.ROM", std::string(DISPLAY_NAME_SIZE, ' '), 1);
   EXPECT_EQ(section_of(display_name_of(entry)), 0);
-  const RomEntry named = test_roms::make_entry("X.ROM", std::string(101, ' ') + "m", 1);
+  const RomEntry named = testing::make_entry("X.ROM", std::string(101, ' ') + "m", 1);
   EXPECT_EQ(section_of(display_name_of(named)), 13);
 }
 
@@ -218,7 +218,7 @@ RomTable random_table(std::mt19937& random, int count) {
     }
     path += ".ROM";
     const std::string name(1, "aZ1\xC9 q"[letter(random)]);
-    RomEntry entry = test_roms::make_entry(path, name, 1);
+    RomEntry entry = testing::make_entry(path, name, 1);
     entry.scan_index = static_cast<int>(table.count());
     push_rom_entry(table, entry);
   }
@@ -298,7 +298,7 @@ TEST(SortListItems, AgreesWithTheComparisonOnAwkwardTables) {
 TEST(SortByShortPath, IndexesEveryEntryInByteOrder) {
   std::mt19937 random(7);
   RomTable table = random_table(random, 300);
-  push_rom_entry(table, test_roms::make_entry("\xC9T.ROM", "x", 1));  // above every ASCII path
+  push_rom_entry(table, testing::make_entry("\xC9T.ROM", "x", 1));  // above every ASCII path
   const std::vector<int> index = sort_by_short_path(table);
   ASSERT_EQ(index.size(), table.count());
   std::vector<int> seen(index);
@@ -327,7 +327,7 @@ TEST(PathIndex, FindsWhatTheSortedIndexFinds) {
   std::mt19937 random(5);
   RomTable table = random_table(random, 200);
   for (const char* path : {"A.ROM", "A.ROMX", "\xC9T.ROM", "\xFF"})
-    push_rom_entry(table, test_roms::make_entry(path, "x", 1));
+    push_rom_entry(table, testing::make_entry(path, "x", 1));
   push_rom_entry(table, RomEntry{});
   std::memcpy(table.entries.back().short_path, "ABCDEFGHIJKLMNOPQRSTUVWXYZ\\12345", 32);
   const PathIndex index(table);

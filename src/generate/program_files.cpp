@@ -13,7 +13,7 @@ constexpr std::size_t WRITE_PATH_BUFFER = 1200;
 
 ProgramFile find_program_file(const DirListing& listing, const char* default_name, FileSystem& fs) {
   ProgramFile file{default_name, {}, false, 0};
-  const int found = find_dir_entry(listing, default_name, 0);
+  const int found = find_dir_entry(listing, default_name, false);
   if (found >= 0) {
     const DirEntry& entry = listing.entries[static_cast<std::size_t>(found)];
     // The listing's long_name is Windows-1252; the write path is UTF-8.
@@ -29,7 +29,7 @@ ProgramFile find_program_file(const DirListing& listing, const char* default_nam
 LauncherFiles read_launcher_files(std::string_view program_dir, FileSystem& fs) {
   LauncherFiles files;
   DirListing listing;
-  if (list_folder(utf8_to_wide(program_dir), listing, fs) == 0) {
+  if (list_folder(utf8_to_wide(program_dir), listing, fs)) {
     files.list = find_program_file(listing, LIST_FILE_NAME, fs);
     files.favourites = find_program_file(listing, FAV_FILE_NAME, fs);
     free_listing(listing);
@@ -49,7 +49,7 @@ bool write_program_file(std::string_view program_dir, const std::string& name,
   to_native_separators(path);
   const bool fits = length == program_dir.size() + 1 + name.size();
   OsError error = 0;
-  if (fits && write_file_safely(path.c_str(), bytes.data(), bytes.size(), fs, &error) == 1)
+  if (fits && write_file_safely(path.c_str(), bytes.data(), bytes.size(), fs, &error))
     return true;
   const std::string reason = fits ? utf8_to_cp1252(os_error_text(error)) : "path too long";
   const std::string named = utf8_to_cp1252(path);

@@ -14,7 +14,7 @@ namespace quorbel {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-using test_roms::from_hex;
+using testing::from_hex;
 
 Bytes encoded(const RomTable& table, const std::vector<ListItem>& items) {
   const ByteBuffer buffer = encode_rom_list(table, items);
@@ -107,13 +107,13 @@ TEST(RomListRoundTrip, RandomTables) {
   std::mt19937 random(1013);
   std::uniform_int_distribution<int> size(0, 65535);
   for (int round = 0; round < 20; ++round) {
-    SCOPED_TRACE(testing::Message() << "round " << round);
+    SCOPED_TRACE(::testing::Message() << "round " << round);
     const int count = round == 0 ? 1 : 1 + round * 37;
     const std::vector<std::string> paths = random_paths(random, count);
     const std::vector<std::string> names = random_names(random, count);
     RomTable table;
     for (int j = 0; j < count; ++j) {
-      RomEntry entry = test_roms::make_entry(paths[static_cast<std::size_t>(j)],
+      RomEntry entry = testing::make_entry(paths[static_cast<std::size_t>(j)],
                                              names[static_cast<std::size_t>(j)], size(random));
       entry.scan_index = j;
       push_rom_entry(table, entry);
@@ -128,7 +128,7 @@ TEST(RomListRoundTrip, LargestList) {
   char path[32];
   for (int j = 0; j < 32768; ++j) {
     std::snprintf(path, sizeof path, "G%02d\\R%05d.ROM", j % 97, j);
-    RomEntry entry = test_roms::make_entry(path, "Game " + std::to_string(j), j * 2);
+    RomEntry entry = testing::make_entry(path, "Game " + std::to_string(j), j * 2);
     entry.scan_index = j;
     push_rom_entry(table, entry);
   }

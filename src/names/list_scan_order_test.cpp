@@ -14,7 +14,7 @@
 namespace quorbel {
 namespace {
 
-using test_roms::table_of;
+using testing::table_of;
 
 ByteBuffer laid_out(const RomTable& table, int short_initial) {
   std::vector<ListItem> items = build_list_items(table, short_initial);
@@ -62,7 +62,7 @@ TEST(RestoreScanOrder, AnyListABuildRunWritesIsLaidOutAgainToTheByte) {
     RomTable table;
     const int count = 1 + round % 40;
     for (int j = 0; j < count; ++j) {
-      RomEntry e = test_roms::make_entry(
+      RomEntry e = testing::make_entry(
           folders[folder(random)] + initials[initial(random)] + std::to_string(j) + ".ROM",
           std::string(1, initials[initial(random)]) + "ame " + std::to_string(j), j + 1);
       e.scan_index = j;

@@ -9,7 +9,7 @@
 namespace quorbel {
 namespace {
 
-using test_roms::table_of;
+using testing::table_of;
 
 TEST(NamesCsv, HeaderThenOneRowPerEntryToTheByte) {
   const RomTable table = table_of({{"ROMS\\GALAGA.ROM", "Galaga (arcade)", 16},
@@ -28,7 +28,7 @@ TEST(NamesCsv, EveryByteOfANameComesBackThroughTheCsvReader) {
   for (int b = 1; b < 256; ++b) every += static_cast<char>(b);
   RomTable table;
   for (std::size_t at = 0; at < every.size(); at += 95)
-    push_rom_entry(table, test_roms::make_entry(std::string("R").append(std::to_string(at)).append(".ROM"), every.substr(at, 95), 1));
+    push_rom_entry(table, testing::make_entry(std::string("R").append(std::to_string(at)).append(".ROM"), every.substr(at, 95), 1));
   const CsvText back = read_csv(names_csv(table));
   ASSERT_EQ(back.error, "");
   ASSERT_EQ(back.records.size(), table.count() + 1);

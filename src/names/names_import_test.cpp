@@ -20,7 +20,7 @@
 namespace quorbel {
 namespace {
 
-using test_roms::table_of;
+using testing::table_of;
 using testing::CollectedLog;
 using testing::MemoryFileSystem;
 
@@ -309,10 +309,10 @@ TEST_F(ImportOnCard, SectionLimitsAreWarnedAndLineLimitRefused) {
   RomTable table;
   for (int j = 0; j < 255; ++j) {
     const std::string number = std::to_string(j);
-    push_rom_entry(table, test_roms::make_entry(std::string("A").append(number).append(".ROM"),
+    push_rom_entry(table, testing::make_entry(std::string("A").append(number).append(".ROM"),
                                                 std::string("A").append(number), 1));
   }
-  push_rom_entry(table, test_roms::make_entry("B.ROM", "B", 1));
+  push_rom_entry(table, testing::make_entry("B.ROM", "B", 1));
   for (std::size_t j = 0; j < table.count(); ++j) table.entries[j].scan_index = static_cast<int>(j);
   put(u"romList.lch", list_of(table, 1));
   ASSERT_EQ(run(std::string(HEADER) + "B.ROM,1,Aardvark\r\n", {true, false}), BUILD_OK);
@@ -326,7 +326,7 @@ TEST_F(ImportOnCard, SectionLimitsAreWarnedAndLineLimitRefused) {
   for (int j = 0; j < MAX_LIST_LINES; ++j) {
     char path[16];
     std::snprintf(path, sizeof path, "R%05d.ROM", j);
-    push_rom_entry(big, test_roms::make_entry(path, path, 1));
+    push_rom_entry(big, testing::make_entry(path, path, 1));
   }
   for (std::size_t j = 0; j < big.count(); ++j) big.entries[j].scan_index = static_cast<int>(j);
   full.add_file(u"/card/romList.lch", list_of(big, 1));

@@ -39,8 +39,8 @@ bool form_sibling_name(char (&name)[SAFE_WRITE_PATH_BUFFER], const char* path, c
 
 }  // namespace
 
-int write_file_safely(const char* path, const std::uint8_t* data, std::size_t size,
-                      FileSystem& fs, OsError* error) {
+bool write_file_safely(const char* path, const std::uint8_t* data, std::size_t size,
+                       FileSystem& fs, OsError* error) {
   OsError ignored = 0;
   if (error == nullptr) error = &ignored;
   *error = 0;
@@ -49,7 +49,7 @@ int write_file_safely(const char* path, const std::uint8_t* data, std::size_t si
   // A cut name would write or overwrite some other file.
   if (!form_sibling_name(temporary_name, path, ".tmp") ||
       !form_sibling_name(backup_name, path, ".bak"))
-    return 0;
+    return false;
   const std::u16string target = utf8_to_wide(path);
   const std::u16string temporary = utf8_to_wide(temporary_name);
   const std::u16string backup = utf8_to_wide(backup_name);
@@ -61,11 +61,11 @@ int write_file_safely(const char* path, const std::uint8_t* data, std::size_t si
   if (const WriteResult written = fs.write_file(temporary, data, size);
       written.outcome != WriteOutcome::written) {
     *error = written.error;
-    return 0;
+    return false;
   }
   const OsResult renamed = fs.rename_replace(temporary, target);
   *error = renamed.error;
-  return renamed ? 1 : 0;
+  return static_cast<bool>(renamed);
 }
 
 }  // namespace quorbel

@@ -20,10 +20,10 @@ ByteBuffer read_whole_file(std::u16string_view path, FileSystem& fs = os_file_sy
 inline constexpr std::size_t SAFE_WRITE_PATH_BUFFER = 1100;
 
 // Writes path + ".tmp", refreshes path + ".bak" from the target, then renames
-// the temporary file onto the target. `path` is UTF-8. 1 when the target now
-// holds exactly the bytes, 0 otherwise (the target is then unchanged, and
-// error, when given, receives the system's reason, 0 when it gave none).
-int write_file_safely(const char* path, const std::uint8_t* data, std::size_t size,
-                      FileSystem& fs = os_file_system(), OsError* error = nullptr);
+// the temporary file onto the target. `path` is UTF-8. True when the target
+// now holds exactly the bytes; false otherwise (the target is then unchanged,
+// and error, when given, receives the system's reason, 0 when it gave none).
+bool write_file_safely(const char* path, const std::uint8_t* data, std::size_t size,
+                       FileSystem& fs = os_file_system(), OsError* error = nullptr);
 
 }  // namespace quorbel

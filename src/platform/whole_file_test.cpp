@@ -24,7 +24,7 @@ std::string text_of(const ByteBuffer& buffer) {
   return std::string(reinterpret_cast<const char*>(buffer.data()), buffer.size());
 }
 
-int write_text(const std::string& path, std::string_view bytes, FileSystem& fs) {
+bool write_text(const std::string& path, std::string_view bytes, FileSystem& fs) {
   return write_file_safely(path.c_str(), reinterpret_cast<const std::uint8_t*>(bytes.data()),
                            bytes.size(), fs);
 }
@@ -40,7 +40,7 @@ struct Outcome {
   const char* what;
   std::optional<Op> failure;  // made to fail on its path
   bool target_existed;
-  int result;
+  bool result;
   std::optional<std::string> target, temporary, backup;
 };
 
@@ -94,7 +94,7 @@ TEST(SafeWrite, TargetNameTooLongForItsSiblingsIsRefused) {
     const std::string path = folder + std::string(length - folder.size(), 'n');
     fs.add_file(utf8_to_wide(path), "old");
     const bool fits = length <= 1095;
-    EXPECT_EQ(write_text(path, "new", fs), fits ? 1 : 0);
+    EXPECT_EQ(write_text(path, "new", fs), fits);
     EXPECT_EQ(fs.contents(utf8_to_wide(path)), fits ? "new" : "old");
     // A refused target makes no backup and no temporary file, not even a cut one.
     EXPECT_EQ(fs.names(u"/card").size(), fits ? 2u : 1u);
@@ -106,7 +106,7 @@ TEST(SafeWrite, TargetNameTooLongForItsSiblingsIsRefused) {
 TEST(SafeWrite, UsesTheUtf8PathAsWideNames) {
   MemoryFileSystem fs;
   fs.add_folder(u"/card/Jeux \u00E9t\u00E9");
-  EXPECT_EQ(write_text("/card/Jeux \xC3\xA9t\xC3\xA9/VRAX.FAV", "fav", fs), 1);
+  EXPECT_TRUE(write_text("/card/Jeux \xC3\xA9t\xC3\xA9/VRAX.FAV", "fav", fs));
   EXPECT_EQ(fs.contents(u"/card/Jeux \u00E9t\u00E9/VRAX.FAV"), "fav");
 }
 
@@ -193,7 +193,7 @@ class RealFiles : public ::testing::Test {
     if (!std::filesystem::is_regular_file(dir_.path() / std::string(name))) return std::nullopt;
     return testing::read_file(dir_.path() / std::string(name));
   }
-  int write(std::string_view name, std::string_view bytes) {
+  bool write(std::string_view name, std::string_view bytes) {
     return write_text(utf8(name), bytes, os_file_system());
   }
 
@@ -225,14 +225,14 @@ TEST_F(RealFiles, ReadOfAMissingFileOrAFolderGivesNull) {
 
 TEST_F(RealFiles, ReplacesTheTargetAndKeepsTheOldAsBackup) {
   dir_.write("romList.lch", "old list");
-  EXPECT_EQ(write("romList.lch", "new list"), 1);
+  EXPECT_TRUE(write("romList.lch", "new list"));
   EXPECT_EQ(on_disk("romList.lch"), "new list");
   EXPECT_EQ(on_disk("romList.lch.bak"), "old list");
   EXPECT_EQ(on_disk("romList.lch.tmp"), std::nullopt);
 }
 
 TEST_F(RealFiles, ZeroBytesToANewTargetMakesAnEmptyFileAndNoBackup) {
-  EXPECT_EQ(write("VRAX.FAV", ""), 1);
+  EXPECT_TRUE(write("VRAX.FAV", ""));
   EXPECT_EQ(on_disk("VRAX.FAV"), "");
   EXPECT_FALSE(std::filesystem::exists(dir_.path() / "VRAX.FAV.bak"));
   EXPECT_FALSE(std::filesystem::exists(dir_.path() / "VRAX.FAV.tmp"));
@@ -240,13 +240,13 @@ TEST_F(RealFiles, ZeroBytesToANewTargetMakesAnEmptyFileAndNoBackup) {
 
 TEST_F(RealFiles, NewTargetLeavesAnOlderBackupAlone) {
   dir_.write("romList.lch.bak", "from an earlier run");
-  EXPECT_EQ(write("romList.lch", "list"), 1);
+  EXPECT_TRUE(write("romList.lch", "list"));
   EXPECT_EQ(on_disk("romList.lch.bak"), "from an earlier run");
 }
 
 TEST_F(RealFiles, TwoWritesInARowBackUpTheFirst) {
-  EXPECT_EQ(write("romList.lch", "first"), 1);
-  EXPECT_EQ(write("romList.lch", "second, longer"), 1);
+  EXPECT_TRUE(write("romList.lch", "first"));
+  EXPECT_TRUE(write("romList.lch", "second, longer"));
   EXPECT_EQ(on_disk("romList.lch"), "second, longer");
   EXPECT_EQ(on_disk("romList.lch.bak"), "first");
 }
@@ -254,7 +254,7 @@ TEST_F(RealFiles, TwoWritesInARowBackUpTheFirst) {
 TEST_F(RealFiles, TemporaryFileOfAFailedRunIsTruncatedAndReused) {
   dir_.write("romList.lch", "old");
   dir_.write("romList.lch.tmp", std::string(5000, 'g'));
-  EXPECT_EQ(write("romList.lch", "new"), 1);
+  EXPECT_TRUE(write("romList.lch", "new"));
   EXPECT_EQ(on_disk("romList.lch"), "new");
   EXPECT_EQ(on_disk("romList.lch.tmp"), std::nullopt);
 }
@@ -262,7 +262,7 @@ TEST_F(RealFiles, TemporaryFileOfAFailedRunIsTruncatedAndReused) {
 TEST_F(RealFiles, WritesUnderANameWithCharactersOutsideAscii) {
   dir_.make_folder("Jeux \xC3\xA9t\xC3\xA9");
   const std::string name = "Jeux \xC3\xA9t\xC3\xA9/\xE2\x82\xAC.lch";
-  EXPECT_EQ(write(name, "euro"), 1);
+  EXPECT_TRUE(write(name, "euro"));
   EXPECT_EQ(text_of(read_whole_file(wide(name))), "euro");
 }
 

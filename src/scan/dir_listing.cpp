@@ -64,9 +64,9 @@ void make_short_name(std::u16string_view long_name, std::u16string_view alternat
     short_name[i] = ascii_upper(name[i]);
 }
 
-int list_folder(std::u16string_view folder, DirListing& listing, FileSystem& fs) {
+bool list_folder(std::u16string_view folder, DirListing& listing, FileSystem& fs) {
   std::vector<FoundEntry> found;
-  if (!fs.list_folder(folder, found)) return -1;
+  if (!fs.list_folder(folder, found)) return false;
   for (const FoundEntry& item : found) {
     if (item.long_name == u"." || item.long_name == u"..") continue;
     // The listing grows by doubling from 64 records, not by the vector's own rule.
@@ -77,21 +77,21 @@ int list_folder(std::u16string_view folder, DirListing& listing, FileSystem& fs)
     // sizeof - 1 bytes at most, so the last byte always stays NUL.
     wide_to_cp1252(item.long_name, '?', entry.long_name, sizeof entry.long_name);
     make_short_name(item.long_name, item.alternate_name, entry.short_name);
-    entry.is_directory = item.is_directory ? 1 : 0;
+    entry.is_directory = item.is_directory;
     entry.size = item.size;
     entry.full_path = join_path_w(folder, item.long_name);
     entry.name_start = entry.full_path.size() - item.long_name.size();
   }
-  return 0;
+  return true;
 }
 
-int find_dir_entry(const DirListing& listing, const char* name, int want_directory) {
+int find_dir_entry(const DirListing& listing, const char* name, bool want_directory) {
   // UTF-8 to UTF-16 keeps every byte, valid or not.
   const std::u16string wanted = utf8_to_wide(name);
   if (wanted.empty()) return -1;
   for (std::size_t i = 0; i < listing.count(); ++i) {
     const DirEntry& entry = listing.entries[i];
-    if ((entry.is_directory != 0) != (want_directory != 0)) continue;
+    if (entry.is_directory != want_directory) continue;
     if (equals_ignoring_ascii_case(wanted, entry.wide_name())) return static_cast<int>(i);
     // No code page reads its bytes into more units than there are bytes, so
     // most 8.3 names are passed over without a conversion.
@@ -102,10 +102,9 @@ int find_dir_entry(const DirListing& listing, const char* name, int want_directo
   return -1;
 }
 
-int free_listing(DirListing& listing) {
+void free_listing(DirListing& listing) {
   // swap, not clear: the capacity has to go back to zero as well.
   std::vector<DirEntry>().swap(listing.entries);
-  return 0;
 }
 
 }  // namespace quorbel

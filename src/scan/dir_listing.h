@@ -13,7 +13,7 @@ namespace quorbel {
 struct DirEntry {
   char short_name[16] = {};  // upper case, empty when the entry has no usable 8.3 name
   char long_name[296] = {};  // Windows-1252, "?" for what has no form there
-  int is_directory = 0;
+  bool is_directory = false;
   std::uint64_t size = 0;
   std::u16string full_path;  // the name exactly as the file system gave it
   std::size_t name_start = 0;  // where that name begins in full_path
@@ -35,15 +35,15 @@ struct DirListing {
 void make_short_name(std::u16string_view long_name, std::u16string_view alternate_name,
                      char (&short_name)[16]);
 
-// 0 when the folder could be opened, -1 (listing unchanged) when not.
-int list_folder(std::u16string_view folder, DirListing& listing,
-                FileSystem& fs = os_file_system());
+// True when the folder could be opened; false (listing unchanged) when not.
+bool list_folder(std::u16string_view folder, DirListing& listing,
+                 FileSystem& fs = os_file_system());
 // Index of the first entry of the wanted kind that name (UTF-8) names, ASCII
 // case ignored, -1 when none: its long name as the file system gave it, or
 // its 8.3 name as the ANSI code page reads. Never a lossy form of either, so
 // two names that differ only where Windows-1252 has no form stay apart.
-int find_dir_entry(const DirListing& listing, const char* name, int want_directory);
-// Releases every record; the listing can be filled again. Always 0.
-int free_listing(DirListing& listing);
+int find_dir_entry(const DirListing& listing, const char* name, bool want_directory);
+// Releases every record; the listing can be filled again.
+void free_listing(DirListing& listing);
 
 }  // namespace quorbel

@@ -73,7 +73,7 @@ TEST(ListFolder, FillsEveryFieldOfEachEntry) {
   fs.add_file(u"/card/Caf\u00E9.rom", "");
 
   DirListing listing;
-  ASSERT_EQ(list_folder(u"/card", listing, fs), 0);
+  ASSERT_TRUE(list_folder(u"/card", listing, fs));
   ASSERT_EQ(listing.count(), 6u);
   std::map<std::string, const DirEntry*> by_name;
   for (const DirEntry& e : listing.entries) by_name[e.long_name] = &e;
@@ -82,7 +82,7 @@ TEST(ListFolder, FillsEveryFieldOfEachEntry) {
     std::string long_name;
     std::u16string wide_name;
     const char* short_name;
-    int is_directory;
+    bool is_directory;
     std::uint64_t size;
   };
   const Expected expected[] = {
@@ -112,10 +112,10 @@ TEST(ListFolder, AFolderThatCannotBeOpenedLeavesTheListingAsItWas) {
   fs.add_folder(u"/card/locked");
   fs.fail(MemoryFileSystem::Op::list, u"/card/locked");
   DirListing listing;
-  ASSERT_EQ(list_folder(u"/card", listing, fs), 0);
-  EXPECT_EQ(list_folder(u"/card/missing", listing, fs), -1);
-  EXPECT_EQ(list_folder(u"/card/a.rom", listing, fs), -1);
-  EXPECT_EQ(list_folder(u"/card/locked", listing, fs), -1);
+  ASSERT_TRUE(list_folder(u"/card", listing, fs));
+  EXPECT_FALSE(list_folder(u"/card/missing", listing, fs));
+  EXPECT_FALSE(list_folder(u"/card/a.rom", listing, fs));
+  EXPECT_FALSE(list_folder(u"/card/locked", listing, fs));
   ASSERT_EQ(listing.count(), 2u);
   EXPECT_EQ(listing.capacity(), 64u);
 }
@@ -124,7 +124,7 @@ TEST(ListFolder, AnEmptyFolderGivesAnEmptyListing) {
   TempDir dir;
   dir.make_folder("empty");
   DirListing listing;
-  EXPECT_EQ(list_folder(dir.wide("empty"), listing), 0);
+  EXPECT_TRUE(list_folder(dir.wide("empty"), listing));
   EXPECT_EQ(listing.count(), 0u);
   EXPECT_EQ(listing.capacity(), 0u);
 }
@@ -136,7 +136,7 @@ TEST(ListFolder, AnErrorAfterTheFirstEntryEndsTheListingQuietly) {
   fs.add_file(u"/card/c.rom", "");
   fs.fail(MemoryFileSystem::Op::list_after, u"/card");
   DirListing listing;
-  EXPECT_EQ(list_folder(u"/card", listing, fs), 0);
+  EXPECT_TRUE(list_folder(u"/card", listing, fs));
   EXPECT_EQ(listing.count(), 1u);
 }
 
@@ -150,7 +150,7 @@ TEST(ListFolder, GrowsTo64RecordsThenDoubles) {
                       std::u16string(1, u'A' + i % 26) + u".ROM",
                   "");
     DirListing listing;
-    ASSERT_EQ(list_folder(u"/card", listing, fs), 0);
+    ASSERT_TRUE(list_folder(u"/card", listing, fs));
     EXPECT_EQ(listing.count(), static_cast<std::size_t>(files));
     EXPECT_EQ(listing.capacity(), capacity);
   }
@@ -161,11 +161,11 @@ TEST(ListFolder, AFreedListingCanBeFilledAgain) {
   fs.add_file(u"/card/a.rom", "");
   fs.add_file(u"/card/b.rom", "");
   DirListing listing;
-  ASSERT_EQ(list_folder(u"/card", listing, fs), 0);
-  EXPECT_EQ(free_listing(listing), 0);
+  ASSERT_TRUE(list_folder(u"/card", listing, fs));
+  free_listing(listing);
   EXPECT_EQ(listing.count(), 0u);
   EXPECT_EQ(listing.capacity(), 0u);
-  ASSERT_EQ(list_folder(u"/card", listing, fs), 0);
+  ASSERT_TRUE(list_folder(u"/card", listing, fs));
   EXPECT_EQ(listing.count(), 2u);
 }
 
@@ -176,7 +176,7 @@ TEST(ListFolder, ListsARealFolder) {
   dir.write("My Game.rom", "ABCDE");
   dir.make_folder("sub");
   DirListing listing;
-  ASSERT_EQ(list_folder(dir.wide(), listing), 0);
+  ASSERT_TRUE(list_folder(dir.wide(), listing));
   ASSERT_EQ(listing.count(), 3u);
   std::map<std::string, const DirEntry*> by_name;
   for (const DirEntry& e : listing.entries) by_name[e.long_name] = &e;
@@ -184,7 +184,7 @@ TEST(ListFolder, ListsARealFolder) {
 
   const DirEntry& game = *by_name.at("game.rom");
   EXPECT_STREQ(game.short_name, "GAME.ROM");
-  EXPECT_EQ(game.is_directory, 0);
+  EXPECT_FALSE(game.is_directory);
   EXPECT_EQ(game.size, 3u);
   char bytes[8] = {};
   EXPECT_EQ(read_file_range(game.full_path, 0, bytes, 8), 3);
@@ -192,7 +192,7 @@ TEST(ListFolder, ListsARealFolder) {
 
   const DirEntry& sub = *by_name.at("sub");
   EXPECT_STREQ(sub.short_name, "SUB");
-  EXPECT_EQ(sub.is_directory, 1);
+  EXPECT_TRUE(sub.is_directory);
 
   // Where the file system keeps alternate names (Windows) the name has one of
   // its own kind; elsewhere a name that is not valid 8.3 has none.
@@ -207,7 +207,7 @@ TEST(ListFolder, ListsARealFolder) {
 }
 
 // An entry as list_folder makes it, from the name the file system gives.
-DirEntry make_entry(std::u16string_view long_name, const char* short_name, int is_directory) {
+DirEntry make_entry(std::u16string_view long_name, const char* short_name, bool is_directory) {
   DirEntry entry;
   wide_to_cp1252(long_name, '?', entry.long_name, sizeof entry.long_name);
   std::strcpy(entry.short_name, short_name);
@@ -228,7 +228,7 @@ TEST(FindDirEntry, MatchesEitherNameOfTheWantedKindFirstInListingOrder) {
 
   const struct {
     const char* name;
-    int want_directory;
+    bool want_directory;
     int expected;
   } cases[] = {
       {"roms", 1, 1},     {"roms", 0, 0},        {"ROMS", 1, 1},      {"my folder", 1, 2},
@@ -275,7 +275,7 @@ TEST(FindDirEntry, ComparesTheNamesLosslessly) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(find_dir_entry(listing, c.name, 1), c.expected);
+    EXPECT_EQ(find_dir_entry(listing, c.name, true), c.expected);
   }
 }
 

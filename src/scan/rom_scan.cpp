@@ -193,7 +193,7 @@ bool cancel_requested(ScanContext& context) {
     context.progress->roms = static_cast<int>(context.table->count());
   }
   if (context.cancel_check(context.cancel_user) == 0) return false;
-  context.cancelled = 1;
+  context.cancelled = true;
   return true;
 }
 
@@ -202,7 +202,7 @@ void scan_tree(ScanContext& context, const LogSink& log, std::u16string_view fol
                const char* short_prefix, const char* long_prefix, int depth,
                std::optional<FolderIdentity> identity) {
   DirListing listing;
-  if (list_folder(folder, listing, *context.fs) != 0) {
+  if (!list_folder(folder, listing, *context.fs)) {
     const char* named = long_prefix[0] != '\0' ? long_prefix : "(root)";
     log_printf(log, {LogKind::cannot_read, long_prefix}, "cannot read folder: %s", named);
     return;

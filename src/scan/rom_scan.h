@@ -34,7 +34,7 @@ struct ScanContext {
   CancelCheck cancel_check = nullptr;  // may be null
   int cancel_user = 0;
   int rejected_count = 0;
-  int cancelled = 0;
+  bool cancelled = false;
   int entry_counter = 0;  // records taken up while cancel_check is set
   FileSystem* fs = &os_file_system();
   ScanProgress* progress = nullptr;  // may be null

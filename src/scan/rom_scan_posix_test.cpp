@@ -57,10 +57,10 @@ TEST(RomScanPosix, NamesThatAreNotUtf8StayReachable) {
   EXPECT_EQ(scan.context.rejected_count, 2);
 
   DirListing listing;
-  ASSERT_EQ(list_folder(dir.wide(), listing), 0);
+  ASSERT_TRUE(list_folder(dir.wide(), listing));
   // Found by its own bytes, not by the "?" of its Windows-1252 form.
-  EXPECT_EQ(find_dir_entry(listing, "gam?.rom", 0), -1);
-  const int index = find_dir_entry(listing, "gam\xFF.rom", 0);
+  EXPECT_EQ(find_dir_entry(listing, "gam?.rom", false), -1);
+  const int index = find_dir_entry(listing, "gam\xFF.rom", false);
   ASSERT_GE(index, 0);
   char bytes[4] = {};
   EXPECT_EQ(read_file_range(listing.entries[index].full_path, 0, bytes, 4), 2);

@@ -114,7 +114,7 @@ TEST(RomScan, RealTreeFillsTheTableDepthFirstInListingOrder) {
   std::vector<std::string> expected;
   auto walk = [&](auto& self, const std::u16string& folder, const std::string& prefix) -> void {
     DirListing listing;
-    ASSERT_EQ(list_folder(folder, listing), 0);
+    ASSERT_TRUE(list_folder(folder, listing));
     for (const DirEntry& e : listing.entries) {
       const std::string path = prefix.empty() ? e.short_name : prefix + "\\" + e.short_name;
       if (e.is_directory)
@@ -439,7 +439,7 @@ TEST(RomScanCancel, IsAskedBeforeEvery64thRecordOfTheWholeScan) {
   scan.run(u"/card");
   EXPECT_EQ(cancel_calls(), (std::vector<int>{1, 65, 129, 193}));
   EXPECT_EQ(scan.context.entry_counter, 200);
-  EXPECT_EQ(scan.context.cancelled, 0);
+  EXPECT_FALSE(scan.context.cancelled);
   EXPECT_EQ(scan.table.count(), 197u);
 }
 
@@ -457,7 +457,7 @@ TEST(RomScanCancel, StoppingAtOnceAddsNothing) {
   fs.add_file(u"/card/A.ROM", "");
   CancelRun scan(fs, 1);
   scan.run(u"/card");
-  EXPECT_EQ(scan.context.cancelled, 1);
+  EXPECT_TRUE(scan.context.cancelled);
   EXPECT_EQ(scan.context.entry_counter, 1);
   EXPECT_EQ(scan.table.count(), 0u);
 
@@ -473,7 +473,7 @@ TEST(RomScanCancel, StopsEveryLevelAndKeepsWhatWasAccepted) {
   add_tree_of_200_records(fs);
   CancelRun scan(fs, 2);
   scan.run(u"/card");
-  EXPECT_EQ(scan.context.cancelled, 1);
+  EXPECT_TRUE(scan.context.cancelled);
   EXPECT_EQ(scan.context.entry_counter, 65);
   // 64 records were taken up; the folders among them hold the rest.
   std::size_t folders_taken = 0;

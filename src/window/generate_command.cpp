@@ -8,8 +8,7 @@
 
 #include "common/bounded_format.h"
 #include "frontend/closing_lines.h"
-#include "frontend/folder_choice.h"
-#include "frontend/request_paths.h"
+#include "frontend/run_request.h"
 #include "generate/build_run.h"
 #include "window/front_end.h"
 #include "window/window_text.h"
@@ -25,6 +24,13 @@ std::optional<WPARAM> pending_quit;
 void repost_pending_quit() {
   if (pending_quit) PostQuitMessage(static_cast<int>(*pending_quit));
   pending_quit.reset();
+}
+
+// The six boxes, 102 to 107, in the order of the options.
+RunOptions checked_options() {
+  return {is_checked(ID_OPT_SUBFOLDERS) != 0,     is_checked(ID_OPT_SUBFOLDERS + 1) != 0,
+          is_checked(ID_OPT_SUBFOLDERS + 2) != 0, is_checked(ID_OPT_SUBFOLDERS + 3) != 0,
+          is_checked(ID_OPT_SUBFOLDERS + 4) != 0, is_checked(ID_OPT_PREVIEW) != 0};
 }
 
 void warn(HWND owner, const wchar_t* text) {
@@ -54,30 +60,22 @@ void on_generate(HWND owner) {
     return;
   }
 
-  std::u16string subpath;
-  switch (choose_scan_folder(text, utf16(fe.program_folder), PathRules::native(), os_file_system(),
-                             subpath)) {
-    case FolderVerdict::not_found:
+  BuildRequest request;
+  switch (make_build_request(text, utf16(fe.program_folder), checked_options(), os_file_system(),
+                             request)) {
+    case RequestVerdict::folder_not_found:
       warn(owner, text_of(TEXT_FOLDER_NOT_FOUND));
       return;
-    case FolderVerdict::outside:
+    case RequestVerdict::outside:
       warn(owner, text_of(TEXT_OUTSIDE_PROGRAM_FOLDER));
       return;
-    case FolderVerdict::ok:
+    case RequestVerdict::path_too_long:
+      warn(owner, wide(extra_text(*fe.strings, EXTRA_PATH_TOO_LONG)));
+      return;
+    case RequestVerdict::ok:
       break;
   }
 
-  BuildRequest request;
-  if (!set_request_paths(request, utf16(fe.program_folder), subpath)) {
-    warn(owner, wide(extra_text(*fe.strings, EXTRA_PATH_TOO_LONG)));
-    return;
-  }
-  // The six boxes, 102 to 107, in the order of the request's flags.
-  int* const flags[] = {&request.opt_subfolders,        &request.opt_check_signature,
-                        &request.opt_short_initial,     &request.opt_update_list,
-                        &request.opt_update_favourites, &request.opt_preview};
-  int id = ID_OPT_SUBFOLDERS;
-  for (int* flag : flags) *flag = is_checked(id++);
   // "/go" runs as it always has: nobody is there to answer.
   if (!fe.unattended)
     request.confirm_removing_every_line = [owner](int old_lines) {

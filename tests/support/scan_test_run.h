@@ -73,7 +73,7 @@ struct ScanRun {
 // linked folders Sub/Back and Sub/Twin leading to the top, Sub/Self to Sub and
 // Sub/Side to Other.
 inline void expect_links_outcome(const ScanRun& scan) {
-  EXPECT_EQ(scan.context.cancelled, 0) << "the walk went on and on";
+  EXPECT_FALSE(scan.context.cancelled) << "the walk went on and on";
   EXPECT_EQ(scan.short_paths(), (std::multiset<std::string>{"R.ROM", "SUB\\S.ROM", "OTHER\\O.ROM",
                                                             "SUB\\SIDE\\O.ROM"}));
   EXPECT_EQ(ScanRun::lines(), (std::multiset<std::string>{"skipped folder loop: Sub\\Back",

@@ -1,17 +1,16 @@
-// Small tables of ROM entries and byte vectors for the tests of the list
-// order and the two launcher files.
+// Small tables of ROM entries for the tests of the list order and the two
+// launcher files.
 #pragma once
 
-#include <cctype>
-#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "formats/rom_table.h"
+#include "support/launcher_files.h"
 
-namespace quorbel::test_roms {
+namespace quorbel::testing {
 
 struct Rom {
   std::string_view path;
@@ -39,25 +38,4 @@ inline RomTable table_of(std::initializer_list<Rom> roms) {
   return table;
 }
 
-// Bytes written as hexadecimal pairs; blanks and line breaks are ignored.
-inline std::vector<std::uint8_t> from_hex(std::string_view hex) {
-  std::vector<std::uint8_t> bytes;
-  int high = -1;
-  for (char c : hex) {
-    if (!std::isxdigit(static_cast<unsigned char>(c))) continue;
-    const int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : (c | 0x20) - 'a' + 10;
-    if (high < 0) {
-      high = digit;
-    } else {
-      bytes.push_back(static_cast<std::uint8_t>(high * 16 + digit));
-      high = -1;
-    }
-  }
-  return bytes;
-}
-
-inline std::vector<std::uint8_t> bytes_of(std::string_view text) {
-  return {text.begin(), text.end()};
-}
-
-}  // namespace quorbel::test_roms
+}  // namespace quorbel::testing

@@ -31,7 +31,7 @@ class PosixSafeWrite : public ::testing::Test {
     if (!fs::is_regular_file(dir_.path() / std::string(name))) return std::nullopt;
     return testing::read_file(dir_.path() / std::string(name));
   }
-  int write(std::string_view bytes) {
+  bool write(std::string_view bytes) {
     return write_file_safely(path("romList.lch").c_str(),
                              reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   }
@@ -43,7 +43,7 @@ TEST_F(PosixSafeWrite, FolderAtTheTemporaryNameMakesTheOpenFail) {
   // A folder stops even root, which permission bits would not.
   dir_.write("romList.lch", "old list");
   dir_.make_folder("romList.lch.tmp");
-  EXPECT_EQ(write("new list"), 0);
+  EXPECT_FALSE(write("new list"));
   EXPECT_EQ(file("romList.lch"), "old list");
   EXPECT_EQ(file("romList.lch.bak"), "old list");
   EXPECT_TRUE(fs::is_directory(dir_.path() / "romList.lch.tmp"));
@@ -59,7 +59,7 @@ TEST_F(PosixSafeWrite, FileSizeLimitGivesAShortWrite) {
     signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{4096, 4096};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(100);
-    _exit(write(bytes));
+    _exit(write(bytes) ? 1 : 0);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -75,7 +75,7 @@ TEST_F(PosixSafeWrite, FileSizeLimitGivesAShortWrite) {
 TEST_F(PosixSafeWrite, NonEmptyFolderAtTheTargetMakesTheRenameFail) {
   dir_.write("romList.lch/inside.rom", "rom");
   dir_.write("romList.lch.bak", "older backup");
-  EXPECT_EQ(write("new list"), 0);
+  EXPECT_FALSE(write("new list"));
   EXPECT_EQ(file("romList.lch/inside.rom"), "rom");
   // A folder cannot be backed up; the older backup stays.
   EXPECT_EQ(file("romList.lch.bak"), "older backup");
@@ -85,7 +85,7 @@ TEST_F(PosixSafeWrite, NonEmptyFolderAtTheTargetMakesTheRenameFail) {
 TEST_F(PosixSafeWrite, BytesThatAreNotUtf8NameTheSameFile) {
   // A path from the command line may hold any bytes; they reach the disk unchanged.
   const std::string name = "list\xE9\xFF.lch";
-  ASSERT_EQ(write_file_safely(path(name).c_str(), reinterpret_cast<const std::uint8_t*>("x"), 1), 1);
+  ASSERT_TRUE(write_file_safely(path(name).c_str(), reinterpret_cast<const std::uint8_t*>("x"), 1));
   EXPECT_EQ(file(name), "x");
   EXPECT_EQ(read_whole_file(utf8_to_wide(path(name))).size(), 1u);
 }
