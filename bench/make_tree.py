@@ -14,13 +14,21 @@ import random
 import struct
 
 SIZES = [8 << 10, 16 << 10, 32 << 10, 48 << 10, 64 << 10, 128 << 10, 256 << 10, 512 << 10, 1 << 20]
+# Where "AB" is: at offset 0, only at an 8 KiB boundary, nowhere.
+PLACES = [80, 10, 10]
+# A real card for the cold-card benchmark: the sizes of actual ROMs (about
+# 46 KiB on average), about one image in ten without "AB" at offset 0, and
+# folders shallow enough for every image to be listed.
+CARD_SIZES = {8 << 10: 10, 16 << 10: 20, 32 << 10: 35, 48 << 10: 10, 64 << 10: 15, 128 << 10: 8, 256 << 10: 2}
+CARD_PLACES = [90, 5, 5]
 
 
-def folder_names(rng, count):
-    """Relative folder paths (lists of components) under ROMS."""
+def folder_names(rng, count, card):
+    """Relative folder paths (lists of components) under ROMS; on a card, no
+    deeper than the launcher's 31-byte paths allow."""
     folders = []
     for i in range(count):
-        depth = rng.choices([1, 2, 3, 4], weights=[50, 30, 15, 5])[0]
+        depth = rng.choices([1, 2, 3, 4], weights=[60, 40, 0, 0] if card else [50, 30, 15, 5])[0]
         parts = ["SET%03d" % (i % 1000)]
         for level in range(1, depth):
             kind = rng.random()
@@ -47,15 +55,19 @@ def file_name(rng, serial):
     return "Jeu élégant %d.rom" % serial
 
 
-def write_image(rng, path):
-    size = rng.choice(SIZES)
+def write_image(rng, path, card):
+    if card:
+        size = rng.choices(list(CARD_SIZES), weights=list(CARD_SIZES.values()))[0]
+    else:
+        size = rng.choice(SIZES)
+    at_zero, at_boundary, _ = CARD_PLACES if card else PLACES
     with open(path, "wb") as f:
         f.truncate(size)
-        where = rng.random()
-        if where < 0.80:
+        where = rng.random() * 100
+        if where < at_zero:
             f.seek(0)
             f.write(b"AB")
-        elif where < 0.90:
+        elif where < at_zero + at_boundary:
             if size > 32768:
                 f.seek(8192 * rng.randrange(1, min(size, 1 << 20) // 8192))
             else:
@@ -95,12 +107,14 @@ def main():
     parser.add_argument("root")
     parser.add_argument("count", type=int)
     parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--card", action="store_true",
+                        help="the images of a real card: actual ROM sizes, fewer without AB at 0")
     args = parser.parse_args()
 
     rng = random.Random(args.seed)
     roms = os.path.join(args.root, "ROMS")
     os.makedirs(roms, exist_ok=True)
-    folders = folder_names(rng, max(4, args.count // 64))
+    folders = folder_names(rng, max(4, args.count // 64), args.card)
     for parts in folders:
         os.makedirs(os.path.join(roms, *parts), exist_ok=True)
         with open(os.path.join(roms, *parts, "readme.txt"), "w") as f:
@@ -110,7 +124,7 @@ def main():
     for serial in range(args.count):
         parts = rng.choice(folders)
         name = file_name(rng, serial)
-        write_image(rng, os.path.join(roms, *parts, name))
+        write_image(rng, os.path.join(roms, *parts, name), args.card)
         if serial % 10 == 0:
             with open(os.path.join(roms, *parts, "G%05d.SAV" % serial), "wb") as f:
                 f.write(b"\0" * 16)

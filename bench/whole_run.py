@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
-"""Times whole runs of quorbel-cli against two floors on generated trees.
+"""Times whole runs of quorbel-cli against floors on generated trees.
 
 For each tree size: quorbel-cli with every option on and with --no-signature,
-`find ROOT -iname '*.rom'` (listing only) and read_floor (listing plus 2 bytes
-of every ".rom"), run in turn in one loop on the same tree, warm cache. The
-table gives medians, the ratios quorbel/floor, the peak resident memory of
-each run and the growth exponent from the smallest tree to the largest.
+`find ROOT -iname '*.rom'` (listing only), read_floor --list-only (listing
+with each entry's status, directory-relative) and read_floor (the same plus
+2 bytes of every ".rom"), run in turn in one loop on the same tree, warm
+cache. The table gives medians, the ratios to the floors, the peak resident
+memory of each run and the growth exponent from the smallest tree to the
+largest.
 """
 import argparse
 import math
@@ -68,6 +70,7 @@ def main():
         "quorbel": lambda root: [args.cli, "--quiet", "--root", root],
         "quorbel --no-signature": lambda root: [args.cli, "--quiet", "--no-signature", "--root", root],
         "find": lambda root: ["find", root, "-iname", "*.rom"],
+        "list floor": lambda root: [args.floor, "--list-only", root],
         "read floor": lambda root: [args.floor, root],
     }
     results = {}
@@ -88,16 +91,18 @@ def main():
     lines = []
     lines.append("Whole runs of quorbel-cli against the floors (median of %d alternated runs, warm cache)" % args.runs)
     lines.append("")
-    header = "%8s | %12s %12s %10s %10s | %9s %9s | %10s %10s" % (
-        "images", "quorbel ms", "no-sig ms", "find ms", "floor ms", "nosig/find", "q/floor", "peak KiB", "nosig KiB")
+    header = "%8s | %12s %12s %10s %10s %10s | %9s %9s %9s | %10s %10s" % (
+        "images", "quorbel ms", "no-sig ms", "find ms", "list ms", "floor ms", "nosig/find", "nosig/list",
+        "q/floor", "peak KiB", "nosig KiB")
     lines.append(header)
     lines.append("-" * len(header))
     for n in sizes:
         med, peak = results[n]
-        lines.append("%8d | %12.1f %12.1f %10.1f %10.1f | %9.2fx %8.2fx | %10d %10d" % (
+        lines.append("%8d | %12.1f %12.1f %10.1f %10.1f %10.1f | %9.2fx %8.2fx %8.2fx | %10d %10d" % (
             n, med["quorbel"] * 1e3, med["quorbel --no-signature"] * 1e3, med["find"] * 1e3,
-            med["read floor"] * 1e3, med["quorbel --no-signature"] / med["find"],
-            med["quorbel"] / med["read floor"], peak["quorbel"], peak["quorbel --no-signature"]))
+            med["list floor"] * 1e3, med["read floor"] * 1e3, med["quorbel --no-signature"] / med["find"],
+            med["quorbel --no-signature"] / med["list floor"], med["quorbel"] / med["read floor"],
+            peak["quorbel"], peak["quorbel --no-signature"]))
     if len(sizes) > 1:
         lo, hi = sizes[0], sizes[-1]
         lines.append("")
@@ -105,7 +110,8 @@ def main():
             exponent = math.log(results[hi][0][name] / results[lo][0][name]) / math.log(hi / lo)
             lines.append("growth exponent of %s from %d to %d images: %.2f" % (name, lo, hi, exponent))
     lines.append("")
-    lines.append("targets: no-sig/find <= 1.5, quorbel/floor <= 1.5, exponent <= 1.1, peak <= 65536 KiB at 32768")
+    lines.append("targets: no-sig/find <= 1.5, quorbel/floor <= 1.5, exponent <= 1.1, peak <= 65536 KiB at 32768;")
+    lines.append("at 32768: no-sig/list <= 1.2 and quorbel/floor <= 1.2 (the floors walk with directory-relative calls)")
     table = "\n".join(lines) + "\n"
     with open(os.path.join(args.work, "whole_run.txt"), "w") as f:
         f.write(table)

@@ -98,7 +98,7 @@ std::string upper_ascii(std::u16string_view text) {
   return out;
 }
 
-std::string check_short_name(std::u16string_view long_name, std::u16string_view alternate) {
+std::string check_short_name(std::u16string_view long_name, std::string_view alternate) {
   char short_name[16];
   std::memset(short_name, '\xAA', sizeof short_name);
   make_short_name(long_name, alternate, short_name);
@@ -108,13 +108,13 @@ std::string check_short_name(std::u16string_view long_name, std::u16string_view 
   if (std::any_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
     return "8.3 name not upper case: " + name;
   // Names from a file system hold no zero; past one, only safety is checked.
-  if (long_name.find(u'\0') != std::u16string_view::npos ||
-      alternate.find(u'\0') != std::u16string_view::npos)
+  if (long_name.find(u'\0') != std::u16string_view::npos || alternate.find('\0') != std::string_view::npos)
     return {};
   if (!alternate.empty()) {
-    if (alternate.size() <= 15 && name.empty()) return "alternate name dropped";
-    if (is_ascii(alternate) && alternate.size() <= 15 && name != upper_ascii(alternate))
-      return "alternate name not taken as it is: " + name;
+    // The stored bytes as they are, only a to z raised.
+    std::string raised(alternate.substr(0, 15));
+    for (char& c : raised) c = ascii_upper(c);
+    if (name != raised) return "alternate name not taken as it is: " + name;
     return {};
   }
   if (is_ascii(long_name)) {
@@ -142,7 +142,7 @@ std::string check_text(std::span<const std::uint8_t> data) {
   if (std::string broken = check_wide(wide, 1 + data[0] % 32); !broken.empty()) return broken;
   std::size_t split = data[0] % (wide.size() + 1);
   std::u16string_view all(wide);
-  return check_short_name(all.substr(0, split), all.substr(split));
+  return check_short_name(all.substr(0, split), wide_to_utf8(all.substr(split)));
 }
 
 }  // namespace quorbel::fuzz

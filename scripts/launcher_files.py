@@ -16,6 +16,16 @@ def cp1252(text):
     return text.encode("cp1252")
 
 
+def path_field(path):
+    """A path as the launcher stores it: bytes as they are (an 8.3 name holds
+    the card's own code page), text in Windows-1252."""
+    return path if isinstance(path, bytes) else cp1252(path)
+
+
+def path_of(field, raw):
+    return field if raw else field.decode("cp1252")
+
+
 def simple_section(name):
     """The section of a name that begins with an ASCII letter, else "#"."""
     first = name.lstrip()[:1].upper()
@@ -36,7 +46,7 @@ def encode_list(lines):
         counts[section] += 1
         name_bytes[section] += len(encoded) + 1
         sizes.append(struct.pack("<H", size_kib))
-        paths.append(cp1252(path).ljust(32, b"\0")[:32])
+        paths.append(path_field(path).ljust(32, b"\0")[:32])
         names.append(encoded + b"\0")
     header = LIST_HEADER + b"-----" + b"\0\0\0"
     header += struct.pack("<H", len(lines)) + struct.pack("<27H", *counts)
@@ -45,8 +55,9 @@ def encode_list(lines):
     return header + b"".join(sizes) + b"".join(paths) + b"".join(names)
 
 
-def decode_list(data):
-    """Every line as a dict: section (letter), position, size_kib, path, name."""
+def decode_list(data, raw_paths=False):
+    """Every line as a dict: section (letter), position, size_kib, path, name;
+    with raw_paths, each path as its bytes."""
     if len(data) < LIST_FIXED_SIZE or not data.startswith(LIST_HEADER[:22]):
         raise ValueError("not a list file")
     (n,) = struct.unpack_from("<H", data, 64)
@@ -65,7 +76,7 @@ def decode_list(data):
             "section": SECTION_LETTERS[section],
             "position": positions[section],
             "size_kib": struct.unpack_from("<H", data, LIST_FIXED_SIZE + 2 * i)[0],
-            "path": path.decode("cp1252"),
+            "path": path_of(path, raw_paths),
             "name": data[cursor:end].decode("cp1252"),
         })
         positions[section] += 1
@@ -82,11 +93,11 @@ def encode_favourites(entries, current=None):
     header[6] = NO_CURRENT_ROM
     if current is not None:
         header[6], header[7] = current[0], current[1]
-        header[10:42] = cp1252(current[2]).ljust(32, b"\0")
+        header[10:42] = path_field(current[2]).ljust(32, b"\0")
     body = b""
     for path, section, position, size_kib, name in entries:
         entry = bytearray(FAV_ENTRY_SIZE)
-        entry[0:32] = cp1252(path).ljust(32, b"\0")
+        entry[0:32] = path_field(path).ljust(32, b"\0")
         entry[32:34] = struct.pack("<H", size_kib)
         entry[35], entry[36] = section, position
         entry[37:37 + 68] = cp1252(name)[:68].ljust(68, b"\0")
@@ -94,21 +105,23 @@ def encode_favourites(entries, current=None):
     return bytes(header) + body
 
 
-def decode_favourites(data):
+def decode_favourites(data, raw_paths=False):
     """dict: current (None or (letter, position, path)) and entries, each a
-    dict with section (letter), position, size_kib, path and name."""
+    dict with section (letter), position, size_kib, path and name; with
+    raw_paths, each path as its bytes."""
     if len(data) < FAV_HEADER_SIZE or not data.startswith(b"VRXF"):
         raise ValueError("not a favourites file")
     text = lambda raw: raw.split(b"\0")[0].decode("cp1252")
+    path = lambda raw: path_of(raw.split(b"\0")[0], raw_paths)
     current = None
     if data[6] != NO_CURRENT_ROM:
-        current = (SECTION_LETTERS[data[6]], data[7], text(data[10:42]))
+        current = (SECTION_LETTERS[data[6]], data[7], path(data[10:42]))
     entries = []
     for i in range(data[5]):
         at = FAV_HEADER_SIZE + FAV_ENTRY_SIZE * i
         entry = data[at:at + FAV_ENTRY_SIZE]
         entries.append({
-            "path": text(entry[0:32]),
+            "path": path(entry[0:32]),
             "size_kib": struct.unpack_from("<H", entry, 32)[0],
             "section": SECTION_LETTERS[entry[35]],
             "position": entry[36],

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Every test of the project: the native suite, the same suite under
-# AddressSanitizer and UBSan, the Windows build under Wine (the window program
-# under Xvfb), the release command and its two packages, and each fuzz target
-# for a short while.
+# AddressSanitizer and UBSan, quorbel-cli on real vfat cards in a virtual
+# machine, the Windows build under Wine (the window program under Xvfb), the
+# release command and its two packages, and each fuzz target for a short
+# while.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
@@ -30,6 +31,7 @@ run_suite() {
 
 run_suite debug
 run_suite asan
+tests/vfat/run.sh
 run_suite windows
 
 echo "=== packages: the release command, then its two packages"

@@ -357,8 +357,7 @@ void add_too_many(MemoryFileSystem& fs) {
   for (int i = 0; i < 32768; ++i) {
     std::snprintf(name, sizeof name, "/card/BIG/F%03d/Zed %05d.rom", i / 256, i);
     std::snprintf(alternate, sizeof alternate, "A%07d.ROM", i);
-    fs.add_file(std::u16string(name, name + std::strlen(name)), IMAGE,
-                std::u16string(alternate, alternate + std::strlen(alternate)));
+    fs.add_file(std::u16string(name, name + std::strlen(name)), IMAGE, alternate);
   }
 }
 
@@ -441,22 +440,26 @@ class Subpath : public MemoryRun, public ::testing::WithParamInterface<SubpathCa
  protected:
   void SetUp() override {
     fs.add_file(u"/card/top.rom", IMAGE);
-    fs.add_folder(u"/card/Roms Folder", u"ROMSFO~1");
+    fs.add_folder(u"/card/Roms Folder", "ROMSFO~1");
     fs.add_file(u"/card/Roms Folder/Games/zap.rom", IMAGE);
     fs.add_file(u"/card/Roms Folder/Games/bad name.rom", IMAGE);  // names the folder in the log
     fs.add_file(u"/card/music", "a file first, of the folder's name");
     fs.add_file(u"/card/Music/tune.rom", IMAGE);
-    fs.add_folder(u"/card/Caf\u00e9", u"CAFE~1");
+    fs.add_folder(u"/card/Caf\u00e9", "CAFE~1");
     fs.add_file(u"/card/Caf\u00e9/x.rom", IMAGE);
-    fs.add_folder(u"/card/\u65e5\u672c", u"NIHON~1");
+    fs.add_folder(u"/card/\u65e5\u672c", "NIHON~1");
     fs.add_file(u"/card/\u65e5\u672c/y.rom", IMAGE);
     // Pairs of names that a lossy form would make equal, the other one first:
     // "????" in Windows-1252, and UTF-8 bytes read as Windows-1252.
-    const std::u16string_view pairs[][3] = {
-        {u"\u0414\u0435\u043C\u043E", u"____~IAD", u"demo.rom"},
-        {u"\u0418\u0433\u0440\u044B", u"____~1", u"igra.rom"},
-        {u"\u00C3\u00A9t\u00C3\u00A9", u"TTE~1", u"mojibake.rom"},
-        {u"\u00E9t\u00E9", u"ETE~1", u"summer.rom"},
+    const struct {
+      std::u16string_view folder;
+      std::string_view alternate;
+      std::u16string_view rom;
+    } pairs[] = {
+        {u"\u0414\u0435\u043C\u043E", "____~IAD", u"demo.rom"},
+        {u"\u0418\u0433\u0440\u044B", "____~1", u"igra.rom"},
+        {u"\u00C3\u00A9t\u00C3\u00A9", "TTE~1", u"mojibake.rom"},
+        {u"\u00E9t\u00E9", "ETE~1", u"summer.rom"},
     };
     for (const auto& [folder, alternate, rom] : pairs) {
       const std::u16string path = u"/card/" + std::u16string(folder);
@@ -525,10 +528,10 @@ TEST_F(MemoryRun, UnresolvedSubpathEndsTheRunBeforeAnyFileIsTouched) {
       // A lossy form of a folder's name is not its name.
       {"Windows-1252 form of a name", "????", "folder not found: ????"},
   };
-  fs.add_folder(u"/card/\u0418\u0433\u0440\u044B", u"____~1");
+  fs.add_folder(u"/card/\u0418\u0433\u0440\u044B", "____~1");
   fs.add_folder(u"/card/\u00C9t\u00E9 long");
   fs.add_folder(u"/card/ROMS/Long Name");
-  fs.add_folder(u"/card/Caf\u00e9", u"CAFE~1");
+  fs.add_folder(u"/card/Caf\u00e9", "CAFE~1");
   fs.add_file(u"/card/romList.lch", list_file({}));
   for (const UnresolvedCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -256,8 +256,8 @@ TEST(MergeWritePath, TooLongForItsBufferIsRefusedNotCut) {
     SCOPED_TRACE(c.name);
     MemoryFileSystem fs;
     const std::u16string folder = wide(program_dir) + u"/";
-    if (c.list_name != "romList.lch") fs.add_file(folder + wide(c.list_name), old_list, u"ROMLIST.LCH");
-    fs.add_file(folder + wide(c.fav_name), old_fav, c.fav_name == "VRAX.FAV" ? u"" : u"VRAX.FAV");
+    if (c.list_name != "romList.lch") fs.add_file(folder + wide(c.list_name), old_list, "ROMLIST.LCH");
+    fs.add_file(folder + wide(c.fav_name), old_fav, c.fav_name == "VRAX.FAV" ? "" : "VRAX.FAV");
     const std::vector<std::u16string> before = fs.names(wide(program_dir));
     BuildRequest request;
     program_dir.copy(request.program_dir, sizeof request.program_dir - 1);
@@ -306,7 +306,7 @@ TEST_F(Merge, OldFilesAreFilesOfAnyCaseRewrittenUnderTheirNames) {
 // Windows-1252 form.
 TEST_F(Merge, ListFoundByItsShortNameIsRewrittenUnderItsOwnLongName) {
   const std::u16string name = u"R\u00f6mlist \u2605.lch";
-  fs.add_file(wide(PROGRAM_DIR) + u"/" + name, list_file({}), u"ROMLIST.LCH");
+  fs.add_file(wide(PROGRAM_DIR) + u"/" + name, list_file({}), "ROMLIST.LCH");
   add("R\\ZAP.ROM", "zap.rom");
 
   ASSERT_EQ(run(), BUILD_OK);

@@ -18,7 +18,12 @@ namespace quorbel {
 // One entry of a folder as the file system gives it.
 struct FoundEntry {
   std::u16string long_name;
-  std::u16string alternate_name;  // the 8.3 name the file system keeps; empty when none
+  // The 8.3 name that the file system keeps, as its bytes are stored on the
+  // volume (in the volume's DOS code page); empty when none.
+  std::string alternate_name;
+  // The file system keeps an 8.3 name whose stored bytes cannot be told
+  // exactly: the entry must not be listed under a guess of them.
+  bool alternate_name_inexact = false;
   bool is_directory = false;      // a link counts as what it points to
   std::uint64_t size = 0;         // a dangling link is a file of size 0
 };
@@ -44,6 +49,23 @@ class ReadHandle {
   // A hint that the bytes from offset on will be read soon, here and there,
   // so that the system fetches them in large reads rather than page by page.
   virtual void will_read(std::int64_t /*offset*/, std::int64_t /*length*/) {}
+  // A hint that the reads to come are few and far apart: the system should
+  // read no more than each asks for, not the pages after it as well.
+  virtual void no_read_ahead() {}
+};
+
+// A folder opened once: its entries are reached relative to it, without the
+// system looking the folder's own path up again for each of them.
+class FolderHandle {
+ public:
+  virtual ~FolderHandle() = default;
+  // As FileSystem::list_folder, for this folder.
+  virtual bool list(std::vector<FoundEntry>& out) = 0;
+  // The entry of that name; null when it cannot be opened.
+  virtual std::unique_ptr<ReadHandle> open_shared_read(std::u16string_view name) = 0;
+  virtual std::unique_ptr<FolderHandle> open_folder(std::u16string_view name) = 0;
+  // What identifies this folder, or nothing.
+  virtual std::optional<FolderIdentity> identity() = 0;
 };
 
 // Why an operation of the OS failed, in the system's own code: errno on POSIX,
@@ -88,6 +110,9 @@ class FileSystem {
   // Null when the file cannot be opened; error, when given, then says why.
   virtual std::unique_ptr<ReadHandle> open_shared_read(std::u16string_view path,
                                                        OsError* error = nullptr) = 0;
+  // The folder at path (links followed), or null when there is none. This
+  // one reaches every entry through its full path, with the calls above.
+  virtual std::unique_ptr<FolderHandle> open_folder(std::u16string_view path);
   // Creates or truncates path and writes the bytes through to the disk.
   virtual WriteResult write_file(std::u16string_view path, const std::uint8_t* data,
                                  std::size_t size) = 0;

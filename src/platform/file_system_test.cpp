@@ -42,7 +42,7 @@ TEST(OsListFolder, GivesEveryEntryWithItsNameKindAndSize) {
   ASSERT_EQ(found.size(), 4u);
   EXPECT_EQ(found[3].long_name, u"\u00DCn\u00EF \u2713 \U0001F3AE.rom");
   // A valid 8.3 name has no alternate name of its own.
-  EXPECT_EQ(found[2].alternate_name, u"");
+  EXPECT_EQ(found[2].alternate_name, "");
 
   // Every entry is reached again through its listed name.
   EXPECT_EQ(read_range(join_path_w(dir.wide(), found[3].long_name), 0, 8), "ab");

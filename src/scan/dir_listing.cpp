@@ -1,5 +1,6 @@
 #include "scan/dir_listing.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/text_encoding.h"
@@ -46,11 +47,12 @@ bool is_valid_short_name(std::u16string_view long_name, std::string_view convert
 
 }  // namespace
 
-void make_short_name(std::u16string_view long_name, std::u16string_view alternate_name,
+void make_short_name(std::u16string_view long_name, std::string_view alternate_name,
                      char (&short_name)[16]) {
   char name[16] = {};
   // A name the file system keeps always wins, even over a valid long name.
-  std::size_t length = wide_to_ansi(alternate_name, '_', name, sizeof name);
+  std::size_t length = std::min(alternate_name.size(), sizeof name - 1);
+  std::memcpy(name, alternate_name.data(), length);
   if (length == 0) {
     char converted[16] = {};
     // "?" is the code page's own default and is no short-name character, so a
@@ -64,9 +66,9 @@ void make_short_name(std::u16string_view long_name, std::u16string_view alternat
     short_name[i] = ascii_upper(name[i]);
 }
 
-bool list_folder(std::u16string_view folder, DirListing& listing, FileSystem& fs) {
-  std::vector<FoundEntry> found;
-  if (!fs.list_folder(folder, found)) return false;
+namespace {
+
+void add_entries(std::u16string_view folder, const std::vector<FoundEntry>& found, DirListing& listing) {
   for (const FoundEntry& item : found) {
     if (item.long_name == u"." || item.long_name == u"..") continue;
     // The listing grows by doubling from 64 records, not by the vector's own rule.
@@ -76,12 +78,31 @@ bool list_folder(std::u16string_view folder, DirListing& listing, FileSystem& fs
     DirEntry& entry = listing.entries.emplace_back();
     // sizeof - 1 bytes at most, so the last byte always stays NUL.
     wide_to_cp1252(item.long_name, '?', entry.long_name, sizeof entry.long_name);
-    make_short_name(item.long_name, item.alternate_name, entry.short_name);
+    // A stored name longer than any 8.3 name would have to be cut, and a cut
+    // one names another file.
+    entry.short_name_inexact =
+        item.alternate_name_inexact || item.alternate_name.size() >= sizeof entry.short_name;
+    if (!entry.short_name_inexact) make_short_name(item.long_name, item.alternate_name, entry.short_name);
     entry.is_directory = item.is_directory;
     entry.size = item.size;
     entry.full_path = join_path_w(folder, item.long_name);
     entry.name_start = entry.full_path.size() - item.long_name.size();
   }
+}
+
+}  // namespace
+
+bool list_folder(std::u16string_view folder, DirListing& listing, FileSystem& fs) {
+  std::vector<FoundEntry> found;
+  if (!fs.list_folder(folder, found)) return false;
+  add_entries(folder, found, listing);
+  return true;
+}
+
+bool list_folder(FolderHandle& handle, std::u16string_view folder, DirListing& listing) {
+  std::vector<FoundEntry> found;
+  if (!handle.list(found)) return false;
+  add_entries(folder, found, listing);
   return true;
 }
 

@@ -12,6 +12,9 @@ namespace quorbel {
 
 struct DirEntry {
   char short_name[16] = {};  // upper case, empty when the entry has no usable 8.3 name
+  // The file system keeps an 8.3 name for the entry whose stored bytes cannot
+  // be told exactly; short_name is empty then.
+  bool short_name_inexact = false;
   char long_name[296] = {};  // Windows-1252, "?" for what has no form there
   bool is_directory = false;
   std::uint64_t size = 0;
@@ -30,14 +33,17 @@ struct DirListing {
   std::size_t capacity() const { return entries.capacity(); }
 };
 
-// The 8.3 name of an entry: the file system's alternate name when it has one,
-// else the long name when it is a valid 8.3 name; upper case, or empty.
-void make_short_name(std::u16string_view long_name, std::u16string_view alternate_name,
+// The 8.3 name of an entry: the file system's alternate name (its bytes as
+// stored on the volume) when it has one, else the long name when it is a
+// valid 8.3 name; upper case, or empty.
+void make_short_name(std::u16string_view long_name, std::string_view alternate_name,
                      char (&short_name)[16]);
 
 // True when the folder could be opened; false (listing unchanged) when not.
 bool list_folder(std::u16string_view folder, DirListing& listing,
                  FileSystem& fs = os_file_system());
+// The same for a folder already open (folder is its full path).
+bool list_folder(FolderHandle& handle, std::u16string_view folder, DirListing& listing);
 // Index of the first entry of the wanted kind that name (UTF-8) names, ASCII
 // case ignored, -1 when none: its long name as the file system gave it, or
 // its 8.3 name as the ANSI code page reads. Never a lossy form of either, so

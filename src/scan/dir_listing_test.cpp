@@ -20,13 +20,13 @@ using testing::TempDir;
 
 struct ShortNameCase {
   std::u16string long_name;
-  std::u16string alternate_name;
+  std::string alternate_name;  // as stored on the volume
   const char* expected;
 };
 
 void PrintTo(const ShortNameCase& c, std::ostream* os) {
   *os << wide_to_utf8(c.long_name);
-  if (!c.alternate_name.empty()) *os << " alt " << wide_to_utf8(c.alternate_name);
+  if (!c.alternate_name.empty()) *os << " alt " << c.alternate_name;
 }
 
 class ShortNameRule : public ::testing::TestWithParam<ShortNameCase> {};
@@ -43,31 +43,34 @@ INSTANTIATE_TEST_SUITE_P(
     Names, ShortNameRule,
     ::testing::Values(
         // Valid long names become their own 8.3 name.
-        ShortNameCase{u"game.rom", u"", "GAME.ROM"}, ShortNameCase{u"README", u"", "README"},
-        ShortNameCase{u"ABCDEFGH.ROM", u"", "ABCDEFGH.ROM"},
-        ShortNameCase{u"{A}~1.R_M", u"", "{A}~1.R_M"},
+        ShortNameCase{u"game.rom", "", "GAME.ROM"}, ShortNameCase{u"README", "", "README"},
+        ShortNameCase{u"ABCDEFGH.ROM", "", "ABCDEFGH.ROM"},
+        ShortNameCase{u"{A}~1.R_M", "", "{A}~1.R_M"},
         // All sixteen punctuation characters pass.
-        ShortNameCase{u"!#$%&'().-@^", u"", "!#$%&'().-@^"},
-        ShortNameCase{u"_`{}~.a", u"", "_`{}~.A"},
+        ShortNameCase{u"!#$%&'().-@^", "", "!#$%&'().-@^"},
+        ShortNameCase{u"_`{}~.a", "", "_`{}~.A"},
         // Each test on the long name turns some away.
-        ShortNameCase{u"ABCDEFGHI.ROM", u"", ""}, ShortNameCase{u"ABCDEFGHIJ", u"", ""},
-        ShortNameCase{u"A.ROMX", u"", ""}, ShortNameCase{u"NAME.", u"", ""},
-        ShortNameCase{u".ROM", u"", ""}, ShortNameCase{u"A.B.C", u"", ""},
-        ShortNameCase{u"MY GAME.ROM", u"", ""}, ShortNameCase{u"A+B.ROM", u"", ""},
-        ShortNameCase{u"A,B.ROM", u"", ""}, ShortNameCase{u"A;B=C", u"", ""},
-        ShortNameCase{u"[AB].ROM", u"", ""}, ShortNameCase{u"A?B.ROM", u"", ""},
-        ShortNameCase{u"CAF\u00C9.ROM", u"", ""}, ShortNameCase{u"A\u4E00.ROM", u"", ""},
+        ShortNameCase{u"ABCDEFGHI.ROM", "", ""}, ShortNameCase{u"ABCDEFGHIJ", "", ""},
+        ShortNameCase{u"A.ROMX", "", ""}, ShortNameCase{u"NAME.", "", ""},
+        ShortNameCase{u".ROM", "", ""}, ShortNameCase{u"A.B.C", "", ""},
+        ShortNameCase{u"MY GAME.ROM", "", ""}, ShortNameCase{u"A+B.ROM", "", ""},
+        ShortNameCase{u"A,B.ROM", "", ""}, ShortNameCase{u"A;B=C", "", ""},
+        ShortNameCase{u"[AB].ROM", "", ""}, ShortNameCase{u"A?B.ROM", "", ""},
+        ShortNameCase{u"CAF\u00C9.ROM", "", ""}, ShortNameCase{u"A\u4E00.ROM", "", ""},
         // The file system's alternate name always wins.
-        ShortNameCase{u"My Game.rom", u"MYGAME~1.ROM", "MYGAME~1.ROM"},
-        ShortNameCase{u"game.rom", u"GAME~1.ROM", "GAME~1.ROM"},
-        ShortNameCase{u"x", u"mygame~1.rom", "MYGAME~1.ROM"},
-        ShortNameCase{u"x", u"\u4E00~1.ROM", "_~1.ROM"}));
+        ShortNameCase{u"My Game.rom", "MYGAME~1.ROM", "MYGAME~1.ROM"},
+        ShortNameCase{u"game.rom", "GAME~1.ROM", "GAME~1.ROM"},
+        ShortNameCase{u"x", "mygame~1.rom", "MYGAME~1.ROM"},
+        // Its bytes are those of the card's code page, and stay so: only a to
+        // z are raised.
+        ShortNameCase{u"Caf\u00e9.rom", "CAF\x90.ROM", "CAF\x90.ROM"},
+        ShortNameCase{u"\u00e2.rom", "\x83.rom", "\x83.ROM"}));
 
 TEST(ListFolder, FillsEveryFieldOfEachEntry) {
   MemoryFileSystem fs;
   fs.add_file(u"/card/game.rom", "ABC");
-  fs.add_file(u"/card/My Game.rom", "", u"MYGAME~1.ROM");
-  fs.add_folder(u"/card/Long Folder", u"LONGFO~1");
+  fs.add_file(u"/card/My Game.rom", "", "MYGAME~1.ROM");
+  fs.add_folder(u"/card/Long Folder", "LONGFO~1");
   fs.add_sized_file(u"/card/big.rom", 0x140000001ULL);
   fs.add_file(u"/card/\u30B2\u30FC\u30E0.rom", "");
   fs.add_file(u"/card/Caf\u00E9.rom", "");

@@ -40,7 +40,7 @@ void expect_scan_indexes_are_positions(const RomTable& table) {
 }
 
 // The alternate name that the real file system keeps for a name, "" if none.
-std::u16string alternate_name_of(std::u16string_view folder, std::u16string_view name) {
+std::string alternate_name_of(std::u16string_view folder, std::u16string_view name) {
   std::vector<FoundEntry> found;
   os_file_system().list_folder(folder, found);
   for (const FoundEntry& f : found)
@@ -48,11 +48,9 @@ std::u16string alternate_name_of(std::u16string_view folder, std::u16string_view
   return {};
 }
 
-std::string upper_ansi(std::u16string_view name) {
-  char out[16] = {};
-  wide_to_ansi(name, '_', out, sizeof out);
-  to_upper_inplace(out);
-  return out;
+std::string upper(std::string name) {
+  to_upper_inplace(name.data());
+  return name;
 }
 
 TEST(RomScan, RealTreeTakesUpRomFilesAndPassesOverTheRest) {
@@ -76,17 +74,17 @@ TEST(RomScan, RealTreeTakesUpRomFilesAndPassesOverTheRest) {
                                          "P1234567\\P2345678\\P345678\\X.ROM"};
   std::multiset<std::string> lines = {
       "rejected (8.3 path longer than 31): P1234567\\P2345678\\P345678\\XY.ROM"};
-  const std::u16string game_alternate = alternate_name_of(dir.wide(), u"My Game.rom");
-  const std::u16string folder_alternate = alternate_name_of(dir.wide(), u"Long Folder Name");
+  const std::string game_alternate = alternate_name_of(dir.wide(), u"My Game.rom");
+  const std::string folder_alternate = alternate_name_of(dir.wide(), u"Long Folder Name");
   if (game_alternate.empty()) {
     lines.insert("rejected (no 8.3 name): My Game.rom");
   } else {
-    accepted.insert(upper_ansi(game_alternate));
+    accepted.insert(upper(game_alternate));
   }
   if (folder_alternate.empty()) {
     lines.insert("skipped folder without 8.3 name: Long Folder Name");
   } else {
-    accepted.insert(upper_ansi(folder_alternate) + "\\IN.ROM");
+    accepted.insert(upper(folder_alternate) + "\\IN.ROM");
   }
   EXPECT_EQ(scan.short_paths(), accepted);
   EXPECT_EQ(ScanRun::lines(), lines);
@@ -222,12 +220,37 @@ INSTANTIATE_TEST_SUITE_P(
         SignatureCase{"BeyondFirstMiB", 2 * MIB, {{MIB, "AB"}}, false}),
     [](const ::testing::TestParamInfo<SignatureCase>& info) { return info.param.label; });
 
+// An 8.3 name whose stored bytes cannot be told is never guessed at: the
+// image is refused, the folder left out, each with a line of its own, and
+// nothing of either is read. The card's own bytes are taken as they are.
+TEST(RomScan, AShortNameThatCannotBeReadExactlyIsRefused) {
+  MemoryFileSystem fs;
+  fs.add_file(u"/card/Caf\u00e9.rom", "AB", "CAF\x90.ROM");
+  fs.add_file(u"/card/Cr\u00eape.rom", "AB");
+  fs.make_short_name_inexact(u"/card/Cr\u00eape.rom");
+  fs.add_file(u"/card/Ol\u00e9/In.rom", "AB");
+  fs.make_short_name_inexact(u"/card/Ol\u00e9");
+  // Longer than any 8.3 name: cut, it would name another file.
+  fs.add_file(u"/card/Long.rom", "AB", "ABCDEFGHIJKL.ROM");
+
+  ScanRun scan(fs);
+  scan.context.options.check_signature = true;
+  scan.run(u"/card");
+  EXPECT_EQ(scan.short_paths(), std::multiset<std::string>{"CAF\x90.ROM"});
+  EXPECT_EQ(ScanRun::lines(), (std::multiset<std::string>{
+                                  "rejected (8.3 name cannot be read exactly): Cr\xEApe.rom",
+                                  "rejected (8.3 name cannot be read exactly): Long.rom",
+                                  "skipped folder whose 8.3 name cannot be read exactly: Ol\xE9"}));
+  EXPECT_EQ(scan.context.rejected_count, 3);
+  EXPECT_EQ(fs.calls(MemoryFileSystem::Op::open_read), 1);
+}
+
 TEST(RomScan, AlternateNamesMakeTheShortPath) {
   MemoryFileSystem fs;
-  fs.add_folder(u"/card/ROMS/Long Folder", u"LONGFO~1");
-  fs.add_file(u"/card/ROMS/Long Folder/My Game.rom", "x", u"MYGAME~1.ROM");
-  fs.add_file(u"/card/ROMS/Long Folder/other game.rom", "x", u"othergam.rom");
-  fs.add_file(u"/card/ROMS/Long Folder/\u30B2\u30FC\u30E0.rom", "AB", u"GAME~1.ROM");
+  fs.add_folder(u"/card/ROMS/Long Folder", "LONGFO~1");
+  fs.add_file(u"/card/ROMS/Long Folder/My Game.rom", "x", "MYGAME~1.ROM");
+  fs.add_file(u"/card/ROMS/Long Folder/other game.rom", "x", "othergam.rom");
+  fs.add_file(u"/card/ROMS/Long Folder/\u30B2\u30FC\u30E0.rom", "AB", "GAME~1.ROM");
   fs.add_folder(u"/card/ROMS/\u30B2\u30FC\u30E0");
 
   ScanRun scan(fs);
@@ -392,7 +415,7 @@ TEST(RomScan, LongNamesAreCutToTheirStartAndExtension) {
   };
   for (const auto& c : cases) {
     MemoryFileSystem fs;
-    fs.add_file(u"/card/" + widen(c.long_name), "", u"LONG~1.ROM");
+    fs.add_file(u"/card/" + widen(c.long_name), "", "LONG~1.ROM");
     ScanRun scan(fs);
     scan.run(u"/card");
     ASSERT_EQ(scan.table.count(), 1u);

@@ -13,7 +13,8 @@ struct MemoryFileSystem::Node {
   enum class Kind { file, folder, link };
   Kind kind = Kind::file;
   std::uint64_t id = 0;
-  std::u16string alternate_name;
+  std::string alternate_name;  // as stored on the volume
+  bool alternate_name_inexact = false;
   std::string bytes;        // file: the stored bytes
   std::uint64_t size = 0;   // file: the reported size; reads past bytes give zeros
   std::vector<std::pair<std::u16string, std::shared_ptr<Node>>> children;  // folder, in insertion order
@@ -60,6 +61,7 @@ struct MemoryFileSystem::Impl {
         : impl_(impl), key_(std::move(key)), node_(std::move(node)) {}
 
     int read_at(std::int64_t offset, void* buffer, int length) override {
+      impl_.note("read " + std::to_string(offset) + " " + std::to_string(length));
       if (impl_.attempt(Op::read, key_) || offset < 0 || length < 0) return -1;
       const std::uint64_t start = static_cast<std::uint64_t>(offset);
       if (start >= node_->size) return 0;
@@ -74,6 +76,10 @@ struct MemoryFileSystem::Impl {
     }
 
     std::int64_t size() override { return static_cast<std::int64_t>(node_->size); }
+    void will_read(std::int64_t offset, std::int64_t length) override {
+      impl_.note("will read " + std::to_string(offset) + " " + std::to_string(length));
+    }
+    void no_read_ahead() override { impl_.note("no read-ahead"); }
 
    private:
     Impl& impl_;
@@ -97,6 +103,8 @@ struct MemoryFileSystem::Impl {
   }
 
   void count(Op op) { ++call_counts[static_cast<std::size_t>(op)]; }
+  std::vector<std::string> handle_calls;
+  void note(std::string call) { handle_calls.push_back(std::move(call)); }
 
   // Whether op on the path must fail now (a limited failure is used up).
   bool fails(Op op, std::u16string_view key) {
@@ -183,11 +191,13 @@ struct MemoryFileSystem::Impl {
     for (auto& [child_name, existing] : folder->children) {
       if (child_name == name) {
         node->alternate_name = existing->alternate_name;
+        node->alternate_name_inexact = existing->alternate_name_inexact;
         existing = node;
         return;
       }
     }
     node->alternate_name.clear();
+    node->alternate_name_inexact = false;
     folder->children.emplace_back(name, node);
   }
 
@@ -206,7 +216,7 @@ struct MemoryFileSystem::Impl {
     return !existing || existing->kind == Node::Kind::file ? parent : nullptr;
   }
 
-  NodePtr add_file(std::u16string_view path, std::u16string_view alternate_name) {
+  NodePtr add_file(std::u16string_view path, std::string_view alternate_name) {
     const Components parts = split(path);
     if (parts.empty()) return nullptr;
     NodePtr folder = make_folders(parts, parts.size() - 1);
@@ -220,14 +230,14 @@ struct MemoryFileSystem::Impl {
 MemoryFileSystem::MemoryFileSystem() : impl_(std::make_unique<Impl>()) {}
 MemoryFileSystem::~MemoryFileSystem() = default;
 
-void MemoryFileSystem::add_folder(std::u16string_view path, std::u16string_view alternate_name) {
+void MemoryFileSystem::add_folder(std::u16string_view path, std::string_view alternate_name) {
   const Components parts = split(path);
   auto folder = impl_->make_folders(parts, parts.size());
   if (!alternate_name.empty()) folder->alternate_name = alternate_name;
 }
 
 void MemoryFileSystem::add_file(std::u16string_view path, std::string_view bytes,
-                                std::u16string_view alternate_name) {
+                                std::string_view alternate_name) {
   if (auto file = impl_->add_file(path, alternate_name)) {
     file->bytes = bytes;
     file->size = bytes.size();
@@ -235,11 +245,21 @@ void MemoryFileSystem::add_file(std::u16string_view path, std::string_view bytes
 }
 
 void MemoryFileSystem::add_sized_file(std::u16string_view path, std::uint64_t size,
-                                      std::string_view bytes, std::u16string_view alternate_name) {
+                                      std::string_view bytes, std::string_view alternate_name) {
   if (auto file = impl_->add_file(path, alternate_name)) {
     file->bytes = bytes.substr(0, static_cast<std::size_t>(std::min<std::uint64_t>(size, bytes.size())));
     file->size = size;
   }
+}
+
+void MemoryFileSystem::make_short_name_inexact(std::u16string_view path) {
+  const Components parts = split(path);
+  if (parts.empty()) return;
+  if (auto parent = impl_->parent_folder(parts))
+    if (auto node = Impl::child(parent, parts.back())) {
+      node->alternate_name.clear();
+      node->alternate_name_inexact = true;
+    }
 }
 
 void MemoryFileSystem::add_folder_link(std::u16string_view path, std::u16string_view target) {
@@ -261,6 +281,8 @@ void MemoryFileSystem::fail(Op op, std::u16string_view path, int times) {
 }
 
 int MemoryFileSystem::calls(Op op) const { return impl_->call_counts[static_cast<std::size_t>(op)]; }
+
+const std::vector<std::string>& MemoryFileSystem::handle_calls() const { return impl_->handle_calls; }
 
 std::optional<std::string> MemoryFileSystem::contents(std::u16string_view path) const {
   auto file = impl_->file_at(path);
@@ -290,6 +312,7 @@ bool MemoryFileSystem::list_folder(std::u16string_view folder, std::vector<Found
     FoundEntry found;
     found.long_name = name;
     found.alternate_name = child->alternate_name;
+    found.alternate_name_inexact = child->alternate_name_inexact;
     if (child->kind == Node::Kind::file) {
       found.size = child->size;
     } else {

@@ -39,13 +39,16 @@ class MemoryFileSystem : public FileSystem {
   MemoryFileSystem();
   ~MemoryFileSystem() override;
 
-  // Parents are created as needed; alternate names as the file system keeps them.
-  void add_folder(std::u16string_view path, std::u16string_view alternate_name = u"");
+  // Parents are created as needed; alternate names as their bytes are stored
+  // on the volume.
+  void add_folder(std::u16string_view path, std::string_view alternate_name = "");
   void add_file(std::u16string_view path, std::string_view bytes,
-                std::u16string_view alternate_name = u"");
+                std::string_view alternate_name = "");
   // A file whose size is reported as `size` but reads as zero bytes beyond `bytes`.
   void add_sized_file(std::u16string_view path, std::uint64_t size, std::string_view bytes = {},
-                      std::u16string_view alternate_name = u"");
+                      std::string_view alternate_name = "");
+  // The entry at path gets an 8.3 name whose stored bytes cannot be told.
+  void make_short_name_inexact(std::u16string_view path);
   // A folder entry at path that leads to the folder at target (a linked folder).
   void add_folder_link(std::u16string_view path, std::u16string_view target);
   void remove(std::u16string_view path);
@@ -54,6 +57,9 @@ class MemoryFileSystem : public FileSystem {
   void fail(Op op, std::u16string_view path, int times = -1);
   // How many times op was attempted on any path.
   int calls(Op op) const;
+  // What was asked of the read handles, in order: "read OFFSET LENGTH",
+  // "will read OFFSET LENGTH", "no read-ahead".
+  const std::vector<std::string>& handle_calls() const;
 
   // Contents of the file at path, or nothing when there is no file there.
   std::optional<std::string> contents(std::u16string_view path) const;

@@ -15,22 +15,22 @@ using Op = MemoryFileSystem::Op;
 TEST(MemoryFileSystem, ListsEntriesInInsertionOrderWithTheirNamesAndSizes) {
   MemoryFileSystem fs;
   fs.add_file(u"/card/ROMS/zeta.rom", "12345");
-  fs.add_folder(u"/card/ROMS/Long Folder", u"LONGFO~1");
-  fs.add_file(u"/card/ROMS/My Game.rom", "ab", u"MYGAME~1.ROM");
+  fs.add_folder(u"/card/ROMS/Long Folder", "LONGFO~1");
+  fs.add_file(u"/card/ROMS/My Game.rom", "ab", "MYGAME~1.ROM");
   fs.add_sized_file(u"/card/ROMS/big.rom", 5'000'000'000ull);
 
   std::vector<FoundEntry> found;
   ASSERT_TRUE(fs.list_folder(u"/card/ROMS", found));
   ASSERT_EQ(found.size(), 4u);
   EXPECT_EQ(found[0].long_name, u"zeta.rom");
-  EXPECT_EQ(found[0].alternate_name, u"");
+  EXPECT_EQ(found[0].alternate_name, "");
   EXPECT_FALSE(found[0].is_directory);
   EXPECT_EQ(found[0].size, 5u);
   EXPECT_EQ(found[1].long_name, u"Long Folder");
-  EXPECT_EQ(found[1].alternate_name, u"LONGFO~1");
+  EXPECT_EQ(found[1].alternate_name, "LONGFO~1");
   EXPECT_TRUE(found[1].is_directory);
   EXPECT_EQ(found[1].size, 0u);
-  EXPECT_EQ(found[2].alternate_name, u"MYGAME~1.ROM");
+  EXPECT_EQ(found[2].alternate_name, "MYGAME~1.ROM");
   EXPECT_EQ(found[3].size, 5'000'000'000ull);
 
   EXPECT_EQ(fs.names(u"/card"), std::vector<std::u16string>{u"ROMS"});
@@ -106,7 +106,7 @@ TEST(MemoryFileSystem, FolderLinksLeadToTheirTargetAndMayLoop) {
 
 TEST(MemoryFileSystem, ReplacingKeepsTheEntryAndNewEntriesGoLast) {
   MemoryFileSystem fs;
-  fs.add_file(u"/card/LIST.LCH", "old", u"LIST~1.LCH");
+  fs.add_file(u"/card/LIST.LCH", "old", "LIST~1.LCH");
   fs.add_file(u"/card/other", "o");
   const std::string fresh = "new bytes";
 
@@ -120,8 +120,8 @@ TEST(MemoryFileSystem, ReplacingKeepsTheEntryAndNewEntriesGoLast) {
   EXPECT_EQ(fs.kind(u"/card/LIST.LCH.tmp"), PathKind::missing);
   std::vector<FoundEntry> found;
   fs.list_folder(u"/card", found);
-  EXPECT_EQ(found[0].alternate_name, u"LIST~1.LCH");
-  EXPECT_EQ(found[2].alternate_name, u"");
+  EXPECT_EQ(found[0].alternate_name, "LIST~1.LCH");
+  EXPECT_EQ(found[2].alternate_name, "");
 }
 
 TEST(MemoryFileSystem, AnOpenHandleKeepsTheBytesItOpened) {

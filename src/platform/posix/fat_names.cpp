@@ -1,16 +1,116 @@
 #include "platform/posix/fat_names.h"
 
+#include <sys/stat.h>
+
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "common/dos_code_page.h"
+#include "common/text_encoding.h"
 
 #ifdef __linux__
 #include <linux/msdos_fs.h>
 #include <sys/ioctl.h>
+#include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #endif
 
 namespace quorbel {
 
+namespace {
+
+std::vector<std::string_view> split(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = text.find(separator, start);
+    parts.push_back(text.substr(start, end == std::string_view::npos ? end : end - start));
+    if (end == std::string_view::npos) return parts;
+    start = end + 1;
+  }
+}
+
+// The mount options of the driver, after the " - " of a mountinfo line:
+// "vfat /dev/sdb1 rw,codepage=437,iocharset=ascii,shortname=mixed,utf8".
+FatCharsets charsets_of_options(std::string_view type, std::string_view options) {
+  FatCharsets charsets;
+  charsets.shows_stored_bytes = type == "msdos";
+  bool utf8 = false;
+  for (const std::string_view option : split(options, ',')) {
+    if (option.substr(0, 9) == "codepage=") {
+      charsets.code_page = std::atoi(std::string(option.substr(9)).c_str());
+    } else if (option.substr(0, 10) == "iocharset=") {
+      charsets.shown = std::string(option.substr(10));
+    } else if (option == "utf8" || option == "utf8=1" || option == "utf8=yes" || option == "utf8=true") {
+      utf8 = true;
+    }
+  }
+  if (utf8) charsets.shown = "utf8";
+  return charsets;
+}
+
+// The characters of a name as the driver shows it; nothing when a byte has
+// no character in that set.
+std::optional<std::u16string> shown_characters(std::string_view shown, const std::string& charset) {
+  if (charset == "utf8") {
+    std::u16string text = utf8_to_wide(shown);
+    // Bytes that are not UTF-8 come back as lone surrogates, which no code
+    // page has: short_name_bytes refuses them.
+    return text;
+  }
+  std::optional<DosCodePage> page;
+  if (charset == "cp437" || charset == "cp850") page = dos_code_page(charset == "cp437" ? 437 : 850);
+  std::u16string text;
+  for (const char c : shown) {
+    const auto b = static_cast<std::uint8_t>(c);
+    if (b < 0x80) text.push_back(b);
+    else if (charset == "iso8859-1") text.push_back(b);
+    else if (page) text.push_back(dos_to_char16(*page, b));
+    else return std::nullopt;
+  }
+  return text;
+}
+
+}  // namespace
+
+FatCharsets fat_charsets_of(std::string_view mountinfo, unsigned major, unsigned minor) {
+  const std::string device = std::to_string(major) + ":" + std::to_string(minor);
+  for (const std::string_view line : split(mountinfo, '\n')) {
+    const std::vector<std::string_view> fields = split(line, ' ');
+    if (fields.size() < 3 || fields[2] != device) continue;
+    // Optional fields come before the "-"; type, source and options after it.
+    for (std::size_t i = 3; i + 3 < fields.size(); ++i)
+      if (fields[i] == "-" && (fields[i + 1] == "vfat" || fields[i + 1] == "msdos"))
+        return charsets_of_options(fields[i + 1], fields[i + 3]);
+  }
+  return FatCharsets{};
+}
+
+std::optional<std::string> stored_short_name(std::string_view shown, const FatCharsets& charsets) {
+  // The driver puts "?" (or ":" and hex digits) for what it cannot show;
+  // neither is ever part of an 8.3 name.
+  if (shown.find_first_of("?:") != std::string_view::npos) return std::nullopt;
+  if (charsets.shows_stored_bytes) {
+    std::string bytes(shown);
+    to_upper_inplace(bytes.data());
+    return bytes;
+  }
+  const std::optional<std::u16string> text = shown_characters(shown, charsets.shown);
+  if (!text) return std::nullopt;
+  return short_name_bytes(*text, dos_code_page(charsets.code_page));
+}
+
 #ifdef __linux__
+
+FatCharsets fat_charsets(int folder_fd) {
+  struct stat info;
+  if (::fstat(folder_fd, &info) != 0) return FatCharsets{};
+  std::ifstream in("/proc/self/mountinfo");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return fat_charsets_of(text, major(info.st_dev), minor(info.st_dev));
+}
 
 bool is_fat_folder(int folder_fd) {
   struct statfs info;
@@ -38,7 +138,7 @@ std::optional<std::vector<FatNames>> read_fat_names(int folder_fd) {
     FatNames entry;
     entry.short_name = name_of(both[0]);
     entry.name = name_of(both[1]);
-    if (entry.name.empty()) entry.name.swap(entry.short_name);
+    if (entry.name.empty()) entry.name = entry.short_name;
     if (entry.name == "." || entry.name == "..") continue;
     names.push_back(std::move(entry));
   }
@@ -47,6 +147,7 @@ std::optional<std::vector<FatNames>> read_fat_names(int folder_fd) {
 
 #else
 
+FatCharsets fat_charsets(int) { return FatCharsets{}; }
 bool is_fat_folder(int) { return false; }
 std::optional<std::vector<FatNames>> read_fat_names(int) { return std::nullopt; }
 

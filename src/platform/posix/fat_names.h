@@ -1,16 +1,18 @@
 // The true 8.3 names of a folder on a FAT mount, as the kernel's FAT driver
-// keeps them beside the long names.
+// keeps them beside the long names, turned back into the bytes stored on the
+// card, which are what the launcher looks up.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quorbel {
 
 struct FatNames {
   std::string name;        // as readdir spells it: the long name, or the 8.3 name when there is none
-  std::string short_name;  // the 8.3 name when the entry has a long name too, else empty
+  std::string short_name;  // the 8.3 name, as the driver shows it
 };
 
 // Whether the open folder lives on a FAT file system.
@@ -19,5 +21,25 @@ bool is_fat_folder(int folder_fd);
 // Every entry of the open folder ("." and ".." left out), read from its
 // current position; nothing when the driver refuses the first read.
 std::optional<std::vector<FatNames>> read_fat_names(int folder_fd);
+
+// How a FAT mount shows its names: the code page in which the card stores
+// its 8.3 names (codepage=, 437 by default) and the character set in which
+// the driver shows them (iocharset=, or UTF-8 with utf8).
+struct FatCharsets {
+  bool shows_stored_bytes = false;  // the msdos driver shows the bytes as they are
+  int code_page = 437;
+  std::string shown = "ascii";  // the kernel's name of the character set ("utf8", "iso8859-1", "cp437", ...)
+};
+
+// The charsets of the FAT mount of the device major:minor, from the text of
+// /proc/self/mountinfo; the driver's defaults when no such mount is listed.
+FatCharsets fat_charsets_of(std::string_view mountinfo, unsigned major, unsigned minor);
+// The same for the mount that holds the open folder.
+FatCharsets fat_charsets(int folder_fd);
+
+// The bytes that the card stores for an 8.3 name as the driver shows it, or
+// nothing when they cannot be told exactly: a character that the driver
+// could not show ("?"), or one that the code page has no byte for.
+std::optional<std::string> stored_short_name(std::string_view shown, const FatCharsets& charsets);
 
 }  // namespace quorbel

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "common/text_encoding.h"
@@ -27,6 +28,7 @@ class UniqueFd {
     if (fd_ >= 0) ::close(fd_);
   }
   UniqueFd(const UniqueFd&) = delete;
+  UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
   UniqueFd& operator=(const UniqueFd&) = delete;
   int get() const { return fd_; }
   explicit operator bool() const { return fd_ >= 0; }
@@ -52,11 +54,16 @@ struct DirCloser {
 
 std::string native(std::u16string_view path) { return wide_to_utf8(path); }
 
-int open_retrying(const std::string& path, int flags, mode_t mode = 0) {
+// name relative to the open folder, or to the current one (AT_FDCWD).
+int open_at_retrying(int folder_fd, const std::string& name, int flags, mode_t mode = 0) {
   int fd;
-  do fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+  do fd = ::openat(folder_fd, name.c_str(), flags | O_CLOEXEC, mode);
   while (fd < 0 && errno == EINTR);
   return fd;
+}
+
+int open_retrying(const std::string& path, int flags, mode_t mode = 0) {
+  return open_at_retrying(AT_FDCWD, path, flags, mode);
 }
 
 bool write_all(int fd, const std::uint8_t* data, std::size_t size) {
@@ -114,17 +121,47 @@ FoundEntry describe(int folder_fd, const std::string& name, bool readdir_says_fo
 bool list_fat_folder(int folder_fd, std::vector<FoundEntry>& out) {
   auto names = read_fat_names(folder_fd);
   if (!names) return false;
+  const FatCharsets charsets = fat_charsets(folder_fd);
   for (const auto& fat : *names) {
     FoundEntry entry = describe(folder_fd, fat.name, false);
-    entry.alternate_name = utf8_to_wide(fat.short_name);
+    // Every entry on FAT has an 8.3 name, also one that has no long name.
+    if (auto stored = stored_short_name(fat.short_name, charsets))
+      entry.alternate_name = std::move(*stored);
+    else
+      entry.alternate_name_inexact = true;
     out.push_back(std::move(entry));
   }
   return true;
 }
 
+FolderIdentity identity_of(const struct stat& info) {
+  return FolderIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+// The entries of the open folder, read from its start; the descriptor is
+// consumed. On FAT the driver gives every entry's true 8.3 name; elsewhere
+// there is none.
+bool list_open_folder(UniqueFd fd, bool on_fat, std::vector<FoundEntry>& out) {
+  if (on_fat && list_fat_folder(fd.get(), out)) return true;
+  std::unique_ptr<DIR, DirCloser> dir(::fdopendir(fd.get()));
+  if (!dir) return false;
+  fd.release();  // the stream owns it now
+  ::rewinddir(dir.get());
+  // An error after the first entry ends the listing quietly, like the end.
+  while (const dirent* found = ::readdir(dir.get())) {
+    const std::string name = found->d_name;
+    if (name == "." || name == "..") continue;
+    out.push_back(describe(::dirfd(dir.get()), name, found->d_type == DT_DIR));
+  }
+  return true;
+}
+
+constexpr int FOLDER_FLAGS = O_RDONLY | O_DIRECTORY | O_NONBLOCK;
+
 class PosixReadHandle : public ReadHandle {
  public:
-  explicit PosixReadHandle(int fd) : fd_(fd) {}
+  // on_fat: whether the file lives on FAT, when the opener knows.
+  PosixReadHandle(int fd, std::optional<bool> on_fat) : fd_(fd), on_fat_(on_fat) {}
 
   int read_at(std::int64_t offset, void* buffer, int length) override {
     if (offset < 0 || length < 0) return -1;
@@ -161,6 +198,16 @@ class PosixReadHandle : public ReadHandle {
 #endif
   }
 
+  // Read-ahead is dear on the FAT cards this program is for, where every
+  // request counts; elsewhere the hint would cost a system call per image
+  // and save nothing.
+  void no_read_ahead() override {
+    if (!on_fat_) on_fat_ = is_fat_folder(fd_.get());
+#if defined(POSIX_FADV_RANDOM)
+    if (*on_fat_) ::posix_fadvise(fd_.get(), 0, 0, POSIX_FADV_RANDOM);
+#endif
+  }
+
   // Only a plain file has a size: a pipe or a device opened here is never
   // taken for a file to read whole.
   std::int64_t size() override {
@@ -172,6 +219,43 @@ class PosixReadHandle : public ReadHandle {
 
  private:
   UniqueFd fd_;
+  std::optional<bool> on_fat_;
+};
+
+// Every entry reached relative to the open folder (openat), so that the
+// system walks no path from the root for each of them.
+class PosixFolderHandle : public FolderHandle {
+ public:
+  explicit PosixFolderHandle(int fd) : fd_(fd), on_fat_(is_fat_folder(fd)) {}
+
+  // A descriptor of its own, so that each listing starts at the beginning.
+  bool list(std::vector<FoundEntry>& out) override {
+    UniqueFd fd(open_at_retrying(fd_.get(), ".", FOLDER_FLAGS));
+    return fd && list_open_folder(std::move(fd), on_fat_, out);
+  }
+
+  // One open and nothing else, as open_shared_read.
+  std::unique_ptr<ReadHandle> open_shared_read(std::u16string_view name) override {
+    const int fd = open_at_retrying(fd_.get(), native(name), O_RDONLY | O_NONBLOCK);
+    if (fd < 0) return nullptr;
+    return std::make_unique<PosixReadHandle>(fd, on_fat_);
+  }
+
+  std::unique_ptr<FolderHandle> open_folder(std::u16string_view name) override {
+    const int fd = open_at_retrying(fd_.get(), native(name), FOLDER_FLAGS);
+    if (fd < 0) return nullptr;
+    return std::make_unique<PosixFolderHandle>(fd);
+  }
+
+  std::optional<FolderIdentity> identity() override {
+    struct stat info;
+    if (::fstat(fd_.get(), &info) != 0) return std::nullopt;
+    return identity_of(info);
+  }
+
+ private:
+  UniqueFd fd_;
+  bool on_fat_;
 };
 
 // The folder that holds path ("." for a bare name).
@@ -184,21 +268,16 @@ std::string parent_of(const std::string& path) {
 class PosixFileSystem : public FileSystem {
  public:
   bool list_folder(std::u16string_view folder, std::vector<FoundEntry>& out) override {
-    UniqueFd fd(open_retrying(native(folder), O_RDONLY | O_DIRECTORY | O_NONBLOCK));
+    UniqueFd fd(open_retrying(native(folder), FOLDER_FLAGS));
     if (!fd) return false;
-    // On FAT the driver gives every entry's true 8.3 name; elsewhere there is none.
-    if (is_fat_folder(fd.get()) && list_fat_folder(fd.get(), out)) return true;
-    std::unique_ptr<DIR, DirCloser> dir(::fdopendir(fd.get()));
-    if (!dir) return false;
-    fd.release();  // the stream owns it now
-    ::rewinddir(dir.get());
-    // An error after the first entry ends the listing quietly, like the end.
-    while (const dirent* found = ::readdir(dir.get())) {
-      const std::string name = found->d_name;
-      if (name == "." || name == "..") continue;
-      out.push_back(describe(::dirfd(dir.get()), name, found->d_type == DT_DIR));
-    }
-    return true;
+    const bool on_fat = is_fat_folder(fd.get());
+    return list_open_folder(std::move(fd), on_fat, out);
+  }
+
+  std::unique_ptr<FolderHandle> open_folder(std::u16string_view path) override {
+    const int fd = open_retrying(native(path), FOLDER_FLAGS);
+    if (fd < 0) return nullptr;
+    return std::make_unique<PosixFolderHandle>(fd);
   }
 
   PathKind path_kind(std::u16string_view path) override {
@@ -212,7 +291,7 @@ class PosixFileSystem : public FileSystem {
   std::optional<FolderIdentity> folder_identity(std::u16string_view path) override {
     struct stat info;
     if (::stat(native(path).c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
-    return FolderIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+    return identity_of(info);
   }
 
   // One open and nothing else: the scan opens every image, so a check here
@@ -225,7 +304,7 @@ class PosixFileSystem : public FileSystem {
       if (error != nullptr) *error = errno;
       return nullptr;
     }
-    return std::make_unique<PosixReadHandle>(fd);
+    return std::make_unique<PosixReadHandle>(fd, std::nullopt);
   }
 
   WriteResult write_file(std::u16string_view path, const std::uint8_t* data, std::size_t size) override {

@@ -98,6 +98,42 @@ TEST(PosixLinks, ALinkCountsAsWhatItPointsToAndADanglingOneIsAnEmptyFile) {
   EXPECT_EQ(listing(dir.wide("folder link")).size(), 1u);
 }
 
+// An open folder reaches its entries relative to itself: they stay reachable
+// when the folder's path changes meanwhile, and a name that is not UTF-8 too.
+TEST(PosixFolderHandle, ReachesItsEntriesWhereverItsPathGoes) {
+  TempDir dir;
+  dir.write("old/a\xFF.rom", "AB");
+  dir.write("old/sub/inner.rom", "inner");
+  FileSystem& fs = os_file_system();
+  auto folder = fs.open_folder(dir.wide("old"));
+  ASSERT_NE(folder, nullptr);
+  fs::rename(dir.path() / "old", dir.path() / "new");
+
+  std::vector<FoundEntry> found;
+  ASSERT_TRUE(folder->list(found));
+  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.long_name < b.long_name; });
+  EXPECT_EQ(entry_lines(found), (std::vector<std::string>{"a\xFF.rom 2", "sub/ 0"}));
+  auto image = folder->open_shared_read(found[0].long_name);
+  ASSERT_NE(image, nullptr);
+  char two[2];
+  EXPECT_EQ(image->read_at(0, two, 2), 2);
+  EXPECT_EQ(std::string(two, 2), "AB");
+
+  auto sub = folder->open_folder(u"sub");
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(sub->identity(), fs.folder_identity(dir.wide("new/sub")));
+  EXPECT_EQ(folder->identity(), fs.folder_identity(dir.wide("new")));
+  // A second listing starts from the beginning again.
+  std::vector<FoundEntry> again;
+  ASSERT_TRUE(folder->list(again));
+  EXPECT_EQ(again.size(), 2u);
+
+  EXPECT_EQ(folder->open_shared_read(u"missing.rom"), nullptr);
+  EXPECT_EQ(folder->open_folder(u"missing"), nullptr);
+  EXPECT_EQ(folder->open_folder(found[0].long_name), nullptr);  // a file is no folder
+  EXPECT_EQ(fs.open_folder(dir.wide("old")), nullptr);
+}
+
 // Files may grow to 4 bytes while it lives: a longer write fails after the open.
 class FileSizeLimit {
  public:
@@ -228,23 +264,43 @@ class FatMount : public ::testing::Test {
   bool mounted_ = false;
 };
 
+// Under the driver's default options (shortname=mixed) a name in small
+// letters gets a long-name record of its own; only a name in capitals that is
+// valid 8.3 is stored without one. Every entry has its 8.3 name.
 TEST_F(FatMount, ListsTheTrue83NamesBesideTheLongOnes) {
   std::ofstream(mount_point_ / "My Game.rom") << "AB";
   std::ofstream(mount_point_ / "game.rom") << "ABC";
+  std::ofstream(mount_point_ / "GAME2.ROM") << "ABCD";
   fs::create_directory(mount_point_ / "Long Folder Name");
   std::ofstream(mount_point_ / "Long Folder Name" / "inner.rom") << "x";
 
   const std::u16string card = utf8_to_wide(mount_point_.string());
   const auto found = listing(card);
-  EXPECT_EQ(entry_lines(found), (std::vector<std::string>{"Long Folder Name/ 0", "My Game.rom 2", "game.rom 3"}));
-  ASSERT_EQ(found.size(), 3u);
-  EXPECT_EQ(found[0].alternate_name, u"LONGFO~1");
-  EXPECT_EQ(found[1].alternate_name, u"MYGAME~1.ROM");
-  EXPECT_EQ(found[2].alternate_name, u"");
+  EXPECT_EQ(entry_lines(found),
+            (std::vector<std::string>{"GAME2.ROM 4", "Long Folder Name/ 0", "My Game.rom 2", "game.rom 3"}));
+  ASSERT_EQ(found.size(), 4u);
+  EXPECT_EQ(found[0].alternate_name, "GAME2.ROM");
+  EXPECT_EQ(found[1].alternate_name, "LONGFO~1");
+  EXPECT_EQ(found[2].alternate_name, "MYGAME~1.ROM");
+  EXPECT_EQ(found[3].alternate_name, "GAME.ROM");
+  for (const auto& entry : found) EXPECT_FALSE(entry.alternate_name_inexact);
 
-  const auto inner = listing(join_path_w(card, found[0].long_name));
+  const auto inner = listing(join_path_w(card, found[1].long_name));
   ASSERT_EQ(inner.size(), 1u);
   EXPECT_EQ(inner[0].long_name, u"inner.rom");
+}
+
+// The driver shows a stored byte of the code page as UTF-8 (the default
+// utf8 option); the listing gives the byte back, which is what the launcher
+// looks up: code page 437's 0x90 for É.
+TEST_F(FatMount, AnAccentedShortNameIsItsStoredBytes) {
+  std::ofstream(mount_point_ / "Caf\xC3\xA9.rom") << "AB";
+  std::ofstream(mount_point_ / "Pok\xC3\xA9mon Rouge.rom") << "AB";
+  const auto found = listing(utf8_to_wide(mount_point_.string()));
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0].long_name, u"Caf\u00E9.rom");
+  EXPECT_EQ(found[0].alternate_name, "CAF\x90.ROM");
+  EXPECT_EQ(found[1].alternate_name, "POK\x90MO~1.ROM");
 }
 
 }  // namespace

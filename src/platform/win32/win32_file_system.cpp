@@ -13,6 +13,7 @@
 #include "platform/file_system.h"
 #include "platform/path.h"
 #include "platform/win32/long_path.h"
+#include "platform/win32/oem_names.h"
 
 namespace quorbel {
 namespace {
@@ -50,7 +51,10 @@ class FindCloser {
 FoundEntry found_entry(const WIN32_FIND_DATAW& data) {
   FoundEntry entry;
   entry.long_name = as_char16(data.cFileName);
-  entry.alternate_name = as_char16(data.cAlternateFileName);
+  if (auto stored = oem_bytes(as_char16(data.cAlternateFileName)))
+    entry.alternate_name = std::move(*stored);
+  else
+    entry.alternate_name_inexact = true;
   entry.is_directory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   entry.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
   return entry;

@@ -1,0 +1,108 @@
+#include "scan/rom_signature.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace quorbel {
+
+namespace {
+
+constexpr std::int64_t FIXED_LATER_OFFSETS[] = {16384, 32768};
+constexpr std::uint64_t SMALL_IMAGE_LIMIT = 32768;
+constexpr std::uint64_t SIGNATURE_SEARCH_LIMIT = 1048576;
+constexpr std::int64_t SIGNATURE_STEP = 8192;
+
+// The unit in which the system reads a file.
+constexpr std::int64_t PAGE = 4096;
+// A request costs a card in a USB reader about 1/1500 s, the time of 13 KB at
+// 20 MB/s: reading up to three pages more is cheaper than a second request.
+constexpr std::int64_t MAX_JOINED_GAP = 3 * PAGE;
+
+// Reads through one handle, opened at the first read; a failed open is tried
+// again at the next read, as if every read opened the file anew.
+class SignatureReader {
+ public:
+  SignatureReader(FolderHandle& folder, std::u16string_view name) : folder_(folder), name_(name) {}
+  // Whether the file is open, after one more try when it is not.
+  bool open() {
+    if (!file_) {
+      file_ = folder_.open_shared_read(name_);
+      if (file_) file_->no_read_ahead();
+    }
+    return file_ != nullptr;
+  }
+  bool is_open() const { return file_ != nullptr; }
+  int read(std::int64_t offset, void* buffer, int length) {
+    return open() ? file_->read_at(offset, buffer, length) : -1;
+  }
+  void will_read(const ByteRange& range) { file_->will_read(range.offset, range.length); }
+
+ private:
+  FolderHandle& folder_;
+  std::u16string_view name_;
+  std::unique_ptr<ReadHandle> file_;
+};
+
+bool has_signature_at(SignatureReader& file, std::int64_t offset) {
+  std::uint8_t two[2];
+  return file.read(offset, two, 2) == 2 && two[0] == 'A' && two[1] == 'B';
+}
+
+}  // namespace
+
+std::vector<std::int64_t> later_signature_places(std::uint64_t size) {
+  std::vector<std::int64_t> places;
+  for (const std::int64_t offset : FIXED_LATER_OFFSETS)
+    if (size >= static_cast<std::uint64_t>(offset) + 2) places.push_back(offset);
+  if (size <= SMALL_IMAGE_LIMIT) return places;
+  const auto length = static_cast<std::int64_t>(std::min(size, SIGNATURE_SEARCH_LIMIT));
+  for (std::int64_t p = SIGNATURE_STEP; p + 2 <= length; p += SIGNATURE_STEP) places.push_back(p);
+  return places;
+}
+
+std::vector<ByteRange> signature_read_ranges(std::uint64_t size) {
+  std::vector<std::int64_t> pages;
+  for (const std::int64_t place : later_signature_places(size)) {
+    pages.push_back(place / PAGE * PAGE);
+    pages.push_back((place + 1) / PAGE * PAGE);  // the second byte may start the next page
+  }
+  std::sort(pages.begin(), pages.end());
+  pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
+  std::vector<ByteRange> ranges;
+  for (const std::int64_t page : pages) {
+    if (!ranges.empty() && page - (ranges.back().offset + ranges.back().length) <= MAX_JOINED_GAP)
+      ranges.back().length = page + PAGE - ranges.back().offset;
+    else
+      ranges.push_back({page, PAGE});
+  }
+  return ranges;
+}
+
+bool has_signature(FolderHandle& folder, std::u16string_view name, std::uint64_t size) {
+  SignatureReader file(folder, name);
+  if (size >= 2 && has_signature_at(file, 0)) return true;
+  const std::vector<std::int64_t> places = later_signature_places(size);
+  // The later reads are far apart: each would be a request of its own, so
+  // their pages are asked for at once, as soon as the file is open.
+  bool asked = false;
+  auto ask_for_pages = [&] {
+    if (asked || !file.is_open()) return;
+    // A single page is one request anyway: the read itself asks for it.
+    for (const ByteRange& range : signature_read_ranges(size))
+      if (range.length > PAGE) file.will_read(range);
+    asked = true;
+  };
+  const auto fixed = static_cast<std::size_t>(std::count_if(
+      std::begin(FIXED_LATER_OFFSETS), std::end(FIXED_LATER_OFFSETS),
+      [&](std::int64_t offset) { return size >= static_cast<std::uint64_t>(offset) + 2; }));
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    // The boundary search stands for one read of the first MiB, so it makes
+    // one try to open the file; each fixed place is a read of its own.
+    if (i == fixed && !file.open()) return false;
+    ask_for_pages();
+    if (has_signature_at(file, places[i])) return true;
+  }
+  return false;
+}
+
+}  // namespace quorbel

@@ -1,0 +1,36 @@
+// The launcher's "AB" signature test on one image, with its reads made for a
+// card in a USB reader, where every request costs about as much as 13 KB of
+// transfer: the system reads no more than is asked (no read-ahead), so an
+// image that passes at offset 0 costs one small request, and an image that
+// fails there has the pages of its later reads asked for first, neighbours
+// joined into as few requests as pay.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace quorbel {
+
+struct ByteRange {
+  std::int64_t offset = 0;
+  std::int64_t length = 0;
+  friend bool operator==(const ByteRange&, const ByteRange&) = default;
+};
+
+// Where the test looks after offset 0, in its order: 16384 and 32768 where
+// two bytes fit, then for an image over 32768 bytes every 8 KiB boundary of
+// its first MiB.
+std::vector<std::int64_t> later_signature_places(std::uint64_t size);
+
+// The pages of those places in ascending order, joined into one range where
+// the pages between two of them are few enough to cost less than a request.
+std::vector<ByteRange> signature_read_ranges(std::uint64_t size);
+
+// Whether the image of that size and name in the folder has "AB" at one of
+// the places. A place that cannot be read holds no signature.
+bool has_signature(FolderHandle& folder, std::u16string_view name, std::uint64_t size);
+
+}  // namespace quorbel

@@ -1,0 +1,67 @@
+// What the signature test asks of the file: the answer itself is checked on
+// real files in rom_scan_test.cpp; here, the reads that a cold card pays for.
+#include "scan/rom_signature.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/memory_file_system.h"
+
+namespace quorbel {
+namespace {
+
+using testing::MemoryFileSystem;
+constexpr std::uint64_t MIB = 1 << 20;
+
+TEST(SignatureReads, LaterPlacesInTheOrderOfTheTest) {
+  EXPECT_EQ(later_signature_places(16385), std::vector<std::int64_t>{});
+  EXPECT_EQ(later_signature_places(16386), std::vector<std::int64_t>{16384});
+  EXPECT_EQ(later_signature_places(32768), std::vector<std::int64_t>{16384});
+  EXPECT_EQ(later_signature_places(40962), (std::vector<std::int64_t>{16384, 32768, 8192, 16384, 24576, 32768, 40960}));
+  const auto large = later_signature_places(2 * MIB);
+  ASSERT_EQ(large.size(), 2u + 127u);
+  EXPECT_EQ(large.back(), 1040384);
+}
+
+TEST(SignatureReads, PagesJoinedWhereAGapCostsLessThanARequest) {
+  const struct {
+    std::uint64_t size;
+    std::vector<ByteRange> ranges;
+  } cases[] = {
+      {16385, {}},
+      {32768, {{16384, 4096}}},
+      // Every other page from 8 KiB on: one range, gaps and all.
+      {40962, {{8192, 36864}}},
+      {2 * MIB, {{8192, 1040384 + 4096 - 8192}}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(signature_read_ranges(c.size), c.ranges) << c.size;
+}
+
+std::vector<std::string> calls_for(const std::string& bytes, std::uint64_t size, bool expected) {
+  MemoryFileSystem fs;
+  fs.add_sized_file(u"/card/X.ROM", size, bytes);
+  auto folder = fs.open_folder(u"/card");
+  EXPECT_EQ(has_signature(*folder, u"X.ROM", size), expected);
+  return fs.handle_calls();
+}
+
+TEST(SignatureReads, AnImageThatPassesAtZeroIsOneSmallRead) {
+  EXPECT_EQ(calls_for("AB", 64 * 1024, true), (std::vector<std::string>{"no read-ahead", "read 0 2"}));
+}
+
+// A single page is not asked for apart: its read is one request anyway.
+TEST(SignatureReads, TheLaterPagesAreAskedForBeforeTheirReads) {
+  std::string image(40962, '\0');
+  image.replace(40960, 2, "AB");
+  EXPECT_EQ(calls_for(image, image.size(), true),
+            (std::vector<std::string>{"no read-ahead", "read 0 2", "will read 8192 36864", "read 16384 2",
+                                      "read 32768 2", "read 8192 2", "read 16384 2", "read 24576 2",
+                                      "read 32768 2", "read 40960 2"}));
+  EXPECT_EQ(calls_for("", 20000, false),
+            (std::vector<std::string>{"no read-ahead", "read 0 2", "read 16384 2"}));
+}
+
+}  // namespace
+}  // namespace quorbel
