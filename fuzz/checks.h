@@ -25,4 +25,10 @@ std::string check_text(std::span<const std::uint8_t> data);
 // from the bytes (layout in merge_input.h).
 std::string check_merge_and_write(std::span<const std::uint8_t> data);
 
+// The CSV reader on the bytes after the first, and a names import of them into
+// a sample list on a card in memory (the first byte chooses the options): the
+// import writes a list that reads back with the names its rows give, or
+// writes nothing.
+std::string check_names_import(std::span<const std::uint8_t> data);
+
 }  // namespace quorbel::fuzz

@@ -13,6 +13,7 @@
 #include "generate/favourites.h"
 #include "launcher_files.h"
 #include "merge_input.h"
+#include "names/names_export.h"
 #include "sample_list.h"
 
 namespace {
@@ -104,5 +105,21 @@ int main(int argc, char** argv) {
   write_seed("merge_and_write", "capitals",
              join_merge_input(MERGE_LIST_IN_CAPITALS | MERGE_NO_FAVOURITES_FILE, zap, {}));
   write_seed("merge_and_write", "damaged_list", join_merge_input(0, truncated, old));
+
+  // Names imports: an options byte, then the CSV; the list is the sample's.
+  const std::string exported = names_csv(sample_table(20));
+  const auto names_seed = [](std::string_view name, std::uint8_t flags, const std::string& csv) {
+    Bytes seed{flags};
+    seed.insert(seed.end(), csv.begin(), csv.end());
+    write_seed("names_import", name, seed);
+  };
+  std::string renamed_csv = exported;
+  renamed_csv.replace(renamed_csv.find("The Game"), 8, "Zebra, \"the\" game");
+  names_seed("unedited", 3, exported);
+  names_seed("renamed", 2, renamed_csv);
+  names_seed("preview_lf", 6,
+             "path,size_kib,name\nroms\\elite.rom,64,\xC3\x89lite \xE2\x82\xAC\nGONE.ROM,1,x\n");
+  names_seed("errors", 3,
+             "name,path\r\n\xD0\x96,ROMS\\1942.ROM\r\n,ZAP.ROM\r\n\"open,ROMS\\QBERT.ROM\r\n");
   return 0;
 }

@@ -39,19 +39,20 @@ def encode_list(lines):
     assert sections == sorted(sections), "lines must be grouped by section"
     counts = [0] * 27
     name_bytes = [0] * 27
-    sizes, paths, names = b"", b"", b""
+    # Parts joined once at the end: a full list has 65535 lines.
+    sizes, paths, names = [], [], []
     for section, size_kib, path, name in lines:
         encoded = cp1252(name)
         counts[section] += 1
         name_bytes[section] += len(encoded) + 1
-        sizes += struct.pack("<H", size_kib)
-        paths += path_field(path).ljust(32, b"\0")[:32]
-        names += encoded + b"\0"
+        sizes.append(struct.pack("<H", size_kib))
+        paths.append(path_field(path).ljust(32, b"\0")[:32])
+        names.append(encoded + b"\0")
     header = LIST_HEADER + b"-----" + b"\0\0\0"
     header += struct.pack("<H", len(lines)) + struct.pack("<27H", *counts)
     header += struct.pack("<27I", *name_bytes)
     assert len(header) == LIST_FIXED_SIZE
-    return header + sizes + paths + names
+    return header + b"".join(sizes) + b"".join(paths) + b"".join(names)
 
 
 def decode_list(data, raw_paths=False):
@@ -68,7 +69,8 @@ def decode_list(data, raw_paths=False):
     lines, positions = [], [0] * 27
     for i in range(n):
         end = data.index(b"\0", cursor)
-        path = data[LIST_FIXED_SIZE + 2 * n + 32 * i:][:32].split(b"\0")[0]
+        at = LIST_FIXED_SIZE + 2 * n + 32 * i
+        path = data[at:at + 32].split(b"\0")[0]
         section = sections[i]
         lines.append({
             "section": SECTION_LETTERS[section],

@@ -47,6 +47,16 @@ class Parser {
     if (arguments_.size() > 1 && arguments_[1] == u"show") {
       result_.options.command = CliCommand::show;
       first = 2;
+    } else if (arguments_.size() > 1 && arguments_[1] == u"names") {
+      const std::u16string_view action =
+          arguments_.size() > 2 ? std::u16string_view(arguments_[2]) : std::u16string_view();
+      if (action == u"export")
+        result_.options.command = CliCommand::names_export;
+      else if (action == u"import")
+        result_.options.command = CliCommand::names_import;
+      else
+        result_.error = "names takes export or import";
+      first = 3;
     }
     bool options_ended = false;
     for (index_ = first; index_ < arguments_.size() && result_.error.empty(); ++index_) {
@@ -62,6 +72,9 @@ class Parser {
     if (result_.error.empty() && result_.options.command == CliCommand::show &&
         result_.options.show_file.empty())
       result_.error = "show needs the FILE to print";
+    if (result_.error.empty() && result_.options.command == CliCommand::names_import &&
+        result_.options.names_file.empty())
+      result_.error = "names import needs the FILE to read";
     if (!result_.error.empty()) result_.options.json = asks_for_json(first);
     return result_;
   }
@@ -93,18 +106,18 @@ class Parser {
         result_.error = "unknown option for show: " + utf8(argument);
       return true;
     }
+    if (is_names_command(options.command)) {
+      take_names_option(argument);
+      return true;
+    }
     for (const Flag& flag : FLAGS) {
       if (argument == flag.name) {
         options.*flag.member = flag.value;
         return true;
       }
     }
-    if (std::optional<std::u16string> value = option_value(argument, u"--root")) {
-      if (value->empty())
-        result_.error = "--root needs a folder";
-      else
-        options.root = *value;
-    } else if (std::optional<std::u16string> name = option_value(argument, u"--lang")) {
+    if (take_root(argument)) return true;
+    if (std::optional<std::u16string> name = option_value(argument, u"--lang")) {
       std::optional<Language> language = language_named(*name);
       if (language)
         options.language = *language;
@@ -113,6 +126,46 @@ class Parser {
     } else if (result_.error.empty()) {
       result_.error = "unknown option: " + utf8(argument);
     }
+    return true;
+  }
+
+  static bool is_names_command(CliCommand command) {
+    return command == CliCommand::names_export || command == CliCommand::names_import;
+  }
+
+  void take_names_option(std::u16string_view argument) {
+    CliOptions& options = result_.options;
+    const bool importing = options.command == CliCommand::names_import;
+    if (take_root(argument)) return;
+    if (importing) {
+      if (argument == u"--preview")
+        options.preview = true;
+      else if (argument == u"--no-short-initial")
+        options.short_initial = false;
+      else if (argument == u"--json")
+        options.json = true;
+      else if (result_.error.empty())
+        result_.error = "unknown option for names import: " + utf8(argument);
+      return;
+    }
+    if (std::optional<std::u16string> output = option_value(argument, u"--output")) {
+      if (output->empty())
+        result_.error = "--output needs a file";
+      else
+        options.output_file = *output;
+    } else if (result_.error.empty()) {
+      result_.error = "unknown option for names export: " + utf8(argument);
+    }
+  }
+
+  // True when argument is --root: its value is taken, or the error set.
+  bool take_root(std::u16string_view argument) {
+    std::optional<std::u16string> value = option_value(argument, u"--root");
+    if (!value) return false;
+    if (value->empty())
+      result_.error = "--root needs a folder";
+    else
+      result_.options.root = *value;
     return true;
   }
 
@@ -134,7 +187,13 @@ class Parser {
 
   void take_operand(const std::u16string& argument) {
     CliOptions& options = result_.options;
-    std::u16string& slot = options.command == CliCommand::show ? options.show_file : options.folder;
+    if (options.command == CliCommand::names_export) {
+      result_.error = "names export takes no path; given: " + utf8(argument);
+      return;
+    }
+    std::u16string& slot = options.command == CliCommand::show           ? options.show_file
+                           : options.command == CliCommand::names_import ? options.names_file
+                                                                          : options.folder;
     if (argument.empty())
       result_.error = "an empty argument is no path";
     else if (!slot.empty())
@@ -159,6 +218,8 @@ ParsedCommandLine parse_command_line(std::span<const std::u16string> arguments) 
 std::string usage_text() {
   return "Usage: quorbel-cli [OPTIONS] [FOLDER]\n"
          "  or:  quorbel-cli show FILE [--json] [--all]\n"
+         "  or:  quorbel-cli names export [--root DIR] [--output FILE]\n"
+         "  or:  quorbel-cli names import FILE [--root DIR] [--preview] [--no-short-initial] [--json]\n"
          "\n"
          "Builds the launcher's romList.lch from the ROM images (*.rom) in FOLDER and\n"
          "points VRAX.FAV at the same ROMs again. FOLDER must lie inside the root;\n"
@@ -188,6 +249,10 @@ std::string usage_text() {
          "\n"
          "show FILE prints a romList.lch or VRAX.FAV file; the sections without lines\n"
          "share one line unless --all is given; with --json as JSON.\n"
+         "\n"
+         "names export writes the list's display names as CSV (UTF-8, path,size_kib,name)\n"
+         "to FILE or standard output; names import sets the names of such a CSV, edited\n"
+         "in a spreadsheet, and writes romList.lch and VRAX.FAV again as a run does.\n"
          "\n"
          "Output: the log and the closing lines (or the JSON object) go to standard\n"
          "output; every failure is also said on standard error, as one line\n"

@@ -10,7 +10,7 @@
 
 namespace quorbel {
 
-enum class CliCommand { run, show, help, version };
+enum class CliCommand { run, show, names_export, names_import, help, version };
 enum class Language { from_environment, english, french };
 
 // The window's option boxes (RunOptions) and what only the command line has.
@@ -19,6 +19,8 @@ struct CliOptions : RunOptions {
   std::u16string root;       // empty: the current directory
   std::u16string folder;     // empty: the root's ROMS when it is a folder, else the root
   std::u16string show_file;  // for show
+  std::u16string names_file;   // for names import: the CSV to read
+  std::u16string output_file;  // for names export; empty: standard output
   bool force = false;     // write even a list that drops every line of the old one
   bool json = false;
   bool show_all = false;  // show: every section, also the empty ones

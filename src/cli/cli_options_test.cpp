@@ -163,5 +163,43 @@ TEST(Language, TheOptionOverridesTheEnvironment) {
   EXPECT_EQ(&strings_for(Language::english), &UI_STRINGS_ENGLISH);
 }
 
+TEST(NamesCommandLine, EachCommandTakesItsOwnOptions) {
+  struct Case {
+    std::vector<std::u16string> arguments;
+    CliCommand command;
+    std::string error;  // a part of it; empty for none
+  };
+  const Case cases[] = {
+      {{u"names", u"export", u"--root", u"/card", u"--output=n.csv"}, CliCommand::names_export, ""},
+      {{u"names", u"import", u"--preview", u"n.csv", u"--no-short-initial", u"--json", u"--root=/card"},
+       CliCommand::names_import, ""},
+      {{u"names"}, CliCommand::run, "names takes export or import"},
+      {{u"names", u"rename"}, CliCommand::run, "names takes export or import"},
+      {{u"names", u"import"}, CliCommand::names_import, "needs the FILE"},
+      {{u"names", u"export", u"x.csv"}, CliCommand::names_export, "takes no path"},
+      {{u"names", u"export", u"--preview"}, CliCommand::names_export, "unknown option for names export"},
+      {{u"names", u"import", u"n.csv", u"--output", u"o"}, CliCommand::names_import,
+       "unknown option for names import"},
+      {{u"names", u"export", u"--output"}, CliCommand::names_export, "--output needs a value"},
+      {{u"names", u"import", u"a.csv", u"b.csv"}, CliCommand::names_import, "one path only"},
+  };
+  for (const Case& c : cases) {
+    const ParsedCommandLine parsed = parse(c.arguments);
+    SCOPED_TRACE(parsed.error);
+    EXPECT_EQ(parsed.options.command, c.command);
+    if (c.error.empty())
+      EXPECT_EQ(parsed.error, "");
+    else
+      EXPECT_NE(parsed.error.find(c.error), std::string::npos);
+  }
+  const CliOptions exporting = parse(cases[0].arguments).options;
+  EXPECT_EQ(exporting.root, u"/card");
+  EXPECT_EQ(exporting.output_file, u"n.csv");
+  const CliOptions importing = parse(cases[1].arguments).options;
+  EXPECT_EQ(importing.names_file, u"n.csv");
+  EXPECT_EQ(importing.root, u"/card");
+  EXPECT_TRUE(importing.preview && importing.json && !importing.short_initial);
+}
+
 }  // namespace
 }  // namespace quorbel

@@ -7,6 +7,7 @@
 #include "cli/cli_options.h"
 #include "cli/console_text.h"
 #include "cli/exit_codes.h"
+#include "cli/names_command.h"
 #include "cli/run_command.h"
 #include "cli/run_report_json.h"
 #include "cli/show_command.h"
@@ -27,6 +28,12 @@ int run_command(const CliOptions& options) {
     case CliCommand::show:
       return show_launcher_file(options.show_file, {options.json, options.show_all}, stdout,
                                 stderr);
+    case CliCommand::names_export:
+      // The CSV's CR LF stay as they are.
+      set_binary_output(stdout);
+      return export_names_command(options, stdout, stderr);
+    case CliCommand::names_import:
+      return import_names_command(options, stdout, stderr);
     case CliCommand::run:
       break;
   }

@@ -20,10 +20,6 @@ namespace quorbel {
 
 namespace {
 
-std::u16string without_trailing_separators(std::u16string path) {
-  while (path.size() > 1 && is_path_separator(path.back())) path.pop_back();
-  return path;
-}
 
 // The request, or the failure that keeps the run from starting.
 struct Validation {
@@ -34,8 +30,7 @@ struct Validation {
 
 Validation validate(const CliOptions& options, const UiStrings& strings, FileSystem& fs) {
   Validation v;
-  const std::u16string root = without_trailing_separators(
-      make_absolute(options.root.empty() ? current_directory() : options.root));
+  const std::u16string root = launcher_root(options);
   std::u16string folder;
   if (!options.folder.empty()) {
     folder = make_absolute(options.folder);
@@ -183,6 +178,12 @@ class RunSession {
 };
 
 }  // namespace
+
+std::u16string launcher_root(const CliOptions& options) {
+  std::u16string root = make_absolute(options.root.empty() ? current_directory() : options.root);
+  while (root.size() > 1 && is_path_separator(root.back())) root.pop_back();
+  return root;
+}
 
 int run_list_build(const CliOptions& options, Language language, const RunConsole& console,
                    FileSystem& fs) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "cli/cli_options.h"
 #include "platform/file_system.h"
@@ -16,6 +17,10 @@ struct RunConsole {
   int err_columns = 0;           // the terminal's width; 0 when unknown
   bool (*interrupted)() = nullptr;  // Ctrl-C seen; may be null
 };
+
+// The launcher's folder: --root or the current directory, absolute, without
+// trailing separators.
+std::u16string launcher_root(const CliOptions& options);
 
 // The exit code of the run. Every failure is also said on console.err; with
 // --json the one object goes to console.out whatever the outcome. Whether

@@ -18,13 +18,16 @@ constexpr std::array<char16_t, 32> HIGH_CONTROL_BLOCK = {
 bool is_high_surrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool is_low_surrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
-// The byte that stands for c, or -1 when Windows-1252 has no form for it.
+}  // namespace
+
 int cp1252_byte_of(char16_t c) {
   if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return c;
   for (std::size_t i = 0; i < HIGH_CONTROL_BLOCK.size(); ++i)
     if (HIGH_CONTROL_BLOCK[i] == c) return static_cast<int>(0x80 + i);
   return -1;
 }
+
+namespace {
 
 // Calls emit(byte) for each character of text.
 template <typename Emit>

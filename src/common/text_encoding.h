@@ -14,6 +14,9 @@ namespace quorbel {
 // controls of the same value).
 char16_t cp1252_to_char16(std::uint8_t b);
 std::u16string cp1252_to_wide(std::string_view bytes);
+// The byte that stands for the character c, or -1 when Windows-1252 has no
+// form for it (a surrogate has none).
+int cp1252_byte_of(char16_t c);
 
 // Converts UTF-16 to Windows-1252 into out[capacity] (capacity > 0), writing at
 // most capacity - 1 bytes and a NUL; a character without a Windows-1252 form

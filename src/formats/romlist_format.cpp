@@ -35,18 +35,19 @@ class PathSet {
       : slots_(std::bit_ceil(2 * lines + 2), NONE), shift_(64 - std::countr_zero(slots_.size())) {}
 
   // Claims a path, zero after its end in its 32-byte field, for table index
-  // `next`; false when an earlier entry of the table holds it already.
-  bool claim(const RomTable& table, const char (&path)[ROMLIST_PATH_FIELD_SIZE], int next) {
+  // `next`; the index of the earlier entry of the table that holds it
+  // already, or `next`.
+  int claim(const RomTable& table, const char (&path)[ROMLIST_PATH_FIELD_SIZE], int next) {
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t slot = hash(path) >> shift_;; slot = (slot + 1) & mask) {
       const int held = slots_[slot];
       if (held == NONE) {
         slots_[slot] = next;
-        return true;
+        return next;
       }
       if (std::memcmp(table.entries[static_cast<std::size_t>(held)].short_path, path,
                       ROMLIST_PATH_FIELD_SIZE) == 0)
-        return false;
+        return held;
     }
   }
 
@@ -141,7 +142,8 @@ int decode_list_header(std::span<const std::uint8_t> data, ListFileHeader& heade
   return ROMLIST_OK;
 }
 
-int read_rom_list(const std::uint8_t* data, std::size_t size, RomTable& entries_out) {
+int read_rom_list(const std::uint8_t* data, std::size_t size, RomTable& entries_out,
+                  std::vector<ListItem>* lines_out) {
   const std::span<const std::uint8_t> bytes(data, size);
   ListFileHeader header;
   if (const int result = decode_list_header(bytes, header); result != ROMLIST_OK) return result;
@@ -149,12 +151,16 @@ int read_rom_list(const std::uint8_t* data, std::size_t size, RomTable& entries_
   // Room for every line from the start: the table never moves while it fills.
   table.entries.reserve(header.line_count);
   PathSet seen(header.line_count);
+  std::vector<ListItem> lines;
+  if (lines_out) lines.reserve(header.line_count);
   const int result = decode_list_lines(bytes, header, [&](const ListFileLine& line) {
     char path[ROMLIST_PATH_FIELD_SIZE] = {};
     read_path_field(line.path_field, path);
     // The first line of a path decides its entry's name and size.
     const int next = static_cast<int>(table.count());
-    if (!seen.claim(table, path, next)) return;
+    const int entry_index = seen.claim(table, path, next);
+    if (lines_out) lines.push_back({line.section, entry_index});
+    if (entry_index != next) return;
     RomEntry entry;
     std::memcpy(entry.short_path, path, sizeof path);
     std::memcpy(entry.display_name, line.name.data(), std::min(line.name.size(), DISPLAY_NAME_SIZE));
@@ -164,6 +170,7 @@ int read_rom_list(const std::uint8_t* data, std::size_t size, RomTable& entries_
   });
   if (result != ROMLIST_OK) return result;
   entries_out = std::move(table);
+  if (lines_out) *lines_out = std::move(lines);
   return ROMLIST_OK;
 }
 

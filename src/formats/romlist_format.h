@@ -6,6 +6,7 @@
 #include <cstring>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "common/alloc.h"
 #include "common/little_endian.h"
@@ -45,9 +46,11 @@ inline constexpr int ROMLIST_TRUNCATED = -3;         // too short for its lines
 inline constexpr int ROMLIST_UNTERMINATED_NAME = -4;
 
 // Parses a list file into its distinct entries, in the order of their first
-// line (the first line of a path decides its name and size). On failure
-// entries_out is left untouched.
-int read_rom_list(const std::uint8_t* data, std::size_t size, RomTable& entries_out);
+// line (the first line of a path decides its name and size). With lines_out,
+// also every line of the file in file order, as the item of its section and
+// entry. On failure neither output is touched.
+int read_rom_list(const std::uint8_t* data, std::size_t size, RomTable& entries_out,
+                  std::vector<ListItem>* lines_out = nullptr);
 
 // Begins with the format's name (it may still be too short to be read).
 bool is_rom_list_file(std::span<const std::uint8_t> data);

@@ -191,8 +191,14 @@ TEST(ReadRomList, FieldsAsTheLauncherMayHaveLeftThem) {
   file.insert(file.end(), {'t', 'a', 'i', 'l'});  // after the last name: ignored
 
   RomTable entries;
-  ASSERT_EQ(read_rom_list(file.data(), file.size(), entries), ROMLIST_OK);
+  std::vector<ListItem> read_lines;
+  ASSERT_EQ(read_rom_list(file.data(), file.size(), entries, &read_lines), ROMLIST_OK);
   ASSERT_EQ(entries.count(), 4u);
+  // Each line in its section, the repeated path as the entry of its first line.
+  const std::vector<std::pair<int, int>> want_lines = {{1, 0}, {1, 1}, {3, 2}, {3, 3}, {3, 0}};
+  std::vector<std::pair<int, int>> got_lines;
+  for (const ListItem& line : read_lines) got_lines.emplace_back(line.section, line.entry_index);
+  EXPECT_EQ(got_lines, want_lines);
   struct Want {
     const char* path;
     std::string name;

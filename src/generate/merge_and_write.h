@@ -2,21 +2,33 @@
 // limits warned, and the new files written.
 #pragma once
 
+#include <functional>
+
 #include "common/log.h"
 #include "formats/rom_table.h"
 #include "generate/build_request.h"
+#include "generate/program_files.h"
+#include "generate/section_limits.h"
 #include "platform/file_system.h"
 
 namespace quorbel {
-
-inline constexpr int SECTION_ROM_LIMIT = 255;
-inline constexpr int SECTION_NAME_BYTES_LIMIT = 10240;
-inline constexpr char LIST_FILE_NAME[] = "romList.lch";
-inline constexpr char FAV_FILE_NAME[] = "VRAX.FAV";
 
 // 0, BUILD_TOO_MANY_ENTRIES, BUILD_OLD_LIST_KEPT or BUILD_WRITE_FAILED. May replace the display
 // names of table's entries with those of the old list.
 int merge_and_write(const BuildRequest& request, RomTable& table, const LogSink& sink,
                     BuildReport& report, FileSystem& fs);
+
+// Every change to the list ends here, once the table's names are final: the
+// lines made with opt_short_initial and put in list order, the section limits
+// warned, then (unless opt_preview) the list written to the program folder
+// under the name that `files` found and the favourites re-pointed at it (with
+// opt_update_favourites). may_write, when given, is asked last before the
+// first write; its false writes nothing and gives BUILD_OLD_LIST_KEPT. Fills
+// list_entries, warning_count, list_written, fav_written, fav_kept and
+// fav_removed; 0, BUILD_TOO_MANY_ENTRIES, BUILD_OLD_LIST_KEPT or
+// BUILD_WRITE_FAILED.
+int publish_list(const BuildRequest& request, const LauncherFiles& files, const RomTable& table,
+                 const LogSink& sink, BuildReport& report, FileSystem& fs,
+                 const std::function<bool()>& may_write = {});
 
 }  // namespace quorbel

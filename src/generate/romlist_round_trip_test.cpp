@@ -72,7 +72,8 @@ void expect_round_trip(const RomTable& table, const std::vector<ListItem>& items
   ASSERT_EQ(std::vector<std::uint8_t>(file.begin() + 56, file.begin() + 64),
             from_hex("2D 2D 2D 2D 2D 00 00 00"));
   RomTable back;
-  ASSERT_EQ(read_rom_list(file.data(), file.size(), back), ROMLIST_OK);
+  std::vector<ListItem> lines;
+  ASSERT_EQ(read_rom_list(file.data(), file.size(), back, &lines), ROMLIST_OK);
 
   std::vector<int> first_lines;  // entries in the order of their first line
   std::vector<bool> seen(table.count(), false);
@@ -89,6 +90,16 @@ void expect_round_trip(const RomTable& table, const std::vector<ListItem>& items
     ASSERT_EQ(display_name_of(got), display_name_of(want)) << "entry " << i;
     ASSERT_EQ(got.size_kib, want.size_kib) << "entry " << i;
     ASSERT_EQ(got.scan_index, static_cast<int>(i));
+  }
+  // The lines read back are the items, in the entries' new numbering.
+  std::vector<int> renumbered(table.count());
+  for (std::size_t i = 0; i < first_lines.size(); ++i)
+    renumbered[static_cast<std::size_t>(first_lines[i])] = static_cast<int>(i);
+  ASSERT_EQ(lines.size(), items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    ASSERT_EQ(lines[i].section, items[i].section) << "line " << i;
+    ASSERT_EQ(lines[i].entry_index, renumbered[static_cast<std::size_t>(items[i].entry_index)])
+        << "line " << i;
   }
 }
 

@@ -3,6 +3,7 @@
 // encoding and the user's language where the system keeps one.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -30,5 +31,9 @@ bool interrupt_requested();
 // Whether the user's interface language, as the system keeps it, is French;
 // false on a system that keeps none apart from the environment.
 bool system_language_is_french();
+
+// From now on the bytes written to stream reach it as they are, without the
+// line-end translation of a text stream (for files in a format of their own).
+void set_binary_output(std::FILE* stream);
 
 }  // namespace quorbel

@@ -47,8 +47,8 @@ def complete(*words):
     "quorbel-cli WORDS...", the last word being the one completed."""
     script = r'''
         source "$1"; shift
-        spec=$(complete -p quorbel-cli) || exit 1
-        function=${spec##*-F }; function=${function%% *}
+        registered=$(complete -p quorbel-cli) || exit 1
+        function=${registered##*-F }; function=${function%% *}
         COMP_WORDS=(quorbel-cli "$@"); COMP_CWORD=$#
         COMPREPLY=()
         "$function" quorbel-cli "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD-1]}"

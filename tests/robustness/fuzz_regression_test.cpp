@@ -27,6 +27,10 @@ const Regression REGRESSIONS[] = {
     {"empty_favourites", check_favourites, ""},
     {"empty_text", check_text, ""},
     {"empty_merge", check_merge_and_write, ""},
+    {"empty_names_import", check_names_import, ""},
+    // A rename that moves a ROM into another section, with the 8.3 initial.
+    {"names_import_rename", check_names_import,
+     "\x03path,size_kib,name\r\nROMS\\GAME1.ROM,16,Zebra\r\nroms\\elite.rom,64,\xC3\x89lite II\r\n"},
     // No old list, yet its spelling asked for: the new list takes the default name.
     {"merge_capitals_without_a_list", check_merge_and_write, "\x52"},
 };

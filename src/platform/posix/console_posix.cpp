@@ -83,6 +83,9 @@ bool interrupt_requested() {
 
 bool system_language_is_french() { return false; }
 
+// POSIX streams never translate line ends.
+void set_binary_output(std::FILE*) {}
+
 }  // namespace quorbel
 
 // Arguments are bytes in the locale's encoding, UTF-8 in practice; bytes that

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <fcntl.h>
 #include <io.h>
 
 #include <atomic>
@@ -81,6 +82,11 @@ bool interrupt_requested() {
 
 bool system_language_is_french() {
   return (GetUserDefaultUILanguage() & 0xFF) == LANG_FRENCH;
+}
+
+void set_binary_output(std::FILE* stream) {
+  std::fflush(stream);
+  _setmode(_fileno(stream), _O_BINARY);
 }
 
 }  // namespace quorbel

@@ -1,0 +1,18 @@
+// quorbel-cli names: the list's display names exported as CSV, and such a
+// CSV, edited in a spreadsheet, imported back into the list.
+#pragma once
+
+#include <cstdio>
+
+#include "cli/cli_options.h"
+#include "platform/file_system.h"
+
+namespace quorbel {
+
+// The exit code of each command.
+int export_names_command(const CliOptions& options, std::FILE* out, std::FILE* err,
+                         FileSystem& fs = os_file_system());
+int import_names_command(const CliOptions& options, std::FILE* out, std::FILE* err,
+                         FileSystem& fs = os_file_system());
+
+}  // namespace quorbel

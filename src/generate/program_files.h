@@ -1,0 +1,39 @@
+// The launcher's two files in the program folder: found under whatever
+// spelling the folder gives them, read whole, and replaced safely.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "common/alloc.h"
+#include "common/log.h"
+#include "platform/file_system.h"
+
+namespace quorbel {
+
+inline constexpr char LIST_FILE_NAME[] = "romList.lch";
+inline constexpr char FAV_FILE_NAME[] = "VRAX.FAV";
+
+// A launcher file found in the program folder, or its default name.
+struct ProgramFile {
+  std::string name;  // UTF-8, as the file system spells it: the file is rewritten under it
+  ByteBuffer bytes;  // null when the file is absent or could not be read
+  bool found = false;
+  OsError read_error = 0;  // why a file found has no bytes
+};
+
+struct LauncherFiles {
+  ProgramFile list{LIST_FILE_NAME, {}, false, 0};
+  ProgramFile favourites{FAV_FILE_NAME, {}, false, 0};
+};
+
+// Both files of the program folder (UTF-8); when the folder cannot be listed,
+// neither is read and both keep their default names.
+LauncherFiles read_launcher_files(std::string_view program_dir, FileSystem& fs);
+
+// Replaces the named file of the program folder with write_file_safely; on
+// failure logs "cannot write <path>".
+bool write_program_file(std::string_view program_dir, const std::string& name,
+                        const ByteBuffer& bytes, const LogSink& sink, FileSystem& fs);
+
+}  // namespace quorbel

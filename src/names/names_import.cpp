@@ -1,0 +1,222 @@
+#include "names/names_import.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+#include "generate/list_order.h"
+#include "generate/merge_and_write.h"
+#include "common/bounded_format.h"
+#include "common/text_encoding.h"
+#include "names/csv.h"
+#include "names/list_scan_order.h"
+#include "names/names_export.h"
+#include "names/root_list.h"
+
+namespace quorbel {
+
+namespace {
+
+struct Columns {
+  std::size_t path = 0;
+  std::size_t name = 0;
+};
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+// The columns that the header names, in any order among others.
+std::optional<Columns> find_columns(const CsvRecord& header) {
+  std::optional<std::size_t> path, name;
+  for (std::size_t i = 0; i < header.fields.size(); ++i) {
+    const std::string_view title = trimmed(header.fields[i]);
+    if (!path && equals_ignoring_ascii_case(title, NAMES_COLUMN_PATH)) path = i;
+    if (!name && equals_ignoring_ascii_case(title, NAMES_COLUMN_NAME)) name = i;
+  }
+  if (!path || !name) return std::nullopt;
+  return Columns{*path, *name};
+}
+
+bool is_blank(const CsvRecord& record) {
+  for (const std::string& field : record.fields)
+    if (!field.empty()) return false;
+  return true;
+}
+
+std::string code_point_text(char32_t code_point) {
+  char text[16];
+  format_bounded(text, sizeof text, "U+%04X", static_cast<unsigned>(code_point));
+  return text;
+}
+
+// The Windows-1252 form of a UTF-8 name, or in `why` what stops it.
+std::optional<std::string> cp1252_name(std::string_view utf8, std::string& why) {
+  const std::u16string wide = utf8_to_wide(utf8);
+  std::string out;
+  for (std::size_t i = 0; i < wide.size(); ++i) {
+    const char16_t c = wide[i];
+    // utf8_to_wide keeps a byte that is not UTF-8 as U+DC80 + byte, never as
+    // half of a pair.
+    if (c >= 0xDC80 && c <= 0xDCFF) {
+      char text[64];
+      format_bounded(text, sizeof text, "not UTF-8 (byte 0x%02X); save the file as CSV UTF-8",
+                     static_cast<unsigned>(c - 0xDC00));
+      why = text;
+      return std::nullopt;
+    }
+    const int byte = c == 0 ? -1 : cp1252_byte_of(c);
+    if (byte < 0) {
+      const bool pair = c >= 0xD800 && c <= 0xDBFF && i + 1 < wide.size();
+      const char32_t code_point =
+          pair ? 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (wide[i + 1] - 0xDC00) : c;
+      why = '"';
+      why.append(utf8).append("\" has a character that Windows-1252 lacks: ");
+      why += code_point_text(code_point);
+      if (c != 0) why += " (" + wide_to_utf8(std::u16string_view(wide).substr(i, pair ? 2 : 1)) + ")";
+      return std::nullopt;
+    }
+    out += static_cast<char>(byte);
+  }
+  return out;
+}
+
+// The list's spelling of a path given in the CSV: Windows-1252, upper case.
+std::string list_path_of(std::string_view utf8) {
+  std::string path = wide_to_cp1252(utf8_to_wide(utf8), '?');
+  for (char& c : path) c = ascii_upper(c);
+  return path;
+}
+
+std::string utf8_of(std::string_view cp1252) { return wide_to_utf8(cp1252_to_wide(cp1252)); }
+
+// What the rows say of one entry.
+struct EntryRow {
+  int line = 0;           // of the first row of the entry; 0 when none
+  std::string as_given;   // that row's name field
+  bool changed = false;
+  std::string new_name;   // Windows-1252, when changed
+};
+
+class RowMatcher {
+ public:
+  RowMatcher(const RomTable& entries, NamesImportReport& report)
+      : entries_(entries), index_(entries), rows_(entries.count()), report_(report) {}
+
+  void take(const CsvRecord& record, const Columns& columns) {
+    if (is_blank(record)) return;
+    const std::size_t wanted = std::max(columns.path, columns.name);
+    if (record.fields.size() <= wanted) {
+      error(record.line, "no " + std::string(NAMES_COLUMN_NAME) + " column in this row");
+      return;
+    }
+    const std::string& path = record.fields[columns.path];
+    const std::string& name = record.fields[columns.name];
+    if (path.empty()) {
+      error(record.line, "a name without a path");
+      return;
+    }
+    const int found = index_.find(list_path_of(path));
+    if (found < 0) {
+      report_.unknown.push_back({record.line, path});
+      return;
+    }
+    EntryRow& row = rows_[static_cast<std::size_t>(found)];
+    if (row.line != 0) {
+      if (name != row.as_given)
+        error(record.line, path + " has another name on line " + std::to_string(row.line));
+      return;
+    }
+    row.line = record.line;
+    row.as_given = name;
+    std::string why;
+    const std::optional<std::string> converted = cp1252_name(name, why);
+    const RomEntry& entry = entries_.entries[static_cast<std::size_t>(found)];
+    if (!converted) {
+      error(record.line, why);
+    } else if (*converted == display_name_of(entry)) {
+      ++report_.unchanged;
+    } else if (converted->empty()) {
+      error(record.line, "empty name for " + path);
+    } else if (converted->size() > MAX_IMPORTED_NAME_BYTES) {
+      error(record.line, "name of " + std::to_string(converted->size()) +
+                             " bytes in Windows-1252, longer than " +
+                             std::to_string(MAX_IMPORTED_NAME_BYTES) + ": " + name);
+    } else {
+      row.changed = true;
+      row.new_name = *converted;
+      ++report_.changed;
+    }
+  }
+
+  // Sets the changed names, in table order, when no row is in error.
+  void apply(RomTable& entries) {
+    for (std::size_t e = 0; e < rows_.size(); ++e) {
+      if (!rows_[e].changed) continue;
+      RomEntry& entry = entries.entries[e];
+      report_.changes.push_back(
+          {utf8_of(short_path_of(entry)), utf8_of(display_name_of(entry)), rows_[e].as_given});
+      if (!report_.errors.empty()) continue;
+      std::memset(entry.display_name, 0, DISPLAY_NAME_SIZE);
+      rows_[e].new_name.copy(entry.display_name, DISPLAY_NAME_SIZE);
+    }
+  }
+
+ private:
+  void error(int line, std::string text) { report_.errors.push_back({line, std::move(text)}); }
+
+  const RomTable& entries_;
+  const PathIndex index_;
+  std::vector<EntryRow> rows_;
+  NamesImportReport& report_;
+};
+
+}  // namespace
+
+void apply_names_csv(std::string_view csv, RomTable& entries, NamesImportReport& report) {
+  const CsvText text = read_csv(csv, csv_separator_of(csv));
+  std::optional<Columns> columns;
+  if (!text.records.empty()) columns = find_columns(text.records.front());
+  if (!columns) {
+    report.errors.push_back(
+        {1, "missing header: the first line must name the columns path,size_kib,name"});
+    return;
+  }
+  RowMatcher matcher(entries, report);
+  for (std::size_t r = 1; r < text.records.size(); ++r) matcher.take(text.records[r], *columns);
+  if (!text.error.empty()) report.errors.push_back({text.error_line, text.error});
+  matcher.apply(entries);
+}
+
+int import_names(std::string_view program_dir, std::string_view csv,
+                 const NamesImportOptions& options, const LogSink& sink,
+                 NamesImportReport& report, FileSystem& fs) {
+  report = NamesImportReport{};
+  BuildRequest request;
+  if (program_dir.size() >= sizeof request.program_dir) {
+    report.problem = "the folder's path is too long: " + std::string(program_dir);
+    return NAMES_NO_LIST;
+  }
+  RootList list = read_root_list(program_dir, fs);
+  if (!list.problem.empty()) {
+    report.problem = std::move(list.problem);
+    return NAMES_NO_LIST;
+  }
+  apply_names_csv(csv, list.entries, report);
+  report.list.list_entries = static_cast<int>(list.lines.size());
+  if (!report.errors.empty()) return NAMES_BAD_INPUT;
+  // Nothing to change: the files and their backups stay as they are.
+  if (report.changed == 0) return BUILD_OK;
+
+  program_dir.copy(request.program_dir, sizeof request.program_dir - 1);
+  request.opt_short_initial = options.short_initial ? 1 : 0;
+  request.opt_update_favourites = 1;
+  request.opt_preview = options.preview ? 1 : 0;
+  restore_scan_order(list.entries, list.lines);
+  report.list = BuildReport{};
+  return publish_list(request, list.files, list.entries, sink, report.list, fs);
+}
+
+}  // namespace quorbel

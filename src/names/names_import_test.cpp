@@ -1,0 +1,342 @@
+#include "names/names_import.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "formats/romlist_format.h"
+#include "generate/list_order.h"
+#include "support/run_test_files.h"
+#include "support/test_roms.h"
+#include "names/names_export.h"
+#include "support/memory_file_system.h"
+
+namespace quorbel {
+namespace {
+
+using testing::table_of;
+using testing::CollectedLog;
+using testing::MemoryFileSystem;
+
+const std::string NAME_100(100, 'n');  // longer than a scan gives: only a list keeps it
+
+RomTable base_entries() {
+  return table_of({{"ROMS\\GALAGA.ROM", "GALAGA.ROM", 16},
+                   {"ROMS\\ARKANOID.ROM", "Arkanoid", 32},
+                   {"ROMS\\SUB\\KNIGHT.ROM", "KNIGHT.ROM", 48},
+                   {"LONG.ROM", NAME_100, 8}});
+}
+
+constexpr char HEADER[] = "path,size_kib,name\r\n";
+
+struct ImportCase {
+  const char* what;
+  std::string csv;
+  int changed = 0;
+  int unchanged = 0;
+  std::vector<std::pair<int, std::string>> unknown;  // line, path
+  // line, a part of the message; with errors, no name changes
+  std::vector<std::pair<int, std::string>> errors;
+  std::map<std::string, std::string> names;  // path -> Windows-1252 name afterwards
+};
+
+const std::string X95(95, 'x');
+const std::string X96(96, 'x');
+
+const ImportCase IMPORT_CASES[] = {
+    {"bom_and_crlf", "\xEF\xBB\xBF" + std::string(HEADER) + "ROMS\\GALAGA.ROM,16,Galaga (arcade)\r\n",
+     1, 0, {}, {}, {{"ROMS\\GALAGA.ROM", "Galaga (arcade)"}}},
+    {"no_bom_lf_no_final_break", "path,size_kib,name\nROMS\\GALAGA.ROM,16,Galaga\nROMS\\ARKANOID.ROM,32,Arkanoid",
+     1, 1, {}, {}, {{"ROMS\\GALAGA.ROM", "Galaga"}, {"ROMS\\ARKANOID.ROM", "Arkanoid"}}},
+    {"quoted_comma_quotes_line_break",
+     std::string(HEADER) + "ROMS\\GALAGA.ROM,16,\"Galaga, \"\"the\"\" one\"\r\n\"ROMS\\ARKANOID.ROM\",32,\"Ark\r\nnoid\"\r\n",
+     2, 0, {}, {}, {{"ROMS\\GALAGA.ROM", "Galaga, \"the\" one"}, {"ROMS\\ARKANOID.ROM", "Ark\r\nnoid"}}},
+    {"accents_and_euro", std::string(HEADER) + "ROMS\\GALAGA.ROM,16,\xC3\x89lan \xE2\x82\xAC \xC5\x93uvre\r\n",
+     1, 0, {}, {}, {{"ROMS\\GALAGA.ROM", "\xC9lan \x80 \x9Cuvre"}}},
+    {"character_outside_windows_1252", std::string(HEADER) + "ROMS\\GALAGA.ROM,16,\xD0\x96uk\r\n",
+     0, 0, {}, {{2, "Windows-1252 lacks: U+0416 (\xD0\x96)"}}, {}},
+    {"character_beyond_the_basic_plane", std::string(HEADER) + "ROMS\\GALAGA.ROM,16,Fun \xF0\x9F\x98\x80\r\n",
+     0, 0, {}, {{2, "U+1F600"}}, {}},
+    {"file_saved_as_windows_1252", std::string(HEADER) + "ROMS\\GALAGA.ROM,16,\xC9lan\r\n",
+     0, 0, {}, {{2, "not UTF-8 (byte 0xC9)"}}, {}},
+    {"95_bytes_fit", std::string(HEADER) + "ROMS\\GALAGA.ROM,16," + X95 + "\r\n",
+     1, 0, {}, {}, {{"ROMS\\GALAGA.ROM", X95}}},
+    {"96_bytes_too_long", std::string(HEADER) + "ROMS\\GALAGA.ROM,16," + X96 + "\r\n",
+     0, 0, {}, {{2, "name of 96 bytes in Windows-1252, longer than 95"}}, {}},
+    {"accent_counts_one_byte", std::string(HEADER) + "ROMS\\GALAGA.ROM,16," + std::string(94, 'x') + "\xC3\xA9\r\n",
+     1, 0, {}, {}, {{"ROMS\\GALAGA.ROM", std::string(94, 'x') + "\xE9"}}},
+    {"a_long_name_the_list_holds_is_kept", std::string(HEADER) + "LONG.ROM,8," + NAME_100 + "\r\n",
+     0, 1, {}, {}, {{"LONG.ROM", NAME_100}}},
+    {"empty_name", std::string(HEADER) + "ROMS\\GALAGA.ROM,16,\r\n", 0, 0, {}, {{2, "empty name"}}, {}},
+    {"repeated_path_same_name", std::string(HEADER) + "ROMS\\GALAGA.ROM,16,G\r\nroms\\galaga.rom,16,G\r\n",
+     1, 0, {}, {}, {{"ROMS\\GALAGA.ROM", "G"}}},
+    {"repeated_path_two_names", std::string(HEADER) + "ROMS\\GALAGA.ROM,16,G\r\nROMS\\ARKANOID.ROM,32,A\r\nroms\\Galaga.rom,16,H\r\n",
+     2, 0, {}, {{4, "roms\\Galaga.rom has another name on line 2"}}, {}},
+    {"case_of_the_path_ignored", std::string(HEADER) + "roms\\sub\\Knight.rom,48,Knight Lore\r\n",
+     1, 0, {}, {}, {{"ROMS\\SUB\\KNIGHT.ROM", "Knight Lore"}}},
+    {"unknown_paths_named", std::string(HEADER) + "ROMS\\GONE.ROM,1,Gone\r\nROMS\\GALAGA.ROM,16,Galaga\r\nROMS/ARKANOID.ROM,32,Slash\r\n",
+     1, 0, {{2, "ROMS\\GONE.ROM"}, {4, "ROMS/ARKANOID.ROM"}}, {}, {{"ROMS\\GALAGA.ROM", "Galaga"}}},
+    {"unclosed_quote", std::string(HEADER) + "ROMS\\GALAGA.ROM,16,Galaga\r\nROMS\\ARKANOID.ROM,32,\"Ark\r\n",
+     1, 0, {}, {{3, "a quoted field is not closed"}}, {}},
+    {"missing_header", "ROMS\\GALAGA.ROM,16,Galaga\r\n", 0, 0, {}, {{1, "missing header"}}, {}},
+    {"empty_file", "", 0, 0, {}, {{1, "missing header"}}, {}},
+    {"columns_in_any_order_extra_ignored",
+     "Name,notes,PATH\r\nGalaga,\"two\r\nlines, of notes\",ROMS\\GALAGA.ROM\r\nArkanoid,,ROMS\\ARKANOID.ROM\r\n",
+     1, 1, {}, {}, {{"ROMS\\GALAGA.ROM", "Galaga"}}},
+    {"semicolons_between_columns",
+     "\xEF\xBB\xBFpath;size_kib;name\r\nROMS\\GALAGA.ROM;16;\"Galaga; deluxe, 2\"\r\nROMS\\ARKANOID.ROM;32;Arkanoid, 2\r\n",
+     2, 0, {}, {}, {{"ROMS\\GALAGA.ROM", "Galaga; deluxe, 2"}, {"ROMS\\ARKANOID.ROM", "Arkanoid, 2"}}},
+    {"blank_lines_passed_over", std::string(HEADER) + "\r\nROMS\\GALAGA.ROM,16,Galaga\r\n,,\r\n",
+     1, 0, {}, {}, {{"ROMS\\GALAGA.ROM", "Galaga"}}},
+    {"short_row_and_row_without_path", std::string(HEADER) + "ROMS\\GALAGA.ROM,16\r\n,,Nameless\r\n",
+     0, 0, {}, {{2, "no name column"}, {3, "a name without a path"}}, {}},
+    {"lines_counted_through_quoted_breaks",
+     std::string(HEADER) + "ROMS\\ARKANOID.ROM,32,\"A\r\nB\r\nC\"\r\nROMS\\GALAGA.ROM,16,\r\n",
+     1, 0, {}, {{5, "empty name"}}, {}},
+    {"every_error_reported", std::string(HEADER) + "ROMS\\GALAGA.ROM,16,\r\nROMS\\ARKANOID.ROM,32," + X96 + "\r\n",
+     0, 0, {}, {{2, "empty name"}, {3, "96 bytes"}}, {}},
+};
+
+// A case shows as its name, not as its bytes.
+void PrintTo(const ImportCase& c, std::ostream* os) { *os << c.what; }
+
+class ApplyNamesCsv : public ::testing::TestWithParam<ImportCase> {};
+
+TEST_P(ApplyNamesCsv, ReportOrError) {
+  const ImportCase& c = GetParam();
+  RomTable entries = base_entries();
+  NamesImportReport report;
+  apply_names_csv(c.csv, entries, report);
+
+  std::vector<std::pair<int, std::string>> unknown;
+  for (const CsvRowNote& n : report.unknown) unknown.emplace_back(n.line, n.text);
+  EXPECT_EQ(unknown, c.unknown);
+  ASSERT_EQ(report.errors.size(), c.errors.size());
+  for (std::size_t i = 0; i < c.errors.size(); ++i) {
+    EXPECT_EQ(report.errors[i].line, c.errors[i].first);
+    EXPECT_NE(report.errors[i].text.find(c.errors[i].second), std::string::npos)
+        << report.errors[i].text;
+  }
+  EXPECT_EQ(report.changed, c.changed);
+  EXPECT_EQ(report.unchanged, c.unchanged);
+
+  const RomTable before = base_entries();
+  for (std::size_t j = 0; j < entries.count(); ++j) {
+    const std::string path = entries.entries[j].short_path;
+    std::string want(display_name_of(before.entries[j]));
+    if (c.errors.empty() && c.names.count(path)) want = c.names.at(path);
+    EXPECT_EQ(display_name_of(entries.entries[j]), want) << path;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, ApplyNamesCsv, ::testing::ValuesIn(IMPORT_CASES),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+// The import on a card in memory whose list a build run wrote.
+class ImportOnCard : public ::testing::Test {
+ protected:
+  ImportOnCard() { fs.add_folder(u"/card"); }
+
+  // The list of table, laid out as a build run lays it out.
+  static std::string list_of(const RomTable& table, int short_initial, std::vector<ListItem>* items_out = nullptr) {
+    std::vector<ListItem> items = build_list_items(table, short_initial);
+    sort_list_items(table, items);
+    const ByteBuffer bytes = encode_rom_list(table, items);
+    if (items_out) *items_out = items;
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+  }
+  void put(std::u16string_view name, const std::string& bytes) { fs.add_file(std::u16string(u"/card/") + std::u16string(name), bytes); }
+  std::optional<std::string> file(std::u16string_view name) const {
+    return fs.contents(std::u16string(u"/card/") + std::u16string(name));
+  }
+  int run(const std::string& csv, NamesImportOptions options = {}) {
+    return import_names("/card", csv, options, log.sink(), report, fs);
+  }
+  int writes() const { return fs.calls(MemoryFileSystem::Op::write_open) + fs.calls(MemoryFileSystem::Op::copy) + fs.calls(MemoryFileSystem::Op::rename); }
+
+  MemoryFileSystem fs;
+  CollectedLog log;
+  NamesImportReport report;
+};
+
+RomTable games_table() {
+  return table_of({{"ROMS\\ALPHA.ROM", "Alpha", 16},
+                   {"ROMS\\GAME1.ROM", "Bravo", 32},
+                   {"ROMS\\GAME2.ROM", "Beta", 48},
+                   {"ROMS\\GAME3.ROM", "Box", 8},
+                   {"ROMS\\SUB\\CHARLIE.ROM", "Charlie", 64}});
+}
+
+TEST_F(ImportOnCard, ExportedNamesImportedUneditedWriteNothingAtAll) {
+  const RomTable table = games_table();
+  const std::string list = list_of(table, 1);
+  const std::string favourites = testing::favourites_file({2, 1, "ROMS\\GAME2.ROM"}, {{"ROMS\\GAME3.ROM", 8, 2, 2, "Box"}});
+  put(u"romList.lch", list);
+  put(u"VRAX.FAV", favourites);
+  put(u"romList.lch.bak", "an older list");
+
+  RomTable entries;
+  ASSERT_EQ(read_rom_list(reinterpret_cast<const std::uint8_t*>(list.data()), list.size(), entries), ROMLIST_OK);
+  ASSERT_EQ(run(names_csv(entries)), BUILD_OK);
+  EXPECT_EQ(report.changed, 0);
+  EXPECT_EQ(report.unchanged, 5);
+  EXPECT_EQ(report.list.list_written, 0);
+  EXPECT_EQ(writes(), 0);
+  EXPECT_EQ(file(u"romList.lch"), list);
+  EXPECT_EQ(file(u"VRAX.FAV"), favourites);
+  EXPECT_EQ(file(u"romList.lch.bak"), "an older list");
+  EXPECT_FALSE(file(u"VRAX.FAV.bak"));
+}
+
+TEST_F(ImportOnCard, RenameMovesARomToAnotherSectionAndFavouritesFollow) {
+  // B holds GAME1, GAME2, GAME3; G the same three by their 8.3 initial.
+  const RomTable table = games_table();
+  const std::string list = list_of(table, 1);
+  using testing::Favourite;
+  const std::vector<Favourite> old_favourites = {{"ROMS\\GAME1.ROM", 32, 2, 0, "Bravo"},
+                                                 {"ROMS\\GAME2.ROM", 48, 2, 1, "Beta", 0x05},
+                                                 {"ROMS\\GAME3.ROM", 8, 2, 2, "Box"},
+                                                 {"ROMS\\GAME2.ROM", 48, 7, 1, "Beta"}};
+  put(u"romList.lch", list);
+  put(u"VRAX.FAV", testing::favourites_file({2, 2, "ROMS\\GAME3.ROM", 3}, old_favourites));
+
+  ASSERT_EQ(run(std::string(HEADER) + "roms\\game2.rom,48,Delta\r\n"), BUILD_OK);
+  EXPECT_EQ(report.changed, 1);
+  ASSERT_EQ(report.changes.size(), 1u);
+  EXPECT_EQ(report.changes[0].path, "ROMS\\GAME2.ROM");
+  EXPECT_EQ(report.changes[0].old_name, "Beta");
+  EXPECT_EQ(report.changes[0].new_name, "Delta");
+
+  // Exactly the list that a build run makes of the renamed table.
+  RomTable renamed = table;
+  std::string("Delta").copy(renamed.entries[2].display_name, DISPLAY_NAME_SIZE);
+  renamed.entries[2].display_name[5] = 0;
+  EXPECT_EQ(file(u"romList.lch"), list_of(renamed, 1));
+  EXPECT_EQ(file(u"romList.lch.bak"), list);
+  EXPECT_EQ(report.list.list_written, 1);
+  EXPECT_EQ(report.list.list_entries, 8);
+
+  // GAME2 leaves B for D; GAME3 moves up in B; the G lines stay.
+  const std::vector<Favourite> new_favourites = {{"ROMS\\GAME1.ROM", 32, 2, 0, "Bravo"},
+                                                 {"ROMS\\GAME2.ROM", 48, 4, 0, "Delta", 0x05},
+                                                 {"ROMS\\GAME3.ROM", 8, 2, 1, "Box"},
+                                                 {"ROMS\\GAME2.ROM", 48, 7, 1, "Delta"}};
+  EXPECT_EQ(file(u"VRAX.FAV"), testing::favourites_file({2, 1, "ROMS\\GAME3.ROM", 3}, new_favourites));
+  EXPECT_EQ(report.list.fav_written, 1);
+  EXPECT_EQ(report.list.fav_kept, 4);
+  EXPECT_FALSE(file(u"romList.lch.tmp"));
+}
+
+TEST_F(ImportOnCard, WithoutShortInitialTheRomLeavesItsSectionWhole) {
+  const RomTable table = games_table();
+  put(u"romList.lch", list_of(table, 0));
+  NamesImportOptions options;
+  options.short_initial = false;
+  ASSERT_EQ(run(std::string(HEADER) + "ROMS\\GAME2.ROM,48,Delta\r\n", options), BUILD_OK);
+  RomTable renamed = table;
+  std::string("Delta").copy(renamed.entries[2].display_name, DISPLAY_NAME_SIZE);
+  renamed.entries[2].display_name[5] = 0;
+  EXPECT_EQ(file(u"romList.lch"), list_of(renamed, 0));
+  EXPECT_EQ(report.list.list_entries, 5);
+}
+
+TEST_F(ImportOnCard, PreviewCountsEverythingAndWritesNothing) {
+  const std::string list = list_of(games_table(), 1);
+  const std::string favourites = testing::favourites_file({}, {{"ROMS\\GAME2.ROM", 48, 2, 1, "Beta"}});
+  put(u"romList.lch", list);
+  put(u"VRAX.FAV", favourites);
+  NamesImportOptions options;
+  options.preview = true;
+  ASSERT_EQ(run(std::string(HEADER) + "ROMS\\GAME2.ROM,48,Delta\r\nROMS\\GONE.ROM,1,x\r\n", options), BUILD_OK);
+  EXPECT_EQ(report.changed, 1);
+  ASSERT_EQ(report.unknown.size(), 1u);
+  EXPECT_EQ(report.list.fav_kept, 1);
+  EXPECT_EQ(report.list.list_written + report.list.fav_written, 0);
+  EXPECT_EQ(writes(), 0);
+  EXPECT_EQ(file(u"romList.lch"), list);
+  EXPECT_EQ(file(u"VRAX.FAV"), favourites);
+}
+
+TEST_F(ImportOnCard, NothingIsWrittenWhenTheInputOrTheListIsBad) {
+  struct Bad {
+    const char* what;
+    std::optional<std::string> list;  // none: no list on the card
+    std::string csv;
+    int result;
+    std::string message;  // a part of the problem or of the first error
+  };
+  const std::string good_list = list_of(games_table(), 1);
+  const Bad cases[] = {
+      {"no list", std::nullopt, std::string(HEADER), NAMES_NO_LIST, "no romList.lch in /card"},
+      {"damaged list", "Korvaden", std::string(HEADER), NAMES_NO_LIST, "not a list file"},
+      {"row in error", good_list, std::string(HEADER) + "ROMS\\GAME1.ROM,1,Fine\r\nROMS\\GAME2.ROM,1,\xD0\x96\r\n", NAMES_BAD_INPUT, "U+0416"},
+      {"unclosed quote", good_list, std::string(HEADER) + "ROMS\\GAME1.ROM,1,\"Fine\r\n", NAMES_BAD_INPUT, "not closed"},
+  };
+  for (const Bad& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem card;
+    card.add_folder(u"/card");
+    if (c.list) card.add_file(u"/card/romList.lch", *c.list);
+    card.add_file(u"/card/VRAX.FAV", testing::favourites_file({}, {{"ROMS\\GAME2.ROM", 48, 2, 1, "Beta"}}));
+    const std::vector<std::u16string> before = card.names(u"/card");
+    EXPECT_EQ(import_names("/card", c.csv, {}, log.sink(), report, card), c.result);
+    const std::string said = c.result == NAMES_NO_LIST ? report.problem : report.errors.at(0).text;
+    EXPECT_NE(said.find(c.message), std::string::npos) << said;
+    EXPECT_EQ(card.names(u"/card"), before);
+    EXPECT_EQ(card.contents(u"/card/romList.lch"), c.list);
+  }
+}
+
+TEST_F(ImportOnCard, AListThatCannotBeWrittenIsSaidAndLeavesTheFavourites) {
+  const std::string favourites = testing::favourites_file({}, {{"ROMS\\GAME2.ROM", 48, 2, 1, "Beta"}});
+  put(u"romList.lch", list_of(games_table(), 1));
+  put(u"VRAX.FAV", favourites);
+  fs.fail(MemoryFileSystem::Op::rename, u"/card/romList.lch");
+  EXPECT_EQ(run(std::string(HEADER) + "ROMS\\GAME2.ROM,48,Delta\r\n"), BUILD_WRITE_FAILED);
+  EXPECT_EQ(log.lines, std::vector<std::string>{testing::native("cannot write /card/romList.lch")});
+  EXPECT_EQ(file(u"VRAX.FAV"), favourites);
+}
+
+TEST_F(ImportOnCard, SectionLimitsAreWarnedAndLineLimitRefused) {
+  // 255 lines in A, then one more renamed into it; with the 8.3 initial on,
+  // 65535 entries with one line each get one line too many from one rename.
+  RomTable table;
+  for (int j = 0; j < 255; ++j) {
+    const std::string number = std::to_string(j);
+    push_rom_entry(table, testing::make_entry(std::string("A").append(number).append(".ROM"),
+                                                std::string("A").append(number), 1));
+  }
+  push_rom_entry(table, testing::make_entry("B.ROM", "B", 1));
+  for (std::size_t j = 0; j < table.count(); ++j) table.entries[j].scan_index = static_cast<int>(j);
+  put(u"romList.lch", list_of(table, 1));
+  ASSERT_EQ(run(std::string(HEADER) + "B.ROM,1,Aardvark\r\n", {true, false}), BUILD_OK);
+  EXPECT_EQ(log.lines, std::vector<std::string>{"WARNING: section A has 256 ROMs (VRAX limit 255)"});
+  EXPECT_EQ(report.list.warning_count, 1);
+  EXPECT_EQ(report.list.list_entries, 257);
+
+  MemoryFileSystem full;
+  full.add_folder(u"/card");
+  RomTable big;
+  for (int j = 0; j < MAX_LIST_LINES; ++j) {
+    char path[16];
+    std::snprintf(path, sizeof path, "R%05d.ROM", j);
+    push_rom_entry(big, testing::make_entry(path, path, 1));
+  }
+  for (std::size_t j = 0; j < big.count(); ++j) big.entries[j].scan_index = static_cast<int>(j);
+  full.add_file(u"/card/romList.lch", list_of(big, 1));
+  CollectedLog big_log;
+  EXPECT_EQ(import_names("/card", std::string(HEADER) + "R00000.ROM,1,Zero\r\n", {}, big_log.sink(), report, full),
+            BUILD_TOO_MANY_ENTRIES);
+  EXPECT_EQ(big_log.lines.back(), "too many entries");
+  EXPECT_EQ(report.list.list_entries, MAX_LIST_LINES + 1);
+  EXPECT_EQ(full.names(u"/card"), std::vector<std::u16string>{u"romList.lch"});
+}
+
+}  // namespace
+}  // namespace quorbel

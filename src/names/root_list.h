@@ -1,0 +1,26 @@
+// The launcher's list as the names commands find it in the program folder:
+// its distinct entries and its lines, or why there is none to work on.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formats/list_item.h"
+#include "generate/program_files.h"
+#include "platform/file_system.h"
+#include "formats/rom_table.h"
+
+namespace quorbel {
+
+struct RootList {
+  LauncherFiles files;
+  RomTable entries;              // distinct paths, in the order of their first line
+  std::vector<ListItem> lines;   // every line of the file, in file order
+  std::string problem;           // UTF-8; not empty when there is no list to work on
+};
+
+// program_dir is UTF-8.
+RootList read_root_list(std::string_view program_dir, FileSystem& fs);
+
+}  // namespace quorbel

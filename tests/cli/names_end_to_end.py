@@ -1,0 +1,258 @@
+"""quorbel-cli names end to end: export and import on real folders, natively
+or under Wine (--wine RUNNER). What the program wrote is checked with the
+Python reader of the launcher's files and Python's own CSV reader."""
+
+import argparse
+import csv
+import io
+import json
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+import cli_end_to_end as e2e  # noqa: E402
+import launcher_files as lf  # noqa: E402
+import make_demo_card  # noqa: E402
+
+BOM = b"\xef\xbb\xbf"
+HEADER = "path,size_kib,name"
+
+
+def read_csv_bytes(data):
+    """Rows of an exported CSV, its byte-order mark and CR LF checked."""
+    assert data.startswith(BOM), data[:10]
+    text = data[len(BOM):].decode("utf-8")
+    assert "\n" not in text.replace("\r\n", ""), "a line end other than CR LF"
+    return list(csv.reader(io.StringIO(text, newline="")))
+
+
+def csv_bytes(rows, bom=True, line_end="\r\n"):
+    out = io.StringIO(newline="")
+    writer = csv.writer(out, lineterminator=line_end)
+    writer.writerows(rows)
+    return (BOM if bom else b"") + out.getvalue().encode("utf-8")
+
+
+class NamesTestCase(e2e.CliTestCase):
+    def files(self):
+        """Every file on the card with its bytes."""
+        found = {}
+        for folder, _, names in os.walk(self.card.root):
+            for name in names:
+                path = os.path.join(folder, name)
+                with open(path, "rb") as f:
+                    found[os.path.relpath(path, self.card.root)] = f.read()
+        return found
+
+    def export(self):
+        self.run_ok("names", "export", "--output", "names.csv")
+        data = self.card.read("names.csv")
+        os.remove(self.card.path("names.csv"))
+        return data
+
+    def import_csv(self, data, *options):
+        self.card.write("edited.csv", data)
+        result = self.run_cli("names", "import", "edited.csv", *options)
+        os.remove(self.card.path("edited.csv"))
+        return result
+
+
+class DemoCard(NamesTestCase):
+    def setUp(self):
+        super().setUp()
+        make_demo_card.make_card(self.card.root)
+
+    def test_export_then_import_unedited_writes_nothing_at_all(self):
+        for state in ("list of the earlier run", "list of a build run"):
+            with self.subTest(state=state):
+                if state == "list of a build run":
+                    self.run_ok()
+                    self.card.write("romList.lch.bak", b"an older backup")
+                exported = self.export()
+                rows = read_csv_bytes(exported)
+                self.assertEqual(rows[0], HEADER.split(","))
+                listed = self.card.list_lines()
+                distinct = list(dict.fromkeys(l["path"] for l in listed))
+                self.assertEqual([r[0] for r in rows[1:]], distinct)
+                by_path = {l["path"]: l for l in reversed(listed)}
+                self.assertEqual([(r[1], r[2]) for r in rows[1:]],
+                                 [(str(by_path[p]["size_kib"]), by_path[p]["name"]) for p in distinct])
+                # Standard output carries the same bytes.
+                self.assertEqual(self.run_ok("names", "export").out.encode("utf-8"),
+                                 exported.replace(b"\r\n", b"\n"))
+
+                before = self.files()
+                result = self.import_csv(exported)
+                self.assertEqual(result.returncode, 0, result.err)
+                self.assertEqual(result.out.splitlines()[-2:], [
+                    f"0 names changed, {len(distinct)} unchanged, 0 rows not in the list, "
+                    "0 rows in error.", "No name changed - nothing written."])
+                self.assertEqual(self.files(), before)
+
+    def test_rename_moves_a_rom_and_its_favourite_follows(self):
+        self.run_ok()
+        self.card.write("VRAX.FAV", lf.encode_favourites(
+            [("ROMS\\GALAGA.ROM", 7, 0, 16, "Galaga (arcade)"),
+             ("ROMS\\THEGOON.ROM", 7, 1, 32, "Goonies"),
+             ("ROMS\\NEMESIS.ROM", 14, 0, 128, "NEMESIS.ROM")],
+            current=(7, 1, "ROMS\\THEGOON.ROM")))
+        old_list = self.card.read("romList.lch")
+        old_favourites = self.card.read("VRAX.FAV")
+        rows = read_csv_bytes(self.export())
+        edited = [r if r[0] != "ROMS\\GALAGA.ROM" else [r[0], r[1], "Xevious \u00e9dition"]
+                  for r in rows]
+        # A spreadsheet's own dialect: no byte-order mark, LF, lower-case paths.
+        edited = [[r[0].lower(), r[1], r[2]] for r in edited]
+        result = self.import_csv(csv_bytes(edited, bom=False, line_end="\n"))
+        self.assertEqual(result.returncode, 0, result.err)
+        lines = result.out.splitlines()
+        self.assertEqual(lines[0], 'changed: ROMS\\GALAGA.ROM: "Galaga (arcade)" -> "Xevious \u00e9dition"')
+        self.assertEqual(lines[-3:], [
+            f"1 name changed, {len(rows) - 2} unchanged, 0 rows not in the list, 0 rows in error.",
+            "Favourites: 3 kept, 0 removed.", "romList.lch written."])
+
+        written = self.card.list_lines()
+        galaga = [l for l in written if l["path"] == "ROMS\\GALAGA.ROM"]
+        self.assertEqual({l["section"] for l in galaga}, {"X", "G"})
+        self.assertEqual({l["name"] for l in galaga}, {"Xevious \u00e9dition"})
+        goonies = next(l for l in written if l["path"] == "ROMS\\THEGOON.ROM" and l["section"] == "G")
+        self.assertEqual(self.card.read("romList.lch.bak"), old_list)
+        self.assertEqual(self.card.read("VRAX.FAV.bak"), old_favourites)
+        favourites = lf.decode_favourites(self.card.read("VRAX.FAV"))
+        # Galaga keeps its "G" line (its 8.3 initial); its neighbour keeps its place.
+        self.assertEqual([(f["path"], f["section"], f["position"], f["name"]) for f in favourites["entries"]], [
+            ("ROMS\\GALAGA.ROM", "G", 0, "Xevious \u00e9dition"),
+            ("ROMS\\THEGOON.ROM", "G", goonies["position"], "Goonies"),
+            ("ROMS\\NEMESIS.ROM", "N", 0, "NEMESIS.ROM")])
+        self.assertEqual(favourites["current"], ("G", goonies["position"], "ROMS\\THEGOON.ROM"))
+        self.assertNoTemporaryFiles()
+
+        # Without the 8.3 initial the ROM leaves "G" whole, and its favourite with it.
+        result = self.import_csv(csv_bytes([HEADER.split(","), ["ROMS\\GALAGA.ROM", "16", "Zaxxon"]]),
+                                 "--no-short-initial")
+        self.assertEqual(result.returncode, 0, result.err)
+        galaga = [l for l in self.card.list_lines() if l["path"] == "ROMS\\GALAGA.ROM"]
+        self.assertEqual([(l["section"], l["name"]) for l in galaga], [("Z", "Zaxxon")])
+        first = lf.decode_favourites(self.card.read("VRAX.FAV"))["entries"][0]
+        self.assertEqual((first["section"], first["position"], first["name"]), ("Z", 0, "Zaxxon"))
+
+    def test_preview_and_json_say_what_would_change_and_write_nothing(self):
+        self.run_ok()
+        before = self.files()
+        data = csv_bytes([HEADER.split(","), ["ROMS\\NEMESIS.ROM", "128", "Nemesis"],
+                          ["ROMS\\GONE.ROM", "8", "Gone"]])
+        result = self.import_csv(data, "--preview")
+        self.assertEqual(result.returncode, 0, result.err)
+        self.assertIn('changed: ROMS\\NEMESIS.ROM: "NEMESIS.ROM" -> "Nemesis"', result.out)
+        self.assertIn("not in the list (line 3): ROMS\\GONE.ROM", result.out)
+        self.assertEqual(result.out.splitlines()[-1], "Preview - nothing written.")
+        self.assertEqual(self.files(), before)
+
+        result = self.import_csv(data, "--preview", "--json")
+        report = json.loads(result.out)
+        self.assertEqual((report["exit_code"], report["error"], report["changed"]), (0, None, 1))
+        self.assertEqual(report["changes"], [{"path": "ROMS\\NEMESIS.ROM", "old_name": "NEMESIS.ROM",
+                                              "new_name": "Nemesis"}])
+        self.assertEqual(report["not_in_list"], [{"line": 3, "path": "ROMS\\GONE.ROM"}])
+        self.assertEqual((report["list_written"], report["fav_written"]), (0, 0))
+        self.assertEqual(self.files(), before)
+
+    def test_bad_input_is_refused_with_its_line_and_nothing_is_written(self):
+        self.run_ok()
+        before = self.files()
+        header = HEADER + "\r\n"
+        cases = [
+            ("cyrillic", header + "ROMS\\ARKANOID.ROM,32,Arkanoid\r\nROMS\\GALAGA.ROM,16,\u0416uk\r\n",
+             "edited.csv, line 3: \"\u0416uk\" has a character that Windows-1252 lacks: U+0416 (\u0416)"),
+            ("too long", header + "ROMS\\GALAGA.ROM,16," + "x" * 96 + "\r\n",
+             "edited.csv, line 2: name of 96 bytes in Windows-1252, longer than 95"),
+            ("empty", header + "ROMS\\GALAGA.ROM,16,\r\n", "edited.csv, line 2: empty name"),
+            ("repeated", header + "ROMS\\GALAGA.ROM,16,A\r\nROMS\\GALAGA.ROM,16,B\r\n",
+             "edited.csv, line 3: ROMS\\GALAGA.ROM has another name on line 2"),
+            ("unclosed", header + "ROMS\\GALAGA.ROM,16,\"Galaga\r\n",
+             "edited.csv, line 2: a quoted field is not closed"),
+            ("no header", "ROMS\\GALAGA.ROM,16,Galaga\r\n", "edited.csv, line 1: missing header"),
+        ]
+        for what, text, message in cases:
+            with self.subTest(what=what):
+                result = self.import_csv(text.encode("utf-8"))
+                self.assertEqual((result.returncode, result.out), (8, ""), result.err)
+                self.assertIn("quorbel-cli: " + message, result.err)
+                self.assertIn("in error - nothing written", result.err.splitlines()[-1])
+                self.assertEqual(self.files(), before)
+        report = json.loads(self.import_csv(cases[0][1].encode("utf-8"), "--json").out)
+        self.assertEqual(report["exit_code"], 8)
+        self.assertEqual(report["errors"][0]["line"], 3)
+        self.assertIn("U+0416", report["errors"][0]["message"])
+        self.assertEqual(self.files(), before)
+
+
+class NoList(NamesTestCase):
+    def test_commands_without_a_list_exit_1(self):
+        self.card.write("names.csv", (HEADER + "\r\n").encode())
+        for args in (("names", "export"), ("names", "import", "names.csv"),
+                     ("names", "import", "names.csv", "--json")):
+            with self.subTest(args=args):
+                result = self.run_cli(*args)
+                self.assertEqual(result.returncode, 1, result.err)
+                self.assertIn("quorbel-cli: no romList.lch in ", result.err)
+        self.assertEqual(json.loads(self.run_cli("names", "import", "names.csv", "--json").out)["exit_code"], 1)
+        self.assertEqual(sorted(os.listdir(self.card.root)), ["names.csv"])
+
+    def test_usage_errors_exit_2(self):
+        for args in (("names",), ("names", "rename"), ("names", "import"),
+                     ("names", "export", "extra"), ("names", "export", "--preview"),
+                     ("names", "import", "x.csv", "--output", "y")):
+            with self.subTest(args=args):
+                self.assertEqual(self.run_cli(*args).returncode, 2)
+        self.card.write("romList.lch", lf.encode_list([(1, 8, "A.ROM", "Alpha")]))
+        missing = self.run_cli("names", "import", "nothing.csv")
+        self.assertEqual(missing.returncode, 2)
+        self.assertIn("cannot read nothing.csv", missing.err)
+
+
+class FullList(NamesTestCase):
+    COUNT = 65535
+
+    def test_65535_names_round_trip(self):
+        letters = lf.SECTION_LETTERS[1:]
+        # One line a ROM: each name begins with its 8.3 initial.
+        lines = sorted(((1 + i % 26, 1 + i % 64, "ROMS\\%s%05d.ROM" % (letters[i % 26], i),
+                         "%s game %d" % (letters[i % 26], i)) for i in range(self.COUNT)),
+                       key=lambda l: l[0])
+        self.card.write("romList.lch", lf.encode_list(lines))
+        exported = self.export()
+        rows = read_csv_bytes(exported)
+        self.assertEqual(len(rows), self.COUNT + 1)
+
+        before = self.files()
+        self.assertEqual(self.import_csv(exported).returncode, 0)
+        self.assertEqual(self.files(), before)
+
+        edited = [rows[0]] + [[r[0], r[1], r[2] + " \u00e9"] for r in rows[1:]]
+        result = self.import_csv(csv_bytes(edited), "--json")
+        report = json.loads(result.out)
+        self.assertEqual((report["exit_code"], report["changed"], report["list_entries"]),
+                         (0, self.COUNT, self.COUNT), result.err)
+        self.assertEqual(report["warning_count"], 52)  # every section past both limits
+        written = self.card.list_lines()
+        self.assertEqual(len(written), self.COUNT)
+        self.assertEqual([(l["path"], l["name"]) for l in written],
+                         [(p, n + " \u00e9") for _, _, p, n in lines])
+        self.assertEqual(self.card.read("romList.lch.bak"), before["romList.lch"])
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--cli", required=True, help="the built quorbel-cli")
+    parser.add_argument("--wine", help="run it through this Wine runner")
+    args, rest = parser.parse_known_args()
+    e2e.CLI = os.path.abspath(args.cli)
+    e2e.WINE = os.path.abspath(args.wine) if args.wine else None
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
