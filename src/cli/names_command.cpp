@@ -27,15 +27,6 @@ std::string with_reason(std::string message, OsError error) {
   return message;
 }
 
-// The lines that the list's layout logs (warnings, write failures), in UTF-8.
-// The builder's sink carries an int only; one import runs per process.
-std::vector<std::string>* active_log = nullptr;
-
-int keep_log_line(const LogLine& line, int) {
-  active_log->push_back(cp1252_to_utf8(line.text));
-  return 0;
-}
-
 int exit_code_of_import(int result) {
   switch (result) {
     case NAMES_NO_LIST: return EXIT_LIST_NOT_FOUND;
@@ -179,14 +170,13 @@ int import_names_command(const CliOptions& options, std::FILE* out, std::FILE* e
   NamesImportOptions import;
   import.short_initial = options.short_initial;
   import.preview = options.preview;
+  // The lines that the list's layout logs (warnings, write failures), in UTF-8.
   std::vector<std::string> log;
-  active_log = &log;
   NamesImportReport report;
   const int result = import_names(
       wide_to_utf8(launcher_root(options)),
       std::string_view(reinterpret_cast<const char*>(csv.data()), csv.size()), import,
-      {keep_log_line, 0}, report, fs);
-  active_log = nullptr;
+      [&log](const LogLine& line) { log.push_back(cp1252_to_utf8(line.text)); }, report, fs);
 
   const int exit_code = exit_code_of_import(result);
   if (options.json) {
