@@ -3,8 +3,8 @@
 #include <optional>
 #include <string_view>
 
-#include "common/text_encoding.h"
 #include "common/program_version.h"
+#include "common/text_encoding.h"
 
 namespace quorbel {
 

@@ -3,16 +3,17 @@
 #include <string>
 #include <vector>
 
-#include "generate/program_files.h"
 #include "cli/console_text.h"
 #include "cli/exit_codes.h"
 #include "cli/json_writer.h"
+#include "cli/logged_line.h"
 #include "cli/run_command.h"
 #include "common/text_encoding.h"
-#include "platform/whole_file.h"
+#include "generate/program_files.h"
 #include "names/names_export.h"
 #include "names/names_import.h"
 #include "names/root_list.h"
+#include "platform/whole_file.h"
 
 namespace quorbel {
 
@@ -45,19 +46,22 @@ std::string outcome_line(int result, const NamesImportReport& report, bool previ
 
 // Why the import stopped, or nothing.
 std::string failure_of(int result, const NamesImportReport& report, const std::string& file,
-                       const std::vector<std::string>& log) {
+                       const std::vector<LoggedLine>& log) {
   switch (result) {
     case BUILD_OK: return {};
     case NAMES_NO_LIST: return report.problem;
     case NAMES_BAD_INPUT:
       return file + ": " + plural(static_cast<int>(report.errors.size()), "row", "rows") +
              " in error - nothing written";
-    default: return log.empty() ? std::string("the list could not be written") : log.back();
+    default: {
+      const std::string message = log.empty() ? std::string() : failure_message(log.back());
+      return message.empty() ? std::string("the list could not be written") : message;
+    }
   }
 }
 
 void write_import_text(std::FILE* out, std::FILE* err, int result, const NamesImportReport& report,
-                       const std::string& file, const std::vector<std::string>& log, bool preview) {
+                       const std::string& file, const std::vector<LoggedLine>& log, bool preview) {
   if (result == NAMES_BAD_INPUT) {
     for (const CsvRowNote& e : report.errors)
       write_error(err, file + ", line " + std::to_string(e.line) + ": " + e.text);
@@ -72,7 +76,7 @@ void write_import_text(std::FILE* out, std::FILE* err, int result, const NamesIm
     text += "changed: " + c.path + ": \"" + c.old_name + "\" -> \"" + c.new_name + "\"\n";
   for (const CsvRowNote& u : report.unknown)
     text += "not in the list (line " + std::to_string(u.line) + "): " + u.text + "\n";
-  for (const std::string& line : log) text += line + "\n";
+  for (const LoggedLine& line : log) text += line.text + "\n";
   text += plural(report.changed, "name", "names") + " changed, " +
           std::to_string(report.unchanged) + " unchanged, " +
           plural(static_cast<int>(report.unknown.size()), "row", "rows") + " not in the list, " +
@@ -88,7 +92,7 @@ void write_import_text(std::FILE* out, std::FILE* err, int result, const NamesIm
 }
 
 void write_import_json(std::FILE* out, int exit_code, const std::string& failure,
-                       const NamesImportReport& report, const std::vector<std::string>& log,
+                       const NamesImportReport& report, const std::vector<LoggedLine>& log,
                        bool preview) {
   JsonWriter json;
   json.begin_object().field("exit_code", exit_code).key("error");
@@ -121,10 +125,9 @@ void write_import_json(std::FILE* out, int exit_code, const std::string& failure
       .field("fav_written", list.fav_written)
       .field("fav_kept", list.fav_kept)
       .field("fav_removed", list.fav_removed)
-      .key("log")
-      .begin_array();
-  for (const std::string& line : log) json.string(line);
-  json.end_array().end_object();
+      .key("log");
+  write_logged_lines(json, log);
+  json.end_object();
   write_text(out, json.text() + "\n");
 }
 
@@ -171,12 +174,12 @@ int import_names_command(const CliOptions& options, std::FILE* out, std::FILE* e
   import.short_initial = options.short_initial;
   import.preview = options.preview;
   // The lines that the list's layout logs (warnings, write failures), in UTF-8.
-  std::vector<std::string> log;
+  std::vector<LoggedLine> log;
   NamesImportReport report;
   const int result = import_names(
       wide_to_utf8(launcher_root(options)),
       std::string_view(reinterpret_cast<const char*>(csv.data()), csv.size()), import,
-      [&log](const LogLine& line) { log.push_back(cp1252_to_utf8(line.text)); }, report, fs);
+      [&log](const LogLine& line) { log.push_back(logged_line(line)); }, report, fs);
 
   const int exit_code = exit_code_of_import(result);
   if (options.json) {

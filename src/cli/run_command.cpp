@@ -88,8 +88,7 @@ class RunSession {
                   console.err_columns) {}
 
   void log_line(const LogLine& logged) {
-    LoggedLine line{logged.kind, cp1252_to_utf8(logged.text), cp1252_to_utf8(logged.path),
-                    cp1252_to_utf8(logged.reason)};
+    const LoggedLine line = logged_line(logged);
     if (const std::string failure = failure_message(line); !failure.empty()) say_failure(failure);
     const bool printed = options_.quiet ? line.kind == LogKind::warning : !options_.json;
     if (printed) {
@@ -140,13 +139,6 @@ class RunSession {
       default:
         return false;
     }
-  }
-
-  // What a line says on standard error as it comes: what could not be read
-  // or written, with the system's reason.
-  static std::string failure_message(const LoggedLine& line) {
-    if (line.kind != LogKind::cannot_write && line.kind != LogKind::cannot_read) return {};
-    return line.reason.empty() ? line.text : line.text + ": " + line.reason;
   }
 
   // The message of the failure that ended the run.

@@ -28,15 +28,9 @@ std::string run_report_json(int exit_code, const std::string& error, std::option
       .field("list_written", report.list_written)
       .field("fav_written", report.fav_written)
       .field("warning_count", report.warning_count)
-      .key("log")
-      .begin_array();
-  for (const LoggedLine& line : log) {
-    json.begin_object().field("kind", log_kind_name(line.kind));
-    if (!line.path.empty()) json.field("path", line.path);
-    if (!line.reason.empty()) json.field("reason", line.reason);
-    json.field("text", line.text).end_object();
-  }
-  json.end_array().end_object();
+      .key("log");
+  write_logged_lines(json, log);
+  json.end_object();
   return json.text() + "\n";
 }
 

@@ -5,18 +5,10 @@
 #include <span>
 #include <string>
 
+#include "cli/logged_line.h"
 #include "generate/build_request.h"
-#include "common/log.h"
 
 namespace quorbel {
-
-// One log line of the run, in UTF-8.
-struct LoggedLine {
-  LogKind kind = LogKind::warning;
-  std::string text;
-  std::string path;    // empty: the member is left out
-  std::string reason;  // empty: the member is left out
-};
 
 // {"exit_code", "error" (null when empty), "result" (the builder's code, null
 // when no run started), the eleven report fields, "log": [{kind, path, reason,

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "generate/list_order.h"
 #include "common/log.h"
 #include "formats/rom_table.h"
+#include "generate/list_order.h"
 
 namespace quorbel {
 

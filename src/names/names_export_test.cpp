@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "support/test_roms.h"
 #include "common/text_encoding.h"
 #include "names/csv.h"
+#include "support/test_roms.h"
 
 namespace quorbel {
 namespace {

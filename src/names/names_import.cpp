@@ -4,10 +4,10 @@
 #include <cstring>
 #include <optional>
 
-#include "generate/list_order.h"
-#include "generate/merge_and_write.h"
 #include "common/bounded_format.h"
 #include "common/text_encoding.h"
+#include "generate/list_order.h"
+#include "generate/merge_and_write.h"
 #include "names/csv.h"
 #include "names/list_scan_order.h"
 #include "names/names_export.h"

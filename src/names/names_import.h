@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "generate/build_request.h"
 #include "common/log.h"
-#include "platform/file_system.h"
 #include "formats/rom_table.h"
+#include "generate/build_request.h"
+#include "platform/file_system.h"
 
 namespace quorbel {
 

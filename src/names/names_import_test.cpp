@@ -12,10 +12,10 @@
 
 #include "formats/romlist_format.h"
 #include "generate/list_order.h"
-#include "support/run_test_files.h"
-#include "support/test_roms.h"
 #include "names/names_export.h"
 #include "support/memory_file_system.h"
+#include "support/run_test_files.h"
+#include "support/test_roms.h"
 
 namespace quorbel {
 namespace {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "formats/list_item.h"
+#include "formats/rom_table.h"
 #include "generate/program_files.h"
 #include "platform/file_system.h"
-#include "formats/rom_table.h"
 
 namespace quorbel {
 

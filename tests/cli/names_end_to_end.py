@@ -237,6 +237,11 @@ class FullList(NamesTestCase):
         self.assertEqual((report["exit_code"], report["changed"], report["list_entries"]),
                          (0, self.COUNT, self.COUNT), result.err)
         self.assertEqual(report["warning_count"], 52)  # every section past both limits
+        # The log's entries are those of a build run's JSON: kind and text.
+        self.assertEqual(len(report["log"]), 52)
+        for entry in report["log"]:
+            self.assertEqual(entry["kind"], "warning")
+            self.assertTrue(entry["text"].startswith("WARNING: "), entry)
         written = self.card.list_lines()
         self.assertEqual(len(written), self.COUNT)
         self.assertEqual([(l["path"], l["name"]) for l in written],
