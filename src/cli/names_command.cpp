@@ -23,11 +23,6 @@ std::string plural(int count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-std::string with_reason(std::string message, OsError error) {
-  if (error != 0) message += ": " + os_error_text(error);
-  return message;
-}
-
 int exit_code_of_import(int result) {
   switch (result) {
     case NAMES_NO_LIST: return EXIT_LIST_NOT_FOUND;
@@ -151,7 +146,7 @@ int export_names_command(const CliOptions& options, std::FILE* out, std::FILE* e
   OsError error = 0;
   if (!write_file_safely(path.c_str(), reinterpret_cast<const std::uint8_t*>(csv.data()),
                          csv.size(), fs, &error)) {
-    write_error(err, with_reason("cannot write " + wide_to_utf8(options.output_file), error));
+    write_error(err, with_os_reason("cannot write " + wide_to_utf8(options.output_file), error));
     return EXIT_OUTPUT_FAILED;
   }
   write_text(out, plural(static_cast<int>(list.entries.count()), "ROM", "ROMs") + " written to " +
@@ -165,7 +160,7 @@ int import_names_command(const CliOptions& options, std::FILE* out, std::FILE* e
   OsError error = 0;
   const ByteBuffer csv = read_whole_file(make_absolute(options.names_file), fs, &error);
   if (!csv) {
-    const std::string failure = with_reason("cannot read " + file, error);
+    const std::string failure = with_os_reason("cannot read " + file, error);
     write_error(err, failure);
     if (options.json) write_import_json(out, EXIT_USAGE, failure, {}, {}, options.preview);
     return EXIT_USAGE;

@@ -267,8 +267,7 @@ int show_launcher_file(const std::u16string& path, ShowStyle style, std::FILE* o
   std::string error;
   FileDescription description;
   if (!data) {
-    error = label + ": cannot read the file";
-    if (reason != 0) error += ": " + os_error_text(reason);
+    error = with_os_reason(label + ": cannot read the file", reason);
   } else {
     description = describe_launcher_file(data.bytes(), label, style);
     if (!description.problem.empty()) error = label + ": " + description.problem;

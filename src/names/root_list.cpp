@@ -4,12 +4,6 @@
 
 namespace quorbel {
 
-namespace {
-
-std::string reason_text(OsError error) { return error == 0 ? "" : ": " + os_error_text(error); }
-
-}  // namespace
-
 RootList read_root_list(std::string_view program_dir, FileSystem& fs) {
   RootList list;
   list.files = read_launcher_files(program_dir, fs);
@@ -19,7 +13,7 @@ RootList read_root_list(std::string_view program_dir, FileSystem& fs) {
   if (!file.found)
     list.problem = "no " + std::string(LIST_FILE_NAME) + " in " + std::string(program_dir);
   else if (!file.bytes)
-    list.problem = "cannot read " + path + reason_text(file.read_error);
+    list.problem = with_os_reason("cannot read " + path, file.read_error);
   else if (read_rom_list(file.bytes.data(), file.bytes.size(), list.entries, &list.lines) != ROMLIST_OK)
     list.problem = path + ": not a list file (damaged or foreign)";
   return list;

@@ -75,6 +75,12 @@ using OsError = int;
 // The system's words for the code, UTF-8 ("Permission denied"); empty for 0.
 std::string os_error_text(OsError error);
 
+// message + ": " + the system's words, or message alone when it gave none.
+inline std::string with_os_reason(std::string message, OsError error) {
+  if (error != 0) message += ": " + os_error_text(error);
+  return message;
+}
+
 enum class WriteOutcome {
   written,      // every byte is in the file and on the disk
   not_created,  // the file could not be opened for writing
