@@ -38,6 +38,28 @@ struct FolderIdentity {
   friend bool operator==(const FolderIdentity&, const FolderIdentity&) = default;
 };
 
+// What a folder lies on, as far as the system tells.
+struct FolderVolume {
+  // The system's own name of the file system: "vfat", "exfat", "ext4",
+  // "fuse.fusefat" (Linux); "FAT32", "exFAT", "NTFS" (Windows); "msdos",
+  // "apfs" (macOS).
+  std::string file_system;
+  // What it is mounted from, where the system says: the device or image file
+  // (Linux, macOS); empty on Windows.
+  std::u16string source;
+  // Where that volume is mounted (Linux, macOS), or its root (Windows).
+  std::u16string mount_point;
+  // The volume's folder that is mounted there ("/" for the whole volume;
+  // another one for a bind mount); empty on Windows.
+  std::u16string mounted_root;
+  // A FAT12, FAT16 or FAT32 volume, whatever driver shows it.
+  bool fat = false;
+  // The listing gives each entry's 8.3 name: FAT through Linux's own vfat or
+  // msdos driver, FAT and NTFS on Windows (where an NTFS volume may have
+  // them switched off). Not FUSE FAT drivers, nor macOS.
+  bool gives_short_names = false;
+};
+
 // A file opened for reading that others may read and write meanwhile.
 class ReadHandle {
  public:
@@ -122,6 +144,9 @@ class FileSystem {
   // Creates or truncates path and writes the bytes through to the disk.
   virtual WriteResult write_file(std::u16string_view path, const std::uint8_t* data,
                                  std::size_t size) = 0;
+  // What the folder at path lies on; nothing when the system does not say
+  // (or the folder cannot be opened).
+  virtual std::optional<FolderVolume> folder_volume(std::u16string_view /*path*/) { return std::nullopt; }
   // Copies a file onto `to`, replacing a file of that name.
   virtual bool copy_file(std::u16string_view from, std::u16string_view to) = 0;
   // Renames `from` onto `to`, replacing a file of that name, then makes the

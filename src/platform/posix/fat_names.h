@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/posix/mount_table.h"
+
 namespace quorbel {
 
 struct FatNames {
@@ -31,9 +33,9 @@ struct FatCharsets {
   std::string shown = "ascii";  // the kernel's name of the character set ("utf8", "iso8859-1", "cp437", ...)
 };
 
-// The charsets of the FAT mount of the device major:minor, from the text of
-// /proc/self/mountinfo; the driver's defaults when no such mount is listed.
-FatCharsets fat_charsets_of(std::string_view mountinfo, unsigned major, unsigned minor);
+// The charsets of a FAT mount of the mount table; the driver's defaults for
+// no mount or another file system.
+FatCharsets fat_charsets_of(const std::optional<MountEntry>& mount);
 // The same for the mount that holds the open folder.
 FatCharsets fat_charsets(int folder_fd);
 

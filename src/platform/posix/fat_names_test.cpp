@@ -66,7 +66,7 @@ TEST(FatNames, CharsetsComeFromTheMountOfTheDevice) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.major << ":" << c.minor);
-    const FatCharsets found = fat_charsets_of(mountinfo, c.major, c.minor);
+    const FatCharsets found = fat_charsets_of(mount_of_device(mountinfo, c.major, c.minor));
     EXPECT_EQ(found.shows_stored_bytes, c.stored);
     EXPECT_EQ(found.code_page, c.code_page);
     EXPECT_EQ(found.shown, c.shown);

@@ -17,6 +17,7 @@
 #include "common/text_encoding.h"
 #include "platform/file_system.h"
 #include "platform/posix/fat_names.h"
+#include "platform/posix/folder_volume.h"
 
 namespace quorbel {
 namespace {
@@ -292,6 +293,12 @@ class PosixFileSystem : public FileSystem {
     struct stat info;
     if (::stat(native(path).c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
     return identity_of(info);
+  }
+
+  std::optional<FolderVolume> folder_volume(std::u16string_view path) override {
+    UniqueFd fd(open_retrying(native(path), FOLDER_FLAGS));
+    if (!fd) return std::nullopt;
+    return folder_volume_of(fd.get());
   }
 
   // One open and nothing else: the scan opens every image, so a check here

@@ -127,6 +127,25 @@ class Win32FileSystem : public FileSystem {
                           (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
   }
 
+  // NTFS keeps 8.3 names unless they are switched off for the volume, which
+  // no flag of the volume tells; the entries without one show it.
+  std::optional<FolderVolume> folder_volume(std::u16string_view path) override {
+    const std::wstring folder = win32_path(path);
+    if (attributes_of(path) == INVALID_FILE_ATTRIBUTES) return std::nullopt;
+    std::vector<wchar_t> root(folder.size() + 2);
+    if (!GetVolumePathNameW(folder.c_str(), root.data(), static_cast<DWORD>(root.size()))) return std::nullopt;
+    wchar_t name[MAX_PATH + 1] = {};
+    if (!GetVolumeInformationW(root.data(), nullptr, 0, nullptr, nullptr, nullptr, name, MAX_PATH + 1))
+      return std::nullopt;
+    FolderVolume volume;
+    volume.file_system = wide_to_utf8(as_char16(name));
+    volume.mount_point = as_char16(root.data());
+    volume.fat = volume.file_system == "FAT" || volume.file_system == "FAT32" || volume.file_system == "FAT12" ||
+                 volume.file_system == "FAT16";
+    volume.gives_short_names = volume.fat || volume.file_system == "NTFS";
+    return volume;
+  }
+
   std::unique_ptr<ReadHandle> open_shared_read(std::u16string_view path,
                                                OsError* error = nullptr) override {
     const HANDLE file = CreateFileW(win32_path(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
