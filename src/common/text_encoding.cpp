@@ -189,7 +189,12 @@ std::string wide_to_utf8(std::u16string_view text) {
 std::string utf8_to_cp1252(std::string_view text) { return wide_to_cp1252(utf8_to_wide(text), '?'); }
 
 void to_upper_inplace(char* text) {
-  for (; *text != '\0'; ++text) *text = ascii_upper(*text);
+  for (; *text != '\0'; ++text) {
+    *text = ascii_upper(*text);
+    // The byte after one of 0x80 or above may be the second half of that
+    // character: it is left as it is.
+    if (static_cast<unsigned char>(*text) >= 0x80 && text[1] != '\0') ++text;
+  }
 }
 
 namespace {

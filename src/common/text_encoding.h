@@ -38,7 +38,10 @@ std::string wide_to_utf8(std::u16string_view text);
 // every character that Windows-1252 lacks and for every byte that is no UTF-8.
 std::string utf8_to_cp1252(std::string_view text);
 
-// toupper of every byte in the "C" locale: only a to z change.
+// An 8.3 name or path in capitals, as FAT keeps it: a to z raised, except a
+// byte right after one of 0x80 or above, which may be the second byte of a
+// double-byte character (code page 932's "\x83" "c" is one character; "\x83"
+// "C" is another).
 void to_upper_inplace(char* text);
 inline char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 inline char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }

@@ -220,6 +220,23 @@ TEST(AsciiCase, UpperCasesOnlyLetters) {
   EXPECT_STREQ(empty, "");
 }
 
+TEST(AsciiCase, TheSecondByteOfADoubleByteCharacterIsNotRaised) {
+  const struct {
+    const char* text;
+    const char* upper;
+  } cases[] = {
+      {"roms\\\x83" "c\x83" "c~1.rom", "ROMS\\\x83" "c\x83" "c~1.ROM"},
+      {"\x82\xDA" "ab", "\x82\xDA" "AB"},  // a pair whose second byte is high, then ASCII
+      {"caf\x90.rom", "CAF\x90.ROM"},
+      {"a\x83", "A\x83"},  // a lead byte at the end
+  };
+  for (const auto& c : cases) {
+    std::string text = c.text;
+    to_upper_inplace(text.data());
+    EXPECT_EQ(text, c.upper) << c.text;
+  }
+}
+
 TEST(AsciiCase, ComparesWithAsciiFolding) {
   struct Case {
     const char* a;

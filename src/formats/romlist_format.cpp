@@ -23,8 +23,8 @@ constexpr std::size_t MAX_PATH_LENGTH = ROMLIST_PATH_FIELD_SIZE - 1;
 // first zero and to 31 bytes, upper case (the launcher may have stored it in
 // lower case).
 void read_path_field(const std::uint8_t* field, char (&path)[ROMLIST_PATH_FIELD_SIZE]) {
-  for (std::size_t i = 0; i < MAX_PATH_LENGTH && field[i] != 0; ++i)
-    path[i] = ascii_upper(static_cast<char>(field[i]));
+  for (std::size_t i = 0; i < MAX_PATH_LENGTH && field[i] != 0; ++i) path[i] = static_cast<char>(field[i]);
+  to_upper_inplace(path);
 }
 
 // The paths of a table being filled, as the indexes of its entries in an

@@ -86,7 +86,7 @@ std::optional<std::string> cp1252_name(std::string_view utf8, std::string& why) 
 // The list's spelling of a path given in the CSV: Windows-1252, upper case.
 std::string list_path_of(std::string_view utf8) {
   std::string path = wide_to_cp1252(utf8_to_wide(utf8), '?');
-  for (char& c : path) c = ascii_upper(c);
+  to_upper_inplace(path.data());
   return path;
 }
 

@@ -49,21 +49,21 @@ bool is_valid_short_name(std::u16string_view long_name, std::string_view convert
 
 void make_short_name(std::u16string_view long_name, std::string_view alternate_name,
                      char (&short_name)[16]) {
-  char name[16] = {};
-  // A name the file system keeps always wins, even over a valid long name.
-  std::size_t length = std::min(alternate_name.size(), sizeof name - 1);
-  std::memcpy(name, alternate_name.data(), length);
-  if (length == 0) {
-    char converted[16] = {};
-    // "?" is the code page's own default and is no short-name character, so a
-    // long name that loses a character in the conversion never passes.
-    length = wide_to_ansi(long_name, '?', converted, sizeof converted);
-    if (!is_valid_short_name(long_name, std::string_view(converted, length))) length = 0;
-    std::memcpy(name, converted, length);
-  }
   std::memset(short_name, 0, sizeof short_name);
-  for (std::size_t i = 0; i < length && i < sizeof short_name - 1; ++i)
-    short_name[i] = ascii_upper(name[i]);
+  // A name the file system keeps always wins, even over a valid long name,
+  // and is taken as stored: raising its letters could change the second
+  // byte of a double-byte character into another character.
+  if (!alternate_name.empty()) {
+    std::memcpy(short_name, alternate_name.data(), std::min(alternate_name.size(), sizeof short_name - 1));
+    return;
+  }
+  char converted[16] = {};
+  // "?" is the code page's own default and is no short-name character, so a
+  // long name that loses a character in the conversion never passes.
+  const std::size_t length = wide_to_ansi(long_name, '?', converted, sizeof converted);
+  if (!is_valid_short_name(long_name, std::string_view(converted, length))) return;
+  // Only ASCII passes the tests.
+  for (std::size_t i = 0; i < length; ++i) short_name[i] = ascii_upper(converted[i]);
 }
 
 namespace {

@@ -11,7 +11,7 @@
 namespace quorbel {
 
 struct DirEntry {
-  char short_name[16] = {};  // upper case, empty when the entry has no usable 8.3 name
+  char short_name[16] = {};  // as stored on the volume; empty when the entry has no usable 8.3 name
   // The file system keeps an 8.3 name for the entry whose stored bytes cannot
   // be told exactly; short_name is empty then.
   bool short_name_inexact = false;
@@ -34,8 +34,8 @@ struct DirListing {
 };
 
 // The 8.3 name of an entry: the file system's alternate name (its bytes as
-// stored on the volume) when it has one, else the long name when it is a
-// valid 8.3 name; upper case, or empty.
+// stored on the volume, unchanged) when it has one, else the long name in
+// capitals when it is a valid 8.3 name; or empty.
 void make_short_name(std::u16string_view long_name, std::string_view alternate_name,
                      char (&short_name)[16]);
 

@@ -60,11 +60,13 @@ INSTANTIATE_TEST_SUITE_P(
         // The file system's alternate name always wins.
         ShortNameCase{u"My Game.rom", "MYGAME~1.ROM", "MYGAME~1.ROM"},
         ShortNameCase{u"game.rom", "GAME~1.ROM", "GAME~1.ROM"},
-        ShortNameCase{u"x", "mygame~1.rom", "MYGAME~1.ROM"},
-        // Its bytes are those of the card's code page, and stay so: only a to
-        // z are raised.
+        // Its bytes are those stored on the card, and stay so: the second
+        // byte of a double-byte character ("c" of code page 932's "\x83c")
+        // is no letter to raise, nor is a byte a system shows as stored.
         ShortNameCase{u"Caf\u00e9.rom", "CAF\x90.ROM", "CAF\x90.ROM"},
-        ShortNameCase{u"\u00e2.rom", "\x83.rom", "\x83.ROM"}));
+        ShortNameCase{u"\u30C4\u30A4\u30F3\u30D3\u30FC.rom", "\x83" "c\x83" "C\x83\x93~1.ROM",
+                      "\x83" "c\x83" "C\x83\x93~1.ROM"},
+        ShortNameCase{u"x", "mygame~1.rom", "mygame~1.rom"}));
 
 TEST(ListFolder, FillsEveryFieldOfEachEntry) {
   MemoryFileSystem fs;

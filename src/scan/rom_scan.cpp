@@ -82,8 +82,8 @@ void scan_file(ScanContext& context, const LogSink& log, FolderHandle& folder, c
     return;
   }
   char short_path[SCAN_PATH_BUFFER];
+  // Every part is its 8.3 name as stored: nothing to raise.
   join_relative(short_path, short_prefix, entry.short_name);
-  to_upper_inplace(short_path);
   const std::size_t short_length = std::strlen(short_path);
   if (short_length > MAX_SHORT_PATH) {
     ++context.rejected_count;

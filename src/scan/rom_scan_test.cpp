@@ -264,12 +264,13 @@ TEST(RomScan, AlternateNamesMakeTheShortPath) {
                 "rejected (no AB signature): Roms\\Long Folder\\other game.rom",
                 "skipped folder without 8.3 name: Roms\\???"}));
 
+  // A name the file system gives is its stored bytes: nothing is raised.
   ScanRun unsigned_scan(fs);
   unsigned_scan.run(u"/card/ROMS", "ROMS", "Roms");
   EXPECT_EQ(unsigned_scan.short_paths(),
             (std::multiset<std::string>{"ROMS\\LONGFO~1\\GAME~1.ROM",
                                         "ROMS\\LONGFO~1\\MYGAME~1.ROM",
-                                        "ROMS\\LONGFO~1\\OTHERGAM.ROM"}));
+                                        "ROMS\\LONGFO~1\\othergam.rom"}));
   EXPECT_EQ(display_name_of(*unsigned_scan.find("ROMS\\LONGFO~1\\MYGAME~1.ROM")),
             "My Game.rom");
 }

@@ -2,10 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
-#include "common/dos_code_page.h"
 #include "common/text_encoding.h"
 
 #ifdef __linux__
@@ -23,6 +23,9 @@ namespace {
 FatCharsets charsets_of_options(std::string_view type, std::string_view options) {
   FatCharsets charsets;
   charsets.shows_stored_bytes = type == "msdos";
+  // msdos shows names in small letters unless told nocase; vfat by default
+  // only where an entry's case flags say so.
+  charsets.shown_case = charsets.shows_stored_bytes ? ShownCase::lowered : ShownCase::lowered_by_flags;
   bool utf8 = false;
   for (const std::string_view option : option_list(options)) {
     if (option.substr(0, 9) == "codepage=") {
@@ -31,53 +34,136 @@ FatCharsets charsets_of_options(std::string_view type, std::string_view options)
       charsets.shown = std::string(option.substr(10));
     } else if (option == "utf8" || option == "utf8=1" || option == "utf8=yes" || option == "utf8=true") {
       utf8 = true;
+    } else if (option == "nocase" || option == "shortname=win95") {
+      charsets.shown_case = ShownCase::as_stored;
+    } else if (option == "shortname=lower") {
+      charsets.shown_case = ShownCase::lowered;
     }
   }
   if (utf8) charsets.shown = "utf8";
   return charsets;
 }
 
-// The characters of a name as the driver shows it; nothing when a byte has
-// no character in that set.
-std::optional<std::u16string> shown_characters(std::string_view shown, const std::string& charset) {
-  if (charset == "utf8") {
-    std::u16string text = utf8_to_wide(shown);
-    // Bytes that are not UTF-8 come back as lone surrogates, which no code
-    // page has: short_name_bytes refuses them.
-    return text;
+bool is_small_letter(char16_t c) { return c >= u'a' && c <= u'z'; }
+bool is_capital_letter(char16_t c) { return c >= u'A' && c <= u'Z'; }
+
+// Whether the driver lowered a part of a name by its case flag. A flag is
+// set only for a part that is all small letters, and never beside a numeric
+// tail ("~1"), which only a name with a long-name record has. Small letters
+// beside a capital, or next to the tail, are stored bytes: the second byte of
+// a double-byte character that the driver reads in a single-byte page.
+bool lowered_by_its_flag(std::u16string_view part) {
+  if (std::none_of(part.begin(), part.end(), is_small_letter)) return false;
+  if (std::any_of(part.begin(), part.end(), is_capital_letter)) return false;
+  for (std::size_t i = 0; i + 1 < part.size(); ++i)
+    if (part[i] == u'~' && part[i + 1] >= u'0' && part[i + 1] <= u'9') return false;
+  return true;
+}
+
+// The characters of one part of a name (base or extension) as their stored
+// bytes, onto out; false when they cannot be told. A part that the driver
+// shows in small letters was lowered from the stored one: its ASCII letters
+// go back to capitals, but a non-ASCII letter of one byte could have been
+// either case on the card, so it cannot be told; the driver never changes
+// the case of a double-byte character.
+bool add_stored_part(std::u16string_view part, const std::vector<std::string>& bytes, bool lowered,
+                     std::string& out) {
+  for (std::size_t i = 0; i < part.size(); ++i) {
+    if (lowered && is_small_letter(part[i])) {
+      out.push_back(ascii_upper(static_cast<char>(part[i])));
+    } else {
+      if (lowered && part[i] >= 0x80 && bytes[i].size() == 1) return false;
+      out += bytes[i];
+    }
   }
-  std::optional<DosCodePage> page;
-  if (charset == "cp437" || charset == "cp850") page = dos_code_page(charset == "cp437" ? 437 : 850);
-  std::u16string text;
-  for (const char c : shown) {
-    const auto b = static_cast<std::uint8_t>(c);
-    if (b < 0x80) text.push_back(b);
-    else if (charset == "iso8859-1") text.push_back(b);
-    else if (page) text.push_back(dos_to_char16(*page, b));
-    else return std::nullopt;
+  return true;
+}
+
+// The characters of a text one by one in UTF-16 units, as encode gives
+// their bytes (a pair of surrogates is one character of two units).
+std::vector<std::string> bytes_per_unit(std::u16string_view text, const std::vector<std::string>& characters) {
+  std::vector<std::string> units;
+  std::size_t c = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool low_half = i > 0 && text[i] >= 0xDC00 && text[i] < 0xE000 && text[i - 1] >= 0xD800 &&
+                          text[i - 1] < 0xDC00;
+    units.push_back(low_half ? std::string() : characters[c++]);
   }
-  return text;
+  return units;
+}
+
+// The bytes of the msdos driver: the stored ones, ASCII letters lowered
+// unless nocase, the second byte of a double-byte character too.
+std::optional<std::string> stored_by_msdos(std::string_view shown, const FatCharsets& charsets) {
+  const bool lowered = charsets.shown_case != ShownCase::as_stored;
+  std::string bytes;
+  const std::optional<std::u16string> text = charsets.disk ? charsets.disk->decode(shown) : std::nullopt;
+  const auto characters = text ? charsets.disk->encode(*text) : std::nullopt;
+  if (!characters) {
+    // Without the page only ASCII can be told.
+    for (const char c : shown)
+      if (static_cast<unsigned char>(c) >= 0x80) return std::nullopt;
+    bytes = shown;
+    if (lowered) to_upper_inplace(bytes.data());
+    return bytes;
+  }
+  for (const std::string& character : *characters) {
+    if (character.size() == 1) {
+      bytes.push_back(lowered ? ascii_upper(character[0]) : character[0]);
+      continue;
+    }
+    // A lowered second byte could have been either case.
+    for (std::size_t i = 1; i < character.size(); ++i)
+      if (lowered && character[i] >= 'a' && character[i] <= 'z') return std::nullopt;
+    bytes += character;
+  }
+  if (bytes.size() != shown.size()) return std::nullopt;
+  return bytes;
 }
 
 }  // namespace
 
 FatCharsets fat_charsets_of(const std::optional<MountEntry>& mount) {
-  if (!mount || (mount->type != "vfat" && mount->type != "msdos")) return FatCharsets{};
-  return charsets_of_options(mount->type, mount->options);
+  if (!mount || (mount->type != "vfat" && mount->type != "msdos")) {
+    FatCharsets defaults;
+    defaults.disk = Charset::of_code_page(defaults.code_page);
+    defaults.shown_set = Charset::of_kernel_name(defaults.shown);
+    return defaults;
+  }
+  FatCharsets charsets = charsets_of_options(mount->type, mount->options);
+  charsets.disk = Charset::of_code_page(charsets.code_page);
+  charsets.shown_set = Charset::of_kernel_name(charsets.shown);
+  return charsets;
 }
 
 std::optional<std::string> stored_short_name(std::string_view shown, const FatCharsets& charsets) {
   // The driver puts "?" (or ":" and hex digits) for what it cannot show;
   // neither is ever part of an 8.3 name.
   if (shown.find_first_of("?:") != std::string_view::npos) return std::nullopt;
-  if (charsets.shows_stored_bytes) {
-    std::string bytes(shown);
-    to_upper_inplace(bytes.data());
-    return bytes;
-  }
-  const std::optional<std::u16string> text = shown_characters(shown, charsets.shown);
+  if (charsets.shows_stored_bytes) return stored_by_msdos(shown, charsets);
+  if (!charsets.shown_set || !charsets.disk) return std::nullopt;
+  const std::optional<std::u16string> text = charsets.shown_set->decode(shown);
   if (!text) return std::nullopt;
-  return short_name_bytes(*text, dos_code_page(charsets.code_page));
+  const auto characters = charsets.disk->encode(*text);
+  if (!characters) return std::nullopt;
+  const std::vector<std::string> bytes = bytes_per_unit(*text, *characters);
+  // The case flags are one for the base and one for the extension.
+  const std::size_t dot = text->find(u'.');
+  std::string stored;
+  const std::size_t base_end = dot == std::u16string::npos ? text->size() : dot;
+  for (std::size_t start = 0; start <= text->size();) {
+    const std::size_t end = start == 0 ? base_end : text->size();
+    const std::u16string_view part = std::u16string_view(*text).substr(start, end - start);
+    const bool lowered = charsets.shown_case == ShownCase::lowered ||
+                         (charsets.shown_case == ShownCase::lowered_by_flags && lowered_by_its_flag(part));
+    const std::vector<std::string> part_bytes(bytes.begin() + static_cast<std::ptrdiff_t>(start),
+                                              bytes.begin() + static_cast<std::ptrdiff_t>(end));
+    if (!add_stored_part(part, part_bytes, lowered, stored)) return std::nullopt;
+    if (end == text->size()) break;
+    stored.push_back('.');
+    start = end + 1;
+  }
+  return stored;
 }
 
 #ifdef __linux__

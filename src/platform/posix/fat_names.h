@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/posix/dos_code_page.h"
 #include "platform/posix/mount_table.h"
 
 namespace quorbel {
@@ -24,6 +25,13 @@ bool is_fat_folder(int folder_fd);
 // current position; nothing when the driver refuses the first read.
 std::optional<std::vector<FatNames>> read_fat_names(int folder_fd);
 
+// Where the driver shows an 8.3 name in other letters than the card stores.
+enum class ShownCase {
+  as_stored,         // shortname=win95; msdos with nocase
+  lowered_by_flags,  // the base or extension whose case flag is set, in small letters (shortname=mixed, winnt)
+  lowered,           // every name in small letters (shortname=lower; msdos)
+};
+
 // How a FAT mount shows its names: the code page in which the card stores
 // its 8.3 names (codepage=, 437 by default) and the character set in which
 // the driver shows them (iocharset=, or UTF-8 with utf8).
@@ -31,6 +39,9 @@ struct FatCharsets {
   bool shows_stored_bytes = false;  // the msdos driver shows the bytes as they are
   int code_page = 437;
   std::string shown = "ascii";  // the kernel's name of the character set ("utf8", "iso8859-1", "cp437", ...)
+  ShownCase shown_case = ShownCase::lowered_by_flags;
+  std::optional<Charset> disk;       // the code page's converter, when the C library has it
+  std::optional<Charset> shown_set;  // the shown set's converter, when the C library has it
 };
 
 // The charsets of a FAT mount of the mount table; the driver's defaults for

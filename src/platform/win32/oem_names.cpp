@@ -11,13 +11,18 @@ constexpr int MAX_SHORT_NAME_BYTES = 24;
 
 std::optional<std::string> oem_bytes(std::u16string_view name) {
   if (name.empty()) return std::string();
-  const auto* wide = reinterpret_cast<const wchar_t*>(name.data());
+  // Only ASCII letters are raised, before the conversion, so that no byte of
+  // a double-byte character is ever taken for one.
+  std::u16string raised(name);
+  for (char16_t& c : raised)
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+  const auto* wide = reinterpret_cast<const wchar_t*>(raised.data());
   char out[MAX_SHORT_NAME_BYTES];
   BOOL used_default = FALSE;
   // UTF-8 as the OEM code page has every character, and takes no flag but this.
   const bool utf8 = GetOEMCP() == CP_UTF8;
   const int length = WideCharToMultiByte(CP_OEMCP, utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS, wide,
-                                         static_cast<int>(name.size()), out, sizeof out, nullptr,
+                                         static_cast<int>(raised.size()), out, sizeof out, nullptr,
                                          utf8 ? nullptr : &used_default);
   if (length <= 0 || used_default) return std::nullopt;
   return std::string(out, static_cast<std::size_t>(length));

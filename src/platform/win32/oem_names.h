@@ -9,7 +9,8 @@
 
 namespace quorbel {
 
-// The name in the OEM code page, or nothing when a character has no exact
+// The name in the OEM code page, its ASCII letters in capitals as FAT
+// stores them (never a byte of a double-byte character), or nothing when a character has no exact
 // byte there (no close-character substitution) or the name is too long for
 // an 8.3 name.
 std::optional<std::string> oem_bytes(std::u16string_view name);

@@ -15,6 +15,8 @@ TEST(OemNames, AnAlternateNameBecomesTheBytesOnTheVolume) {
     std::optional<std::string> bytes;
   } cases[] = {
       {"ASCII", u"MYGAME~1.ROM", "MYGAME~1.ROM"},
+      {"small letters raised", u"mygame~1.rom", "MYGAME~1.ROM"},
+      {"e acute stays as it is", u"CAF\u00E9.ROM", "CAF\x82.ROM"},
       {"E acute", u"CAF\u00C9.ROM", "CAF\x90.ROM"},
       {"none", u"", ""},
       // Not "A": a close character would name another file.
