@@ -42,7 +42,8 @@ _quorbel_cli() {
             ;;
         *)
             options="--root --no-subfolders --no-signature --no-short-initial --no-update-list
-                     --no-favourites --preview --force --json --lang -q --quiet --help --version"
+                     --no-favourites --preview --tidy-names --keep-tags --force --json --lang
+                     -q --quiet --help --version"
             operand=folder
             ;;
     esac
@@ -51,6 +52,7 @@ _quorbel_cli() {
         --root) _quorbel_cli_reply -d -- "$cur"; return ;;
         --output) _quorbel_cli_reply -f -- "$cur"; return ;;
         --lang) _quorbel_cli_reply -W "en fr" -- "$cur"; return ;;
+        --keep-tags) _quorbel_cli_reply -W "region language version" -- "$cur"; return ;;
     esac
     if [[ $cur == -* ]]; then
         _quorbel_cli_reply -W "$options" -- "$cur"

@@ -5,6 +5,7 @@
 
 #include "common/program_version.h"
 #include "common/text_encoding.h"
+#include "generate/tidy_names.h"
 
 namespace quorbel {
 
@@ -23,6 +24,7 @@ constexpr Flag FLAGS[] = {
     {u"--no-update-list", &CliOptions::update_list, false},
     {u"--no-favourites", &CliOptions::update_favourites, false},
     {u"--preview", &CliOptions::preview, true},
+    {u"--tidy-names", &CliOptions::tidy_names, true},
     {u"--force", &CliOptions::force, true},
     {u"--json", &CliOptions::json, true},
     {u"-q", &CliOptions::quiet, true},
@@ -75,6 +77,9 @@ class Parser {
     if (result_.error.empty() && result_.options.command == CliCommand::names_import &&
         result_.options.names_file.empty())
       result_.error = "names import needs the FILE to read";
+    if (result_.error.empty() && result_.options.command == CliCommand::run &&
+        result_.options.keep_tags_given && !result_.options.tidy_names)
+      result_.error = "--keep-tags goes with --tidy-names";
     if (!result_.error.empty()) result_.options.json = asks_for_json(first);
     return result_;
   }
@@ -116,7 +121,7 @@ class Parser {
         return true;
       }
     }
-    if (take_root(argument)) return true;
+    if (take_root(argument) || take_keep_tags(argument)) return true;
     if (std::optional<std::u16string> name = option_value(argument, u"--lang")) {
       std::optional<Language> language = language_named(*name);
       if (language)
@@ -156,6 +161,21 @@ class Parser {
     } else if (result_.error.empty()) {
       result_.error = "unknown option for names export: " + utf8(argument);
     }
+  }
+
+  // True when argument is --keep-tags: its classes are taken, or the error set.
+  bool take_keep_tags(std::u16string_view argument) {
+    std::optional<std::u16string> value = option_value(argument, u"--keep-tags");
+    if (!value) return false;
+    const std::optional<unsigned> keep = parse_keep_tags(utf8(*value));
+    if (keep) {
+      result_.options.keep_tags = *keep;
+      result_.options.keep_tags_given = true;
+    } else if (result_.error.empty()) {
+      result_.error = "--keep-tags takes region, language and version, separated by commas; given: '" +
+                      utf8(*value) + "'";
+    }
+    return true;
   }
 
   // True when argument is --root: its value is taken, or the error set.

@@ -21,6 +21,7 @@ struct CliOptions : RunOptions {
   std::u16string show_file;  // for show
   std::u16string names_file;   // for names import: the CSV to read
   std::u16string output_file;  // for names export; empty: standard output
+  bool keep_tags_given = false;
   bool force = false;     // write even a list that drops every line of the old one
   bool json = false;
   bool show_all = false;  // show: every section, also the empty ones

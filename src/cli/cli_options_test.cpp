@@ -4,6 +4,8 @@
 
 #include <map>
 
+#include "generate/tidy_names.h"
+
 namespace quorbel {
 namespace {
 
@@ -34,6 +36,7 @@ TEST(CommandLine, EachFlagChangesItsOwnOptionOnly) {
       {u"--no-update-list", &CliOptions::update_list},
       {u"--no-favourites", &CliOptions::update_favourites},
       {u"--preview", &CliOptions::preview},
+      {u"--tidy-names", &CliOptions::tidy_names},
       {u"--force", &CliOptions::force},
       {u"--json", &CliOptions::json},
       {u"-q", &CliOptions::quiet},
@@ -43,7 +46,8 @@ TEST(CommandLine, EachFlagChangesItsOwnOptionOnly) {
                         &CliOptions::short_initial,     &CliOptions::update_list,
                         &CliOptions::update_favourites, &CliOptions::preview,
                         &CliOptions::force,             &CliOptions::json,
-                        &CliOptions::quiet,             &CliOptions::show_all};
+                        &CliOptions::quiet,             &CliOptions::show_all,
+                        &CliOptions::tidy_names};
   const CliOptions defaults;
   for (const auto& [flag, member] : flags) {
     const ParsedCommandLine parsed = parse({flag});
@@ -69,6 +73,15 @@ TEST(CommandLine, RootLanguageAndFolderInAnyOrder) {
   EXPECT_EQ(joined.options.language, Language::english);
 }
 
+TEST(CommandLine, TidyNamesKeepTheTagsNamed) {
+  const ParsedCommandLine parsed = parse({u"--keep-tags", u"version,region", u"--tidy-names"});
+  ASSERT_EQ(parsed.error, "");
+  EXPECT_TRUE(parsed.options.tidy_names);
+  EXPECT_EQ(parsed.options.keep_tags, KEEP_VERSION | KEEP_REGION);
+  EXPECT_EQ(parse({u"--tidy-names", u"--keep-tags=language"}).options.keep_tags, KEEP_LANGUAGE);
+  EXPECT_EQ(parse({u"--tidy-names"}).options.keep_tags, 0u);
+}
+
 TEST(CommandLine, DoubleDashEndsTheOptions) {
   const ParsedCommandLine parsed = parse({u"--", u"-odd folder"});
   ASSERT_EQ(parsed.error, "");
@@ -89,6 +102,12 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrong) {
       {{u"show"}, "show needs the FILE to print"},
       {{u"show", u"x.lch", u"--preview"}, "unknown option for show: --preview"},
       {{u"show", u"a", u"b"}, "one path only; also given: b"},
+      {{u"--tidy-names", u"--keep-tags", u"region,maker"},
+       "--keep-tags takes region, language and version, separated by commas; given: "
+       "'region,maker'"},
+      {{u"--tidy-names", u"--keep-tags="},
+       "--keep-tags takes region, language and version, separated by commas; given: ''"},
+      {{u"--keep-tags", u"region"}, "--keep-tags goes with --tidy-names"},
   };
   for (const auto& [arguments, error] : cases) EXPECT_EQ(parse(arguments).error, error);
 }
