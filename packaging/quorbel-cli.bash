@@ -28,7 +28,7 @@ _quorbel_cli() {
             ;;
         names)
             if [[ $COMP_CWORD -eq 2 ]]; then
-                _quorbel_cli_reply -W "export import" -- "$cur"
+                _quorbel_cli_reply -W "export import tidy" -- "$cur"
                 return
             fi
             case ${COMP_WORDS[2]} in
@@ -36,6 +36,9 @@ _quorbel_cli() {
                 import)
                     options="--root --preview --no-short-initial --json --help"
                     operand=file
+                    ;;
+                tidy)
+                    options="--root --preview --all --keep-tags --no-short-initial --json --help"
                     ;;
                 *) return ;;
             esac

@@ -56,8 +56,10 @@ class Parser {
         result_.options.command = CliCommand::names_export;
       else if (action == u"import")
         result_.options.command = CliCommand::names_import;
+      else if (action == u"tidy")
+        result_.options.command = CliCommand::names_tidy;
       else
-        result_.error = "names takes export or import";
+        result_.error = "names takes export, import or tidy";
       first = 3;
     }
     bool options_ended = false;
@@ -135,13 +137,27 @@ class Parser {
   }
 
   static bool is_names_command(CliCommand command) {
-    return command == CliCommand::names_export || command == CliCommand::names_import;
+    return command == CliCommand::names_export || command == CliCommand::names_import ||
+           command == CliCommand::names_tidy;
   }
 
   void take_names_option(std::u16string_view argument) {
     CliOptions& options = result_.options;
     const bool importing = options.command == CliCommand::names_import;
     if (take_root(argument)) return;
+    if (options.command == CliCommand::names_tidy) {
+      if (argument == u"--preview")
+        options.preview = true;
+      else if (argument == u"--all")
+        options.tidy_all = true;
+      else if (argument == u"--no-short-initial")
+        options.short_initial = false;
+      else if (argument == u"--json")
+        options.json = true;
+      else if (!take_keep_tags(argument) && result_.error.empty())
+        result_.error = "unknown option for names tidy: " + utf8(argument);
+      return;
+    }
     if (importing) {
       if (argument == u"--preview")
         options.preview = true;
@@ -207,8 +223,10 @@ class Parser {
 
   void take_operand(const std::u16string& argument) {
     CliOptions& options = result_.options;
-    if (options.command == CliCommand::names_export) {
-      result_.error = "names export takes no path; given: " + utf8(argument);
+    if (options.command == CliCommand::names_export || options.command == CliCommand::names_tidy) {
+      result_.error = std::string(options.command == CliCommand::names_export ? "names export"
+                                                                             : "names tidy") +
+                      " takes no path; given: " + utf8(argument);
       return;
     }
     std::u16string& slot = options.command == CliCommand::show           ? options.show_file
@@ -240,6 +258,8 @@ std::string usage_text() {
          "  or:  quorbel-cli show FILE [--json] [--all]\n"
          "  or:  quorbel-cli names export [--root DIR] [--output FILE]\n"
          "  or:  quorbel-cli names import FILE [--root DIR] [--preview] [--no-short-initial] [--json]\n"
+         "  or:  quorbel-cli names tidy [--root DIR] [--preview] [--all] [--keep-tags CLASSES]\n"
+         "                  [--no-short-initial] [--json]\n"
          "\n"
          "Builds the launcher's romList.lch from the ROM images (*.rom) in FOLDER and\n"
          "points VRAX.FAV at the same ROMs again. FOLDER must lie inside the root;\n"
@@ -272,7 +292,10 @@ std::string usage_text() {
          "\n"
          "names export writes the list's display names as CSV (UTF-8, path,size_kib,name)\n"
          "to FILE or standard output; names import sets the names of such a CSV, edited\n"
-         "in a spreadsheet, and writes romList.lch and VRAX.FAV again as a run does.\n"
+         "in a spreadsheet, and writes romList.lch and VRAX.FAV again as a run does;\n"
+         "names tidy gives the lines whose name is still their file's own name (every\n"
+         "line with --all) the tidy name of that file, as --tidy-names does, and\n"
+         "writes them in the same way.\n"
          "\n"
          "Output: the log and the closing lines (or the JSON object) go to standard\n"
          "output; every failure is also said on standard error, as one line\n"

@@ -82,6 +82,22 @@ TEST(CommandLine, TidyNamesKeepTheTagsNamed) {
   EXPECT_EQ(parse({u"--tidy-names"}).options.keep_tags, 0u);
 }
 
+TEST(CommandLine, NamesTidyTakesItsOptions) {
+  const ParsedCommandLine parsed =
+      parse({u"names", u"tidy", u"--root", u"/card", u"--preview", u"--all", u"--keep-tags=region",
+             u"--no-short-initial", u"--json"});
+  ASSERT_EQ(parsed.error, "");
+  const CliOptions& o = parsed.options;
+  EXPECT_EQ(o.command, CliCommand::names_tidy);
+  EXPECT_EQ(o.root, u"/card");
+  EXPECT_TRUE(o.preview && o.tidy_all && o.json);
+  EXPECT_FALSE(o.short_initial);
+  EXPECT_EQ(o.keep_tags, KEEP_REGION);
+  const CliOptions plain = parse({u"names", u"tidy"}).options;
+  EXPECT_FALSE(plain.preview || plain.tidy_all || plain.json);
+  EXPECT_EQ(plain.keep_tags, 0u);
+}
+
 TEST(CommandLine, DoubleDashEndsTheOptions) {
   const ParsedCommandLine parsed = parse({u"--", u"-odd folder"});
   ASSERT_EQ(parsed.error, "");
@@ -108,6 +124,10 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrong) {
       {{u"--tidy-names", u"--keep-tags="},
        "--keep-tags takes region, language and version, separated by commas; given: ''"},
       {{u"--keep-tags", u"region"}, "--keep-tags goes with --tidy-names"},
+      {{u"names", u"tidy", u"--force"}, "unknown option for names tidy: --force"},
+      {{u"names", u"tidy", u"ROMS"}, "names tidy takes no path; given: ROMS"},
+      {{u"names", u"tidy", u"--keep-tags", u"disk"},
+       "--keep-tags takes region, language and version, separated by commas; given: 'disk'"},
   };
   for (const auto& [arguments, error] : cases) EXPECT_EQ(parse(arguments).error, error);
 }
@@ -192,8 +212,8 @@ TEST(NamesCommandLine, EachCommandTakesItsOwnOptions) {
       {{u"names", u"export", u"--root", u"/card", u"--output=n.csv"}, CliCommand::names_export, ""},
       {{u"names", u"import", u"--preview", u"n.csv", u"--no-short-initial", u"--json", u"--root=/card"},
        CliCommand::names_import, ""},
-      {{u"names"}, CliCommand::run, "names takes export or import"},
-      {{u"names", u"rename"}, CliCommand::run, "names takes export or import"},
+      {{u"names"}, CliCommand::run, "names takes export, import or tidy"},
+      {{u"names", u"rename"}, CliCommand::run, "names takes export, import or tidy"},
       {{u"names", u"import"}, CliCommand::names_import, "needs the FILE"},
       {{u"names", u"export", u"x.csv"}, CliCommand::names_export, "takes no path"},
       {{u"names", u"export", u"--preview"}, CliCommand::names_export, "unknown option for names export"},
