@@ -264,6 +264,9 @@ std::string usage_text() {
          "Builds the launcher's romList.lch from the ROM images (*.rom) in FOLDER and\n"
          "points VRAX.FAV at the same ROMs again. FOLDER must lie inside the root;\n"
          "by default it is the root's ROMS folder when there is one, else the root.\n"
+         "A relative FOLDER that is no folder from the current directory is taken\n"
+         "from the root. Without FOLDER and --root, the current directory must hold\n"
+         "ROMS or romList.lch.\n"
          "\n"
          "Options:\n"
          "  --root DIR          the launcher's folder, which holds romList.lch and\n"
@@ -306,7 +309,7 @@ std::string usage_text() {
          "       written)\n"
          "  1    the folder to scan (names export: the list) was not found or has no\n"
          "       8.3 name; show: the file cannot be read, is damaged or is foreign\n"
-         "  2    usage error\n"
+         "  2    usage error (also: no card named, FOLDER outside the root)\n"
          "  3    out of memory\n"
          "  4    too many entries (over 65535 lines)\n"
          "  5    romList.lch could not be written\n"
@@ -314,6 +317,7 @@ std::string usage_text() {
          "       does it anyway)\n"
          "  7    standard output could not be written\n"
          "  8    the names file given to names import has errors (nothing written)\n"
+         "  10   romList.lch was written, VRAX.FAV could not be\n"
          "  130  interrupted (Ctrl-C)\n";
 }
 

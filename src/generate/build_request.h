@@ -25,7 +25,8 @@ struct BuildRequest {
   // Asked after the merge and before anything is written, when the run would
   // remove every line of an old list that has at least one (the names typed
   // into it would be lost): the number of those lines in, true to go on. When
-  // it answers false nothing is written. Null: the run goes on.
+  // it answers false nothing is written. Null: the run goes on. A preview
+  // never asks; it logs where a real run would ask when this is set.
   std::function<bool(int old_lines)> confirm_removing_every_line;
 };
 
