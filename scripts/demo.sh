@@ -20,6 +20,9 @@ echo "=== The card"
 step() { echo; echo "=== $*"; "$@"; }
 
 step "$cli" --root "$card" --preview
-step "$cli" --root "$card"
+# The demo card lies on this machine's disk, which keeps no 8.3 names: the
+# run says so, and removes the gone ROM's line beside the unnamed image only
+# when told to.
+step "$cli" --root "$card" --force
 step "$cli" show "$card/romList.lch"
 step "$cli" show "$card/VRAX.FAV"

@@ -14,7 +14,9 @@ inline constexpr int EXIT_USAGE = 2;
 static_assert(OUT_OF_MEMORY_EXIT == 3);
 inline constexpr int EXIT_TOO_MANY_ENTRIES = 4;
 inline constexpr int EXIT_WRITE_FAILED = 5;
-inline constexpr int EXIT_OLD_LIST_KEPT = 6;  // the run would have emptied the old list
+// The run would have emptied the old list, or removed lines of it beside images
+// that the file system left without an 8.3 name.
+inline constexpr int EXIT_OLD_LIST_KEPT = 6;
 inline constexpr int EXIT_OUTPUT_FAILED = 7;  // standard output could not be written
 inline constexpr int EXIT_LIST_NOT_FOUND = 1;  // names: no readable list in the root
 inline constexpr int EXIT_BAD_NAMES_FILE = 8;  // names import: nothing written

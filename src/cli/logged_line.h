@@ -21,7 +21,8 @@ struct LoggedLine {
 LoggedLine logged_line(const LogLine& line);
 
 // What a line says on standard error: what could not be read or written,
-// with the system's reason; empty for every other kind.
+// with the system's reason, and a file system without 8.3 names; empty for
+// every other kind.
 std::string failure_message(const LoggedLine& line);
 
 // The lines as a JSON array of {kind, path, reason, text}.

@@ -275,8 +275,12 @@ int run_list_build(const CliOptions& options, Language language, const RunConsol
   }
   // Without --force a run that would drop every line of the old list stops
   // before it writes anything: a mistyped or empty folder must not wipe out
-  // the names typed into the list.
-  if (!options.force) v.request.confirm_removing_every_line = [](int) { return false; };
+  // the names typed into the list; nor must a copy of the card on a disk
+  // that keeps no 8.3 names.
+  if (!options.force) {
+    v.request.confirm_removing_every_line = [](int) { return false; };
+    v.request.confirm_removing_beside_unnamed = [](int, int) { return false; };
+  }
   RunSession session(options, language, console);
   BuildReport report;
   const int result = build_rom_list(

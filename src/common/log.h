@@ -26,6 +26,7 @@ enum class LogKind {
   cancelled,         // the run ends: the cancel check asked to stop
   nothing_written,   // the run ends: the old list was kept rather than emptied
   would_stop,        // a preview: the same run for real would keep the old list or ask first
+  no_short_names,    // the scanned folder lies on a file system that gives no 8.3 names
 };
 
 // The name of a kind in machine-readable output ("cannot_write").

@@ -28,6 +28,11 @@ struct BuildRequest {
   // it answers false nothing is written. Null: the run goes on. A preview
   // never asks; it logs where a real run would ask when this is set.
   std::function<bool(int old_lines)> confirm_removing_every_line;
+  // Asked in the same place when the run would remove lines of an old list
+  // while the file system left images without an 8.3 name (their lines may
+  // be among those removed): the lines it would remove and the images left
+  // out in, true to go on. Null: the run goes on.
+  std::function<bool(int removed_lines, int unnamed_images)> confirm_removing_beside_unnamed;
 };
 
 // The window's defaults: every option set but Preview; no paths yet.
@@ -68,6 +73,6 @@ inline constexpr int BUILD_FOLDER_NOT_FOUND = -1;
 inline constexpr int BUILD_CANCELLED = -2;
 inline constexpr int BUILD_TOO_MANY_ENTRIES = -3;
 inline constexpr int BUILD_WRITE_FAILED = -4;
-inline constexpr int BUILD_OLD_LIST_KEPT = -5;  // confirm_removing_every_line said no
+inline constexpr int BUILD_OLD_LIST_KEPT = -5;  // a confirm_removing_* said no
 
 }  // namespace quorbel

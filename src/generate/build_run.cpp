@@ -6,6 +6,7 @@
 #include "common/bounded_format.h"
 #include "common/text_encoding.h"
 #include "generate/merge_and_write.h"
+#include "generate/missing_short_names.h"
 #include "scan/dir_listing.h"
 #include "scan/rom_scan.h"
 
@@ -105,7 +106,10 @@ int build_rom_list(const BuildRequest& request, BuildReport& report, const LogSi
     log_printf(sink, {LogKind::cancelled}, "cancelled");
     return BUILD_CANCELLED;
   }
-  return merge_and_write(request, table, sink, report, fs);
+  const int unnamed_images =
+      explain_missing_short_names(fs, folder.path, folder.long_prefix,
+                                  {context.unnamed_images, context.unnamed_folders}, sink);
+  return merge_and_write(request, table, sink, report, fs, unnamed_images);
 }
 
 }  // namespace quorbel

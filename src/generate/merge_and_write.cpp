@@ -70,22 +70,54 @@ bool may_remove_every_line(const BuildRequest& request, const ProgramFile& list,
   return false;
 }
 
+// Lines removed while the file system left images without a name may be
+// theirs: the images are there, only unnamed.
+bool removes_beside_unnamed(const BuildRequest& request, const BuildReport& report, int unnamed_images) {
+  return report.removed_count != 0 && unnamed_images != 0 && request.confirm_removing_beside_unnamed;
+}
+
+void format_beside_unnamed(char (&reason)[LOG_BUFFER_SIZE], const std::string& list_name,
+                           const BuildReport& report, int unnamed_images) {
+  format_bounded(reason, sizeof reason,
+                 "%d image%s no 8.3 name on this file system, and the run would remove %d line%s of %s",
+                 unnamed_images, unnamed_images == 1 ? " has" : "s have", report.removed_count,
+                 report.removed_count == 1 ? "" : "s", list_name.c_str());
+}
+
+// Whether a run that removes lines beside images left without a name may
+// go on.
+bool may_remove_beside_unnamed(const BuildRequest& request, const ProgramFile& list, const BuildReport& report,
+                               int unnamed_images, const LogSink& sink) {
+  if (!removes_beside_unnamed(request, report, unnamed_images) ||
+      request.confirm_removing_beside_unnamed(report.removed_count, unnamed_images))
+    return true;
+  const std::string named = utf8_to_cp1252(list.name);
+  char reason[LOG_BUFFER_SIZE];
+  format_beside_unnamed(reason, named, report, unnamed_images);
+  log_printf(sink, {LogKind::nothing_written, named, reason}, "nothing written: %s", reason);
+  return false;
+}
+
 // A preview asks nobody, but says where the same run for real would stop.
 void say_where_a_real_run_stops(const BuildRequest& request, const ProgramFile& list,
                                 const RomTable& old_entries, const BuildReport& report,
-                                const LogSink& sink) {
-  if (!removes_every_line(old_entries, report) || !request.confirm_removing_every_line) return;
+                                int unnamed_images, const LogSink& sink) {
   const std::string named = utf8_to_cp1252(list.name);
   char reason[LOG_BUFFER_SIZE];
-  format_bounded(reason, sizeof reason, "the run would remove every line of %s (%d in all)",
-                 named.c_str(), old_line_count(list));
+  if (removes_every_line(old_entries, report) && request.confirm_removing_every_line)
+    format_bounded(reason, sizeof reason, "the run would remove every line of %s (%d in all)",
+                   named.c_str(), old_line_count(list));
+  else if (removes_beside_unnamed(request, report, unnamed_images))
+    format_beside_unnamed(reason, named, report, unnamed_images);
+  else
+    return;
   log_printf(sink, {LogKind::would_stop, named, reason}, "a real run would stop here: %s", reason);
 }
 
 }  // namespace
 
 int merge_and_write(const BuildRequest& request, RomTable& table, const LogSink& sink,
-                    BuildReport& report, FileSystem& fs) {
+                    BuildReport& report, FileSystem& fs, int unnamed_images) {
   const LauncherFiles files = read_launcher_files(request_text(request.program_dir), fs);
   const ProgramFile& list = files.list;
 
@@ -98,10 +130,11 @@ int merge_and_write(const BuildRequest& request, RomTable& table, const LogSink&
   if (request.opt_tidy_names) tidy_new_names(table, old_entries, request.tidy_keep_tags);
 
   const int result = publish_list(request, files, table, sink, report, fs, [&] {
-    return may_remove_every_line(request, list, old_entries, report, sink);
+    return may_remove_every_line(request, list, old_entries, report, sink) &&
+           may_remove_beside_unnamed(request, list, report, unnamed_images, sink);
   });
   if (result == BUILD_OK && request.opt_preview)
-    say_where_a_real_run_stops(request, list, old_entries, report, sink);
+    say_where_a_real_run_stops(request, list, old_entries, report, unnamed_images, sink);
   return result;
 }
 

@@ -14,9 +14,11 @@
 namespace quorbel {
 
 // 0, BUILD_TOO_MANY_ENTRIES, BUILD_OLD_LIST_KEPT or BUILD_WRITE_FAILED. May replace the display
-// names of table's entries with those of the old list.
+// names of table's entries with those of the old list. unnamed_images: the
+// images that the file system left without an 8.3 name, which the table
+// lacks although they are there.
 int merge_and_write(const BuildRequest& request, RomTable& table, const LogSink& sink,
-                    BuildReport& report, FileSystem& fs);
+                    BuildReport& report, FileSystem& fs, int unnamed_images = 0);
 
 // Every change to the list ends here, once the table's names are final: the
 // lines made with opt_short_initial and put in list order, the section limits

@@ -63,6 +63,7 @@ void scan_file(ScanContext& context, const LogSink& log, FolderHandle& folder, c
   }
   if (entry.short_name[0] == '\0') {
     ++context.rejected_count;
+    ++context.unnamed_images;
     log_printf(log, {LogKind::rejected, named(), "no 8.3 name"}, "rejected (no 8.3 name): %s",
                long_path);
     return;
@@ -111,6 +112,7 @@ void scan_subfolder(ScanContext& context, const LogSink& log, FolderHandle& pare
   }
   if (entry.short_name[0] == '\0') {
     ++context.rejected_count;
+    ++context.unnamed_folders;
     log_printf(log, {LogKind::skipped, long_path, "no 8.3 name"},
                "skipped folder without 8.3 name: %s", long_path);
     return;

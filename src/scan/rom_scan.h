@@ -34,6 +34,10 @@ struct ScanContext {
   LogSink log;                // may be empty
   CancelCheck cancel_check;   // may be empty
   int rejected_count = 0;
+  // Images and folders rejected for want of an 8.3 name: none given by the
+  // file system, and a long name that is not one.
+  int unnamed_images = 0;
+  int unnamed_folders = 0;
   bool cancelled = false;
   int entry_counter = 0;  // records taken up while cancel_check is set
   FileSystem* fs = &os_file_system();

@@ -107,7 +107,7 @@ REPORT_FIELDS = ["roms_found", "list_entries", "new_count", "removed_count", "ke
 RUN_FIELDS = ["exit_code", "error", "result", "real_run"] + REPORT_FIELDS + ["log"]
 LOG_KINDS = {"rejected", "skipped", "cannot_read", "removed", "unreadable_list", "warning",
              "too_many_entries", "cannot_write", "folder_not_found", "no_short_name",
-             "cancelled", "nothing_written", "would_stop"}
+             "cancelled", "nothing_written", "would_stop", "no_short_names"}
 
 
 def check_run_schema(test, report, exit_code):
@@ -313,7 +313,9 @@ class JsonOutput(CliTestCase):
             self.assertEqual((report["roms_found"], log_texts(report)), (1, []))
             self.assertEqual([l["name"] for l in self.card.list_lines()], ["Caf\u00e9 bar.rom"])
         else:
-            self.assertEqual(log_texts(report), ["rejected (no 8.3 name): ROMS\\Caf\u00e9 bar.rom"])
+            # This disk keeps no 8.3 names, and the run says so.
+            self.assertEqual(log_texts(report)[0], "rejected (no 8.3 name): ROMS\\Caf\u00e9 bar.rom")
+            self.assertEqual([l["kind"] for l in report["log"]], ["rejected", "no_short_names"])
             self.assertEqual(report["log"][0]["path"], "ROMS\\Caf\u00e9 bar.rom")
 
 
@@ -639,7 +641,7 @@ class FailuresOnStandardError(CliTestCase):
             self.skipTest("Wine's helper processes keep the pipe open")
         # Lines enough to fill the pipe many times over.
         for n in range(3000):
-            self.card.write(f"ROMS/NOSIG{n:03d}.ROM", lf.rom_image(8, signature=False))
+            self.card.write(f"ROMS/NOSG{n:04d}.ROM", lf.rom_image(8, signature=False))
         self.card.write("ROMS/GALAGA.ROM", lf.rom_image(16))
         command = " ".join(f"'{a}'" for a in cli_command([])) + " | head -2 >/dev/null"
         done = subprocess.run(["bash", "-c", command + "; echo ${PIPESTATUS[0]}"],
@@ -713,6 +715,75 @@ class EmptyingGuard(CliTestCase):
             [(7, 16, "ROMS\\GALAGA.ROM", "Galaga typed"), (7, 8, "ROMS\\GONE.ROM", "Gone")]))
         self.run_ok()
         self.assertIn("Galaga typed", [l["name"] for l in self.card.list_lines()])
+
+
+def file_system_of(path):
+    """The type of the mount that holds path, as /proc/self/mountinfo says."""
+    device = os.stat(path).st_dev
+    wanted = f"{os.major(device)}:{os.minor(device)}"
+    with open("/proc/self/mountinfo") as table:
+        for line in table:
+            fields = line.split()
+            if fields[2] == wanted:
+                return fields[fields.index("-") + 1]
+    return None
+
+
+class CopyOnADiskWithoutShortNames(CliTestCase):
+    """The card copied onto this machine's disk: its long-named images have
+    no 8.3 name there. The run says why, once, and removes no line of the
+    old list beside them unless told to."""
+
+    ADVICE = "run on the card itself, mounted as vfat, rather than a copy"
+
+    def setUp(self):
+        if WINE or not os.path.exists("/proc/self/mountinfo"):
+            self.skipTest("a Linux disk, which keeps no 8.3 names, seen by the Linux build")
+        super().setUp()
+        self.file_system = file_system_of(self.card.root)
+        self.card.write("ROMS/GALAGA.ROM", lf.rom_image(16))
+        self.card.write("ROMS/My Game.rom", lf.rom_image(8))
+        self.card.write("ROMS/Other Game.rom", lf.rom_image(8))
+        # The list as it was made on the card, where "My Game.rom" is MYGAME~1.ROM.
+        self.old = lf.encode_list([(1, 8, "ROMS\\MYGAME~1.ROM", "A name typed by hand"),
+                                   (7, 16, "ROMS\\GALAGA.ROM", "Galaga")])
+        self.card.write("romList.lch", self.old)
+
+    def explanation(self, images):
+        return (f"no 8.3 names on this file system ({self.file_system}): {images} images left "
+                f"without one; {self.ADVICE}")
+
+    def test_nothing_is_written_and_the_message_says_why(self):
+        result = self.run_cli()
+        self.assertEqual(result.returncode, 6, result.out + result.err)
+        lines = result.out.splitlines()
+        self.assertIn(self.explanation(2), lines)
+        self.assertEqual([l for l in lines if "8.3 names on this" in l], [self.explanation(2)])
+        self.assertIn("nothing written: 2 images have no 8.3 name on this file system, and the run "
+                      "would remove 1 line of romList.lch", lines)
+        self.assertIn("quorbel-cli: " + self.explanation(2), result.err.splitlines())
+        self.assertEqual(self.card.read("romList.lch"), self.old)
+        self.assertFalse(self.card.exists("romList.lch.bak"))
+        self.assertNoTemporaryFiles()
+
+    def test_json_gives_the_file_system_and_the_count(self):
+        report = self.run_json()
+        self.assertEqual(report["exit"], 6)
+        said = [l for l in report["log"] if l["kind"] == "no_short_names"]
+        self.assertEqual(said, [{"kind": "no_short_names", "path": "ROMS", "reason": self.file_system,
+                                 "text": self.explanation(2)}])
+        self.assertTrue(report["error"].startswith("nothing written: 2 images"), report["error"])
+        self.assertEqual(self.card.read("romList.lch"), self.old)
+
+    def test_force_writes_and_a_run_that_removes_nothing_goes_on(self):
+        result = self.run_cli("--force")
+        self.assertEqual(result.returncode, 0, result.out + result.err)
+        self.assertEqual([l["path"] for l in self.card.list_lines()], ["ROMS\\GALAGA.ROM"])
+        self.assertEqual(self.card.read("romList.lch.bak"), self.old)
+        # Now no line would go: the run writes, and still says why two are missing.
+        result = self.run_cli()
+        self.assertEqual(result.returncode, 0, result.out + result.err)
+        self.assertIn(self.explanation(2), result.out.splitlines())
 
 
 def terminal_screen(text, columns):

@@ -64,11 +64,17 @@ class DemoCard(NamesTestCase):
         super().setUp()
         make_demo_card.make_card(self.card.root)
 
+    def run_list(self):
+        # The demo card lies on this machine's disk, where its long-named
+        # image has no 8.3 name: a run that drops the gone ROM's line beside
+        # it asks for --force.
+        return self.run_ok("--force")
+
     def test_export_then_import_unedited_writes_nothing_at_all(self):
         for state in ("list of the earlier run", "list of a build run"):
             with self.subTest(state=state):
                 if state == "list of a build run":
-                    self.run_ok()
+                    self.run_list()
                     self.card.write("romList.lch.bak", b"an older backup")
                 exported = self.export()
                 rows = read_csv_bytes(exported)
@@ -92,7 +98,7 @@ class DemoCard(NamesTestCase):
                 self.assertEqual(self.files(), before)
 
     def test_rename_moves_a_rom_and_its_favourite_follows(self):
-        self.run_ok()
+        self.run_list()
         self.card.write("VRAX.FAV", lf.encode_favourites(
             [("ROMS\\GALAGA.ROM", 7, 0, 16, "Galaga (arcade)"),
              ("ROMS\\THEGOON.ROM", 7, 1, 32, "Goonies"),
@@ -139,7 +145,7 @@ class DemoCard(NamesTestCase):
         self.assertEqual((first["section"], first["position"], first["name"]), ("Z", 0, "Zaxxon"))
 
     def test_preview_and_json_say_what_would_change_and_write_nothing(self):
-        self.run_ok()
+        self.run_list()
         before = self.files()
         data = csv_bytes([HEADER.split(","), ["ROMS\\NEMESIS.ROM", "128", "Nemesis"],
                           ["ROMS\\GONE.ROM", "8", "Gone"]])
@@ -160,7 +166,7 @@ class DemoCard(NamesTestCase):
         self.assertEqual(self.files(), before)
 
     def test_bad_input_is_refused_with_its_line_and_nothing_is_written(self):
-        self.run_ok()
+        self.run_list()
         before = self.files()
         header = HEADER + "\r\n"
         cases = [

@@ -72,7 +72,7 @@ class Installed(unittest.TestCase):
     def test_the_installed_program_builds_a_card_list(self):
         card = tempfile.mkdtemp(prefix="card-", dir=PREFIX)
         demo_card.make(card)
-        result = run([installed("bin/quorbel-cli"), "--root", card])
+        result = run([installed("bin/quorbel-cli"), "--root", card, "--force"])
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(demo_card.run_problems(card), [])
 

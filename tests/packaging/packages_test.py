@@ -104,7 +104,7 @@ class DebianPackage(unittest.TestCase):
         self.assertEqual(first, f"quorbel-cli (Quorbel) {ARGS.version}")
         card = fresh_folder("deb-card-")
         demo_card.make(card)
-        result = run([self.program, "--root", card], text=True)
+        result = run([self.program, "--root", card, "--force"], text=True)
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(demo_card.run_problems(card), [])
 

@@ -27,7 +27,8 @@ def make(folder):
 
 def run_problems(folder):
     """What is wrong with the romList.lch that one default run left in
-    folder; empty when the run did its job."""
+    folder (with --force on a disk that keeps no 8.3 names, where the
+    long-named image has none); empty when the run did its job."""
     try:
         with open(os.path.join(folder, "romList.lch"), "rb") as f:
             lines = lf.decode_list(f.read())

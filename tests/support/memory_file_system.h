@@ -52,6 +52,8 @@ class MemoryFileSystem : public FileSystem {
   // A folder entry at path that leads to the folder at target (a linked folder).
   void add_folder_link(std::u16string_view path, std::u16string_view target);
   void remove(std::u16string_view path);
+  // What every folder lies on, as folder_volume gives it (nothing by default).
+  void set_volume(std::optional<FolderVolume> volume) { volume_ = std::move(volume); }
 
   // Makes every later `op` on path fail; times = how many times (-1: always).
   void fail(Op op, std::u16string_view path, int times = -1);
@@ -70,6 +72,9 @@ class MemoryFileSystem : public FileSystem {
   bool list_folder(std::u16string_view folder, std::vector<FoundEntry>& out) override;
   PathKind path_kind(std::u16string_view path) override;
   std::optional<FolderIdentity> folder_identity(std::u16string_view path) override;
+  std::optional<FolderVolume> folder_volume(std::u16string_view path) override {
+    return path_kind(path) == PathKind::directory ? volume_ : std::nullopt;
+  }
   std::unique_ptr<ReadHandle> open_shared_read(std::u16string_view path,
                                                OsError* error = nullptr) override;
   WriteResult write_file(std::u16string_view path, const std::uint8_t* data,
@@ -78,6 +83,7 @@ class MemoryFileSystem : public FileSystem {
   OsResult rename_replace(std::u16string_view from, std::u16string_view to) override;
 
  private:
+  std::optional<FolderVolume> volume_;
   struct Node;
   struct Impl;
   std::unique_ptr<Impl> impl_;

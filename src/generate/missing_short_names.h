@@ -1,0 +1,25 @@
+// Why a scan found images without an 8.3 name: the folder lies on a file
+// system that gives none (a copy of the card on another disk, exFAT, a FAT
+// driver that shows long names only). Said once, with what to do.
+#pragma once
+
+#include <string_view>
+
+#include "common/log.h"
+#include "platform/file_system.h"
+
+namespace quorbel {
+
+struct UnnamedCount {
+  int images = 0;
+  int folders = 0;
+};
+
+// When the scan left images or folders without an 8.3 name and the scanned
+// folder lies on a file system that gives no 8.3 names, logs it once; the
+// number of images left out so (0 when the file system is not the reason,
+// or not known).
+int explain_missing_short_names(FileSystem& fs, std::u16string_view folder, std::string_view long_prefix,
+                                const UnnamedCount& unnamed, const LogSink& sink);
+
+}  // namespace quorbel
