@@ -1,5 +1,5 @@
 # bash completion for quorbel-cli: the commands and the options of each,
-# folders for FOLDER and --root, files for show, names import and --output.
+# folders for FOLDER and --root, files for show, names import, --output and --dat.
 
 # COMPREPLY from one compgen call, a line per candidate (names may hold blanks).
 _quorbel_cli_reply() {
@@ -42,14 +42,14 @@ _quorbel_cli() {
             ;;
         *)
             options="--root --no-subfolders --no-signature --no-short-initial --no-update-list
-                     --no-favourites --preview --force --json --lang -q --quiet --help --version"
+                     --no-favourites --preview --force --dat --json --lang -q --quiet --help --version"
             operand=folder
             ;;
     esac
 
     case $prev in
         --root) _quorbel_cli_reply -d -- "$cur"; return ;;
-        --output) _quorbel_cli_reply -f -- "$cur"; return ;;
+        --output|--dat) _quorbel_cli_reply -f -- "$cur"; return ;;
         --lang) _quorbel_cli_reply -W "en fr" -- "$cur"; return ;;
     esac
     if [[ $cur == -* ]]; then
