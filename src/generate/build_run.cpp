@@ -98,7 +98,8 @@ std::vector<std::string> paths_named_by_old_list(const BuildRequest& request, Fi
 
 ScanOptions scan_options(const BuildRequest& request) {
   return {.subfolders = request.opt_subfolders != 0,
-          .check_signature = request.opt_check_signature != 0};
+          .check_signature = request.opt_check_signature != 0,
+          .keep_long_names = request.opt_tidy_names != 0};
 }
 
 int build_rom_list(const BuildRequest& request, BuildReport& report, const LogSink& sink,
