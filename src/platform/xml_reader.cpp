@@ -1,6 +1,7 @@
 #include "platform/xml_reader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "common/text_encoding.h"
@@ -67,6 +68,17 @@ std::string_view undefined_entity(std::string_view text, std::size_t at) {
 }
 
 }  // namespace
+
+bool read_xml(std::span<const std::uint8_t> document, XmlHandler& handler, XmlFailure& failure) {
+  failure = refused_xml_input(document);
+  if (!failure.reason.empty()) return false;
+  // Both parsers take the length in 32 bits.
+  if (document.size() > static_cast<std::size_t>(INT32_MAX)) {
+    failure = {0, "the file is too large"};
+    return false;
+  }
+  return parse_checked_xml(document, handler, failure);
+}
 
 XmlFailure refused_xml_input(std::span<const std::uint8_t> document) {
   const std::size_t head = std::min<std::size_t>(document.size(), 4);

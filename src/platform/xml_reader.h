@@ -39,6 +39,10 @@ struct XmlFailure {
 // stop; otherwise failure says where, and why unless the handler stopped.
 bool read_xml(std::span<const std::uint8_t> document, XmlHandler& handler, XmlFailure& failure);
 
+// The system's parser, on a document that the check below let through.
+bool parse_checked_xml(std::span<const std::uint8_t> document, XmlHandler& handler,
+                       XmlFailure& failure);
+
 // What is refused before either parser sees the bytes, so that both refuse
 // the same: text that is not UTF-8 (a byte-order mark of UTF-16 or UTF-32,
 // an encoding declaration that names another encoding, a byte that is no

@@ -4,7 +4,6 @@
 // loaded: no handler for them is set and parameter entities are not parsed.
 #include <expat.h>
 
-#include <climits>
 #include <vector>
 
 #include "platform/xml_reader.h"
@@ -72,13 +71,8 @@ void XMLCALL on_skipped_entity(void* user, const XML_Char* name, int) {
 
 }  // namespace
 
-bool read_xml(std::span<const std::uint8_t> document, XmlHandler& handler, XmlFailure& failure) {
-  failure = refused_xml_input(document);
-  if (!failure.reason.empty()) return false;
-  if (document.size() > static_cast<std::size_t>(INT_MAX)) {
-    failure = {0, "the file is too large"};
-    return false;
-  }
+bool parse_checked_xml(std::span<const std::uint8_t> document, XmlHandler& handler,
+                       XmlFailure& failure) {
   ExpatRead read;
   read.parser = XML_ParserCreate("UTF-8");
   if (read.parser == nullptr) {

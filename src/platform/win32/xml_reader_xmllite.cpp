@@ -9,7 +9,6 @@
 #include <xmllite.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -79,13 +78,8 @@ int line_of(IXmlReader& reader) {
 
 }  // namespace
 
-bool read_xml(std::span<const std::uint8_t> document, XmlHandler& handler, XmlFailure& failure) {
-  failure = refused_xml_input(document);
-  if (!failure.reason.empty()) return false;
-  if (document.size() > static_cast<std::size_t>(UINT_MAX)) {
-    failure = {0, "the file is too large"};
-    return false;
-  }
+bool parse_checked_xml(std::span<const std::uint8_t> document, XmlHandler& handler,
+                       XmlFailure& failure) {
   const CreateXmlReaderFunction create = create_xml_reader();
   ComPtr<IXmlReader> reader;
   if (create == nullptr || FAILED(create(__uuidof(IXmlReader), reinterpret_cast<void**>(reader.out()),
