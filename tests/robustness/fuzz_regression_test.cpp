@@ -28,6 +28,7 @@ const Regression REGRESSIONS[] = {
     {"empty_text", check_text, ""},
     {"empty_merge", check_merge_and_write, ""},
     {"empty_names_import", check_names_import, ""},
+    {"empty_fat_volume", check_fat_volume, ""},
     {"empty_dat", check_dat_read, ""},
     // Names with quotes of the other kind and entities: the text DAT keeps them.
     {"dat_quotes_and_entities", check_dat_read,
