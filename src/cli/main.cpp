@@ -34,6 +34,8 @@ int run_command(const CliOptions& options) {
       return export_names_command(options, stdout, stderr);
     case CliCommand::names_import:
       return import_names_command(options, stdout, stderr);
+    case CliCommand::names_tidy:
+      return tidy_names_command(options, stdout, stderr);
     case CliCommand::run:
       break;
   }

@@ -11,6 +11,7 @@
 #include "formats/romlist_format.h"
 #include "generate/favourites.h"
 #include "generate/list_order.h"
+#include "generate/tidy_names.h"
 
 namespace quorbel {
 
@@ -94,6 +95,7 @@ int merge_and_write(const BuildRequest& request, RomTable& table, const LogSink&
     log_printf(sink, {LogKind::unreadable_list, LIST_FILE_NAME, "unreadable"},
                "existing romList.lch ignored (unreadable)");
   merge_old_entries(table, old_entries, sink, report);
+  if (request.opt_tidy_names) tidy_new_names(table, old_entries, request.tidy_keep_tags);
 
   const int result = publish_list(request, files, table, sink, report, fs, [&] {
     return may_remove_every_line(request, list, old_entries, report, sink);
