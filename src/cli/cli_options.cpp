@@ -124,7 +124,12 @@ class Parser {
       }
     }
     if (take_root(argument) || take_keep_tags(argument)) return true;
-    if (std::optional<std::u16string> name = option_value(argument, u"--lang")) {
+    if (std::optional<std::u16string> dat = option_value(argument, u"--dat")) {
+      if (dat->empty())
+        result_.error = "--dat needs a file";
+      else
+        options.dat_files.push_back(*dat);
+    } else if (std::optional<std::u16string> name = option_value(argument, u"--lang")) {
       std::optional<Language> language = language_named(*name);
       if (language)
         options.language = *language;
@@ -285,6 +290,10 @@ std::string usage_text() {
          "                      it nothing is written then, exit code 6)\n"
          "  --json              print one JSON object: exit_code, error, the report\n"
          "                      and the log\n"
+         "  --dat FILE          name each image that the run adds to the list after the\n"
+         "                      game of a DAT file (Logiqx XML or ClrMamePro) whose\n"
+         "                      rom has its size and CRC32 (and SHA-1 where given);\n"
+         "                      may be given again: the first DAT that matches wins\n"
          "  --lang en|fr        language of the closing lines (default: from LC_ALL,\n"
          "                      LC_MESSAGES or LANG)\n"
          "  -q, --quiet         print only the errors and the warnings of the\n"
@@ -294,9 +303,10 @@ std::string usage_text() {
          "show FILE prints a romList.lch or VRAX.FAV file; the sections without lines\n"
          "share one line unless --all is given; with --json as JSON.\n"
          "\n"
-         "names export writes the list's display names as CSV (UTF-8, path,size_kib,name)\n"
-         "to FILE or standard output; names import sets the names of such a CSV, edited\n"
-         "in a spreadsheet, and writes romList.lch and VRAX.FAV again as a run does;\n"
+         "names export writes the list's display names as CSV (UTF-8,\n"
+         "path,size_kib,name,file) to FILE or standard output; names import sets the\n"
+         "names of such a CSV, edited in a spreadsheet, and writes romList.lch and\n"
+         "VRAX.FAV again as a run does;\n"
          "names tidy gives the lines whose name is still their file's own name (every\n"
          "line with --all) the tidy name of that file, as --tidy-names does, and\n"
          "writes them in the same way.\n"
@@ -320,6 +330,8 @@ std::string usage_text() {
          "  7    standard output could not be written\n"
          "  8    the names file given to names import has errors (nothing written)\n"
          "  10   romList.lch was written, VRAX.FAV could not be\n"
+         "  12   a DAT file cannot be used: missing, unreadable or malformed (nothing\n"
+         "       written)\n"
          "  130  interrupted (Ctrl-C)\n";
 }
 

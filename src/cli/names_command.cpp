@@ -10,6 +10,7 @@
 #include "cli/run_command.h"
 #include "common/text_encoding.h"
 #include "generate/program_files.h"
+#include "names/line_files.h"
 #include "names/names_export.h"
 #include "names/names_import.h"
 #include "names/names_tidy.h"
@@ -153,12 +154,13 @@ void write_import_json(std::FILE* out, int exit_code, const std::string& failure
 
 int export_names_command(const CliOptions& options, std::FILE* out, std::FILE* err,
                          FileSystem& fs) {
-  const RootList list = read_root_list(wide_to_utf8(launcher_root(options)), fs);
+  const std::string root = wide_to_utf8(launcher_root(options));
+  const RootList list = read_root_list(root, fs);
   if (!list.problem.empty()) {
     write_error(err, list.problem);
     return EXIT_LIST_NOT_FOUND;
   }
-  const std::string csv = names_csv(list.entries);
+  const std::string csv = names_csv(list.entries, find_line_files(root, list.entries, fs));
   if (options.output_file.empty()) {
     write_text(out, csv);
     return EXIT_DONE;

@@ -63,6 +63,7 @@ const char16_t* const EXTRA_ENGLISH[EXTRA_TEXT_COUNT] = {
     u"it: no ROM of the old list is in the folder scanned.\r\n\r\nWrite the new list anyway?",
     u"Nothing written: romList.lch stays as it was.",
     u"VRAX.FAV not written: ",
+    u"Tidy the names of new ROMs",
 };
 
 const char16_t* const EXTRA_FRENCH[EXTRA_TEXT_COUNT] = {
@@ -77,6 +78,7 @@ const char16_t* const EXTRA_FRENCH[EXTRA_TEXT_COUNT] = {
     u"Écrire quand même la nouvelle liste ?",
     u"Rien n'a été écrit : romList.lch reste tel qu'il était.",
     u"VRAX.FAV non écrit : ",
+    u"Nettoyer les noms des nouvelles ROM",
 };
 
 }  // namespace

@@ -8,6 +8,8 @@
 
 namespace quorbel {
 
+class DatNames;
+
 struct BuildRequest {
   char program_dir[1024] = {};  // UTF-8; the launcher's folder, no trailing separator
   char scan_subpath[512] = {};  // UTF-8, relative to program_dir; "\" or "/" between parts
@@ -33,6 +35,10 @@ struct BuildRequest {
   // be among those removed): the lines it would remove and the images left
   // out in, true to go on. Null: the run goes on.
   std::function<bool(int removed_lines, int unnamed_images)> confirm_removing_beside_unnamed;
+  // The roms of the run's DAT files, in their order: an image that the run
+  // adds to the list and that a rom matches by size and content is named
+  // after that rom's game. Null or empty: by its file name, as always.
+  const DatNames* dat_names = nullptr;
 };
 
 // The window's defaults: every option set but Preview; no paths yet.

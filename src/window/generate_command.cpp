@@ -22,11 +22,12 @@ void repost_pending_quit(FrontEnd& fe) {
   fe.pending_quit.reset();
 }
 
-// The six boxes, 102 to 107, in the order of the options.
+// The six boxes, 102 to 107, in the order of the options, and the box for tidy names.
 RunOptions checked_options(const FrontEnd& fe) {
-  return {is_checked(fe, ID_OPT_SUBFOLDERS), is_checked(fe, ID_OPT_SUBFOLDERS + 1),
+  return {is_checked(fe, ID_OPT_SUBFOLDERS),     is_checked(fe, ID_OPT_SUBFOLDERS + 1),
           is_checked(fe, ID_OPT_SUBFOLDERS + 2), is_checked(fe, ID_OPT_SUBFOLDERS + 3),
-          is_checked(fe, ID_OPT_SUBFOLDERS + 4), is_checked(fe, ID_OPT_PREVIEW)};
+          is_checked(fe, ID_OPT_SUBFOLDERS + 4), is_checked(fe, ID_OPT_PREVIEW),
+          is_checked(fe, ID_OPT_TIDY_NAMES)};
 }
 
 void warn(const FrontEnd& fe, HWND owner, const wchar_t* text) {

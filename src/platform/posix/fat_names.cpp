@@ -141,10 +141,20 @@ std::optional<std::string> stored_short_name(std::string_view shown, const FatCh
   // neither is ever part of an 8.3 name.
   if (shown.find_first_of("?:") != std::string_view::npos) return std::nullopt;
   if (charsets.shows_stored_bytes) return stored_by_msdos(shown, charsets);
-  if (!charsets.shown_set || !charsets.disk) return std::nullopt;
-  const std::optional<std::u16string> text = charsets.shown_set->decode(shown);
+  // ASCII needs no converter: a system without the C library's code pages
+  // still lists every ASCII name.
+  const bool ascii = std::all_of(shown.begin(), shown.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  std::optional<std::u16string> text;
+  if (charsets.shown_set) text = charsets.shown_set->decode(shown);
+  else if (ascii) text = std::u16string(shown.begin(), shown.end());
   if (!text) return std::nullopt;
-  const auto characters = charsets.disk->encode(*text);
+  std::optional<std::vector<std::string>> characters;
+  if (charsets.disk) {
+    characters = charsets.disk->encode(*text);
+  } else if (ascii) {
+    characters.emplace();
+    for (const char c : shown) characters->emplace_back(1, c);
+  }
   if (!characters) return std::nullopt;
   const std::vector<std::string> bytes = bytes_per_unit(*text, *characters);
   // The case flags are one for the base and one for the extension.

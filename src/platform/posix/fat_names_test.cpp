@@ -29,8 +29,11 @@ TEST(FatNames, StoredShortNameUnderEachCharset) {
       // Code page 850: A tilde is 0xC7 there and absent from 437.
       {"cp850 card", "S\xC3\x83OPAU~1.ROM", "codepage=850,utf8", "S\xC7OPAU~1.ROM"},
       {"A tilde on a 437 card", "S\xC3\x83OPAU~1.ROM", "codepage=437,utf8", std::nullopt},
-      {"an unknown charset, ASCII", "MYGAME~1.ROM", "codepage=437,iocharset=no-such-set", std::nullopt},
-      {"a code page vfat does not take", "GAME2.ROM", "codepage=1252,utf8", std::nullopt},
+      // Without a converter only ASCII can be told.
+      {"an unknown charset, ASCII", "MYGAME~1.ROM", "codepage=437,iocharset=no-such-set", "MYGAME~1.ROM"},
+      {"an unknown charset, accent", "CAF\xC9.ROM", "codepage=437,iocharset=no-such-set", std::nullopt},
+      {"a code page vfat does not take, ASCII", "game2.rom", "codepage=1252,utf8", "GAME2.ROM"},
+      {"a code page vfat does not take, accent", "CAF\xC3\x89.ROM", "codepage=1252,utf8", std::nullopt},
       // A card written in code page 866 ("Бой.rom" is 0x81 0x8E 0x89) under
       // the desktop default: each byte comes as the 437 character of that
       // byte and goes back to it; 0x81 is "ü" there, never raised to "Ü".
