@@ -161,11 +161,13 @@ def make(folder):
                      f"release_card {card}-lossy"]
     tidy_image = tidy_card.make(folder)
     plan += tidy_card.plan("vd" + chr(ord("a") + len(CARDS)))
+    code_page_images = code_page_cards.make(folder)
+    plan += code_page_cards.plan(chr(ord("a") + len(CARDS) + 1))
     with open(os.path.join(folder, "short-names.json"), "w") as f:
         json.dump(before, f, indent=1)
     with open(os.path.join(folder, "card-plan"), "w") as f:
         f.write("\n".join(plan) + "\n")
-    print(" ".join([image_of(folder, card[0]) for card in CARDS] + [tidy_image]))
+    print(" ".join([image_of(folder, card[0]) for card in CARDS] + [tidy_image] + code_page_images))
 
 
 class Failures:
@@ -298,6 +300,7 @@ def check(folder):
         f.expect(LOSSY_MESSAGE in [line["text"] for line in log],
                  "a lossy mount did not refuse Café.rom: " + out)
     tidy_card.check(folder, f, steps)
+    code_page_cards.check(folder, f, steps)
     gtest = steps.get("gtest FatMount")
     if f.expect(gtest is not None, "the FAT-mount tests did not run"):
         out = "\n".join(gtest["out"])
@@ -305,11 +308,12 @@ def check(folder):
                  "FatMount tests in the virtual machine:\n" + out)
     for message in f.messages:
         print("FAIL:", message)
-    print(f"{len(CARDS) + 1} cards checked, {len(f.messages)} failures")
+    print(f"{len(CARDS) + 4} cards checked, {len(f.messages)} failures")
     return 1 if f.messages else 0
 
 
 import tidy_card  # noqa: E402  (it builds on the helpers above)
+import code_page_cards  # noqa: E402
 
 if __name__ == "__main__":
     command, folder = sys.argv[1], sys.argv[2]
