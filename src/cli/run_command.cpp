@@ -11,6 +11,7 @@
 #include "cli/run_report_json.h"
 #include "common/bounded_format.h"
 #include "common/text_encoding.h"
+#include "dat/dat_names.h"
 #include "formats/romlist_format.h"
 #include "frontend/closing_lines.h"
 #include "frontend/run_request.h"
@@ -133,6 +134,14 @@ std::string progress_text(Language language, const ScanProgress& progress) {
   else
     format_bounded(text, sizeof text, "Scanning... %d entries looked at, %d ROMs found",
                    progress.entries, progress.roms);
+  // Images read whole for a DAT's names: the slow part on a card.
+  if (progress.read_whole > 0) {
+    char hashed[64];
+    format_bounded(hashed, sizeof hashed,
+                   language == Language::french ? ", %d lues pour les DAT" : ", %d read for the DATs",
+                   progress.read_whole);
+    append_bounded(text, hashed);
+  }
   return text;
 }
 
@@ -263,6 +272,13 @@ std::u16string launcher_root(const CliOptions& options) {
   return root;
 }
 
+bool load_dat_files(const CliOptions& options, DatNames& names, std::string& message,
+                    FileSystem& fs) {
+  for (const std::u16string& dat : options.dat_files)
+    if (!add_dat_file(names, dat, message, fs)) return false;
+  return true;
+}
+
 int run_list_build(const CliOptions& options, Language language, const RunConsole& console,
                    FileSystem& fs) {
   Validation v = validate(options, strings_for(language), fs);
@@ -273,6 +289,14 @@ int run_list_build(const CliOptions& options, Language language, const RunConsol
                  run_report_json(v.exit_code, v.error, std::nullopt, BuildReport{}, {}));
     return v.exit_code;
   }
+  DatNames dat_names;
+  if (std::string message; !load_dat_files(options, dat_names, message, fs)) {
+    write_error(console.err, message);
+    if (options.json)
+      write_text(console.out, run_report_json(EXIT_BAD_DAT, message, std::nullopt, BuildReport{}, {}));
+    return EXIT_BAD_DAT;
+  }
+  v.request.dat_names = &dat_names;
   // Without --force a run that would drop every line of the old list stops
   // before it writes anything: a mistyped or empty folder must not wipe out
   // the names typed into the list.
