@@ -20,6 +20,7 @@ std::string_view log_kind_name(LogKind kind) {
     case LogKind::nothing_written: return "nothing_written";
     case LogKind::would_stop: return "would_stop";
     case LogKind::no_short_names: return "no_short_names";
+    case LogKind::volume_unreadable: return "volume_unreadable";
   }
   return "unknown";
 }

@@ -27,6 +27,7 @@ enum class LogKind {
   nothing_written,   // the run ends: the old list was kept rather than emptied
   would_stop,        // a preview: the same run for real would keep the old list or ask first
   no_short_names,    // the scanned folder lies on a file system that gives no 8.3 names
+  volume_unreadable,  // the 8.3 names of a FAT volume could not be read from it
 };
 
 // The name of a kind in machine-readable output ("cannot_write").

@@ -59,7 +59,7 @@ vm_make_initramfs() {
   mkdir -p "$root/bin" "$root/lib/modules" "$root/dev" "$root/proc" "$root/sys" "$root/tmp" "$root/mnt"
   cp /bin/busybox "$root/bin/busybox"
   for m in $(vm_module_order "$version" virtio_pci virtio_blk loop vfat nls_cp437 nls_cp850 \
-               nls_ascii nls_iso8859-1 nls_utf8); do
+               nls_cp866 nls_cp932 nls_ascii nls_iso8859-1 nls_utf8 exfat); do
     cp "/lib/modules/$version/$m" "$root/lib/modules/" || { rm -rf "$root"; return 1; }
     basename "$m" >> "$root/lib/modules/order"
   done
@@ -74,6 +74,21 @@ vm_make_initramfs() {
       cp -L "$lib" "$root$lib"
     done
   done
+  # The C library's code pages, which even a static program loads at run
+  # time, with the shared C library they are built against.
+  local gconv=/usr/lib/x86_64-linux-gnu/gconv
+  if [ -d "$gconv" ]; then
+    mkdir -p "$root$gconv"
+    cp -r "$gconv/gconv-modules" "$gconv/gconv-modules.d" "$gconv/gconv-modules.cache" "$root$gconv/"
+    for m in IBM437 IBM737 IBM775 IBM850 IBM852 IBM855 IBM857 IBM860 IBM861 IBM862 IBM863 IBM864 \
+             IBM865 IBM866 IBM869 CP932 GBK UHC BIG5 CP737 CP775 IBM874 libJIS libGB libKSC; do
+      [ -f "$gconv/$m.so" ] && cp "$gconv/$m.so" "$root$gconv/"
+    done
+    for lib in $(ldd "$gconv/IBM437.so" | grep -o '/[^ ]*'); do
+      mkdir -p "$root$(dirname "$lib")"
+      cp -L "$lib" "$root$lib"
+    done
+  fi
   cp "$script" "$root/run.sh"
   cat > "$root/init" <<'INIT'
 #!/bin/busybox sh

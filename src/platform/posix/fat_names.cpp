@@ -7,10 +7,12 @@
 #include <cstring>
 
 #include "common/text_encoding.h"
+#include "platform/posix/mount_table.h"
 
 #ifdef __linux__
 #include <linux/msdos_fs.h>
 #include <sys/ioctl.h>
+#include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #endif
 
@@ -27,7 +29,7 @@ FatCharsets charsets_of_options(std::string_view type, std::string_view options)
   // only where an entry's case flags say so.
   charsets.shown_case = charsets.shows_stored_bytes ? ShownCase::lowered : ShownCase::lowered_by_flags;
   bool utf8 = false;
-  for (const std::string_view option : option_list(options)) {
+  for (const std::string_view option : split_text(options, ',')) {
     if (option.substr(0, 9) == "codepage=") {
       charsets.code_page = std::atoi(std::string(option.substr(9)).c_str());
     } else if (option.substr(0, 10) == "iocharset=") {
@@ -178,7 +180,11 @@ std::optional<std::string> stored_short_name(std::string_view shown, const FatCh
 
 #ifdef __linux__
 
-FatCharsets fat_charsets(int folder_fd) { return fat_charsets_of(mount_of(folder_fd)); }
+FatCharsets fat_charsets(int folder_fd) {
+  struct stat info;
+  if (::fstat(folder_fd, &info) != 0) return fat_charsets_of(std::nullopt);
+  return fat_charsets_of(mount_of_device(read_mountinfo(), major(info.st_dev), minor(info.st_dev)));
+}
 
 bool is_fat_folder(int folder_fd) {
   struct statfs info;

@@ -8,7 +8,7 @@ namespace quorbel {
 namespace {
 
 FatCharsets mounted(const char* options, const char* type = "vfat") {
-  return fat_charsets_of(MountEntry{type, "/dev/sdb1", "/media/card", "/", options});
+  return fat_charsets_of(MountEntry{"/", "/media/card", type, "/dev/sdb1", options});
 }
 
 TEST(FatNames, StoredShortNameUnderEachCharset) {

@@ -1,6 +1,12 @@
 #include "platform/posix/folder_volume.h"
 
+#include <sys/stat.h>
+
 #include <string_view>
+
+#ifdef __linux__
+#include <sys/sysmacros.h>
+#endif
 
 #include "common/text_encoding.h"
 
@@ -43,7 +49,9 @@ FolderVolume volume_of_mount(const MountEntry& mount) {
 #if defined(__linux__)
 
 std::optional<FolderVolume> folder_volume_of(int folder_fd) {
-  const std::optional<MountEntry> mount = mount_of(folder_fd);
+  struct stat info;
+  if (::fstat(folder_fd, &info) != 0) return std::nullopt;
+  const std::optional<MountEntry> mount = mount_of_device(read_mountinfo(), major(info.st_dev), minor(info.st_dev));
   if (!mount) return std::nullopt;
   return volume_of_mount(*mount);
 }

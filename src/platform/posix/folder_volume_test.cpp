@@ -22,7 +22,7 @@ TEST(FolderVolume, WhichMountsGiveShortNames) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type);
-    const FolderVolume volume = volume_of_mount({c.type, "/dev/sdb1", "/media/card", "/", "rw"});
+    const FolderVolume volume = volume_of_mount({"/", "/media/card", c.type, "/dev/sdb1", "rw"});
     EXPECT_EQ(volume.file_system, c.type);
     EXPECT_EQ(volume.fat, c.fat);
     EXPECT_EQ(volume.gives_short_names, c.gives_short_names);

@@ -1,6 +1,5 @@
-// The system's table of mounts (Linux: /proc/self/mountinfo), which tells
-// what a folder lies on: the file system, what it is mounted from, and the
-// options its driver was given.
+// The system's table of mounts: which file system a folder lies on, where it
+// is mounted and what it was mounted from.
 #pragma once
 
 #include <optional>
@@ -11,24 +10,21 @@
 namespace quorbel {
 
 struct MountEntry {
-  std::string type;         // "vfat", "exfat", "ext4", "fuse.fusefat", ...
-  std::string source;       // the device or image ("/dev/sdb1"), as the table gives it
-  std::string mount_point;  // where it is mounted
-  std::string root;         // the folder of the file system that is mounted there ("/" for all of it)
-  std::string options;      // the driver's own options ("rw,codepage=437,iocharset=ascii")
+  std::string root;         // the folder of the file system that is mounted ("/" for all of it)
+  std::string mount_point;
+  std::string type;         // "vfat", "fuse.fusefat", "fuseblk", ...
+  std::string source;       // the device or image, or the driver's own word for it
+  std::string options;      // the driver's options ("rw,codepage=437,...")
 };
 
-// The mount of the device major:minor in the text of a mountinfo table. When
-// the device is mounted more than once, the mount whose mount point holds
-// `path` (the deepest such one); the first of them when none does.
-std::optional<MountEntry> mount_of_device(std::string_view mountinfo, unsigned major, unsigned minor,
-                                          std::string_view path = {});
+// The parts of text between separators, empty ones kept.
+std::vector<std::string_view> split_text(std::string_view text, char separator);
 
-// The mount of the open descriptor, from this system's own table; nothing
-// where the system keeps none.
-std::optional<MountEntry> mount_of(int fd);
+// The first mount of the device major:minor in the text of
+// /proc/self/mountinfo (its "\040"-style escapes undone), or nothing.
+std::optional<MountEntry> mount_of_device(std::string_view mountinfo, unsigned major, unsigned minor);
 
-// The options of a mount one by one ("codepage=437", "utf8").
-std::vector<std::string_view> option_list(std::string_view options);
+// The whole of /proc/self/mountinfo; empty where there is none.
+std::string read_mountinfo();
 
 }  // namespace quorbel

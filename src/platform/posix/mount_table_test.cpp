@@ -1,75 +1,39 @@
+// The mount of a device, read from the text of /proc/self/mountinfo.
 #include "platform/posix/mount_table.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <filesystem>
-
-#include "support/temp_dir.h"
-
 namespace quorbel {
 namespace {
 
-constexpr std::string_view MOUNTINFO =
-    "22 1 259:1 / / rw,relatime shared:1 - ext4 /dev/root rw\n"
-    "40 22 8:17 / /media/card rw,nosuid,nodev,relatime shared:120 - vfat /dev/sdb1 "
-    "rw,codepage=850,iocharset=iso8859-1,shortname=mixed,errors=remount-ro\n"
-    "41 22 0:52 / /media/My\\040Card rw,nosuid - fuse.fusefat /tmp/card\\040one.img rw,user_id=0\n"
-    "42 22 8:17 /ROMS /srv/roms rw - vfat /dev/sdb1 rw,codepage=850\n"
-    "43 22 7:0 / /mnt/x rw - exfat /dev/loop0\n";
-
 TEST(MountTable, TheMountOfADevice) {
+  const std::string_view mountinfo =
+      "22 1 259:1 / / rw,relatime shared:1 - ext4 /dev/root rw\n"
+      "46 28 0:41 / /media/my\\040card rw,nosuid,nodev,relatime - fuse.fusefat fusefat rw,user_id=0\n"
+      "47 28 0:42 /sub /mnt/x rw shared:5 master:2 - fuse /home/me/card\\134a.img rw\n"
+      "48 28 8:17 / /media/first rw - vfat /dev/sdb1 rw,codepage=437\n"
+      "49 28 8:17 / /media/again rw - vfat /dev/sdb1 rw,codepage=850\n";
   const struct {
     unsigned major, minor;
-    const char* path;
-    const char* type;
-    const char* source;
-    const char* mount_point;
-    const char* root;
+    std::optional<MountEntry> mount;
   } cases[] = {
-      {259, 1, "/home/me", "ext4", "/dev/root", "/", "/"},
-      {8, 17, "/media/card/ROMS", "vfat", "/dev/sdb1", "/media/card", "/"},
-      // The same card bound elsewhere: the mount that holds the path.
-      {8, 17, "/srv/roms/SUB", "vfat", "/dev/sdb1", "/srv/roms", "/ROMS"},
-      // A path below neither: the first of its mounts.
-      {8, 17, "/elsewhere", "vfat", "/dev/sdb1", "/media/card", "/"},
-      // "\040" is a space; a prefix of a name is not a folder above it.
-      {0, 52, "/media/My Card/x", "fuse.fusefat", "/tmp/card one.img", "/media/My Card", "/"},
-      {8, 17, "/media/cardboard", "vfat", "/dev/sdb1", "/media/card", "/"},
-      // No options after the source.
-      {7, 0, "/mnt/x", "exfat", "/dev/loop0", "/mnt/x", "/"},
+      {0, 41, MountEntry{"/", "/media/my card", "fuse.fusefat", "fusefat", "rw,user_id=0"}},
+      {0, 42, MountEntry{"/sub", "/mnt/x", "fuse", "/home/me/card\\a.img", "rw"}},
+      {8, 17, MountEntry{"/", "/media/first", "vfat", "/dev/sdb1", "rw,codepage=437"}},
+      {8, 18, std::nullopt},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.path);
-    const std::optional<MountEntry> mount = mount_of_device(MOUNTINFO, c.major, c.minor, c.path);
-    ASSERT_TRUE(mount);
-    EXPECT_EQ(mount->type, c.type);
-    EXPECT_EQ(mount->source, c.source);
-    EXPECT_EQ(mount->mount_point, c.mount_point);
-    EXPECT_EQ(mount->root, c.root);
+    SCOPED_TRACE(testing::Message() << c.major << ":" << c.minor);
+    const std::optional<MountEntry> found = mount_of_device(mountinfo, c.major, c.minor);
+    ASSERT_EQ(found.has_value(), c.mount.has_value());
+    if (!found) continue;
+    EXPECT_EQ(found->root, c.mount->root);
+    EXPECT_EQ(found->mount_point, c.mount->mount_point);
+    EXPECT_EQ(found->type, c.mount->type);
+    EXPECT_EQ(found->source, c.mount->source);
+    EXPECT_EQ(found->options, c.mount->options);
   }
-  EXPECT_EQ(mount_of_device(MOUNTINFO, 8, 17, "")->options,
-            "rw,codepage=850,iocharset=iso8859-1,shortname=mixed,errors=remount-ro");
-  EXPECT_FALSE(mount_of_device(MOUNTINFO, 9, 9, "/"));
-  EXPECT_FALSE(mount_of_device("garbage\n\n1 2 8:17 / /x\n", 8, 17, "/x"));
-}
-
-// This machine's own table knows the folder the test writes in.
-TEST(MountTable, TheSystemsOwnTableKnowsAFolder) {
-  testing::TempDir dir;
-  const int fd = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
-  ASSERT_GE(fd, 0);
-  const std::optional<MountEntry> mount = mount_of(fd);
-  ::close(fd);
-#ifdef __linux__
-  ASSERT_TRUE(mount);
-  EXPECT_FALSE(mount->type.empty());
-  EXPECT_EQ(std::filesystem::canonical(dir.path()).string().rfind(mount->mount_point, 0), 0u) << mount->mount_point;
-#else
-  EXPECT_FALSE(mount);
-#endif
+  EXPECT_FALSE(mount_of_device("garbage\n\n1 2 0:41\n", 0, 41));
 }
 
 }  // namespace
