@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace quorbel {
 namespace {
@@ -98,13 +99,20 @@ TEST(UiStrings, ExtraTextsFollowTheActiveTable) {
   }
 }
 
-TEST(UiStrings, TheEmptyingQuestionTakesTheLineCountOnly) {
+// Each question takes its figures, as many %d as it is given, and nothing else.
+TEST(UiStrings, TheQuestionsTakeTheirFiguresOnly) {
+  const std::pair<ExtraText, std::size_t> questions[] = {{EXTRA_CONFIRM_EMPTYING, 1},
+                                                        {EXTRA_CONFIRM_REMOVING_UNNAMED, 2}};
   for (const UiStrings* strings : {&UI_STRINGS_ENGLISH, &UI_STRINGS_FRENCH}) {
-    const std::u16string question = extra_text(*strings, EXTRA_CONFIRM_EMPTYING);
-    const std::size_t first = question.find(u'%');
-    ASSERT_NE(first, std::u16string::npos);
-    EXPECT_EQ(question.substr(first, 2), u"%d");
-    EXPECT_EQ(question.find(u'%', first + 1), std::u16string::npos);
+    for (const auto& [which, figures] : questions) {
+      const std::u16string question = extra_text(*strings, which);
+      std::size_t found = 0;
+      for (std::size_t at = question.find(u'%'); at != std::u16string::npos; at = question.find(u'%', at + 2)) {
+        EXPECT_EQ(question.substr(at, 2), u"%d") << which;
+        ++found;
+      }
+      EXPECT_EQ(found, figures) << which;
+    }
   }
 }
 

@@ -35,12 +35,12 @@ void warn(const FrontEnd& fe, HWND owner, const wchar_t* text) {
 }
 
 // Asked when the run would empty the old list; No is the default answer.
-bool confirm_emptying(FrontEnd& fe, HWND owner, int old_lines) {
+// The run's question, with the figures in its text; No is the default.
+bool confirm(FrontEnd& fe, HWND owner, ExtraText question, int first, int second = 0) {
   // The lines it would remove stand in the log behind the question.
   fe.log.show_all();
   char16_t text[600];
-  format_wide_bounded(text, std::size(text), extra_text(*fe.strings, EXTRA_CONFIRM_EMPTYING),
-                      old_lines);
+  format_wide_bounded(text, std::size(text), extra_text(*fe.strings, question), first, second);
   return MessageBoxW(owner, wide(text), text_of(fe, TEXT_TITLE),
                      MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
@@ -73,10 +73,14 @@ void on_generate(FrontEnd& fe, HWND owner) {
   }
 
   // "/go" runs as it always has: nobody is there to answer.
-  if (!fe.unattended)
+  if (!fe.unattended) {
     request.confirm_removing_every_line = [&fe, owner](int old_lines) {
-      return confirm_emptying(fe, owner, old_lines);
+      return confirm(fe, owner, EXTRA_CONFIRM_EMPTYING, old_lines);
     };
+    request.confirm_removing_beside_unnamed = [&fe, owner](int removed_lines, int unnamed_images) {
+      return confirm(fe, owner, EXTRA_CONFIRM_REMOVING_UNNAMED, removed_lines, unnamed_images);
+    };
+  }
 
   fe.log.clear();
   SetWindowTextW(fe.status_line, text_of(fe, TEXT_SCANNING));

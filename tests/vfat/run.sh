@@ -9,7 +9,7 @@ cd "$(dirname "$0")/../.."
 . scripts/packages.sh
 . tests/vfat/vm.sh
 
-ensure_packages g++ cmake ninja-build libgtest-dev python3 dosfstools mtools $native_libraries $vm_packages
+ensure_packages g++ cmake ninja-build libgtest-dev python3 dosfstools mtools exfatprogs $native_libraries $vm_packages
 
 echo "=== vfat: static build of quorbel-cli and the FAT-mount tests"
 cmake --preset static -DQUORBEL_WERROR=ON >/dev/null
@@ -22,7 +22,7 @@ start=$(date +%s)
 read -r -a images <<< "$(python3 tests/vfat/cards.py make "$work")"
 vm_make_initramfs "$work/initramfs.cpio" tests/vfat/card_runs.sh \
   build/static/src/cli/quorbel-cli build/static/src/platform/platform_tests \
-  /usr/sbin/fsck.fat /usr/sbin/mkfs.fat:mkfs.vfat "$work/card-plan"
+  /usr/sbin/fsck.fat /usr/sbin/mkfs.fat:mkfs.vfat "$work/card-plan" "$work/exfat-list"
 echo "=== vfat: ${#images[@]} cards in a virtual machine ($(vm_accel))"
 if ! vm_boot "$work/initramfs.cpio" "$work/results.txt" "$work/console.txt" "${images[@]}"; then
   echo "the virtual machine failed; its console:" >&2

@@ -81,12 +81,16 @@ vm_make_initramfs() {
     mkdir -p "$root$gconv"
     cp -r "$gconv/gconv-modules" "$gconv/gconv-modules.d" "$gconv/gconv-modules.cache" "$root$gconv/"
     for m in IBM437 IBM737 IBM775 IBM850 IBM852 IBM855 IBM857 IBM860 IBM861 IBM862 IBM863 IBM864 \
-             IBM865 IBM866 IBM869 CP932 GBK UHC BIG5 CP737 CP775 IBM874 libJIS libGB libKSC; do
+             IBM865 IBM866 IBM869 CP932 GBK UHC BIG5 CP737 CP775 IBM874 libJIS libGB libKSC \
+             ISO8859-1 ISO8859-15; do
       [ -f "$gconv/$m.so" ] && cp "$gconv/$m.so" "$root$gconv/"
     done
+    # The loader is looked up beside the C library too.
+    mkdir -p "$root/lib/x86_64-linux-gnu"
     for lib in $(ldd "$gconv/IBM437.so" | grep -o '/[^ ]*'); do
       mkdir -p "$root$(dirname "$lib")"
       cp -L "$lib" "$root$lib"
+      cp -L "$lib" "$root/lib/x86_64-linux-gnu/"
     done
   fi
   cp "$script" "$root/run.sh"
