@@ -142,8 +142,10 @@ class Fat16:
 
 
 def run_log(step):
-    out = "\n".join(step["out"]) if step else ""
-    return json.loads(out) if out.startswith("{") else None
+    """The run's JSON object, after what it said on standard error."""
+    lines = step["out"] if step else []
+    starts = [i for i, line in enumerate(lines) if line.startswith("{")]
+    return json.loads("\n".join(lines[starts[0]:])) if starts else None
 
 
 def check(folder, f, steps):
