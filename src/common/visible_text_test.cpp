@@ -1,4 +1,6 @@
-#include "cli/console_text.h"
+#include "common/visible_text.h"
+
+#include "common/text_encoding.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +9,11 @@
 
 namespace quorbel {
 namespace {
+
+// What a log line or a list's field (Windows-1252) shows, in UTF-8.
+std::string shown_of(const std::string& bytes) {
+  return wide_to_utf8(visible_text(cp1252_to_wide(bytes)));
+}
 
 TEST(VisibleText, ShowsControlBytesAsEscapes) {
   const struct {
@@ -31,7 +38,7 @@ TEST(VisibleText, ShowsControlBytesAsEscapes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shown);
-    EXPECT_EQ(cp1252_to_visible_utf8(c.bytes), c.shown);
+    EXPECT_EQ(shown_of(c.bytes), c.shown);
   }
 }
 
@@ -44,7 +51,7 @@ TEST(VisibleText, IsUnambiguousAndFreeOfControls) {
   std::string bytes;
   const auto visit = [&](auto& self, std::size_t length) -> void {
     if (bytes.size() == length) {
-      const std::string shown = cp1252_to_visible_utf8(bytes);
+      const std::string shown = shown_of(bytes);
       for (std::size_t i = 0; i < shown.size(); ++i) {
         const auto c = static_cast<unsigned char>(shown[i]);
         ASSERT_TRUE(c >= 0x20 && c != 0x7F) << shown;
