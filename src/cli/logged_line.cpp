@@ -10,7 +10,9 @@ LoggedLine logged_line(const LogLine& line) {
 }
 
 std::string failure_message(const LoggedLine& line) {
-  if (line.kind != LogKind::cannot_write && line.kind != LogKind::cannot_read) return {};
+  // A line of what could not be read gives its reason itself.
+  if (line.kind == LogKind::cannot_read) return line.text;
+  if (line.kind != LogKind::cannot_write) return {};
   return line.reason.empty() ? line.text : line.text + ": " + line.reason;
 }
 

@@ -15,7 +15,7 @@ namespace quorbel {
 enum class LogKind {
   rejected,          // a ROM image the launcher cannot use
   skipped,           // a folder left out of the scan
-  cannot_read,       // a folder that could not be listed
+  cannot_read,       // a folder that could not be listed, an image that could not be read
   removed,           // a line of the old list whose ROM is gone
   unreadable_list,   // the old list could not be parsed and was ignored
   warning,           // a section over one of the launcher's limits
@@ -25,6 +25,8 @@ enum class LogKind {
   no_short_name,     // the run ends: the folder to scan has no 8.3 name
   cancelled,         // the run ends: the cancel check asked to stop
   nothing_written,   // the run ends: the old list was kept rather than emptied
+  oversized,         // an image larger than the list can say, listed at its limit
+  not_looked_at,     // lines of the old list kept as they are: their images were not looked at
 };
 
 // The name of a kind in machine-readable output ("cannot_write").

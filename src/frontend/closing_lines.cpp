@@ -24,6 +24,8 @@ std::vector<std::u16string> closing_lines(const UiStrings& strings, const BuildR
   lines.push_back(format_line(strings[TEXT_SUMMARY], report.roms_found, report.list_entries,
                               report.new_count, report.removed_count, report.kept_count,
                               report.rejected_count));
+  if (report.unchecked_count != 0)
+    lines.push_back(format_line(extra_text(strings, EXTRA_UNCHECKED_LINES), report.unchecked_count));
   if (report.fav_kept != 0 || report.fav_removed != 0) {
     lines.push_back(format_line(strings[TEXT_FAVOURITES], report.fav_kept, report.fav_removed));
   }

@@ -50,7 +50,8 @@ enum ExtraText : int {
   EXTRA_NO_WINDOW = 3,
   EXTRA_CONFIRM_EMPTYING = 4,  // one %d: the run would remove every line of the old list
   EXTRA_OLD_LIST_KEPT = 5,     // the answer was No
-  EXTRA_TEXT_COUNT = 6,
+  EXTRA_UNCHECKED_LINES = 6,   // one %d: old lines kept as they were, their ROMs not looked at
+  EXTRA_TEXT_COUNT = 7,
 };
 const char16_t* extra_text(const UiStrings& strings, ExtraText which);
 

@@ -97,6 +97,7 @@ int build_rom_list(const BuildRequest& request, BuildReport& report, const LogSi
   context.cancel_check = cancel_check;
   context.fs = &fs;
   context.progress = progress;
+  context.coverage.set_scanned_folder(folder.short_prefix, context.options.subfolders);
   scan_folder(context, folder.path, folder.short_prefix, folder.long_prefix, 0);
   report.roms_found = static_cast<int>(table.count());
   report.rejected_count = context.rejected_count;
@@ -104,7 +105,7 @@ int build_rom_list(const BuildRequest& request, BuildReport& report, const LogSi
     log_printf(sink, {LogKind::cancelled}, "cancelled");
     return BUILD_CANCELLED;
   }
-  return merge_and_write(request, table, sink, report, fs);
+  return merge_and_write(request, table, sink, report, fs, context.coverage);
 }
 
 }  // namespace quorbel

@@ -1,5 +1,6 @@
 #include "generate/merge_and_write.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -16,12 +17,13 @@ namespace quorbel {
 namespace {
 
 // Takes the display names of the entries that the old list holds over and
-// counts new and kept entries; then counts and logs the old entries that no
-// new entry matched. The old entries are distinct paths, so an old entry is
+// counts new and kept entries; then the old entries that no new entry
+// matched: gone where the scan looked (counted and logged), kept as they are
+// where it did not. The old entries are distinct paths, so an old entry is
 // still listed exactly when some new entry found it, and one index serves
 // both directions.
-void merge_old_entries(RomTable& table, const RomTable& old_entries, const LogSink& sink,
-                       BuildReport& report) {
+void merge_old_entries(RomTable& table, const RomTable& old_entries, const ScanCoverage& coverage,
+                       const LogSink& sink, BuildReport& report) {
   const PathIndex old_index(old_entries);
   std::vector<bool> still_listed(old_entries.count(), false);
   for (RomEntry& entry : table.entries) {
@@ -35,19 +37,46 @@ void merge_old_entries(RomTable& table, const RomTable& old_entries, const LogSi
     still_listed[static_cast<std::size_t>(old)] = true;
     ++report.kept_count;
   }
+  int outside = 0;
+  int unread = 0;
   for (std::size_t i = 0; i < old_entries.count(); ++i) {
     if (still_listed[i]) continue;
+    const RomEntry& old = old_entries.entries[i];
+    if (!coverage.looked_at(old.short_path)) {
+      ++(coverage.inside_scanned_folder(old.short_path) ? unread : outside);
+      RomEntry unchanged = old;
+      unchanged.scan_index = static_cast<int>(table.count());
+      push_rom_entry(table, unchanged);
+      continue;
+    }
     ++report.removed_count;
-    const char* path = old_entries.entries[i].short_path;
-    log_printf(sink, {LogKind::removed, path}, "removed from list: %s", path);
+    log_printf(sink, {LogKind::removed, old.short_path}, "removed from list: %s", old.short_path);
   }
+  report.unchecked_count = outside + unread;
+  if (outside != 0)
+    log_printf(sink, {LogKind::not_looked_at}, "kept as they are (not looked at): %d %s outside the folder scanned",
+               outside, outside == 1 ? "line" : "lines");
+  if (unread != 0)
+    log_printf(sink, {LogKind::not_looked_at},
+               "kept as they are (not looked at): %d %s of ROMs that could not be read", unread,
+               unread == 1 ? "line" : "lines");
 }
 
-// Whether a run that would empty the old list of every line it has may go on.
+// Whether the new table keeps a ROM of the old list, by its path.
+bool keeps_an_old_rom(const RomTable& table, const RomTable& old_entries) {
+  const PathIndex old_index(old_entries);
+  return std::any_of(table.entries.begin(), table.entries.end(),
+                     [&](const RomEntry& entry) { return old_index.find(short_path_of(entry)) >= 0; });
+}
+
+// Whether a run that would empty the old list of every line it has (and the
+// favourites that point at them) may go on. Also without opt_update_list:
+// the names go then, but not every ROM.
 bool may_remove_every_line(const BuildRequest& request, const ProgramFile& list,
-                           const RomTable& old_entries, const BuildReport& report,
+                           const RomTable& old_entries, const RomTable& table,
                            const LogSink& sink) {
-  if (old_entries.count() == 0 || report.kept_count != 0 || !request.confirm_removing_every_line)
+  if (old_entries.count() == 0 || !request.confirm_removing_every_line ||
+      keeps_an_old_rom(table, old_entries))
     return true;
   const int old_lines = static_cast<int>(get_u16(list.bytes.data() + ROMLIST_LINE_COUNT_AT));
   if (request.confirm_removing_every_line(old_lines)) return true;
@@ -61,19 +90,23 @@ bool may_remove_every_line(const BuildRequest& request, const ProgramFile& list,
 }  // namespace
 
 int merge_and_write(const BuildRequest& request, RomTable& table, const LogSink& sink,
-                    BuildReport& report, FileSystem& fs) {
+                    BuildReport& report, FileSystem& fs, const ScanCoverage& coverage) {
   const LauncherFiles files = read_launcher_files(request_text(request.program_dir), fs);
   const ProgramFile& list = files.list;
 
+  // Without opt_update_list the old list only tells the guard what it holds.
   RomTable old_entries;
-  if (list.bytes && request.opt_update_list &&
-      read_rom_list(list.bytes.data(), list.bytes.size(), old_entries) != ROMLIST_OK)
+  if (list.bytes && read_rom_list(list.bytes.data(), list.bytes.size(), old_entries) != ROMLIST_OK &&
+      request.opt_update_list)
     log_printf(sink, {LogKind::unreadable_list, LIST_FILE_NAME, "unreadable"},
                "existing romList.lch ignored (unreadable)");
-  merge_old_entries(table, old_entries, sink, report);
+  if (request.opt_update_list)
+    merge_old_entries(table, old_entries, coverage, sink, report);
+  else
+    report.new_count = static_cast<int>(table.count());
 
   return publish_list(request, files, table, sink, report, fs, [&] {
-    return may_remove_every_line(request, list, old_entries, report, sink);
+    return may_remove_every_line(request, list, old_entries, table, sink);
   });
 }
 

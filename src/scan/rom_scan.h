@@ -8,6 +8,7 @@
 #include "common/log.h"
 #include "formats/rom_table.h"
 #include "platform/file_system.h"
+#include "scan/scan_coverage.h"
 
 namespace quorbel {
 
@@ -37,6 +38,9 @@ struct ScanContext {
   int entry_counter = 0;  // records taken up while cancel_check is set
   FileSystem* fs = &os_file_system();
   ScanProgress* progress = nullptr;  // may be null
+  // Where the scan looked; the caller sets the folder scanned, the scan adds
+  // what is there but could not be read.
+  ScanCoverage coverage;
   // The scan's own working state.
   std::vector<FolderIdentity> folder_path;  // folders from the scanned one down
 };
