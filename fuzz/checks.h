@@ -31,4 +31,9 @@ std::string check_merge_and_write(std::span<const std::uint8_t> data);
 // writes nothing.
 std::string check_names_import(std::span<const std::uint8_t> data);
 
+// The FAT directory reader on the bytes as a volume image: every folder it
+// reaches read without a fault, no read outside the image, none repeated
+// without end, and only names a FAT entry can hold.
+std::string check_fat_volume(std::span<const std::uint8_t> data);
+
 }  // namespace quorbel::fuzz

@@ -10,7 +10,7 @@
 
 namespace quorbel {
 
-enum class CliCommand { run, show, names_export, names_import, help, version };
+enum class CliCommand { run, show, names_export, names_import, names_tidy, help, version };
 enum class Language { from_environment, english, french };
 
 // The window's option boxes (RunOptions) and what only the command line has.
@@ -21,6 +21,8 @@ struct CliOptions : RunOptions {
   std::u16string show_file;  // for show
   std::u16string names_file;   // for names import: the CSV to read
   std::u16string output_file;  // for names export; empty: standard output
+  bool keep_tags_given = false;
+  bool tidy_all = false;  // names tidy: typed names too
   bool force = false;     // write even a list that drops every line of the old one
   bool json = false;
   bool show_all = false;  // show: every section, also the empty ones

@@ -50,8 +50,10 @@ enum ExtraText : int {
   EXTRA_NO_WINDOW = 3,
   EXTRA_CONFIRM_EMPTYING = 4,  // one %d: the run would remove every line of the old list
   EXTRA_OLD_LIST_KEPT = 5,     // the answer was No
-  EXTRA_UNCHECKED_LINES = 6,   // one %d: old lines kept as they were, their ROMs not looked at
-  EXTRA_TEXT_COUNT = 7,
+  EXTRA_FAVOURITES_NOT_WRITTEN = 6,  // closing line, followed by the failure
+  EXTRA_OPT_TIDY_NAMES = 7,          // the check box for tidy names of new images
+  EXTRA_UNCHECKED_LINES = 8,  // one %d: old lines kept as they were, their ROMs not looked at
+  EXTRA_TEXT_COUNT = 9,
 };
 const char16_t* extra_text(const UiStrings& strings, ExtraText which);
 

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "formats/list_item.h"
+#include "common/log.h"
 #include "formats/rom_table.h"
+#include "generate/build_request.h"
 #include "generate/program_files.h"
 #include "platform/file_system.h"
 
@@ -22,5 +24,12 @@ struct RootList {
 
 // program_dir is UTF-8.
 RootList read_root_list(std::string_view program_dir, FileSystem& fs);
+
+// The entries, their names changed, written back as a run writes them: laid
+// out again (a name may move its lines to another section) in the scan
+// order that the old lines imply, "VRAX.FAV" re-pointed; nothing is written
+// with preview. Fills report; the results of publish_list.
+int publish_root_list(std::string_view program_dir, RootList& list, bool short_initial,
+                      bool preview, const LogSink& sink, BuildReport& report, FileSystem& fs);
 
 }  // namespace quorbel

@@ -28,6 +28,7 @@ const Regression REGRESSIONS[] = {
     {"empty_text", check_text, ""},
     {"empty_merge", check_merge_and_write, ""},
     {"empty_names_import", check_names_import, ""},
+    {"empty_fat_volume", check_fat_volume, ""},
     // A rename that moves a ROM into another section, with the 8.3 initial.
     {"names_import_rename", check_names_import,
      "\x03path,size_kib,name\r\nROMS\\GAME1.ROM,16,Zebra\r\nroms\\elite.rom,64,\xC3\x89lite II\r\n"},
