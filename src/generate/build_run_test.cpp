@@ -286,6 +286,8 @@ TEST_F(RealFolderRun, FolderNamesOutsideWindows1252ResolveToTheirOwnFolder) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.rom);
     log.lines.clear();
+    // Each run on its own: a list left by the other would keep its line.
+    stdfs::remove(dir.path() / "romList.lch");
     const std::u16string wide = utf8_to_wide(c.folder);
     const auto entry = std::find_if(listing.entries.begin(), listing.entries.end(),
                                     [&](const DirEntry& e) { return e.full_path.ends_with(wide); });
