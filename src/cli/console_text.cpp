@@ -12,7 +12,7 @@ std::string cp1252_to_visible_utf8(std::string_view bytes) {
 }
 
 std::string visible_utf8(std::string_view text) {
-  return wide_to_utf8(visible_text(utf8_to_wide(text)));
+  return wide_to_utf8(visible_line(utf8_to_wide(text)));
 }
 
 void write_text(std::FILE* stream, std::string_view text) {

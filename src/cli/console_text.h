@@ -13,8 +13,8 @@ std::string cp1252_to_utf8(std::string_view bytes);
 // The same for a person at a terminal, every control shown as an escape
 // (visible_text).
 std::string cp1252_to_visible_utf8(std::string_view bytes);
-// A UTF-8 text (a log line, a message that names a file) for a terminal, the
-// same way.
+// A UTF-8 line of a log or a message that names a file, for a terminal
+// (visible_line).
 std::string visible_utf8(std::string_view text);
 
 // The bytes as they are, with nothing added.

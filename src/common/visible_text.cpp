@@ -1,5 +1,7 @@
 #include "common/visible_text.h"
 
+#include <algorithm>
+
 namespace quorbel {
 
 namespace {
@@ -39,6 +41,11 @@ std::u16string visible_text(std::u16string_view text) {
     if (c == u'\\' && i + 1 < text.size() && begins_escape(text[i + 1])) shown += u'\\';
   }
   return shown;
+}
+
+std::u16string visible_line(std::u16string_view text) {
+  return std::any_of(text.begin(), text.end(), is_control) ? visible_text(text)
+                                                           : std::u16string(text);
 }
 
 }  // namespace quorbel

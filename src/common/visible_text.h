@@ -16,4 +16,8 @@ namespace quorbel {
 // ROMS\GAME.ROM shows as it is and no two texts are shown alike.
 std::u16string visible_text(std::u16string_view text);
 
+// A line of a log: as it is when it holds no control character, so that the
+// paths of Windows keep their single backslashes; else visible_text(text).
+std::u16string visible_line(std::u16string_view text);
+
 }  // namespace quorbel

@@ -42,6 +42,22 @@ TEST(VisibleText, ShowsControlBytesAsEscapes) {
   }
 }
 
+// A log line keeps its backslashes as they are unless it holds a control,
+// which only a crafted name brings.
+TEST(VisibleText, ALineWithoutControlsStaysAsItIs) {
+  const struct {
+    std::u16string line;
+    std::u16string shown;
+  } cases[] = {
+      {u"cannot write C:\\new\\romList.lch", u"cannot write C:\\new\\romList.lch"},
+      {u"removed from list: ROMS\\x1b", u"removed from list: ROMS\\x1b"},
+      {u"removed from list: ROMS\\\x1b[2J\r\nX.ROM",
+       u"removed from list: ROMS\\\\x1b[2J\\r\\nX.ROM"},
+      {u"\x85 and \x9F", u"\\x85 and \\x9f"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(visible_line(c.line), c.shown);
+}
+
 // No two byte strings are shown alike, and nothing shown is a control:
 // every string of up to four bytes from the characters that escapes are
 // made of, and the controls they stand for.

@@ -144,7 +144,7 @@ void on_log_line(FrontEnd& fe, const LogLine& logged) {
   line[0] = L'\0';
   MultiByteToWideChar(1252, 0, logged.text, -1, line, 2600);
   // A name's control characters would break the line or forge another.
-  append_log_line(fe, wide(visible_text(utf16(line)).c_str()));
+  append_log_line(fe, wide(visible_line(utf16(line)).c_str()));
 }
 
 void append_log_line(FrontEnd& fe, const wchar_t* text) { fe.log.append(utf16(text)); }
