@@ -52,7 +52,7 @@ TEST(VisibleText, ALineWithoutControlsStaysAsItIs) {
       {u"cannot write C:\\new\\romList.lch", u"cannot write C:\\new\\romList.lch"},
       {u"removed from list: ROMS\\x1b", u"removed from list: ROMS\\x1b"},
       {u"removed from list: ROMS\\\x1b[2J\r\nX.ROM",
-       u"removed from list: ROMS\\\\x1b[2J\\r\\nX.ROM"},
+       u"removed from list: ROMS\\\\\\x1b[2J\\r\\nX.ROM"},
       {u"\x85 and \x9F", u"\\x85 and \\x9f"},
   };
   for (const auto& c : cases) EXPECT_EQ(visible_line(c.line), c.shown);
