@@ -10,8 +10,9 @@ LoggedLine logged_line(const LogLine& line) {
 }
 
 std::string failure_message(const LoggedLine& line) {
-  // A line of what could not be read gives its reason itself.
-  if (line.kind == LogKind::cannot_read) return line.text;
+  // These lines give their reason in their text.
+  if (line.kind == LogKind::cannot_read || line.kind == LogKind::volume_unreadable)
+    return line.text;
   if (line.kind != LogKind::cannot_write) return {};
   return line.reason.empty() ? line.text : line.text + ": " + line.reason;
 }
