@@ -64,6 +64,8 @@ const char16_t* const EXTRA_ENGLISH[EXTRA_TEXT_COUNT] = {
     u"Nothing written: romList.lch stays as it was.",
     u"VRAX.FAV not written: ",
     u"Tidy the names of new ROMs",
+    u"Lines of the old list kept as they were (their ROMs lie outside the folder scanned or could "
+    u"not be read): %d.",
     u"This run would remove %d lines of romList.lch, and the names typed into them, while %d "
     u"images have no 8.3 name on this drive (see the log): their lines may be among them.\r\n\r\n"
     u"Write the new list anyway?",
@@ -82,6 +84,8 @@ const char16_t* const EXTRA_FRENCH[EXTRA_TEXT_COUNT] = {
     u"Rien n'a été écrit : romList.lch reste tel qu'il était.",
     u"VRAX.FAV non écrit : ",
     u"Nettoyer les noms des nouvelles ROM",
+    u"Lignes de l'ancienne liste conservées telles quelles (leurs ROM sont hors du dossier "
+    u"analysé ou n'ont pas pu être lues) : %d.",
     u"Cette génération retirerait %d lignes de romList.lch, et les noms qui y ont été saisis, "
     u"alors que %d ROM n'ont pas de nom 8.3 sur ce lecteur (voir le journal) : leurs lignes "
     u"peuvent en faire partie.\r\n\r\nÉcrire quand même la nouvelle liste ?",

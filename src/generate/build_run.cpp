@@ -138,6 +138,7 @@ int build_rom_list(const BuildRequest& request, BuildReport& report, const LogSi
     namer.emplace(*request.dat_names, paths_named_by_old_list(request, fs));
     context.namer = &*namer;
   }
+  context.coverage.set_scanned_folder(folder.short_prefix, context.options.subfolders);
   scan_folder(context, folder.path, folder.short_prefix, folder.long_prefix, 0);
   report.roms_found = static_cast<int>(table.count());
   report.rejected_count = context.rejected_count;
@@ -148,7 +149,7 @@ int build_rom_list(const BuildRequest& request, BuildReport& report, const LogSi
   const int unnamed_images =
       explain_missing_short_names(fs, folder.path, folder.long_prefix,
                                   {context.unnamed_images, context.unnamed_folders}, sink);
-  return merge_and_write(request, table, sink, report, fs, unnamed_images);
+  return merge_and_write(request, table, sink, report, fs, context.coverage, unnamed_images);
 }
 
 }  // namespace quorbel
