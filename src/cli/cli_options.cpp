@@ -50,13 +50,17 @@ class Parser {
     } else if (arguments_.size() > 1 && arguments_[1] == u"names") {
       const std::u16string_view action =
           arguments_.size() > 2 ? std::u16string_view(arguments_[2]) : std::u16string_view();
-      if (action == u"export")
-        result_.options.command = CliCommand::names_export;
-      else if (action == u"import")
-        result_.options.command = CliCommand::names_import;
-      else
-        result_.error = "names takes export or import";
       first = 3;
+      if (action == u"export") {
+        result_.options.command = CliCommand::names_export;
+      } else if (action == u"import") {
+        result_.options.command = CliCommand::names_import;
+      } else if (action == u"--help" || action == u"-h") {
+        result_.options.command = CliCommand::help;
+        return result_;
+      } else {
+        result_.error = "names takes export or import";
+      }
     }
     bool options_ended = false;
     for (index_ = first; index_ < arguments_.size() && result_.error.empty(); ++index_) {
@@ -80,7 +84,11 @@ class Parser {
   }
 
  private:
+  // Only the commands that take --json answer a usage error in JSON.
   bool asks_for_json(std::size_t first) const {
+    if (arguments_.size() > 1 && arguments_[1] == u"names" &&
+        result_.options.command != CliCommand::names_import)
+      return false;
     for (std::size_t i = first; i < arguments_.size() && arguments_[i] != u"--"; ++i)
       if (arguments_[i] == u"--json") return true;
     return false;
@@ -141,7 +149,11 @@ class Parser {
       if (argument == u"--preview")
         options.preview = true;
       else if (argument == u"--no-short-initial")
-        options.short_initial = false;
+        options.names_short_initial = false;
+      else if (argument == u"--short-initial")
+        options.names_short_initial = true;
+      else if (argument == u"--yes" || argument == u"-y")
+        options.accept_spreadsheet_changes = true;
       else if (argument == u"--json")
         options.json = true;
       else if (result_.error.empty())
@@ -219,7 +231,8 @@ std::string usage_text() {
   return "Usage: quorbel-cli [OPTIONS] [FOLDER]\n"
          "  or:  quorbel-cli show FILE [--json] [--all]\n"
          "  or:  quorbel-cli names export [--root DIR] [--output FILE]\n"
-         "  or:  quorbel-cli names import FILE [--root DIR] [--preview] [--no-short-initial] [--json]\n"
+         "  or:  quorbel-cli names import FILE [--root DIR] [--preview] [--yes]\n"
+         "                           [--short-initial | --no-short-initial] [--json]\n"
          "\n"
          "Builds the launcher's romList.lch from the ROM images (*.rom) in FOLDER and\n"
          "points VRAX.FAV at the same ROMs again. FOLDER must lie inside the root;\n"
@@ -252,7 +265,10 @@ std::string usage_text() {
          "\n"
          "names export writes the list's display names as CSV (UTF-8, path,size_kib,name)\n"
          "to FILE or standard output; names import sets the names of such a CSV, edited\n"
-         "in a spreadsheet, and writes romList.lch and VRAX.FAV again as a run does.\n"
+         "in a spreadsheet, and writes romList.lch and VRAX.FAV again as a run does,\n"
+         "under the 8.3 initial too where the list has such lines. It refuses names that\n"
+         "look changed by the spreadsheet (a number, a date, a formula's result) unless\n"
+         "--yes is given.\n"
          "\n"
          "Output: the log and the closing lines (or the JSON object) go to standard\n"
          "output; every failure is also said on standard error, as one line\n"
@@ -270,7 +286,10 @@ std::string usage_text() {
          "  6    refused: the run would remove every line of the old list (--force\n"
          "       does it anyway)\n"
          "  7    standard output could not be written\n"
-         "  8    the names file given to names import has errors (nothing written)\n"
+         "  8    the names file given to names import has errors, or changes that look\n"
+         "       like a spreadsheet's (nothing written)\n"
+         "  11   a file the command was asked to write (names export --output) could\n"
+         "       not be written\n"
          "  130  interrupted (Ctrl-C)\n";
 }
 

@@ -19,14 +19,11 @@ namespace quorbel {
 
 namespace {
 
-std::string plural(int count, const char* one, const char* many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
 int exit_code_of_import(int result) {
   switch (result) {
     case NAMES_NO_LIST: return EXIT_LIST_NOT_FOUND;
-    case NAMES_BAD_INPUT: return EXIT_BAD_NAMES_FILE;
+    case NAMES_BAD_INPUT:
+    case NAMES_SPREADSHEET_CHANGES: return EXIT_BAD_NAMES_FILE;
     default: return exit_code_for(result);
   }
 }
@@ -46,8 +43,13 @@ std::string failure_of(int result, const NamesImportReport& report, const std::s
     case BUILD_OK: return {};
     case NAMES_NO_LIST: return report.problem;
     case NAMES_BAD_INPUT:
-      return file + ": " + plural(static_cast<int>(report.errors.size()), "row", "rows") +
+      return file + ": " + counted(static_cast<int>(report.errors.size()), "row", "rows") +
              " in error - nothing written";
+    case NAMES_SPREADSHEET_CHANGES:
+      return file + ": " +
+             counted(static_cast<int>(report.spreadsheet_changes.size()), "name looks", "names look") +
+             " changed by a spreadsheet program, not typed - nothing written (--yes takes them "
+             "as they are)";
     default: {
       const std::string message = log.empty() ? std::string() : failure_message(log.back());
       return message.empty() ? std::string("the list could not be written") : message;
@@ -62,7 +64,13 @@ void write_import_text(std::FILE* out, std::FILE* err, int result, const NamesIm
       write_error(err, file + ", line " + std::to_string(e.line) + ": " + e.text);
   }
   const std::string failure = failure_of(result, report, file, log);
-  if (result == NAMES_NO_LIST || result == NAMES_BAD_INPUT) {
+  if (result == NAMES_SPREADSHEET_CHANGES) {
+    for (const SpreadsheetChange& s : report.spreadsheet_changes)
+      write_error(err, file + ", line " + std::to_string(s.line) + ": " + s.change.path + ": \"" +
+                           s.change.old_name + "\" -> \"" + s.change.new_name + "\" looks like " +
+                           s.looks_like + " that a spreadsheet program made of the name");
+  }
+  if (result == NAMES_NO_LIST || result == NAMES_BAD_INPUT || result == NAMES_SPREADSHEET_CHANGES) {
     write_error(err, failure);
     return;
   }
@@ -71,11 +79,16 @@ void write_import_text(std::FILE* out, std::FILE* err, int result, const NamesIm
     text += "changed: " + c.path + ": \"" + c.old_name + "\" -> \"" + c.new_name + "\"\n";
   for (const CsvRowNote& u : report.unknown)
     text += "not in the list (line " + std::to_string(u.line) + "): " + u.text + "\n";
+  if (report.layout_guessed)
+    text += std::string("The list does not show whether ROMs stand under their 8.3 initial too: "
+                        "laid out ") +
+            (report.short_initial ? "with" : "without") +
+            " those lines, as a run does (--short-initial or --no-short-initial to choose).\n";
   for (const LoggedLine& line : log) text += line.text + "\n";
-  text += plural(report.changed, "name", "names") + " changed, " +
+  text += counted(report.changed, "name", "names") + " changed, " +
           std::to_string(report.unchanged) + " unchanged, " +
-          plural(static_cast<int>(report.unknown.size()), "row", "rows") + " not in the list, " +
-          plural(static_cast<int>(report.errors.size()), "row", "rows") + " in error.\n";
+          counted(static_cast<int>(report.unknown.size()), "row", "rows") + " not in the list, " +
+          counted(static_cast<int>(report.errors.size()), "row", "rows") + " in error.\n";
   const BuildReport& list = report.list;
   if (list.fav_written || (preview && list.fav_kept + list.fav_removed > 0))
     text += "Favourites: " + std::to_string(list.fav_kept) + " kept, " +
@@ -84,6 +97,15 @@ void write_import_text(std::FILE* out, std::FILE* err, int result, const NamesIm
   if (!outcome.empty()) text += outcome + "\n";
   write_text(out, text);
   if (!failure.empty()) write_error(err, failure);
+}
+
+const char* layout_source_name(LayoutSource source) {
+  switch (source) {
+    case LayoutSource::option: return "option";
+    case LayoutSource::list: return "list";
+    case LayoutSource::run_default: return "run_default";
+  }
+  return "run_default";
 }
 
 void write_import_json(std::FILE* out, int exit_code, const std::string& failure,
@@ -112,9 +134,20 @@ void write_import_json(std::FILE* out, int exit_code, const std::string& failure
   json.end_array().key("errors").begin_array();
   for (const CsvRowNote& e : report.errors)
     json.begin_object().field("line", e.line).field("message", e.text).end_object();
-  const BuildReport& list = report.list;
+  json.end_array().key("spreadsheet_changes").begin_array();
+  for (const SpreadsheetChange& s : report.spreadsheet_changes)
+    json.begin_object()
+        .field("line", s.line)
+        .field("path", s.change.path)
+        .field("old_name", s.change.old_name)
+        .field("new_name", s.change.new_name)
+        .field("looks_like", s.looks_like)
+        .end_object();
   json.end_array()
-      .field("list_entries", list.list_entries)
+      .field("short_initial", report.short_initial)
+      .field("layout", layout_source_name(report.layout));
+  const BuildReport& list = report.list;
+  json.field("list_entries", list.list_entries)
       .field("warning_count", list.warning_count)
       .field("list_written", list.list_written)
       .field("fav_written", list.fav_written)
@@ -147,9 +180,9 @@ int export_names_command(const CliOptions& options, std::FILE* out, std::FILE* e
   if (!write_file_safely(path.c_str(), reinterpret_cast<const std::uint8_t*>(csv.data()),
                          csv.size(), fs, &error)) {
     write_error(err, with_os_reason("cannot write " + wide_to_utf8(options.output_file), error));
-    return EXIT_OUTPUT_FAILED;
+    return EXIT_FILE_NOT_WRITTEN;
   }
-  write_text(out, plural(static_cast<int>(list.entries.count()), "ROM", "ROMs") + " written to " +
+  write_text(out, counted(static_cast<int>(list.entries.count()), "ROM", "ROMs") + " written to " +
                       wide_to_utf8(options.output_file) + ".\n");
   return EXIT_DONE;
 }
@@ -157,8 +190,19 @@ int export_names_command(const CliOptions& options, std::FILE* out, std::FILE* e
 int import_names_command(const CliOptions& options, std::FILE* out, std::FILE* err,
                          FileSystem& fs) {
   const std::string file = wide_to_utf8(options.names_file);
+  const std::u16string path = make_absolute(options.names_file);
   OsError error = 0;
-  const ByteBuffer csv = read_whole_file(make_absolute(options.names_file), fs, &error);
+  // A file too big is refused before it is read.
+  std::string too_big;
+  if (const std::unique_ptr<ReadHandle> handle = fs.open_shared_read(path, &error))
+    too_big = names_file_size_problem(handle->size());
+  if (!too_big.empty()) {
+    const std::string failure = file + ": " + too_big + " - nothing written";
+    write_error(err, failure);
+    if (options.json) write_import_json(out, EXIT_BAD_NAMES_FILE, failure, {}, {}, options.preview);
+    return EXIT_BAD_NAMES_FILE;
+  }
+  const ByteBuffer csv = read_whole_file(path, fs, &error);
   if (!csv) {
     const std::string failure = with_os_reason("cannot read " + file, error);
     write_error(err, failure);
@@ -166,8 +210,9 @@ int import_names_command(const CliOptions& options, std::FILE* out, std::FILE* e
     return EXIT_USAGE;
   }
   NamesImportOptions import;
-  import.short_initial = options.short_initial;
+  import.short_initial = options.names_short_initial;
   import.preview = options.preview;
+  import.accept_spreadsheet_changes = options.accept_spreadsheet_changes;
   // The lines that the list's layout logs (warnings, write failures), in UTF-8.
   std::vector<LoggedLine> log;
   NamesImportReport report;

@@ -4,6 +4,7 @@
 
 #include "common/text_encoding.h"
 #include "names/csv.h"
+#include "names/spreadsheet_text.h"
 
 namespace quorbel {
 
@@ -14,10 +15,12 @@ std::string names_csv(const RomTable& entries) {
   out += csv_record(header);
   for (const RomEntry& entry : entries.entries) {
     // Paths are ASCII or the ANSI code page's; read as Windows-1252 like the names.
-    const std::string path = wide_to_utf8(cp1252_to_wide(short_path_of(entry)));
+    const std::string path =
+        spreadsheet_safe_text(wide_to_utf8(cp1252_to_wide(short_path_of(entry))));
     const std::string size = std::to_string(entry.size_kib);
-    const std::string name = wide_to_utf8(cp1252_to_wide(display_name_of(entry)));
-    const std::array<std::string_view, 3> row = {path, size, name};
+    const std::string name =
+        spreadsheet_safe_text(wide_to_utf8(cp1252_to_wide(display_name_of(entry))));
+    const std::array<CsvField, 3> row = {{{path, true}, {size, false}, {name, true}}};
     out += csv_record(row);
   }
   return out;

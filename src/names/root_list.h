@@ -2,6 +2,7 @@
 // its distinct entries and its lines, or why there is none to work on.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,5 +23,10 @@ struct RootList {
 
 // program_dir is UTF-8.
 RootList read_root_list(std::string_view program_dir, FileSystem& fs);
+
+// Whether the list's lines hold each ROM under the initial of its 8.3 name
+// too, as a build run lays them out by default; none when they do not show
+// it (every name begins as its 8.3 name does).
+std::optional<bool> lists_short_initial_lines(const RootList& list);
 
 }  // namespace quorbel

@@ -128,7 +128,7 @@ class Completion(unittest.TestCase):
             (["names", ""], ["export", "import"]),
             (["names", "export", "--"], ["--root", "--output", "--help"]),
             (["names", "import", "--"],
-             ["--root", "--preview", "--no-short-initial", "--json", "--help"]),
+             ["--root", "--preview", "--yes", "--short-initial", "--no-short-initial", "--json", "--help"]),
             (["--root", "sha"], ["share"]),
             (["--root", "=", "sha"], ["share"]),
         ]
