@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 ensure_packages g++ cmake ninja-build libgtest-dev googletest libbenchmark-dev python3 \
   clang libclang-rt-14-dev dosfstools \
   g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth xdotool imagemagick \
-  help2man man-db dpkg-dev lintian
+  help2man man-db dpkg-dev lintian libreoffice-calc
 
 jobs=$(nproc)
 # CI kills the crash-consistency runs fewer times than a developer's run does.
