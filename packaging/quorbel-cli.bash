@@ -28,7 +28,7 @@ _quorbel_cli() {
             ;;
         names)
             if [[ $COMP_CWORD -eq 2 ]]; then
-                _quorbel_cli_reply -W "export import" -- "$cur"
+                _quorbel_cli_reply -W "export import tidy" -- "$cur"
                 return
             fi
             case ${COMP_WORDS[2]} in
@@ -37,12 +37,16 @@ _quorbel_cli() {
                     options="--root --preview --yes --short-initial --no-short-initial --json --help"
                     operand=file
                     ;;
+                tidy)
+                    options="--root --preview --all --keep-tags --no-short-initial --json --help"
+                    ;;
                 *) return ;;
             esac
             ;;
         *)
             options="--root --no-subfolders --no-signature --no-short-initial --no-update-list
-                     --no-favourites --preview --force --json --lang -q --quiet --help --version"
+                     --no-favourites --preview --tidy-names --keep-tags --force --json --lang
+                     -q --quiet --help --version"
             operand=folder
             ;;
     esac
@@ -51,6 +55,7 @@ _quorbel_cli() {
         --root) _quorbel_cli_reply -d -- "$cur"; return ;;
         --output) _quorbel_cli_reply -f -- "$cur"; return ;;
         --lang) _quorbel_cli_reply -W "en fr" -- "$cur"; return ;;
+        --keep-tags) _quorbel_cli_reply -W "region language version" -- "$cur"; return ;;
     esac
     if [[ $cur == -* ]]; then
         _quorbel_cli_reply -W "$options" -- "$cur"

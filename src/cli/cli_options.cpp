@@ -5,6 +5,7 @@
 
 #include "common/program_version.h"
 #include "common/text_encoding.h"
+#include "generate/tidy_names.h"
 
 namespace quorbel {
 
@@ -23,6 +24,7 @@ constexpr Flag FLAGS[] = {
     {u"--no-update-list", &CliOptions::update_list, false},
     {u"--no-favourites", &CliOptions::update_favourites, false},
     {u"--preview", &CliOptions::preview, true},
+    {u"--tidy-names", &CliOptions::tidy_names, true},
     {u"--force", &CliOptions::force, true},
     {u"--json", &CliOptions::json, true},
     {u"-q", &CliOptions::quiet, true},
@@ -55,11 +57,13 @@ class Parser {
         result_.options.command = CliCommand::names_export;
       } else if (action == u"import") {
         result_.options.command = CliCommand::names_import;
+      } else if (action == u"tidy") {
+        result_.options.command = CliCommand::names_tidy;
       } else if (action == u"--help" || action == u"-h") {
         result_.options.command = CliCommand::help;
         return result_;
       } else {
-        result_.error = "names takes export or import";
+        result_.error = "names takes export, import or tidy";
       }
     }
     bool options_ended = false;
@@ -79,6 +83,9 @@ class Parser {
     if (result_.error.empty() && result_.options.command == CliCommand::names_import &&
         result_.options.names_file.empty())
       result_.error = "names import needs the FILE to read";
+    if (result_.error.empty() && result_.options.command == CliCommand::run &&
+        result_.options.keep_tags_given && !result_.options.tidy_names)
+      result_.error = "--keep-tags goes with --tidy-names";
     if (!result_.error.empty()) result_.options.json = asks_for_json(first);
     return result_;
   }
@@ -87,7 +94,8 @@ class Parser {
   // Only the commands that take --json answer a usage error in JSON.
   bool asks_for_json(std::size_t first) const {
     if (arguments_.size() > 1 && arguments_[1] == u"names" &&
-        result_.options.command != CliCommand::names_import)
+        result_.options.command != CliCommand::names_import &&
+        result_.options.command != CliCommand::names_tidy)
       return false;
     for (std::size_t i = first; i < arguments_.size() && arguments_[i] != u"--"; ++i)
       if (arguments_[i] == u"--json") return true;
@@ -124,7 +132,7 @@ class Parser {
         return true;
       }
     }
-    if (take_root(argument)) return true;
+    if (take_root(argument) || take_keep_tags(argument)) return true;
     if (std::optional<std::u16string> name = option_value(argument, u"--lang")) {
       std::optional<Language> language = language_named(*name);
       if (language)
@@ -138,13 +146,27 @@ class Parser {
   }
 
   static bool is_names_command(CliCommand command) {
-    return command == CliCommand::names_export || command == CliCommand::names_import;
+    return command == CliCommand::names_export || command == CliCommand::names_import ||
+           command == CliCommand::names_tidy;
   }
 
   void take_names_option(std::u16string_view argument) {
     CliOptions& options = result_.options;
     const bool importing = options.command == CliCommand::names_import;
     if (take_root(argument)) return;
+    if (options.command == CliCommand::names_tidy) {
+      if (argument == u"--preview")
+        options.preview = true;
+      else if (argument == u"--all")
+        options.tidy_all = true;
+      else if (argument == u"--no-short-initial")
+        options.short_initial = false;
+      else if (argument == u"--json")
+        options.json = true;
+      else if (!take_keep_tags(argument) && result_.error.empty())
+        result_.error = "unknown option for names tidy: " + utf8(argument);
+      return;
+    }
     if (importing) {
       if (argument == u"--preview")
         options.preview = true;
@@ -168,6 +190,21 @@ class Parser {
     } else if (result_.error.empty()) {
       result_.error = "unknown option for names export: " + utf8(argument);
     }
+  }
+
+  // True when argument is --keep-tags: its classes are taken, or the error set.
+  bool take_keep_tags(std::u16string_view argument) {
+    std::optional<std::u16string> value = option_value(argument, u"--keep-tags");
+    if (!value) return false;
+    const std::optional<unsigned> keep = parse_keep_tags(utf8(*value));
+    if (keep) {
+      result_.options.keep_tags = *keep;
+      result_.options.keep_tags_given = true;
+    } else if (result_.error.empty()) {
+      result_.error = "--keep-tags takes region, language and version, separated by commas; given: '" +
+                      utf8(*value) + "'";
+    }
+    return true;
   }
 
   // True when argument is --root: its value is taken, or the error set.
@@ -199,8 +236,10 @@ class Parser {
 
   void take_operand(const std::u16string& argument) {
     CliOptions& options = result_.options;
-    if (options.command == CliCommand::names_export) {
-      result_.error = "names export takes no path; given: " + utf8(argument);
+    if (options.command == CliCommand::names_export || options.command == CliCommand::names_tidy) {
+      result_.error = std::string(options.command == CliCommand::names_export ? "names export"
+                                                                             : "names tidy") +
+                      " takes no path; given: " + utf8(argument);
       return;
     }
     std::u16string& slot = options.command == CliCommand::show           ? options.show_file
@@ -233,10 +272,15 @@ std::string usage_text() {
          "  or:  quorbel-cli names export [--root DIR] [--output FILE]\n"
          "  or:  quorbel-cli names import FILE [--root DIR] [--preview] [--yes]\n"
          "                           [--short-initial | --no-short-initial] [--json]\n"
+         "  or:  quorbel-cli names tidy [--root DIR] [--preview] [--all] [--keep-tags CLASSES]\n"
+         "                  [--no-short-initial] [--json]\n"
          "\n"
          "Builds the launcher's romList.lch from the ROM images (*.rom) in FOLDER and\n"
          "points VRAX.FAV at the same ROMs again. FOLDER must lie inside the root;\n"
          "by default it is the root's ROMS folder when there is one, else the root.\n"
+         "A relative FOLDER that is no folder from the current directory is taken\n"
+         "from the root. Without FOLDER and --root, the current directory must hold\n"
+         "ROMS or romList.lch.\n"
          "\n"
          "Options:\n"
          "  --root DIR          the launcher's folder, which holds romList.lch and\n"
@@ -263,12 +307,15 @@ std::string usage_text() {
          "show FILE prints a romList.lch or VRAX.FAV file; the sections without lines\n"
          "share one line unless --all is given; with --json as JSON.\n"
          "\n"
-         "names export writes the list's display names as CSV (UTF-8, path,size_kib,name)\n"
-         "to FILE or standard output; names import sets the names of such a CSV, edited\n"
-         "in a spreadsheet, and writes romList.lch and VRAX.FAV again as a run does,\n"
-         "under the 8.3 initial too where the list has such lines. It refuses names that\n"
-         "look changed by the spreadsheet (a number, a date, a formula's result) unless\n"
-         "--yes is given.\n"
+         "names export writes the list's display names as CSV (UTF-8,\n"
+         "path,size_kib,name,file) to FILE or standard output; names import sets the\n"
+         "names of such a CSV, edited in a spreadsheet, and writes romList.lch and\n"
+         "VRAX.FAV again as a run does, under the 8.3 initial too where the list has\n"
+         "such lines; it refuses names that look changed by the spreadsheet (a number,\n"
+         "a date, a formula's result) unless --yes is given;\n"
+         "names tidy gives the lines whose name is still their file's own name (every\n"
+         "line with --all) the tidy name of that file, as --tidy-names does, and\n"
+         "writes them in the same way.\n"
          "\n"
          "Output: the log and the closing lines (or the JSON object) go to standard\n"
          "output; every failure is also said on standard error, as one line\n"
@@ -279,7 +326,7 @@ std::string usage_text() {
          "       written)\n"
          "  1    the folder to scan (names export: the list) was not found or has no\n"
          "       8.3 name; show: the file cannot be read, is damaged or is foreign\n"
-         "  2    usage error\n"
+         "  2    usage error (also: no card named, FOLDER outside the root)\n"
          "  3    out of memory\n"
          "  4    too many entries (over 65535 lines)\n"
          "  5    romList.lch could not be written\n"
@@ -288,6 +335,7 @@ std::string usage_text() {
          "  7    standard output could not be written\n"
          "  8    the names file given to names import has errors, or changes that look\n"
          "       like a spreadsheet's (nothing written)\n"
+         "  10   romList.lch was written, VRAX.FAV could not be\n"
          "  11   a file the command was asked to write (names export --output) could\n"
          "       not be written\n"
          "  130  interrupted (Ctrl-C)\n";

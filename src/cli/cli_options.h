@@ -11,7 +11,7 @@
 
 namespace quorbel {
 
-enum class CliCommand { run, show, names_export, names_import, help, version };
+enum class CliCommand { run, show, names_export, names_import, names_tidy, help, version };
 enum class Language { from_environment, english, french };
 
 // The window's option boxes (RunOptions) and what only the command line has.
@@ -25,6 +25,8 @@ struct CliOptions : RunOptions {
   // names import: lines under the 8.3 initial too or not; none: as the list has them
   std::optional<bool> names_short_initial;
   bool accept_spreadsheet_changes = false;  // names import --yes
+  bool keep_tags_given = false;
+  bool tidy_all = false;  // names tidy: typed names too
   bool force = false;     // write even a list that drops every line of the old one
   bool json = false;
   bool show_all = false;  // show: every section, also the empty ones

@@ -18,6 +18,7 @@ inline constexpr int EXIT_OLD_LIST_KEPT = 6;  // the run would have emptied the 
 inline constexpr int EXIT_OUTPUT_FAILED = 7;  // standard output could not be written
 inline constexpr int EXIT_LIST_NOT_FOUND = 1;  // names: no readable list in the root
 inline constexpr int EXIT_BAD_NAMES_FILE = 8;  // names import: nothing written
+inline constexpr int EXIT_FAVOURITES_NOT_WRITTEN = 10;  // the list was written, VRAX.FAV not
 inline constexpr int EXIT_FILE_NOT_WRITTEN = 11;  // names export --output FILE
 static_assert(INTERRUPTED_EXIT == 130);
 

@@ -18,6 +18,7 @@ std::string_view log_kind_name(LogKind kind) {
     case LogKind::no_short_name: return "no_short_name";
     case LogKind::cancelled: return "cancelled";
     case LogKind::nothing_written: return "nothing_written";
+    case LogKind::would_stop: return "would_stop";
   }
   return "unknown";
 }

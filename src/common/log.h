@@ -25,6 +25,7 @@ enum class LogKind {
   no_short_name,     // the run ends: the folder to scan has no 8.3 name
   cancelled,         // the run ends: the cancel check asked to stop
   nothing_written,   // the run ends: the old list was kept rather than emptied
+  would_stop,        // a preview: the same run for real would keep the old list or ask first
 };
 
 // The name of a kind in machine-readable output ("cannot_write").

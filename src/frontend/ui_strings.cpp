@@ -62,6 +62,8 @@ const char16_t* const EXTRA_ENGLISH[EXTRA_TEXT_COUNT] = {
     u"This run would remove every line of romList.lch (%d in all), and the names typed into "
     u"it: no ROM of the old list is in the folder scanned.\r\n\r\nWrite the new list anyway?",
     u"Nothing written: romList.lch stays as it was.",
+    u"VRAX.FAV not written: ",
+    u"Tidy the names of new ROMs",
 };
 
 const char16_t* const EXTRA_FRENCH[EXTRA_TEXT_COUNT] = {
@@ -75,6 +77,8 @@ const char16_t* const EXTRA_FRENCH[EXTRA_TEXT_COUNT] = {
     u"y ont été saisis : aucune ROM de l'ancienne liste n'est dans le dossier analysé.\r\n\r\n"
     u"Écrire quand même la nouvelle liste ?",
     u"Rien n'a été écrit : romList.lch reste tel qu'il était.",
+    u"VRAX.FAV non écrit : ",
+    u"Nettoyer les noms des nouvelles ROM",
 };
 
 }  // namespace

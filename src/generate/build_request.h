@@ -18,10 +18,15 @@ struct BuildRequest {
   int opt_update_list = 0;
   int opt_update_favourites = 0;
   int opt_preview = 0;
+  // Beyond the window's six boxes: new images (not kept from the old list)
+  // get their tidy name, keeping the tag classes of tidy_keep_tags (KEEP_*).
+  int opt_tidy_names = 0;
+  unsigned tidy_keep_tags = 0;
   // Asked after the merge and before anything is written, when the run would
   // remove every line of an old list that has at least one (the names typed
   // into it would be lost): the number of those lines in, true to go on. When
-  // it answers false nothing is written. Null: the run goes on.
+  // it answers false nothing is written. Null: the run goes on. A preview
+  // never asks; it logs where a real run would ask when this is set.
   std::function<bool(int old_lines)> confirm_removing_every_line;
 };
 

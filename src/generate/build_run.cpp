@@ -78,7 +78,8 @@ int resolve_scan_folder(const BuildRequest& request, const LogSink& sink, FileSy
 
 ScanOptions scan_options(const BuildRequest& request) {
   return {.subfolders = request.opt_subfolders != 0,
-          .check_signature = request.opt_check_signature != 0};
+          .check_signature = request.opt_check_signature != 0,
+          .keep_long_names = request.opt_tidy_names != 0};
 }
 
 int build_rom_list(const BuildRequest& request, BuildReport& report, const LogSink& sink,

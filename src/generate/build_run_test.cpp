@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "common/text_encoding.h"
+#include "formats/romlist_format.h"
+#include "generate/tidy_names.h"
 #include "scan/dir_listing.h"
 #include "support/memory_file_system.h"
 #include "support/run_test_files.h"
@@ -385,8 +387,50 @@ INSTANTIATE_TEST_SUITE_P(
         ResultCase{"WriteFailed", "ROMS",
                    [](MemoryFileSystem& fs) { fs.fail(Op::write_open, u"/card/romList.lch.tmp"); },
                    nullptr, BUILD_WRITE_FAILED, {1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0},
-                   {"cannot write " + native("/card/romList.lch")}}),
+                   {"cannot write " + native("/card/romList.lch.tmp")}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// New images take their tidy name, two that would meet keep the tag that
+// tells them apart, and a name kept from the old list stays as it was, even
+// the file name of a ROM that the old list already held.
+TEST_F(MemoryRun, TidyNamesGoToNewImagesOnly) {
+  fs.add_file(u"/card/ROMS/Metal Gear (1987)(Konami)[a].rom", IMAGE, "METALG~1.ROM");
+  fs.add_file(u"/card/ROMS/Game X (1987)(Disk 1 of 2).rom", IMAGE, "GAMEX~1.ROM");
+  fs.add_file(u"/card/ROMS/Game X (1987)(Disk 2 of 2).rom", IMAGE, "GAMEX~2.ROM");
+  fs.add_file(u"/card/ROMS/Knight Lore (1984)(Ultimate).rom", IMAGE, "KNIGHT~1.ROM");
+  fs.add_file(u"/card/ROMS/Aleste (1988)(JP)(v1.1).rom", IMAGE, "ALESTE~1.ROM");
+  fs.add_file(u"/card/romList.lch",
+              list_file({{11, "ROMS\\KNIGHT~1.ROM", 1, "Knight Lore (1984)(Ultimate).rom"},
+                         {26, "ROMS\\ZAP.ROM", 1, "Zap typed"}}));
+  BuildRequest request = request_for("/card", "ROMS");
+  request.opt_short_initial = 0;
+  request.opt_tidy_names = 1;
+  request.tidy_keep_tags = KEEP_VERSION;
+
+  ASSERT_EQ(run(request), BUILD_OK);
+  EXPECT_EQ(fields(report), (std::vector<int>{6, 6, 4, 0, 2, 0, 0, 0, 1, 0, 0}));
+  std::map<std::string, std::string> names;
+  RomTable written;
+  const std::string list = fs.contents(u"/card/romList.lch").value_or("");
+  ASSERT_EQ(read_rom_list(reinterpret_cast<const std::uint8_t*>(list.data()), list.size(), written),
+            ROMLIST_OK);
+  for (const RomEntry& entry : written.entries)
+    names[std::string(short_path_of(entry))] = std::string(display_name_of(entry));
+  EXPECT_EQ(names, (std::map<std::string, std::string>{
+                       {"ROMS\\ALESTE~1.ROM", "Aleste (v1.1)"},
+                       {"ROMS\\GAMEX~1.ROM", "Game X (Disk 1 of 2)"},
+                       {"ROMS\\GAMEX~2.ROM", "Game X (Disk 2 of 2)"},
+                       {"ROMS\\KNIGHT~1.ROM", "Knight Lore (1984)(Ultimate).rom"},
+                       {"ROMS\\METALG~1.ROM", "Metal Gear"},
+                       {"ROMS\\ZAP.ROM", "Zap typed"}}));
+
+  // Without the option a run names them by their files, as always.
+  fs.remove(u"/card/romList.lch");
+  request.opt_tidy_names = 0;
+  ASSERT_EQ(run(request), BUILD_OK);
+  const std::string plain = fs.contents(u"/card/romList.lch").value_or("");
+  EXPECT_NE(plain.find("Metal Gear (1987)(Konami)[a].rom"), std::string::npos);
+}
 
 TEST_F(MemoryRun, NullLogCallbackChangesNothingButTheLog) {
   fs.add_file(u"/card/ROMS/bad name.rom", IMAGE);  // rejected, with a log line
@@ -547,7 +591,7 @@ TEST_F(MemoryRun, WriteFailureNamesTheFileInWindows1252) {
 
   EXPECT_EQ(run(request_for(wide_to_utf8(folder), "ROMS")), BUILD_WRITE_FAILED);
   EXPECT_EQ(log.lines,
-            std::vector<std::string>{"cannot write " + native(std::string("/card/\xC9t\xE9 ??") + "/romList.lch")});
+            std::vector<std::string>{"cannot write " + native(std::string("/card/\xC9t\xE9 ??") + "/romList.lch.tmp")});
 }
 
 }  // namespace

@@ -49,10 +49,12 @@ bool write_program_file(std::string_view program_dir, const std::string& name,
   to_native_separators(path);
   const bool fits = length == program_dir.size() + 1 + name.size();
   OsError error = 0;
-  if (fits && write_file_safely(path.c_str(), bytes.data(), bytes.size(), fs, &error))
+  std::string failed = path;
+  if (fits && write_file_safely(path.c_str(), bytes.data(), bytes.size(), fs, &error, &failed))
     return true;
   const std::string reason = fits ? utf8_to_cp1252(os_error_text(error)) : "path too long";
-  const std::string named = utf8_to_cp1252(path);
+  // The file that failed: the ".tmp" when it could not be written.
+  const std::string named = utf8_to_cp1252(failed);
   log_printf(sink, {LogKind::cannot_write, named, reason}, "cannot write %s", named.c_str());
   return false;
 }

@@ -32,7 +32,8 @@ struct LauncherFiles {
 LauncherFiles read_launcher_files(std::string_view program_dir, FileSystem& fs);
 
 // Replaces the named file of the program folder with write_file_safely; on
-// failure logs "cannot write <path>".
+// failure logs "cannot write <path>", the path of the file that failed (the
+// ".tmp" when that one could not be written).
 bool write_program_file(std::string_view program_dir, const std::string& name,
                         const ByteBuffer& bytes, const LogSink& sink, FileSystem& fs);
 

@@ -7,9 +7,7 @@
 #include "common/bounded_format.h"
 #include "common/text_encoding.h"
 #include "generate/list_order.h"
-#include "generate/merge_and_write.h"
 #include "names/csv.h"
-#include "names/list_scan_order.h"
 #include "names/names_export.h"
 #include "names/root_list.h"
 #include "names/spreadsheet_text.h"
@@ -188,8 +186,7 @@ class RowMatcher {
       report_.changes.push_back(
           {utf8_of(short_path_of(entry)), utf8_of(display_name_of(entry)), rows_[e].as_given});
       if (!report_.errors.empty() || !take_changes) continue;
-      std::memset(entry.display_name, 0, DISPLAY_NAME_SIZE);
-      rows_[e].new_name.copy(entry.display_name, DISPLAY_NAME_SIZE);
+      set_display_name(entry, rows_[e].new_name);
     }
   }
 
@@ -256,11 +253,6 @@ int import_names(std::string_view program_dir, std::string_view csv,
                  const NamesImportOptions& options, const LogSink& sink,
                  NamesImportReport& report, FileSystem& fs) {
   report = NamesImportReport{};
-  BuildRequest request;
-  if (program_dir.size() >= sizeof request.program_dir) {
-    report.problem = "the folder's path is too long: " + std::string(program_dir);
-    return NAMES_NO_LIST;
-  }
   RootList list = read_root_list(program_dir, fs);
   if (!list.problem.empty()) {
     report.problem = std::move(list.problem);
@@ -282,14 +274,8 @@ int import_names(std::string_view program_dir, std::string_view csv,
                                         : LayoutSource::run_default;
   report.layout_guessed = report.layout == LayoutSource::run_default &&
                           build_list_items(list.entries, 1).size() != list.entries.count();
-
-  program_dir.copy(request.program_dir, sizeof request.program_dir - 1);
-  request.opt_short_initial = report.short_initial ? 1 : 0;
-  request.opt_update_favourites = 1;
-  request.opt_preview = options.preview ? 1 : 0;
-  restore_scan_order(list.entries, list.lines);
-  report.list = BuildReport{};
-  return publish_list(request, list.files, list.entries, sink, report.list, fs);
+  return publish_root_list(program_dir, list, report.short_initial, options.preview, sink,
+                           report.list, fs);
 }
 
 }  // namespace quorbel

@@ -2,11 +2,17 @@
 
 #include "formats/romlist_format.h"
 #include "generate/list_order.h"
+#include "generate/merge_and_write.h"
+#include "names/list_scan_order.h"
 
 namespace quorbel {
 
 RootList read_root_list(std::string_view program_dir, FileSystem& fs) {
   RootList list;
+  if (program_dir.size() >= sizeof BuildRequest::program_dir) {
+    list.problem = "the folder's path is too long: " + std::string(program_dir);
+    return list;
+  }
   list.files = read_launcher_files(program_dir, fs);
   const ProgramFile& file = list.files.list;
   std::string path = std::string(program_dir) + "/" + file.name;
@@ -25,6 +31,18 @@ std::optional<bool> lists_short_initial_lines(const RootList& list) {
   if (list.lines.size() > list.entries.count()) return true;
   if (build_list_items(list.entries, 1).size() > list.entries.count()) return false;
   return std::nullopt;
+}
+
+int publish_root_list(std::string_view program_dir, RootList& list, bool short_initial,
+                      bool preview, const LogSink& sink, BuildReport& report, FileSystem& fs) {
+  BuildRequest request;
+  program_dir.copy(request.program_dir, sizeof request.program_dir - 1);
+  request.opt_short_initial = short_initial ? 1 : 0;
+  request.opt_update_favourites = 1;
+  request.opt_preview = preview ? 1 : 0;
+  restore_scan_order(list.entries, list.lines);
+  report = BuildReport{};
+  return publish_list(request, list.files, list.entries, sink, report, fs);
 }
 
 }  // namespace quorbel

@@ -7,8 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "common/log.h"
 #include "formats/list_item.h"
 #include "formats/rom_table.h"
+#include "generate/build_request.h"
 #include "generate/program_files.h"
 #include "platform/file_system.h"
 
@@ -28,5 +30,12 @@ RootList read_root_list(std::string_view program_dir, FileSystem& fs);
 // too, as a build run lays them out by default; none when they do not show
 // it (every name begins as its 8.3 name does).
 std::optional<bool> lists_short_initial_lines(const RootList& list);
+
+// The entries, their names changed, written back as a run writes them: laid
+// out again (a name may move its lines to another section) in the scan
+// order that the old lines imply, "VRAX.FAV" re-pointed; nothing is written
+// with preview. Fills report; the results of publish_list.
+int publish_root_list(std::string_view program_dir, RootList& list, bool short_initial,
+                      bool preview, const LogSink& sink, BuildReport& report, FileSystem& fs);
 
 }  // namespace quorbel

@@ -134,6 +134,9 @@ FileSystem& os_file_system();
 
 // Path conventions of this platform.
 bool is_path_separator(char16_t c);  // "\" and "/" on Windows, "/" elsewhere
+// Whether path is read from the current directory (on Windows: no leading
+// separator, no drive).
+bool is_relative_path(std::u16string_view path);
 char16_t native_separator();
 // Whether two spellings of a path that differ in letter case name one file.
 bool paths_fold_case();

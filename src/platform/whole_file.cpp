@@ -40,10 +40,13 @@ bool form_sibling_name(char (&name)[SAFE_WRITE_PATH_BUFFER], const char* path, c
 }  // namespace
 
 bool write_file_safely(const char* path, const std::uint8_t* data, std::size_t size,
-                       FileSystem& fs, OsError* error) {
+                       FileSystem& fs, OsError* error, std::string* failed_file) {
   OsError ignored = 0;
   if (error == nullptr) error = &ignored;
   *error = 0;
+  std::string unused;
+  if (failed_file == nullptr) failed_file = &unused;
+  *failed_file = path;
   char temporary_name[SAFE_WRITE_PATH_BUFFER];
   char backup_name[SAFE_WRITE_PATH_BUFFER];
   // A cut name would write or overwrite some other file.
@@ -61,6 +64,7 @@ bool write_file_safely(const char* path, const std::uint8_t* data, std::size_t s
   if (const WriteResult written = fs.write_file(temporary, data, size);
       written.outcome != WriteOutcome::written) {
     *error = written.error;
+    *failed_file = temporary_name;
     return false;
   }
   const OsResult renamed = fs.rename_replace(temporary, target);

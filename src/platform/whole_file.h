@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "common/alloc.h"
@@ -22,8 +23,11 @@ inline constexpr std::size_t SAFE_WRITE_PATH_BUFFER = 1100;
 // Writes path + ".tmp", refreshes path + ".bak" from the target, then renames
 // the temporary file onto the target. `path` is UTF-8. True when the target
 // now holds exactly the bytes; false otherwise (the target is then unchanged,
-// and error, when given, receives the system's reason, 0 when it gave none).
+// and error, when given, receives the system's reason, 0 when it gave none;
+// failed_file, when given, the UTF-8 path of the file that could not be
+// written: the ".tmp" when that one failed, else the target).
 bool write_file_safely(const char* path, const std::uint8_t* data, std::size_t size,
-                       FileSystem& fs = os_file_system(), OsError* error = nullptr);
+                       FileSystem& fs = os_file_system(), OsError* error = nullptr,
+                       std::string* failed_file = nullptr);
 
 }  // namespace quorbel

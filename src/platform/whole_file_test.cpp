@@ -85,6 +85,31 @@ INSTANTIATE_TEST_SUITE_P(
         Outcome{"backup_copy_fails", Op::copy, true, 1, NEW_BYTES, NONE, OLDER_BACKUP}),
     [](const auto& info) { return std::string(info.param.what); });
 
+TEST(SafeWrite, NamesTheFileThatFailed) {
+  // The temporary file when it could not be made or written whole; the
+  // target when the temporary file could not take its place.
+  const struct {
+    Op failure;
+    const char* failed;
+  } cases[] = {
+      {Op::write_open, "/card/romList.lch.tmp"},
+      {Op::write_short, "/card/romList.lch.tmp"},
+      {Op::write_close, "/card/romList.lch.tmp"},
+      {Op::rename, "/card/romList.lch"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failed);
+    MemoryFileSystem fs;
+    fs.add_file(TARGET, "old list");
+    fs.fail(c.failure, c.failure == Op::rename ? TARGET : TEMPORARY);
+    std::string failed;
+    EXPECT_FALSE(write_file_safely("/card/romList.lch",
+                                   reinterpret_cast<const std::uint8_t*>("new"), 3, fs, nullptr,
+                                   &failed));
+    EXPECT_EQ(failed, c.failed);
+  }
+}
+
 TEST(SafeWrite, TargetNameTooLongForItsSiblingsIsRefused) {
   // 1095 bytes of path leave room for ".tmp" and the terminator in 1100 bytes.
   const std::string folder = "/card/";

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "common/text_encoding.h"
+#include "scan/display_name.h"
 #include "scan/dir_listing.h"
 #include "scan/rom_signature.h"
 
@@ -21,7 +22,6 @@ constexpr std::size_t MAX_SHORT_PATH = sizeof(RomEntry::short_path) - 1;
 // every 64th record.
 constexpr int CANCEL_PACING_MASK = 63;
 
-constexpr std::size_t MAX_DISPLAY_NAME = 95;
 constexpr std::uint64_t MAX_SIZE_KIB = 65535;
 
 // prefix, "\" unless the prefix is empty, then name; cut to the buffer.
@@ -42,20 +42,6 @@ bool is_system_folder(std::string_view name) {
 bool has_rom_extension(const char* long_name) {
   const char* dot = std::strrchr(long_name, '.');
   return dot != nullptr && equals_ignoring_ascii_case(dot, ".rom");
-}
-
-// The long name, or when it is longer than 95 bytes its first bytes and its
-// extension, 95 bytes in all.
-void set_display_name(RomEntry& rom, std::string_view long_name) {
-  if (long_name.size() <= MAX_DISPLAY_NAME) {
-    std::memcpy(rom.display_name, long_name.data(), long_name.size());
-    return;
-  }
-  // Only ".rom" files get here, so the extension is four bytes.
-  const std::string_view extension = long_name.substr(long_name.rfind('.'));
-  const std::size_t kept = MAX_DISPLAY_NAME - extension.size();
-  std::memcpy(rom.display_name, long_name.data(), kept);
-  std::memcpy(rom.display_name + kept, extension.data(), extension.size());
 }
 
 int size_in_kib(std::uint64_t size) {
@@ -99,10 +85,11 @@ void scan_file(ScanContext& context, const LogSink& log, FolderHandle& folder, c
   }
   RomEntry rom;
   std::memcpy(rom.short_path, short_path, short_length);
-  set_display_name(rom, entry.long_name);
+  set_display_name(rom, file_display_name(entry.long_name));
   rom.size_kib = size_in_kib(entry.size);
   rom.scan_index = static_cast<int>(context.table->count());
   push_rom_entry(*context.table, rom);
+  if (context.options.keep_long_names) context.table->long_names.emplace_back(entry.long_name);
 }
 
 void scan_tree(ScanContext& context, const LogSink& log, std::unique_ptr<FolderHandle> folder,

@@ -25,6 +25,7 @@ struct ScanProgress {
 struct ScanOptions {
   bool subfolders = false;       // enter sub-folders
   bool check_signature = false;  // take only images with the "AB" signature
+  bool keep_long_names = false;  // fill the table's long_names
 };
 
 struct ScanContext {

@@ -27,8 +27,9 @@ WINE = None  # the Wine runner, or None natively
 VERSION = None  # the project's version, as the build gives it
 
 CLOSING_EN = {"written": "romList.lch written.", "preview": "Preview - nothing written."}
-OUTSIDE_EN = ("The folder must be inside the folder of this program "
-              "(the romList paths are relative to it).")
+# The root named as the CLI knows it, not as "the folder of this program".
+OUTSIDE_EN = "The folder must be inside the card's folder, --root or else the current directory ("
+OUTSIDE_EN_END = "): the romList paths are relative to it."
 NOT_FOUND_EN = "Folder not found."
 LOCALE_VARIABLES = ("LC_ALL", "LC_MESSAGES", "LANG")
 
@@ -103,10 +104,10 @@ STANDARD_LINES = {
 REPORT_FIELDS = ["roms_found", "list_entries", "new_count", "removed_count", "kept_count",
                  "rejected_count", "fav_kept", "fav_removed", "list_written", "fav_written",
                  "warning_count"]
-RUN_FIELDS = ["exit_code", "error", "result"] + REPORT_FIELDS + ["log"]
+RUN_FIELDS = ["exit_code", "error", "result", "real_run"] + REPORT_FIELDS + ["log"]
 LOG_KINDS = {"rejected", "skipped", "cannot_read", "removed", "unreadable_list", "warning",
              "too_many_entries", "cannot_write", "folder_not_found", "no_short_name",
-             "cancelled", "nothing_written"}
+             "cancelled", "nothing_written", "would_stop"}
 
 
 def check_run_schema(test, report, exit_code):
@@ -117,6 +118,8 @@ def check_run_schema(test, report, exit_code):
     if report["error"] is not None:
         test.assertIsInstance(report["error"], str)
     test.assertTrue(report["result"] is None or isinstance(report["result"], int))
+    if report["real_run"] is not None:
+        test.assertEqual(list(report["real_run"]), ["exit_code", "error"])
     for field in REPORT_FIELDS:
         test.assertIsInstance(report[field], int, field)
     for line in report["log"]:
@@ -294,7 +297,8 @@ class JsonOutput(CliTestCase):
         report = json.loads(result.out)
         check_run_schema(self, report, 0)
         self.assertEqual(
-            [report[k] for k in RUN_FIELDS[:-1]], [0, None, 0, 3, 3, 3, 0, 0, 1, 1, 0, 1, 1, 0])
+            [report[k] for k in RUN_FIELDS[:-1]],
+            [0, None, 0, None, 3, 3, 3, 0, 0, 1, 1, 0, 1, 1, 0])
         self.assertEqual(report["new_count"] + report["kept_count"], report["roms_found"])
         self.assertEqual(report["log"], [{
             "kind": "rejected", "path": "ROMS\\NOSIG.ROM", "reason": "no AB signature",
@@ -359,7 +363,7 @@ class FolderNamesOutsideAscii(CliTestCase):
                 self.assertEqual(result.returncode, 5, result.out + result.err)
                 self.assertEqual(result.out.splitlines()[-1].encode(),
                                  ("cannot write " + host_path(os.path.join(
-                                     self._tmp.name, shown, "romList.lch"))).encode())
+                                     self._tmp.name, shown, "romList.lch.tmp"))).encode())
 
 
 class ExitCodes(CliTestCase):
@@ -435,14 +439,25 @@ class ExitCodes(CliTestCase):
         self.assertIn("cannot write ", quiet.err)
         self.assertEqual(len(quiet.err.splitlines()), 1)
 
-    def test_favourites_that_cannot_be_written_still_exit_0(self):
+    def test_favourites_that_cannot_be_written_exit_10_and_say_so_in_the_closing_lines(self):
         self.card.standard()
-        self.card.write("VRAX.FAV", lf.encode_favourites([("ROMS\\GALAGA.ROM", 7, 3, 16, "G")]))
+        favourites = lf.encode_favourites([("ROMS\\GALAGA.ROM", 7, 3, 16, "G")])
+        self.card.write("VRAX.FAV", favourites)
         os.makedirs(self.card.path("VRAX.FAV.tmp"))
+        result = self.run_cli()
+        self.assertEqual(result.returncode, 10, result.out + result.err)
+        closing = result.out.splitlines()[-3:]
+        self.assertEqual(closing[0], summary(3, 3, 3, 0, 0, 1))
+        # The file that failed is the temporary one, and the reason follows it.
+        self.assertRegex(closing[1], r"^VRAX\.FAV not written: cannot write .+VRAX\.FAV\.tmp: \S")
+        self.assertEqual(closing[2], CLOSING_EN["written"])
+        self.assertNotIn("VRAX.FAV: ", result.out)
+        self.assertEqual(result.err, "quorbel-cli: " + closing[1] + "\n")
+        self.assertEqual(self.card.read("VRAX.FAV"), favourites)
         report = self.run_json()
-        self.assertEqual((report["exit"], report["list_written"], report["fav_written"]), (0, 1, 0))
-        self.assertTrue(any(l.startswith("cannot write ") and l.endswith("VRAX.FAV")
-                            for l in log_texts(report)), report["log"])
+        self.assertEqual((report["exit"], report["result"], report["list_written"],
+                          report["fav_written"]), (10, 0, 1, 0))
+        self.assertEqual(report["error"], closing[1])
 
     def test_too_many_entries_exits_4_and_writes_nothing(self):
         # 65536 images, one line each: one more than the list can hold.
@@ -460,6 +475,60 @@ class ExitCodes(CliTestCase):
         self.assertEqual(report["error"], message)
         self.assertEqual(result.err, "quorbel-cli: " + message + "\n")
         self.assertFalse(self.card.exists("romList.lch"))
+
+
+class WhereTheCardIs(CliTestCase):
+    """Without FOLDER and --root the current directory must look like a card;
+    a relative FOLDER that is not there is looked for in the root."""
+
+    def test_a_folder_that_is_no_card_is_refused(self):
+        home = os.path.join(self._tmp.name, "home")
+        os.makedirs(os.path.join(home, "Documents"))
+        with open(os.path.join(home, "Documents", "GAME.ROM"), "wb") as f:
+            f.write(lf.rom_image(8))
+        result = self.run_cli(cwd=home)
+        self.assertEqual((result.returncode, result.out), (2, ""))
+        self.assertEqual(result.err, "quorbel-cli: " + host_path(home) +
+                         ": no card here: this folder holds neither a ROMS folder nor "
+                         "romList.lch; name the card's folder with --root DIR (or give the "
+                         "FOLDER to scan inside it)\n")
+        report = self.run_json(cwd=home)
+        self.assertEqual((report["exit"], report["result"]), (2, None))
+        self.assertEqual(report["error"], result.err[len("quorbel-cli: "):-1])
+        self.assertEqual(os.listdir(home), ["Documents"])
+        # A folder that holds a list, under any spelling, or ROMS, is a card;
+        # so is any folder named by FOLDER or --root.
+        cases = [({"ROMLIST.LCH": lf.encode_list([])}, ()),
+                 ({"ROMS/GAME.ROM": lf.rom_image(8)}, ()),
+                 ({}, (".",)),
+                 ({}, ("--root", host_path(home)))]
+        for files, args in cases:
+            with self.subTest(files=sorted(files), args=args):
+                shutil.rmtree(home)
+                os.makedirs(home)
+                for name, data in files.items():
+                    Card(home).write(name, data)
+                self.assertEqual(self.run_cli(*args, cwd=home).returncode, 0)
+
+    def test_a_relative_folder_is_taken_from_the_root_when_not_here(self):
+        self.card.standard()
+        elsewhere = os.path.dirname(self.card.root)
+        report = self.run_json("--root", "card", "ROMS/SUB", cwd=elsewhere)
+        self.assertEqual((report["exit"], report["roms_found"]), (0, 1))
+        self.assertEqual([l["path"] for l in self.card.list_lines()], ["ROMS\\SUB\\KNIGHT.ROM"])
+        # Not there either: the message names both paths it looked for.
+        result = self.run_cli("--root", "card", "NOPE", cwd=elsewhere)
+        self.assertEqual((result.returncode, result.out), (1, ""))
+        self.assertEqual(result.err, "quorbel-cli: NOPE: " + NOT_FOUND_EN + " (looked for " +
+                         host_path(os.path.join(elsewhere, "NOPE")) + " and " +
+                         host_path(os.path.join(self.card.root, "NOPE")) + ")\n")
+        # A folder of that name here is the one meant; outside the root, it is
+        # refused with the root named.
+        os.makedirs(os.path.join(elsewhere, "ROMS"))
+        result = self.run_cli("--root", "card", "ROMS", cwd=elsewhere)
+        self.assertEqual(result.returncode, 2, result.err)
+        self.assertIn("ROMS: " + OUTSIDE_EN + host_path(self.card.root) + OUTSIDE_EN_END,
+                      result.err)
 
 
 class FailuresOnStandardError(CliTestCase):
@@ -488,16 +557,18 @@ class FailuresOnStandardError(CliTestCase):
     CASES = [  # setup, arguments, exit code, the message, natively only
         (None, ("--frobnicate",), 2,
          r"unknown option: --frobnicate \(see 'quorbel-cli --help'\)", False),
-        (None, ("NOPE",), 1, r"NOPE: " + re.escape(NOT_FOUND_EN), False),
-        (None, ("--root", "ROMS", "."), 2, r".+: " + re.escape(OUTSIDE_EN) + r" \(--root .+\)",
+        (None, ("NOPE",), 1, r"NOPE: " + re.escape(NOT_FOUND_EN) + r" \(looked for .+NOPE\)",
          False),
+        (None, ("--root", "ROMS", "."), 2,
+         r".+: " + re.escape(OUTSIDE_EN) + r".+ROMS" + re.escape(OUTSIDE_EN_END), False),
         ("no_short_name", ("ROMS/Long Folder Name",), 1,
          r"folder has no 8\.3 name: Long Folder Name", True),
-        ("list_not_writable", (), 5, r"cannot write .+romList\.lch: \S.*", False),
+        ("list_not_writable", (), 5, r"cannot write .+romList\.lch\.tmp: \S.*", False),
         ("empty_folder", ("EMPTY",), 6,
          r"nothing written: the run would remove every line of romList\.lch \(2 in all\), "
          r"and the names typed into it; --force does it anyway", False),
-        ("favourites_not_writable", (), 0, r"cannot write .+VRAX\.FAV: \S.*", False),
+        ("favourites_not_writable", (), 10,
+         r"VRAX\.FAV not written: cannot write .+VRAX\.FAV\.tmp: \S.*", False),
     ]
 
     def test_each_failure_says_one_line_and_exits_with_its_code(self):
@@ -530,7 +601,8 @@ class FailuresOnStandardError(CliTestCase):
         report = self.run_json()
         written = [l for l in report["log"] if l["kind"] == "cannot_write"]
         self.assertEqual(len(written), 1, report["log"])
-        self.assertTrue(written[0]["path"].endswith("romList.lch"), written[0])
+        # The file that failed: the temporary one, which is a folder here.
+        self.assertTrue(written[0]["path"].endswith("romList.lch.tmp"), written[0])
         self.assertEqual(written[0]["text"], "cannot write " + written[0]["path"])
         self.assertEqual(report["error"], written[0]["text"] + ": " + written[0]["reason"])
         if not WINE:
@@ -552,13 +624,30 @@ class FailuresOnStandardError(CliTestCase):
 
     def test_a_reader_that_went_away_ends_it_quietly(self):
         if WINE:
-            self.skipTest("a closed pipe ends a POSIX program by its signal")
+            self.skipTest("a pipe closed before the start is a POSIX matter")
         read, write = os.pipe()
         os.close(read)
         done = subprocess.run(cli_command(["--help"]), stdout=write, stderr=subprocess.PIPE,
                               stdin=subprocess.DEVNULL, timeout=60)
         os.close(write)
-        self.assertEqual((done.returncode, done.stderr), (-signal.SIGPIPE, b""))
+        self.assertEqual((done.returncode, done.stderr), (7, b""))
+
+    def test_the_run_does_not_depend_on_who_reads_its_log(self):
+        # `quorbel-cli | head -2` on a big card: the reader goes away after two
+        # lines, and the run still finishes its list, then says so by its code.
+        if WINE:
+            self.skipTest("Wine's helper processes keep the pipe open")
+        # Lines enough to fill the pipe many times over.
+        for n in range(3000):
+            self.card.write(f"ROMS/NOSIG{n:03d}.ROM", lf.rom_image(8, signature=False))
+        self.card.write("ROMS/GALAGA.ROM", lf.rom_image(16))
+        command = " ".join(f"'{a}'" for a in cli_command([])) + " | head -2 >/dev/null"
+        done = subprocess.run(["bash", "-c", command + "; echo ${PIPESTATUS[0]}"],
+                              cwd=self.card.root, env=cli_environment(), stdin=subprocess.DEVNULL,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300)
+        self.assertEqual(done.stdout.decode().strip(), "7", done.stderr)
+        self.assertEqual(done.stderr, b"")
+        self.assertEqual([l["path"] for l in self.card.list_lines()], ["ROMS\\GALAGA.ROM"])
 
 
 class EmptyingGuard(CliTestCase):
@@ -586,10 +675,30 @@ class EmptyingGuard(CliTestCase):
                 self.assertEqual(self.card.read("romList.lch.bak"), b"the backup of an earlier run")
                 self.assertNoTemporaryFiles()
 
-    def test_a_preview_only_reports(self):
+    def test_a_preview_says_that_a_real_run_would_stop_and_why(self):
+        real = self.run_json("ROMS/EMPTY")
+        self.assertEqual(real["exit"], 6)
         result = self.run_cli("--preview", "ROMS/EMPTY")
         self.assertEqual((result.returncode, result.err), (0, ""))
-        self.assertEqual(result.out.splitlines()[-1], CLOSING_EN["preview"])
+        lines = result.out.splitlines()
+        self.assertIn("a real run would stop here: the run would remove every line of "
+                      "romList.lch (1 in all)", lines)
+        self.assertEqual(lines[-3:], [
+            "A real run would end with exit code 6: " + real["error"] + ".",
+            summary(0, 0, 0, 1, 0, 0), CLOSING_EN["preview"]])
+        # In JSON's terms: the exit code and the error that the real run gives.
+        preview = self.run_json("--preview", "ROMS/EMPTY")
+        self.assertEqual((preview["exit"], preview["error"]), (0, None))
+        self.assertEqual(preview["real_run"], {"exit_code": 6, "error": real["error"]})
+        self.assertEqual(preview["log"][-1]["kind"], "would_stop")
+        self.assertEqual(self.card.read("romList.lch"), self.old)
+        # Where the real run would go on, the preview says nothing of the kind.
+        self.card.write("ROMS/GONE.ROM", lf.rom_image(8))  # back: the run keeps its line
+        for args in (("--force", "ROMS/EMPTY"), ("ROMS",)):
+            with self.subTest(args=args):
+                preview = self.run_json("--preview", *args)
+                self.assertEqual((preview["exit"], preview["real_run"]), (0, None))
+                self.assertNotIn("would_stop", [l["kind"] for l in preview["log"]])
 
     def test_force_writes_as_before(self):
         result = self.run_cli("--force", "ROMS/EMPTY")

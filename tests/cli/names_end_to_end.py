@@ -73,7 +73,12 @@ class DemoCard(NamesTestCase):
                     self.card.write("romList.lch.bak", b"an older backup")
                 exported = self.export()
                 rows = read_csv_bytes(exported)
-                self.assertEqual(rows[0], HEADER.split(","))
+                self.assertEqual(rows[0], HEADER.split(",") + ["file"])
+                # The file of each line as the card spells it; none for the gone ROM.
+                files = {r[0]: r[3] for r in rows[1:]}
+                self.assertEqual(files["ROMS\\ARKANOID.ROM"], "ARKANOID.ROM")
+                if state == "list of the earlier run":
+                    self.assertEqual(files["ROMS\\OLDGAME.ROM"], "")
                 listed = self.card.list_lines()
                 distinct = list(dict.fromkeys(l["path"] for l in listed))
                 self.assertEqual([r[0] for r in rows[1:]], distinct)
@@ -217,12 +222,12 @@ class Spreadsheets(NamesTestCase):
     def test_export_quotes_every_text_field_and_guards_formulas(self):
         data = self.export()
         rows = data[len(BOM):].decode("utf-8").split("\r\n")
-        self.assertEqual(rows[0], HEADER)
+        self.assertEqual(rows[0], HEADER + ",file")
         for row in rows[1:-1]:
-            self.assertRegex(row, r'^"[^"]+",\d+,"(?:[^"]|"")*"$')
-        self.assertIn('"ROMS\\F.ROM",4,"\'=HYPERLINK(""http://x"",""y"")"', rows)
-        self.assertIn('"ROMS\\M.ROM",4,"\'-5"', rows)
-        self.assertIn('"ROMS\\SUB\\TAB.ROM",8,"Two\tparts"', rows)
+            self.assertRegex(row, r'^"[^"]+",\d+,"(?:[^"]|"")*",""$')  # no file on this card
+        self.assertIn('"ROMS\\F.ROM",4,"\'=HYPERLINK(""http://x"",""y"")",""', rows)
+        self.assertIn('"ROMS\\M.ROM",4,"\'-5",""', rows)
+        self.assertIn('"ROMS\\SUB\\TAB.ROM",8,"Two\tparts",""', rows)
         # As exported, the names come back unchanged, the guarded ones too.
         before = self.files()
         result = self.import_csv(data)

@@ -125,7 +125,11 @@ class Completion(unittest.TestCase):
             (["--lang", ""], ["en", "fr"]),
             (["sh"], ["show", "share"]),  # a command, or a FOLDER
             (["show", "--"], ["--json", "--all", "--help"]),
-            (["names", ""], ["export", "import"]),
+            (["names", ""], ["export", "import", "tidy"]),
+            (["names", "tidy", "--"],
+             ["--root", "--preview", "--all", "--keep-tags", "--no-short-initial", "--json",
+              "--help"]),
+            (["--keep-tags", "re"], ["region"]),
             (["names", "export", "--"], ["--root", "--output", "--help"]),
             (["names", "import", "--"],
              ["--root", "--preview", "--yes", "--short-initial", "--no-short-initial", "--json", "--help"]),
@@ -142,7 +146,8 @@ class Completion(unittest.TestCase):
 
     def test_knows_every_option_of_help(self):
         known = set(complete("-"))
-        for words in (["show", "-"], ["names", "export", "-"], ["names", "import", "-"]):
+        for words in (["show", "-"], ["names", "export", "-"], ["names", "import", "-"],
+                      ["names", "tidy", "-"]):
             known.update(complete(*words))
         self.assertEqual([o for o in help_options() if o not in known], [])
 

@@ -54,6 +54,7 @@ ENGLISH = {
         "Update VRAX.FAV (favourites)",
         "Preview only (write nothing)",
     ],
+    "tidy": "Tidy the names of new ROMs",
     "generate": "Generate romList.lch",
     "ready": "Ready.",
     "outside": "The folder must be inside the folder of this program "
@@ -71,6 +72,9 @@ ENGLISH = {
 FRENCH_SUMMARY = ("{} ROM trouv\u00e9es, {} entr\u00e9es dans la liste ({} nouvelles, "
                   "{} retir\u00e9es, {} conserv\u00e9es), {} rejet\u00e9es.")
 FRENCH_WRITTEN = "romList.lch \u00e9crit."
+FRENCH_TIDY = "Nettoyer les noms des nouvelles ROM"
+# The rows of the check boxes: five options, then the box for tidy names, then Preview.
+TIDY_TOP, PREVIEW_TOP, GENERATE_TOP, LOG_TOP = 188, 212, 242, 286
 
 
 class Failure(Exception):
@@ -164,8 +168,8 @@ class Harness:
               f"{done.stderr.decode(errors='replace')}")
         return json.loads(done.stdout.decode("utf-8"))
 
-    def start_window(self, folder):
-        self.window = subprocess.Popen([self.wine_run, str(folder / "quorbel.exe")],
+    def start_window(self, folder, env=None):
+        self.window = subprocess.Popen([self.wine_run, str(folder / "quorbel.exe")], env=env,
                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                        stderr=subprocess.DEVNULL)
         self.probe("wait-window", 60000, timeout=90)
@@ -299,7 +303,10 @@ def expect_controls(harness, folder):
     _, _, w, h = seen["client"]
     folder_text = windows_path(folder / "ROMS")
     options = [(ENGLISH["options"][i], WS_TABSTOP | BS_AUTOCHECKBOX, [16, 68 + 24 * i, 600, 20],
-                102 + i, 1 if i < 5 else 0) for i in range(6)]
+                102 + i, 1) for i in range(5)]
+    options += [(ENGLISH["tidy"], WS_TABSTOP | BS_AUTOCHECKBOX, [16, TIDY_TOP, 600, 20], 111, 0),
+                (ENGLISH["options"][5], WS_TABSTOP | BS_AUTOCHECKBOX,
+                 [16, PREVIEW_TOP, 600, 20], 107, 0)]
     # class, text, style bits, client rectangle after the first WM_SIZE, id, check state
     expected = [
         ("STATIC", ENGLISH["label"], 0, [12, 12, 600, 18], 0, None),
@@ -307,14 +314,14 @@ def expect_controls(harness, folder):
         ("BUTTON", ENGLISH["browse"], WS_TABSTOP | BS_PUSHBUTTON, [w - 108, 32, 96, 24], 101,
          None),
     ] + [("BUTTON", t, s, r, i, c) for t, s, r, i, c in options] + [
-        ("BUTTON", ENGLISH["generate"], WS_TABSTOP | BS_DEFPUSHBUTTON, [16, 218, 200, 28], 108,
-         None),
+        ("BUTTON", ENGLISH["generate"], WS_TABSTOP | BS_DEFPUSHBUTTON,
+         [16, GENERATE_TOP, 200, 28], 108, None),
         ("EDIT", "", WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY,
-         [12, 262, w - 24, h - 292], 109, None),
+         [12, LOG_TOP, w - 24, h - LOG_TOP - 30], 109, None),
         ("STATIC", ENGLISH["ready"], 0, [12, h - 22, w - 24, 18], 110, None),
     ]
     controls = seen["controls"]
-    check(len(controls) == 12, f"{len(controls)} controls: {controls}")
+    check(len(controls) == 13, f"{len(controls)} controls: {controls}")
     for n, (control, (cls, text, style, rect, ident, checked)) in enumerate(
             zip(controls, expected), 1):
         where = f"control {n} ({ident})"
@@ -445,6 +452,57 @@ def scenario_emptying_guard(harness):
     check(harness.wait_window_gone() == 0, "exit code after closing the window")
 
 
+# Long names, which Wine gives 8.3 names of their own.
+TIDY_ROMS = {
+    "Metal Gear (1987)(Konami)[a].rom": "Metal Gear",
+    "Super_Mario_Bros.rom": "Super Mario Bros",
+    "Zanac (1986)(Pony).rom": "Zanac (1986)",
+    "Zanac (1987)(Pony).rom": "Zanac (1987)",
+}
+
+
+def scenario_tidy_names(harness):
+    """The box for tidy names, off by default, in both languages: checked, new
+    images get their tidy name; unchecked, their file names."""
+    sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "scripts"))
+    import launcher_files
+    for language, env, text, written in (
+            ("en", None, ENGLISH["tidy"], ENGLISH["written"]),
+            ("fr", dict(os.environ, LANG="fr_FR.UTF-8", LC_ALL="fr_FR.UTF-8"), FRENCH_TIDY,
+             FRENCH_WRITTEN)):
+        folder = harness.program_folder("tidy-" + language)
+        for name in TIDY_ROMS:
+            (folder / "ROMS" / name).write_bytes(rom_bytes(8192, 0))
+        harness.start_window(folder, env)
+        controls = {c["id"]: c for c in harness.probe("controls")["controls"]}
+        box = controls[111]
+        check(box["text"] == text, f"{language}: tidy box text {box['text']!r}")
+        check(box["checked"] == 0, f"{language}: the tidy box starts checked")
+        check(box["rect"] == [16, TIDY_TOP, 600, 20], f"{language}: tidy box at {box['rect']}")
+
+        # Unchecked: the names of the files, as before the box was there.
+        harness.click(controls[108])
+        harness.probe("wait-run", written, 60000, timeout=90)
+        names = {line["name"] for line in
+                 launcher_files.decode_list((folder / "romList.lch").read_bytes())}
+        check(set(TIDY_ROMS) <= names, f"{language}: unchecked, the names are {sorted(names)}")
+
+        # Checked, on a list without them: the new images get their tidy names.
+        (folder / "romList.lch").unlink()
+        harness.click(box)
+        check(harness.probe("controls")["controls"][8]["checked"] == 1,
+              f"{language}: the click did not check the tidy box")
+        harness.click(controls[108])
+        harness.probe("wait-run", written, 60000, timeout=90)
+        names = {line["name"] for line in
+                 launcher_files.decode_list((folder / "romList.lch").read_bytes())}
+        check(set(TIDY_ROMS.values()) <= names, f"{language}: checked, the names are {sorted(names)}")
+        check(not set(TIDY_ROMS) & names, f"{language}: file names left: {sorted(names)}")
+        check({"game", "My Game"} <= names, f"{language}: the other new images: {sorted(names)}")
+        harness.probe("close")
+        check(harness.wait_window_gone() == 0, f"{language}: exit code after closing")
+
+
 def scenario_go_writes_without_asking(harness):
     folder = harness.program_folder("go-guard")
     old = old_list_bytes(["GONE\\A.ROM"])
@@ -542,6 +600,7 @@ SCENARIOS = {
     "long_log": scenario_long_log,
     "emptying_guard": scenario_emptying_guard,
     "go_writes_without_asking": scenario_go_writes_without_asking,
+    "tidy_names": scenario_tidy_names,
 }
 
 

@@ -359,6 +359,8 @@ FileSystem& os_file_system() {
 
 bool is_path_separator(char16_t c) { return c == u'/'; }
 
+bool is_relative_path(std::u16string_view path) { return path.empty() || path.front() != u'/'; }
+
 char16_t native_separator() { return u'/'; }
 
 std::string os_error_text(OsError error) { return error == 0 ? "" : std::strerror(error); }

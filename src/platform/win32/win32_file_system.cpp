@@ -199,6 +199,13 @@ FileSystem& os_file_system() {
 
 bool is_path_separator(char16_t c) { return c == u'\\' || c == u'/'; }
 
+// "\dir" and "C:dir" count as absolute: neither is taken from the current
+// directory alone.
+bool is_relative_path(std::u16string_view path) {
+  return !(!path.empty() && is_path_separator(path.front())) &&
+         !(path.size() > 1 && path[1] == u':');
+}
+
 char16_t native_separator() { return u'\\'; }
 
 std::string os_error_text(OsError error) {
