@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "frontend/run_request.h"
 #include "frontend/ui_strings.h"
@@ -25,6 +26,7 @@ struct CliOptions : RunOptions {
   // names import: lines under the 8.3 initial too or not; none: as the list has them
   std::optional<bool> names_short_initial;
   bool accept_spreadsheet_changes = false;  // names import --yes
+  std::vector<std::u16string> dat_files;  // a run's --dat FILEs, in their order
   bool keep_tags_given = false;
   bool tidy_all = false;  // names tidy: typed names too
   bool force = false;     // write even a list that drops every line of the old one

@@ -171,7 +171,12 @@ int run_main(HINSTANCE instance, HINSTANCE, const wchar_t* command_tail, int sho
   window_class.lpszClassName = CLASS_NAME;
   if (RegisterClassW(&window_class) == 0) return fail_start(fe, EXTRA_NO_WINDOW_CLASS);
 
-  HWND window = CreateWindowExW(0, CLASS_NAME, text_of(fe, TEXT_TITLE), WS_OVERLAPPEDWINDOW,
+  // WS_CLIPCHILDREN: when the window grows, the background of the area it
+  // gains is erased after the controls that moved into it have drawn
+  // themselves; without the clip that erase wipes them out (Browse and the
+  // status line vanish until the next full repaint).
+  HWND window = CreateWindowExW(0, CLASS_NAME, text_of(fe, TEXT_TITLE),
+                                WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                                 CW_USEDEFAULT, CW_USEDEFAULT, WINDOW_WIDTH, WINDOW_HEIGHT, nullptr,
                                 nullptr, instance, &fe);
   if (window == nullptr) return fail_start(fe, EXTRA_NO_WINDOW);

@@ -119,10 +119,14 @@ class Harness:
             Path(args.tmp).mkdir(parents=True, exist_ok=True)
         self.root = Path(tempfile.mkdtemp(prefix="quorbel-ui-", dir=args.tmp))
         self.window = None
+        self.window_manager = None
 
     def close(self):
         if self.window is not None and self.window.poll() is None:
             self.window.kill()
+        if self.window_manager is not None:
+            self.window_manager.terminate()
+            self.window_manager.wait(timeout=30)
         # Wine's desktop process belongs to this X display, which ends with the
         # scenario: the next one must find no server of this prefix left.
         wineserver("-k")
@@ -185,6 +189,27 @@ class Harness:
         x, y, width, height = box["screen"]
         subprocess.run(["xdotool", "mousemove", str(x + width // 2), str(y + height // 2),
                         "click", "1"], check=True)
+
+    def start_window_manager(self):
+        """openbox on the scenario's display, as a desktop has one: title bars,
+        maximizing, resizing by the frame."""
+        ready = self.root / "window-manager-ready"
+        self.window_manager = subprocess.Popen(
+            ["openbox", "--sm-disable", "--startup", f"touch {ready}"],
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        for _ in range(200):
+            if ready.exists():
+                return
+            time.sleep(0.05)
+        raise Failure("openbox did not start")
+
+    def x_window(self, title):
+        """The X window of a top-level window, found by its title."""
+        done = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{re.escape(title)}$"],
+                              capture_output=True, text=True, timeout=30)
+        found = done.stdout.split()
+        check(len(found) >= 1, f"no X window named {title!r}")
+        return found[0]
 
     def screenshot(self, name):
         target = self.artifacts / name
@@ -343,18 +368,43 @@ def expect_controls(harness, folder):
     return {c["id"]: c for c in controls}
 
 
+def open_browser_on(harness, controls, target, tries=3):
+    """Browse, once the folder browser shows target selected, as a user sees
+    it before pressing OK.
+
+    The browser opens on the top of its tree and expands it towards the
+    folder, listing each folder on the way. Under Wine, a folder's first
+    listing after a change updates its access time (relatime), Wine reports
+    that as a change of the folder, and the browser then rebuilds the parent's
+    branch: the selection falls back to that parent ("(Z:)" for a folder
+    under /tmp, whose entries change all the time). Listing the folders on
+    the way first leaves the browser nothing to change; a parent that changes
+    again meanwhile gets the browser opened once more."""
+    for attempt in range(tries):
+        for parent in [target] + list(target.parents):
+            os.listdir(parent)
+        harness.click(controls[101])
+        browser = harness.probe("message-box", 20000, timeout=60)
+        check(ENGLISH["browse_title"] in browser["text"], f"browser texts {browser['text']!r}")
+        if harness.probe("browser-selection", 20000, target.name, target.parent.name,
+                         expect_ok=False, timeout=90):
+            return browser
+        harness.screenshot(f"quorbel-browser-short-of-its-folder-{attempt + 1}.png")
+        harness.click(next(b for b in browser["buttons"] if b["text"] == "Cancel"))
+        check(not harness.probe("message-box", 2000, expect_ok=False), "the browser stayed open")
+    raise Failure(f"the folder browser never showed {target.name} selected")
+
+
 def scenario_window(harness):
     folder = harness.program_folder("window")
     harness.start_window(folder)
     controls = expect_controls(harness, folder)
 
     # The folder browser: cancelled it changes nothing; it opens on the folder
-    # of the folder box, so OK at once gives that folder back.
+    # of the folder box, so OK gives that folder back.
     start_text = controls[100]["text"]
     for button in ("Cancel", "OK"):
-        harness.click(controls[101])
-        browser = harness.probe("message-box", 20000, timeout=60)
-        check(ENGLISH["browse_title"] in browser["text"], f"browser texts {browser['text']!r}")
+        browser = open_browser_on(harness, controls, folder / "ROMS")
         harness.click(next(b for b in browser["buttons"] if b["text"] == button))
         check(not harness.probe("message-box", 2000, expect_ok=False), "the browser stayed open")
         text = harness.probe("text", 100)["text"]
@@ -407,6 +457,72 @@ def scenario_window(harness):
     harness.probe("close")
     code = harness.wait_window_gone()
     check(code == 0, f"exit code {code} after closing the window")
+
+
+def colours_in(shot, box):
+    """How many colours the screenshot shows inside a control's screen rectangle."""
+    x, y, width, height = box["screen"]
+    done = subprocess.run(["convert", str(shot), "-crop", f"{width}x{height}+{x}+{y}", "+repage",
+                           "-format", "%k", "info:"], capture_output=True, text=True, timeout=60)
+    check(done.returncode == 0, f"convert failed: {done.stderr}")
+    return int(done.stdout)
+
+
+def expect_drawn(harness, name, seconds=10):
+    """Every control where the window says it is, and drawn there: text,
+    frame or border, never the bare background of the window."""
+    deadline = time.monotonic() + seconds
+    while True:
+        seen = harness.probe("controls")
+        _, _, w, h = seen["client"]
+        controls = {c["id"]: c for c in seen["controls"]}
+        for ident, rect in [(100, [12, 32, w - 124, 24]), (101, [w - 108, 32, 96, 24]),
+                            (109, [12, LOG_TOP, w - 24, h - LOG_TOP - 30]), (110, [12, h - 22, w - 24, 18])]:
+            check(controls[ident]["rect"] == rect,
+                  f"{name}: control {ident} at {controls[ident]['rect']}, wanted {rect}")
+        shot = harness.screenshot(f"quorbel-window-{name}.png")
+        bare = [c["id"] for c in seen["controls"] if colours_in(shot, c) < 2]
+        if not bare:
+            return seen
+        if time.monotonic() > deadline:
+            raise Failure(f"{name} (client {w} x {h}): controls {bare} not drawn; see {shot}")
+        time.sleep(0.5)
+
+
+def scenario_resized_window(harness):
+    # Resized by its frame and maximized by its title bar, as with a mouse:
+    # the controls that follow the size are drawn at their new places.
+    harness.start_window_manager()
+    folder = harness.program_folder("resized")
+    harness.start_window(folder)
+    first = expect_drawn(harness, "as-opened")["client"]
+    window = harness.x_window(ENGLISH["title"])
+
+    def client_changed(before):
+        for _ in range(100):
+            client = harness.probe("controls")["client"]
+            if client != before:
+                return client
+            time.sleep(0.1)
+        raise Failure(f"the client area stayed {before}")
+
+    subprocess.run(["xdotool", "windowsize", window, "860", "640"], check=True)
+    resized = client_changed(first)
+    expect_drawn(harness, "resized")
+
+    # A double click on the title bar, just above the client area, maximizes.
+    label = harness.probe("controls")["controls"][0]
+    client_left = label["screen"][0] - label["rect"][0]
+    client_top = label["screen"][1] - label["rect"][1]
+    subprocess.run(["xdotool", "mousemove", str(client_left + 200), str(client_top - 8),
+                    "click", "--repeat", "2", "--delay", "120", "1"], check=True)
+    maximized = client_changed(resized)
+    check(maximized[2] > resized[2] and maximized[3] > resized[3],
+          f"not maximized: client {maximized}")
+    expect_drawn(harness, "maximized")
+
+    harness.probe("close")
+    check(harness.wait_window_gone() == 0, "exit code after closing the window")
 
 
 def old_list_bytes(paths):
@@ -600,6 +716,7 @@ SCENARIOS = {
     "long_log": scenario_long_log,
     "emptying_guard": scenario_emptying_guard,
     "go_writes_without_asking": scenario_go_writes_without_asking,
+    "resized_window": scenario_resized_window,
     "tidy_names": scenario_tidy_names,
 }
 
