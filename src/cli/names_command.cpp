@@ -72,7 +72,8 @@ std::string failure_of(int result, const NamesImportReport& report, const std::s
 std::string changes_text(const std::vector<NameChange>& changes) {
   std::string text;
   for (const NameChange& c : changes)
-    text += "changed: " + c.path + ": \"" + c.old_name + "\" -> \"" + c.new_name + "\"\n";
+    text += "changed: " + c.path + ": \"" + visible_utf8(c.old_name) + "\" -> \"" +
+            visible_utf8(c.new_name) + "\"\n";
   return text;
 }
 
@@ -119,8 +120,9 @@ void write_import_text(std::FILE* out, std::FILE* err, int result, const NamesIm
   if (result == NAMES_SPREADSHEET_CHANGES) {
     for (const SpreadsheetChange& s : report.spreadsheet_changes)
       write_error(err, file + ", line " + std::to_string(s.line) + ": " + s.change.path + ": \"" +
-                           s.change.old_name + "\" -> \"" + s.change.new_name + "\" looks like " +
-                           s.looks_like + " that a spreadsheet program made of the name");
+                           visible_utf8(s.change.old_name) + "\" -> \"" +
+                           visible_utf8(s.change.new_name) + "\" looks like " + s.looks_like +
+                           " that a spreadsheet program made of the name");
   }
   const std::string failure = failure_of(result, report, file, log);
   if (result == NAMES_NO_LIST || result == NAMES_BAD_INPUT || result == NAMES_SPREADSHEET_CHANGES) {
@@ -135,7 +137,7 @@ void write_import_text(std::FILE* out, std::FILE* err, int result, const NamesIm
                         "laid out ") +
             (report.short_initial ? "with" : "without") +
             " those lines, as a run does (--short-initial or --no-short-initial to choose).\n";
-  for (const LoggedLine& line : log) text += line.text + "\n";
+  for (const LoggedLine& line : log) text += visible_utf8(line.text) + "\n";
   text += counted(report.changed, "name", "names") + " changed, " +
           std::to_string(report.unchanged) + " unchanged, " +
           counted(static_cast<int>(report.unknown.size()), "row", "rows") + " not in the list, " +

@@ -99,7 +99,7 @@ class ThroughCalc(names.NamesTestCase):
         result = self.import_csv(saved, "--yes")
         self.assertEqual(result.returncode, 0, result.err)
         self.assertEqual([l for l in result.out.splitlines() if l.startswith("changed: ")],
-                         ['changed: ROMS\\TAB.ROM: "Tab\there" -> "Tabhere"'])
+                         ['changed: ROMS\\TAB.ROM: "Tab\\there" -> "Tabhere"'])
 
     def test_with_calcs_defaults_every_change_it_makes_is_caught(self):
         before = self.files()

@@ -248,7 +248,7 @@ class Spreadsheets(NamesTestCase):
         for path, old, new, looks_like in (("ROMS\\SPY.ROM", "007", "7", "a number"),
                                            ("ROMS\\HALF.ROM", "1/2", "01/02/26", "a date"),
                                            ("ROMS\\F.ROM", FORMULA, "y", "a formula's result"),
-                                           ("ROMS\\SUB\\TAB.ROM", "Two\tparts", "Twoparts",
+                                           ("ROMS\\SUB\\TAB.ROM", "Two\\tparts", "Twoparts",
                                             "its tabs or line breaks dropped")):
             line = next(i + 1 for i, r in enumerate(edited) if r[0] == path)
             self.assertIn(f'quorbel-cli: edited.csv, line {line}: {path}: "{old}" -> "{new}" looks like '
