@@ -36,4 +36,8 @@ std::string check_names_import(std::span<const std::uint8_t> data);
 // without end, and only names a FAT entry can hold.
 std::string check_fat_volume(std::span<const std::uint8_t> data);
 
+// read_dat on the bytes (either format): a refusal adds no rom and gives its
+// reason; what it reads, written as a ClrMamePro DAT, reads back the same.
+std::string check_dat_read(std::span<const std::uint8_t> data);
+
 }  // namespace quorbel::fuzz

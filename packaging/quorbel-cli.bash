@@ -1,5 +1,5 @@
 # bash completion for quorbel-cli: the commands and the options of each,
-# folders for FOLDER and --root, files for show, names import and --output.
+# folders for FOLDER and --root, files for show, names import, --output and --dat.
 
 # COMPREPLY from one compgen call, a line per candidate (names may hold blanks).
 _quorbel_cli_reply() {
@@ -45,7 +45,7 @@ _quorbel_cli() {
             ;;
         *)
             options="--root --no-subfolders --no-signature --no-short-initial --no-update-list
-                     --no-favourites --preview --tidy-names --keep-tags --force --json --lang
+                     --no-favourites --preview --tidy-names --keep-tags --force --dat --json --lang
                      -q --quiet --help --version"
             operand=folder
             ;;
@@ -53,7 +53,7 @@ _quorbel_cli() {
 
     case $prev in
         --root) _quorbel_cli_reply -d -- "$cur"; return ;;
-        --output) _quorbel_cli_reply -f -- "$cur"; return ;;
+        --output|--dat) _quorbel_cli_reply -f -- "$cur"; return ;;
         --lang) _quorbel_cli_reply -W "en fr" -- "$cur"; return ;;
         --keep-tags) _quorbel_cli_reply -W "region language version" -- "$cur"; return ;;
     esac

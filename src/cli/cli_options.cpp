@@ -124,7 +124,12 @@ class Parser {
       }
     }
     if (take_root(argument) || take_keep_tags(argument)) return true;
-    if (std::optional<std::u16string> name = option_value(argument, u"--lang")) {
+    if (std::optional<std::u16string> dat = option_value(argument, u"--dat")) {
+      if (dat->empty())
+        result_.error = "--dat needs a file";
+      else
+        options.dat_files.push_back(*dat);
+    } else if (std::optional<std::u16string> name = option_value(argument, u"--lang")) {
       std::optional<Language> language = language_named(*name);
       if (language)
         options.language = *language;
@@ -284,6 +289,10 @@ std::string usage_text() {
          "                      then, exit code 6)\n"
          "  --json              print one JSON object: exit_code, error, the report\n"
          "                      and the log\n"
+         "  --dat FILE          name each image that the run adds to the list after the\n"
+         "                      game of a DAT file (Logiqx XML or ClrMamePro) whose\n"
+         "                      rom has its size and CRC32 (and SHA-1 where given);\n"
+         "                      may be given again: the first DAT that matches wins\n"
          "  --lang en|fr        language of the closing lines (default: from LC_ALL,\n"
          "                      LC_MESSAGES or LANG)\n"
          "  -q, --quiet         print only the errors and the warnings of the\n"
@@ -319,6 +328,8 @@ std::string usage_text() {
          "  7    standard output could not be written\n"
          "  8    the names file given to names import has errors (nothing written)\n"
          "  10   romList.lch was written, VRAX.FAV could not be\n"
+         "  12   a DAT file cannot be used: missing, unreadable or malformed (nothing\n"
+         "       written)\n"
          "  130  interrupted (Ctrl-C)\n";
 }
 

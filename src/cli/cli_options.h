@@ -4,6 +4,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "frontend/run_request.h"
 #include "frontend/ui_strings.h"
@@ -21,6 +22,7 @@ struct CliOptions : RunOptions {
   std::u16string show_file;  // for show
   std::u16string names_file;   // for names import: the CSV to read
   std::u16string output_file;  // for names export; empty: standard output
+  std::vector<std::u16string> dat_files;  // a run's --dat FILEs, in their order
   bool keep_tags_given = false;
   bool tidy_all = false;  // names tidy: typed names too
   bool force = false;     // write even a list that drops every line of the old one

@@ -11,6 +11,7 @@
 #include "cli/run_report_json.h"
 #include "common/bounded_format.h"
 #include "common/text_encoding.h"
+#include "dat/dat_names.h"
 #include "formats/romlist_format.h"
 #include "frontend/closing_lines.h"
 #include "frontend/run_request.h"
@@ -133,6 +134,14 @@ std::string progress_text(Language language, const ScanProgress& progress) {
   else
     format_bounded(text, sizeof text, "Scanning... %d entries looked at, %d ROMs found",
                    progress.entries, progress.roms);
+  // Images read whole for a DAT's names: the slow part on a card.
+  if (progress.read_whole > 0) {
+    char hashed[64];
+    format_bounded(hashed, sizeof hashed,
+                   language == Language::french ? ", %d lues pour les DAT" : ", %d read for the DATs",
+                   progress.read_whole);
+    append_bounded(text, hashed);
+  }
   return text;
 }
 
@@ -273,6 +282,16 @@ int run_list_build(const CliOptions& options, Language language, const RunConsol
                  run_report_json(v.exit_code, v.error, std::nullopt, BuildReport{}, {}));
     return v.exit_code;
   }
+  DatNames dat_names;
+  for (const std::u16string& dat : options.dat_files) {
+    std::string message;
+    if (add_dat_file(dat_names, dat, message, fs)) continue;
+    write_error(console.err, message);
+    if (options.json)
+      write_text(console.out, run_report_json(EXIT_BAD_DAT, message, std::nullopt, BuildReport{}, {}));
+    return EXIT_BAD_DAT;
+  }
+  v.request.dat_names = &dat_names;
   // Without --force a run that would drop every line of the old list stops
   // before it writes anything: a mistyped or empty folder must not wipe out
   // the names typed into the list.

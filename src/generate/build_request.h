@@ -8,6 +8,8 @@
 
 namespace quorbel {
 
+class DatNames;
+
 struct BuildRequest {
   char program_dir[1024] = {};  // UTF-8; the launcher's folder, no trailing separator
   char scan_subpath[512] = {};  // UTF-8, relative to program_dir; "\" or "/" between parts
@@ -28,6 +30,10 @@ struct BuildRequest {
   // it answers false nothing is written. Null: the run goes on. A preview
   // never asks; it logs where a real run would ask when this is set.
   std::function<bool(int old_lines)> confirm_removing_every_line;
+  // The roms of the run's DAT files, in their order: an image that the run
+  // adds to the list and that a rom matches by size and content is named
+  // after that rom's game. Null or empty: by its file name, as always.
+  const DatNames* dat_names = nullptr;
 };
 
 // The window's defaults: every option set but Preview; no paths yet.

@@ -1,11 +1,16 @@
 #include "generate/build_run.h"
 
 #include <cstring>
+#include <optional>
+#include <vector>
 #include <string>
 
 #include "common/bounded_format.h"
 #include "common/text_encoding.h"
+#include "dat/dat_image_namer.h"
+#include "formats/romlist_format.h"
 #include "generate/merge_and_write.h"
+#include "generate/program_files.h"
 #include "scan/dir_listing.h"
 #include "scan/rom_scan.h"
 
@@ -74,6 +79,21 @@ int resolve_scan_folder(const BuildRequest& request, const LogSink& sink, FileSy
   return BUILD_OK;
 }
 
+// The 8.3 paths whose names the merge takes from the old list: the scan
+// need not name those images again.
+std::vector<std::string> paths_named_by_old_list(const BuildRequest& request, FileSystem& fs) {
+  std::vector<std::string> paths;
+  if (!request.opt_update_list) return paths;
+  const LauncherFiles files = read_launcher_files(request_text(request.program_dir), fs);
+  RomTable old_entries;
+  if (!files.list.bytes ||
+      read_rom_list(files.list.bytes.data(), files.list.bytes.size(), old_entries) != ROMLIST_OK)
+    return paths;
+  for (const RomEntry& entry : old_entries.entries)
+    paths.emplace_back(short_path_of(entry));
+  return paths;
+}
+
 }  // namespace
 
 ScanOptions scan_options(const BuildRequest& request) {
@@ -98,6 +118,11 @@ int build_rom_list(const BuildRequest& request, BuildReport& report, const LogSi
   context.cancel_check = cancel_check;
   context.fs = &fs;
   context.progress = progress;
+  std::optional<DatImageNamer> namer;
+  if (request.dat_names != nullptr && !request.dat_names->empty()) {
+    namer.emplace(*request.dat_names, paths_named_by_old_list(request, fs));
+    context.namer = &*namer;
+  }
   scan_folder(context, folder.path, folder.short_prefix, folder.long_prefix, 0);
   report.roms_found = static_cast<int>(table.count());
   report.rejected_count = context.rejected_count;

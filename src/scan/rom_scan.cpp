@@ -49,6 +49,44 @@ int size_in_kib(std::uint64_t size) {
   return static_cast<int>(std::min(kib, MAX_SIZE_KIB));
 }
 
+// Chunks in which an image is read whole; the first holds every place of the
+// signature test.
+constexpr std::size_t WHOLE_READ_CHUNK = SIGNATURE_SEARCH_BYTES;
+
+// What reading an image whole for the namer gave.
+struct WholeRead {
+  bool signature = false;
+  std::string name;  // empty when the bytes gave none
+};
+
+// Reads the image once, from start to end, into the namer; its first chunk
+// also answers the signature test. A read that fails or falls short of the
+// size listed names nothing, and the places it did not reach hold no
+// signature.
+WholeRead read_whole(ContentNamer& namer, FolderHandle& folder, const DirEntry& entry) {
+  WholeRead result;
+  const std::unique_ptr<ReadHandle> file = folder.open_shared_read(entry.wide_name());
+  if (!file) return result;
+  std::vector<std::uint8_t> chunk(
+      static_cast<std::size_t>(std::min<std::uint64_t>(entry.size, WHOLE_READ_CHUNK)));
+  namer.begin();
+  std::uint64_t done = 0;
+  while (done < entry.size) {
+    const int length = static_cast<int>(std::min<std::uint64_t>(chunk.size(), entry.size - done));
+    const int got = file->read_at(static_cast<std::int64_t>(done), chunk.data(), length);
+    if (got <= 0) break;
+    const std::span<const std::uint8_t> bytes(chunk.data(), static_cast<std::size_t>(got));
+    if (done == 0) result.signature = has_signature_in(bytes, entry.size);
+    namer.take(bytes);
+    done += static_cast<std::uint64_t>(got);
+  }
+  if (done == entry.size) {
+    std::uint8_t past;
+    if (file->read_at(static_cast<std::int64_t>(done), &past, 1) == 0) result.name = namer.name();
+  }
+  return result;
+}
+
 // The long path names the record in messages only, so it is formed only for them.
 void scan_file(ScanContext& context, const LogSink& log, FolderHandle& folder, const DirEntry& entry,
                const char* short_prefix, const char* long_prefix) {
@@ -77,7 +115,13 @@ void scan_file(ScanContext& context, const LogSink& log, FolderHandle& folder, c
                "rejected (8.3 path longer than 31): %s", long_path);
     return;
   }
-  if (context.options.check_signature && !has_signature(folder, entry.wide_name(), entry.size)) {
+  std::optional<WholeRead> whole;
+  if (context.namer != nullptr && context.namer->wants(short_path, entry.size)) {
+    whole = read_whole(*context.namer, folder, entry);
+    ++context.read_whole_count;
+  }
+  if (context.options.check_signature &&
+      !(whole ? whole->signature : has_signature(folder, entry.wide_name(), entry.size))) {
     ++context.rejected_count;
     log_printf(log, {LogKind::rejected, named(), "no AB signature"},
                "rejected (no AB signature): %s", long_path);
@@ -85,11 +129,14 @@ void scan_file(ScanContext& context, const LogSink& log, FolderHandle& folder, c
   }
   RomEntry rom;
   std::memcpy(rom.short_path, short_path, short_length);
-  set_display_name(rom, file_display_name(entry.long_name));
+  const bool dat_named = whole && !whole->name.empty();
+  set_display_name(rom, dat_named ? std::string_view(whole->name) : file_display_name(entry.long_name));
   rom.size_kib = size_in_kib(entry.size);
   rom.scan_index = static_cast<int>(context.table->count());
   push_rom_entry(*context.table, rom);
-  if (context.options.keep_long_names) context.table->long_names.emplace_back(entry.long_name);
+  // The tidy rule reads a DAT's title as the file name it stands for.
+  if (context.options.keep_long_names)
+    context.table->long_names.push_back(dat_named ? whole->name + ".rom" : entry.long_name);
 }
 
 void scan_tree(ScanContext& context, const LogSink& log, std::unique_ptr<FolderHandle> folder,
@@ -139,6 +186,7 @@ bool cancel_requested(ScanContext& context) {
   if (context.progress != nullptr) {
     context.progress->entries = taken;
     context.progress->roms = static_cast<int>(context.table->count());
+    context.progress->read_whole = context.read_whole_count;
   }
   if (!context.cancel_check()) return false;
   context.cancelled = true;

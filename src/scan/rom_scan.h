@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,6 +21,22 @@ inline constexpr int MAX_SCAN_DEPTH = 65;
 struct ScanProgress {
   int entries = 0;  // records taken up before this one
   int roms = 0;     // images accepted so far
+  int read_whole = 0;  // images read whole so far, to be named by their content
+};
+
+// Names images by their content (the titles of DAT files). Asked for each
+// image that passes the tests of its name whether it wants the image's bytes;
+// then given all of them, in order, after begin(), and asked for the name
+// they give. The scan reads such an image once: the same bytes serve the
+// signature test.
+class ContentNamer {
+ public:
+  virtual ~ContentNamer() = default;
+  virtual bool wants(std::string_view short_path, std::uint64_t size) = 0;
+  virtual void begin() = 0;
+  virtual void take(std::span<const std::uint8_t> bytes) = 0;
+  // Windows-1252, at most 95 bytes; empty when the bytes give no name.
+  virtual std::string name() = 0;
 };
 
 // Which images the scan takes and where it looks.
@@ -38,6 +56,8 @@ struct ScanContext {
   int entry_counter = 0;  // records taken up while cancel_check is set
   FileSystem* fs = &os_file_system();
   ScanProgress* progress = nullptr;  // may be null
+  ContentNamer* namer = nullptr;     // may be null: every image is named by its file name
+  int read_whole_count = 0;
   // The scan's own working state.
   std::vector<FolderIdentity> folder_path;  // folders from the scanned one down
 };

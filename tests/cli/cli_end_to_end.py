@@ -4,6 +4,7 @@ Python reader of the launcher's files, not with the program's own code."""
 
 import argparse
 import fcntl
+import hashlib
 import json
 import os
 import pty
@@ -18,6 +19,7 @@ import tempfile
 import termios
 import time
 import unittest
+import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "scripts"))
 import launcher_files as lf  # noqa: E402
@@ -1020,6 +1022,136 @@ class Show(CliTestCase):
         self.run_ok()
         shown = json.loads(self.run_ok("show", "romList.lch", "--json").out)
         self.assertEqual((shown["exit_code"], shown["error"]), (0, None))
+
+
+def distinct_image(size_kib, seed):
+    """An image with "AB" whose content (and so its CRC32) differs by seed."""
+    data = bytearray(lf.rom_image(size_kib))
+    data[100:104] = seed.to_bytes(4, "little")
+    return bytes(data)
+
+
+def crc(data):
+    return f"{zlib.crc32(data):08x}"
+
+
+def sha1(data):
+    return hashlib.sha1(data).hexdigest()
+
+
+class DatFiles(CliTestCase):
+    """Images named after the games of DAT files, matched by their content."""
+
+    def setUp(self):
+        super().setUp()
+        self.mgear = self.card.write("ROMS/MGEAR.ROM", distinct_image(128, 1))
+        self.nem2 = self.card.write("ROMS/NEM2.ROM", distinct_image(128, 2))
+        self.unknown = self.card.write("ROMS/UNKNOWN.ROM", distinct_image(128, 3))
+        self.knight = self.card.write("ROMS/SUB/KNIGHT.ROM", distinct_image(32, 4))
+        self.content = {name: self.card.read(f"ROMS/{name}")
+                        for name in ("MGEAR.ROM", "NEM2.ROM", "UNKNOWN.ROM", "SUB/KNIGHT.ROM")}
+
+    def write_dat(self, name, text):
+        return host_path(self.card.write(f"dats/{name}", text.encode("utf-8")))
+
+    def xml_dat(self):
+        mg, nem = self.content["MGEAR.ROM"], self.content["NEM2.ROM"]
+        return self.write_dat("msx.xml", f"""<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE datafile PUBLIC "-//Logiqx//DTD ROM Management Datafile//EN" "http://127.0.0.1:9/datafile.dtd">
+<datafile>
+  <header><name>MSX</name></header>
+  <game name="mgear">
+    <description>Metal Gear &amp; "Snake" (Japan)</description>
+    <rom name="Metal Gear (Japan).rom" size="{len(mg)}" crc="{crc(mg).upper()}" sha1="{sha1(mg)}"/>
+  </game>
+  <game name="Nemesis 2 (Europe)">
+    <rom name="Nemesis 2 (Europe).rom" size="{len(nem)}" crc="{crc(nem)}"/>
+  </game>
+  <game name="Wrong SHA-1">
+    <rom name="x.rom" size="{len(mg)}" crc="{crc(self.content['UNKNOWN.ROM'])}" sha1="{'0' * 40}"/>
+  </game>
+</datafile>
+""")
+
+    def text_dat(self, games):
+        blocks = "".join(
+            f'game (\n\tname "{title}"\n\trom ( name "{title}.rom" size {len(self.content[image])} '
+            f'crc {crc(self.content[image])} )\n)\n\n'
+            for image, title in games)
+        return self.write_dat("msx.dat", 'clrmamepro (\n\tname "MSX"\n)\n\n' + blocks)
+
+    def names(self):
+        return {l["path"]: l["name"] for l in self.card.list_lines()}
+
+    def test_images_named_from_an_xml_dat_and_the_unknown_left_as_they_are(self):
+        self.run_ok("--dat", self.xml_dat())
+        self.assertEqual(self.names(), {
+            "ROMS\\MGEAR.ROM": 'Metal Gear & "Snake" (Japan)',
+            "ROMS\\NEM2.ROM": "Nemesis 2 (Europe)",
+            "ROMS\\UNKNOWN.ROM": "UNKNOWN.ROM",  # its CRC32 matches, its SHA-1 does not
+            "ROMS\\SUB\\KNIGHT.ROM": "KNIGHT.ROM",
+        })
+
+    def test_images_named_from_a_clrmamepro_dat(self):
+        dat = self.text_dat([("SUB/KNIGHT.ROM", "Knightmare (Japan)"), ("NEM2.ROM", "Nemesis 2")])
+        self.run_ok("--dat", dat)
+        names = self.names()
+        self.assertEqual(names["ROMS\\SUB\\KNIGHT.ROM"], "Knightmare (Japan)")
+        self.assertEqual(names["ROMS\\NEM2.ROM"], "Nemesis 2")
+        self.assertEqual(names["ROMS\\MGEAR.ROM"], "MGEAR.ROM")
+        # The section follows the new name.
+        self.assertIn("N", [l["section"] for l in self.card.list_lines() if l["name"] == "Nemesis 2"])
+
+    def test_two_dats_the_first_that_knows_an_image_names_it(self):
+        text = self.text_dat([("NEM2.ROM", "Nemesis 2 from the text DAT"),
+                              ("SUB/KNIGHT.ROM", "Knightmare (Japan)")])
+        self.run_ok("--dat", self.xml_dat(), "--dat", text)
+        names = self.names()
+        self.assertEqual(names["ROMS\\NEM2.ROM"], "Nemesis 2 (Europe)")
+        self.assertEqual(names["ROMS\\SUB\\KNIGHT.ROM"], "Knightmare (Japan)")
+        self.assertEqual(names["ROMS\\MGEAR.ROM"], 'Metal Gear & "Snake" (Japan)')
+
+    def test_tidy_names_tidy_the_titles_of_the_dat_too(self):
+        self.run_ok("--dat", self.xml_dat(), "--tidy-names")
+        names = self.names()
+        self.assertEqual(names["ROMS\\MGEAR.ROM"], 'Metal Gear & "Snake"')
+        self.assertEqual(names["ROMS\\NEM2.ROM"], "Nemesis 2")
+        self.assertEqual(names["ROMS\\UNKNOWN.ROM"], "UNKNOWN")
+
+    def test_names_of_the_old_list_are_kept(self):
+        self.run_ok()
+        self.run_ok("--dat", self.xml_dat())
+        self.assertEqual(self.names()["ROMS\\MGEAR.ROM"], "MGEAR.ROM")
+        os.remove(self.card.path("romList.lch"))
+        self.run_ok("--dat", self.xml_dat(), "--no-update-list")
+        self.assertEqual(self.names()["ROMS\\MGEAR.ROM"], 'Metal Gear & "Snake" (Japan)')
+
+    def test_a_dat_that_cannot_be_used_is_refused_with_its_name_and_line(self):
+        self.run_ok()
+        before = self.card.read("romList.lch")
+        good = self.xml_dat()
+        broken = self.write_dat("broken.xml", "<datafile>\n<game name=\"a\">\n<rom size=\"12k\" crc=\"1\"/>\n")
+        entity = self.write_dat("bomb.xml", '<!DOCTYPE datafile [<!ENTITY a "aaaa">]>\n<datafile/>')
+        text = self.write_dat("broken.dat", 'game (\n name "unclosed\n)\n')
+        cases = [
+            (broken, "line 3: rom size \"12k\" is not a number"),
+            (entity, "line 1: a document type with declarations of its own"),
+            (text, "line 2: a quoted text is not closed on its line"),
+            (host_path(self.card.path("dats/missing.dat")), "cannot read the file"),
+        ]
+        for dat, reason in cases:
+            with self.subTest(dat=dat):
+                result = self.run_cli("--dat", good, "--dat", dat)
+                self.assertEqual(result.returncode, 12, result.out + result.err)
+                self.assertEqual(result.out, "")
+                self.assertTrue(result.err.startswith(f"quorbel-cli: cannot use DAT file {dat}: "),
+                                result.err)
+                self.assertIn(reason, result.err)
+                self.assertEqual(self.card.read("romList.lch"), before)
+                self.assertFalse(self.card.exists("romList.lch.bak"))
+        report = self.run_json("--dat", broken)
+        self.assertEqual((report["exit"], report["exit_code"]), (12, 12))
+        self.assertIn("rom size", report["error"])
 
 
 def main():
