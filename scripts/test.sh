@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 
 ensure_packages g++ cmake ninja-build libgtest-dev googletest libbenchmark-dev python3 \
   $native_libraries $windows_libraries \
-  clang libclang-rt-14-dev dosfstools mtools \
+  clang libclang-rt-14-dev dosfstools mtools fuse fusefat \
   g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth xdotool imagemagick openbox \
   help2man man-db dpkg-dev lintian
 

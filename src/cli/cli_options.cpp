@@ -124,12 +124,8 @@ class Parser {
       }
     }
     if (take_root(argument) || take_keep_tags(argument)) return true;
-    if (std::optional<std::u16string> dat = option_value(argument, u"--dat")) {
-      if (dat->empty())
-        result_.error = "--dat needs a file";
-      else
-        options.dat_files.push_back(*dat);
-    } else if (std::optional<std::u16string> name = option_value(argument, u"--lang")) {
+    if (take_dat(argument)) return true;
+    if (std::optional<std::u16string> name = option_value(argument, u"--lang")) {
       std::optional<Language> language = language_named(*name);
       if (language)
         options.language = *language;
@@ -159,7 +155,7 @@ class Parser {
         options.short_initial = false;
       else if (argument == u"--json")
         options.json = true;
-      else if (!take_keep_tags(argument) && result_.error.empty())
+      else if (!take_keep_tags(argument) && !take_dat(argument) && result_.error.empty())
         result_.error = "unknown option for names tidy: " + utf8(argument);
       return;
     }
@@ -196,6 +192,17 @@ class Parser {
       result_.error = "--keep-tags takes region, language and version, separated by commas; given: '" +
                       utf8(*value) + "'";
     }
+    return true;
+  }
+
+  // True when argument is --dat: its file is added, or the error set.
+  bool take_dat(std::u16string_view argument) {
+    std::optional<std::u16string> value = option_value(argument, u"--dat");
+    if (!value) return false;
+    if (value->empty())
+      result_.error = "--dat needs a file";
+    else
+      result_.options.dat_files.push_back(*value);
     return true;
   }
 
@@ -263,7 +270,7 @@ std::string usage_text() {
          "  or:  quorbel-cli show FILE [--json] [--all]\n"
          "  or:  quorbel-cli names export [--root DIR] [--output FILE]\n"
          "  or:  quorbel-cli names import FILE [--root DIR] [--preview] [--no-short-initial] [--json]\n"
-         "  or:  quorbel-cli names tidy [--root DIR] [--preview] [--all] [--keep-tags CLASSES]\n"
+         "  or:  quorbel-cli names tidy [--root DIR] [--preview] [--all] [--keep-tags CLASSES] [--dat FILE]\n"
          "                  [--no-short-initial] [--json]\n"
          "\n"
          "Builds the launcher's romList.lch from the ROM images (*.rom) in FOLDER and\n"
@@ -308,7 +315,8 @@ std::string usage_text() {
          "VRAX.FAV again as a run does;\n"
          "names tidy gives the lines whose name is still their file's own name (every\n"
          "line with --all) the tidy name of that file, as --tidy-names does, and\n"
-         "writes them in the same way.\n"
+         "writes them in the same way; with --dat, the tidy name of the title that\n"
+         "a DAT gives the file.\n"
          "\n"
          "Output: the log and the closing lines (or the JSON object) go to standard\n"
          "output; every failure is also said on standard error, as one line\n"
@@ -327,8 +335,8 @@ std::string usage_text() {
          "  7    standard output could not be written\n"
          "  8    the names file given to names import has errors (nothing written)\n"
          "  10   romList.lch was written, VRAX.FAV could not be\n"
-         "  12   a DAT file cannot be used: missing, unreadable or malformed (nothing\n"
-         "       written)\n"
+         "  12   a DAT file (--dat) cannot be used: missing, unreadable or malformed\n"
+         "       (nothing written)\n"
          "  130  interrupted (Ctrl-C)\n";
 }
 

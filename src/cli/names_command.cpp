@@ -219,6 +219,18 @@ int tidy_names_command(const CliOptions& options, std::FILE* out, std::FILE* err
   tidy.keep_tags = options.keep_tags;
   tidy.short_initial = options.short_initial;
   tidy.preview = options.preview;
+  DatNames dat_names;
+  if (std::string message; !load_dat_files(options, dat_names, message, fs)) {
+    write_error(err, message);
+    if (options.json) {
+      JsonWriter json;
+      begin_names_json(json, EXIT_BAD_DAT, message, options.preview);
+      json.end_object();
+      write_text(out, json.text() + "\n");
+    }
+    return EXIT_BAD_DAT;
+  }
+  tidy.dat_names = &dat_names;
   std::vector<LoggedLine> log;
   NamesTidyReport report;
   const int result = tidy_list_names(

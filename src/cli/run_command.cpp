@@ -272,6 +272,13 @@ std::u16string launcher_root(const CliOptions& options) {
   return root;
 }
 
+bool load_dat_files(const CliOptions& options, DatNames& names, std::string& message,
+                    FileSystem& fs) {
+  for (const std::u16string& dat : options.dat_files)
+    if (!add_dat_file(names, dat, message, fs)) return false;
+  return true;
+}
+
 int run_list_build(const CliOptions& options, Language language, const RunConsole& console,
                    FileSystem& fs) {
   Validation v = validate(options, strings_for(language), fs);
@@ -283,9 +290,7 @@ int run_list_build(const CliOptions& options, Language language, const RunConsol
     return v.exit_code;
   }
   DatNames dat_names;
-  for (const std::u16string& dat : options.dat_files) {
-    std::string message;
-    if (add_dat_file(dat_names, dat, message, fs)) continue;
+  if (std::string message; !load_dat_files(options, dat_names, message, fs)) {
     write_error(console.err, message);
     if (options.json)
       write_text(console.out, run_report_json(EXIT_BAD_DAT, message, std::nullopt, BuildReport{}, {}));

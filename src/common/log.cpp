@@ -19,6 +19,7 @@ std::string_view log_kind_name(LogKind kind) {
     case LogKind::cancelled: return "cancelled";
     case LogKind::nothing_written: return "nothing_written";
     case LogKind::would_stop: return "would_stop";
+    case LogKind::volume_unreadable: return "volume_unreadable";
   }
   return "unknown";
 }

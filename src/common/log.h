@@ -26,6 +26,7 @@ enum class LogKind {
   cancelled,         // the run ends: the cancel check asked to stop
   nothing_written,   // the run ends: the old list was kept rather than emptied
   would_stop,        // a preview: the same run for real would keep the old list or ask first
+  volume_unreadable,  // the 8.3 names of a FAT volume could not be read from it
 };
 
 // The name of a kind in machine-readable output ("cannot_write").

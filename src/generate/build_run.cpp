@@ -79,6 +79,19 @@ int resolve_scan_folder(const BuildRequest& request, const LogSink& sink, FileSy
   return BUILD_OK;
 }
 
+// Where the system shows a FAT card without its 8.3 names and the card
+// itself could not be read for them, every image goes without one: said
+// once, with what to do.
+void say_why_short_names_are_unreadable(std::u16string_view program_dir, const LogSink& sink, FileSystem& fs) {
+  const std::optional<ShortNamesUnreadable> problem = fs.short_names_unreadable(program_dir);
+  if (!problem) return;
+  const std::string volume = utf8_to_cp1252(problem->volume);
+  const std::string reason = utf8_to_cp1252(os_error_text(problem->error));
+  log_printf(sink, {LogKind::volume_unreadable, volume, reason}, "cannot read the 8.3 names from %s%s%s%s",
+             volume.c_str(), reason.empty() ? "" : ": ", reason.c_str(),
+             is_access_denied(problem->error) ? " (run again as root, for example with sudo)" : "");
+}
+
 // The 8.3 paths whose names the merge takes from the old list: the scan
 // need not name those images again.
 std::vector<std::string> paths_named_by_old_list(const BuildRequest& request, FileSystem& fs) {
@@ -107,6 +120,7 @@ int build_rom_list(const BuildRequest& request, BuildReport& report, const LogSi
   report = BuildReport{};
   ScanFolder folder;
   folder.path = utf8_to_wide(request_text(request.program_dir));
+  say_why_short_names_are_unreadable(folder.path, sink, fs);
   if (const int result = resolve_scan_folder(request, sink, fs, folder); result != BUILD_OK)
     return result;
 

@@ -594,5 +594,55 @@ TEST_F(MemoryRun, WriteFailureNamesTheFileInWindows1252) {
             std::vector<std::string>{"cannot write " + native(std::string("/card/\xC9t\xE9 ??") + "/romList.lch.tmp")});
 }
 
+// A card whose system shows no 8.3 names and whose volume could not be
+// read for them: said once, before anything else, with what to run when
+// only root may read it.
+TEST(ShortNamesUnreadable, SaidOnceWithWhatToRun) {
+  class Card : public MemoryFileSystem {
+   public:
+    std::optional<ShortNamesUnreadable> problem;
+    int asked = 0;
+    std::optional<ShortNamesUnreadable> short_names_unreadable(std::u16string_view) override {
+      ++asked;
+      return problem;
+    }
+  };
+  OsError denied = 1, other = 1;
+  while (!is_access_denied(denied)) ++denied;
+  while (is_access_denied(other) || os_error_text(other).empty()) ++other;
+  const struct {
+    const char* what;
+    std::optional<ShortNamesUnreadable> problem;
+    std::string line;
+  } cases[] = {
+      {"names read", std::nullopt, ""},
+      {"only root may read it", ShortNamesUnreadable{"/dev/sdb1", denied},
+       "cannot read the 8.3 names from /dev/sdb1: " + os_error_text(denied) +
+           " (run again as root, for example with sudo)"},
+      {"another reason", ShortNamesUnreadable{"/dev/sdb1", other},
+       "cannot read the 8.3 names from /dev/sdb1: " + os_error_text(other)},
+      {"no volume that can be read", ShortNamesUnreadable{"fusefat", 0}, "cannot read the 8.3 names from fusefat"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Card fs;
+    fs.problem = c.problem;
+    fs.add_file(u"/card/ROMS/zap.rom", IMAGE, "ZAP.ROM");
+    CollectedLog log;
+    BuildReport report;
+    BuildRequest request = request_for("/card", "ROMS");
+    ASSERT_EQ(build_rom_list(request, report, log.sink(), nullptr, fs), BUILD_OK);
+    EXPECT_EQ(fs.asked, 1);
+    if (c.line.empty()) {
+      EXPECT_TRUE(log.lines.empty());
+      continue;
+    }
+    ASSERT_FALSE(log.lines.empty());
+    EXPECT_EQ(log.lines[0], c.line);
+    EXPECT_EQ(log.subjects[0].kind, LogKind::volume_unreadable);
+    EXPECT_EQ(log.subjects[0].path, c.problem->volume);
+  }
+}
+
 }  // namespace
 }  // namespace quorbel

@@ -140,6 +140,7 @@ int publish_list(const BuildRequest& request, const LauncherFiles& files, const 
     if (rebuilt && write_program_file(program_dir, files.favourites.name, rebuilt, sink, fs))
       report.fav_written = 1;
   }
+  report.warning_count += warn_at_launcher_short_names(program_dir, files, sink, fs);
   return BUILD_OK;
 }
 

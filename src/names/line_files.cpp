@@ -68,6 +68,8 @@ std::vector<LineFile> find_line_files(std::string_view program_dir, const RomTab
       files[i].found = true;
       files[i].long_name = entry->long_name;
       files[i].wide_name = entry->wide_name();
+      files[i].full_path = entry->full_path;
+      files[i].size = entry->size;
     }
   }
   return files;

@@ -14,11 +14,16 @@
 
 namespace quorbel {
 
+class DatNames;
+
 struct NamesTidyOptions {
   bool all = false;           // typed names too
   unsigned keep_tags = 0;     // KEEP_*
   bool short_initial = true;  // each ROM under its 8.3 initial too, as a build run
   bool preview = false;
+  // Where a DAT knows a line's file by its content, the DAT's title is
+  // tidied instead of the file name. May be null.
+  const DatNames* dat_names = nullptr;
 };
 
 struct NamesTidyReport {

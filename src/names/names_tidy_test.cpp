@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
+#include "dat/dat_names.h"
 #include "formats/romlist_format.h"
 #include "generate/list_order.h"
 #include "generate/tidy_names.h"
@@ -110,6 +113,26 @@ TEST_F(TidyOnCard, FileNamesAreTidiedTypedNamesAndGoneFilesStay) {
   EXPECT_EQ(report.unchanged, 0);
   EXPECT_EQ(report.typed, 5);
   EXPECT_EQ(writes(), before);
+}
+
+TEST_F(TidyOnCard, WhereADatKnowsTheFileItsTitleIsTidiedInstead) {
+  const std::string metal_gear = "AB Metal Gear's own bytes";
+  fs.add_file(u"/card/ROMS/Metal Gear (1987)(Konami)[a].rom", metal_gear, "METALG~1.ROM");
+  DatRom rom;
+  rom.game_name = "mgear";
+  rom.game_description = "Metal Gear 2 - Solid Snake (Japan) (En)";
+  rom.size = metal_gear.size();
+  rom.crc32 = static_cast<std::uint32_t>(crc32(
+      0, reinterpret_cast<const Bytef*>(metal_gear.data()), static_cast<uInt>(metal_gear.size())));
+  DatNames dat;
+  dat.add({rom});
+  NamesTidyOptions options;
+  options.dat_names = &dat;
+  ASSERT_EQ(run(options), BUILD_OK);
+  const std::map<std::string, std::string> now = names();
+  EXPECT_EQ(now.at("ROMS\\METALG~1.ROM"), "Metal Gear 2 - Solid Snake");
+  EXPECT_EQ(now.at("ROMS\\KONAMI~1\\NEMESI~1.ROM"), "Nemesis");  // no DAT knows it
+  EXPECT_EQ(now.at("ROMS\\KNIGHT~1.ROM"), "My Knight");             // typed
 }
 
 TEST_F(TidyOnCard, AllTidiesTypedNamesTooAndKeepsTheTagsAsked) {

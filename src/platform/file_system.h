@@ -74,6 +74,8 @@ using OsError = int;
 
 // The system's words for the code, UTF-8 ("Permission denied"); empty for 0.
 std::string os_error_text(OsError error);
+// Whether the code says that the user may not do it (and root may).
+bool is_access_denied(OsError error);
 
 // message + ": " + the system's words, or message alone when it gave none.
 inline std::string with_os_reason(std::string message, OsError error) {
@@ -102,6 +104,13 @@ struct OsResult {
   explicit operator bool() const { return done; }
 };
 
+// Why the 8.3 names of a FAT volume whose system shows only its long names
+// could not be read from the volume itself.
+struct ShortNamesUnreadable {
+  std::string volume;  // the device or image, UTF-8, as the mount table names it
+  OsError error = 0;   // why it could not be opened; 0 when it is no volume that can be read
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -124,6 +133,12 @@ class FileSystem {
                                  std::size_t size) = 0;
   // Copies a file onto `to`, replacing a file of that name.
   virtual bool copy_file(std::u16string_view from, std::u16string_view to) = 0;
+  // Where the system shows the long names of a FAT volume but not its 8.3
+  // names, the listings read those from the volume; why they could not for
+  // the volume under this folder, or nothing (read, or no such volume).
+  virtual std::optional<ShortNamesUnreadable> short_names_unreadable(std::u16string_view /*folder*/) {
+    return std::nullopt;
+  }
   // Renames `from` onto `to`, replacing a file of that name, then makes the
   // rename durable (a failure of that last step does not change the result).
   virtual OsResult rename_replace(std::u16string_view from, std::u16string_view to) = 0;

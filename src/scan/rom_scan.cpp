@@ -53,40 +53,6 @@ int size_in_kib(std::uint64_t size) {
 // signature test.
 constexpr std::size_t WHOLE_READ_CHUNK = SIGNATURE_SEARCH_BYTES;
 
-// What reading an image whole for the namer gave.
-struct WholeRead {
-  bool signature = false;
-  std::string name;  // empty when the bytes gave none
-};
-
-// Reads the image once, from start to end, into the namer; its first chunk
-// also answers the signature test. A read that fails or falls short of the
-// size listed names nothing, and the places it did not reach hold no
-// signature.
-WholeRead read_whole(ContentNamer& namer, FolderHandle& folder, const DirEntry& entry) {
-  WholeRead result;
-  const std::unique_ptr<ReadHandle> file = folder.open_shared_read(entry.wide_name());
-  if (!file) return result;
-  std::vector<std::uint8_t> chunk(
-      static_cast<std::size_t>(std::min<std::uint64_t>(entry.size, WHOLE_READ_CHUNK)));
-  namer.begin();
-  std::uint64_t done = 0;
-  while (done < entry.size) {
-    const int length = static_cast<int>(std::min<std::uint64_t>(chunk.size(), entry.size - done));
-    const int got = file->read_at(static_cast<std::int64_t>(done), chunk.data(), length);
-    if (got <= 0) break;
-    const std::span<const std::uint8_t> bytes(chunk.data(), static_cast<std::size_t>(got));
-    if (done == 0) result.signature = has_signature_in(bytes, entry.size);
-    namer.take(bytes);
-    done += static_cast<std::uint64_t>(got);
-  }
-  if (done == entry.size) {
-    std::uint8_t past;
-    if (file->read_at(static_cast<std::int64_t>(done), &past, 1) == 0) result.name = namer.name();
-  }
-  return result;
-}
-
 // The long path names the record in messages only, so it is formed only for them.
 void scan_file(ScanContext& context, const LogSink& log, FolderHandle& folder, const DirEntry& entry,
                const char* short_prefix, const char* long_prefix) {
@@ -115,9 +81,10 @@ void scan_file(ScanContext& context, const LogSink& log, FolderHandle& folder, c
                "rejected (8.3 path longer than 31): %s", long_path);
     return;
   }
-  std::optional<WholeRead> whole;
+  std::optional<WholeImage> whole;
   if (context.namer != nullptr && context.namer->wants(short_path, entry.size)) {
-    whole = read_whole(*context.namer, folder, entry);
+    const std::unique_ptr<ReadHandle> file = folder.open_shared_read(entry.wide_name());
+    whole = file ? read_whole_image(*context.namer, *file, entry.size) : WholeImage{};
     ++context.read_whole_count;
   }
   if (context.options.check_signature &&
@@ -225,6 +192,27 @@ void scan_folder(ScanContext& context, std::u16string_view folder, const char* s
   const std::optional<FolderIdentity> identity = handle ? handle->identity() : std::nullopt;
   scan_tree(context, context.log, std::move(handle), identity, folder, short_prefix, long_prefix,
             depth);
+}
+
+WholeImage read_whole_image(ContentNamer& namer, ReadHandle& file, std::uint64_t size) {
+  WholeImage result;
+  std::vector<std::uint8_t> chunk(
+      static_cast<std::size_t>(std::min<std::uint64_t>(size, WHOLE_READ_CHUNK)));
+  namer.begin();
+  std::uint64_t done = 0;
+  while (done < size) {
+    const int length = static_cast<int>(std::min<std::uint64_t>(chunk.size(), size - done));
+    const int got = file.read_at(static_cast<std::int64_t>(done), chunk.data(), length);
+    if (got <= 0) break;
+    const std::span<const std::uint8_t> bytes(chunk.data(), static_cast<std::size_t>(got));
+    if (done == 0) result.signature = has_signature_in(bytes, size);
+    namer.take(bytes);
+    done += static_cast<std::uint64_t>(got);
+  }
+  std::uint8_t past;
+  if (done == size && file.read_at(static_cast<std::int64_t>(done), &past, 1) == 0)
+    result.name = namer.name();
+  return result;
 }
 
 int read_file_range(std::u16string_view path, std::int32_t offset, void* buffer, int length,

@@ -68,6 +68,18 @@ struct ScanContext {
 void scan_folder(ScanContext& context, std::u16string_view folder, const char* short_prefix,
                  const char* long_prefix, int depth);
 
+// What reading an image whole for a namer gave.
+struct WholeImage {
+  bool signature = false;  // the "AB" signature test on its first bytes
+  std::string name;        // the namer's name; empty when it gave none
+};
+
+// Reads the image of that listed size once, from start to end, into the
+// namer (after its begin()); its first chunk also answers the signature
+// test. A read that fails or ends elsewhere than at the size names nothing,
+// and the places it did not reach hold no signature.
+WholeImage read_whole_image(ContentNamer& namer, ReadHandle& file, std::uint64_t size);
+
 // Bytes read at offset (fewer at the end of the file), or -1.
 int read_file_range(std::u16string_view path, std::int32_t offset, void* buffer, int length,
                     FileSystem& fs = os_file_system());

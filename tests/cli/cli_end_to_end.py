@@ -1118,6 +1118,19 @@ class DatFiles(CliTestCase):
         self.assertEqual(names["ROMS\\NEM2.ROM"], "Nemesis 2")
         self.assertEqual(names["ROMS\\UNKNOWN.ROM"], "UNKNOWN")
 
+    def test_names_tidy_gives_the_lines_their_dat_titles_tidied(self):
+        self.run_ok()
+        broken = self.write_dat("broken.dat", "game ( name x")
+        refused = self.run_cli("names", "tidy", "--dat", broken)
+        self.assertEqual(refused.returncode, 12, refused.out + refused.err)
+        self.assertIn(f"cannot use DAT file {broken}: line 1: ", refused.err)
+        self.assertFalse(self.card.exists("romList.lch.bak"))
+        result = self.run_ok("names", "tidy", "--dat", self.xml_dat())
+        self.assertIn('changed: ROMS\\MGEAR.ROM: "MGEAR.ROM" -> "Metal Gear & "Snake""\n', result.out)
+        names = self.names()
+        self.assertEqual(names["ROMS\\MGEAR.ROM"], 'Metal Gear & "Snake"')
+        self.assertEqual(names["ROMS\\UNKNOWN.ROM"], "UNKNOWN")
+
     def test_names_of_the_old_list_are_kept(self):
         self.run_ok()
         self.run_ok("--dat", self.xml_dat())

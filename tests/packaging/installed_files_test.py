@@ -129,12 +129,13 @@ class Completion(unittest.TestCase):
         cases = [
             (["--no-"], FIVE_OPTIONS),
             (["--l"], ["--lang"]),
+            (["--da"], ["--dat"]),
             (["--lang", ""], ["en", "fr"]),
             (["sh"], ["show", "share"]),  # a command, or a FOLDER
             (["show", "--"], ["--json", "--all", "--help"]),
             (["names", ""], ["export", "import", "tidy"]),
             (["names", "tidy", "--"],
-             ["--root", "--preview", "--all", "--keep-tags", "--no-short-initial", "--json",
+             ["--root", "--preview", "--all", "--keep-tags", "--dat", "--no-short-initial", "--json",
               "--help"]),
             (["--keep-tags", "re"], ["region"]),
             (["names", "export", "--"], ["--root", "--output", "--help"]),

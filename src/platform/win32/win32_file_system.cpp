@@ -224,6 +224,8 @@ std::string os_error_text(OsError error) {
   return wide_to_utf8(words);
 }
 
+bool is_access_denied(OsError error) { return error == ERROR_ACCESS_DENIED; }
+
 bool paths_fold_case() { return true; }
 
 void to_native_separators(std::string& utf8_path) {
