@@ -556,7 +556,7 @@ def scenario_emptying_guard_french(harness):
     # nothing was written.
     folder = harness.program_folder("guard-fr")
     (folder / "EMPTY").mkdir()
-    old = old_list_bytes(["GONE\\A.ROM"])
+    old = old_list_bytes(["EMPTY\\A.ROM"])
     (folder / "romList.lch").write_bytes(old)
     harness.start_window(folder, env=dict(os.environ, LANG="fr_FR.UTF-8", LC_ALL="fr_FR.UTF-8"))
     controls = {c["id"]: c for c in harness.probe("controls")["controls"]}
