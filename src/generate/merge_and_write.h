@@ -10,13 +10,16 @@
 #include "generate/program_files.h"
 #include "generate/section_limits.h"
 #include "platform/file_system.h"
+#include "scan/scan_coverage.h"
 
 namespace quorbel {
 
 // 0, BUILD_TOO_MANY_ENTRIES, BUILD_OLD_LIST_KEPT or BUILD_WRITE_FAILED. May replace the display
-// names of table's entries with those of the old list.
+// names of table's entries with those of the old list, and adds the old
+// lines that the scan did not look at (coverage; by default it looked
+// everywhere) as they are.
 int merge_and_write(const BuildRequest& request, RomTable& table, const LogSink& sink,
-                    BuildReport& report, FileSystem& fs);
+                    BuildReport& report, FileSystem& fs, const ScanCoverage& coverage = {});
 
 // Every change to the list ends here, once the table's names are final: the
 // lines made with opt_short_initial and put in list order, the section limits
