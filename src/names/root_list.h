@@ -2,12 +2,13 @@
 // its distinct entries and its lines, or why there is none to work on.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "formats/list_item.h"
 #include "common/log.h"
+#include "formats/list_item.h"
 #include "formats/rom_table.h"
 #include "generate/build_request.h"
 #include "generate/program_files.h"
@@ -24,6 +25,11 @@ struct RootList {
 
 // program_dir is UTF-8.
 RootList read_root_list(std::string_view program_dir, FileSystem& fs);
+
+// Whether the list's lines hold each ROM under the initial of its 8.3 name
+// too, as a build run lays them out by default; none when they do not show
+// it (every name begins as its 8.3 name does).
+std::optional<bool> lists_short_initial_lines(const RootList& list);
 
 // The entries, their names changed, written back as a run writes them: laid
 // out again (a name may move its lines to another section) in the scan
