@@ -237,7 +237,8 @@ std::string usage_text() {
          "  --no-favourites     leave VRAX.FAV as it is\n"
          "  --preview           do everything and report, but write nothing\n"
          "  --force             write the new list even when it would remove every\n"
-         "                      line of the old one (without it nothing is written\n"
+         "                      line of the old one, or when the old list (or its\n"
+         "                      .bak) cannot be read (without it nothing is written\n"
          "                      then, exit code 6)\n"
          "  --json              print one JSON object: exit_code, error, the report\n"
          "                      and the log\n"
@@ -267,10 +268,11 @@ std::string usage_text() {
          "  3    out of memory\n"
          "  4    too many entries (over 65535 lines)\n"
          "  5    romList.lch could not be written\n"
-         "  6    refused: the run would remove every line of the old list (--force\n"
-         "       does it anyway)\n"
+         "  6    refused: the run would remove every line of the old list, or the\n"
+         "       old list or its .bak cannot be read (--force does it anyway)\n"
          "  7    standard output could not be written\n"
          "  8    the names file given to names import has errors (nothing written)\n"
+         "  9    another run is writing this card (nothing written)\n"
          "  130  interrupted (Ctrl-C)\n";
 }
 

@@ -18,6 +18,7 @@ inline constexpr int EXIT_OLD_LIST_KEPT = 6;  // the run would have emptied the 
 inline constexpr int EXIT_OUTPUT_FAILED = 7;  // standard output could not be written
 inline constexpr int EXIT_LIST_NOT_FOUND = 1;  // names: no readable list in the root
 inline constexpr int EXIT_BAD_NAMES_FILE = 8;  // names import: nothing written
+inline constexpr int EXIT_CARD_BUSY = 9;  // another run is writing this card
 static_assert(INTERRUPTED_EXIT == 130);
 
 // The exit code for a result of build_rom_list.
@@ -29,6 +30,7 @@ constexpr int exit_code_for(int build_result) {
     case BUILD_TOO_MANY_ENTRIES: return EXIT_TOO_MANY_ENTRIES;
     case BUILD_WRITE_FAILED: return EXIT_WRITE_FAILED;
     case BUILD_OLD_LIST_KEPT: return EXIT_OLD_LIST_KEPT;
+    case BUILD_CARD_BUSY: return EXIT_CARD_BUSY;
     default: return EXIT_FOLDER_NOT_FOUND;  // no result of the builder
   }
 }

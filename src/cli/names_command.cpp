@@ -143,10 +143,10 @@ int export_names_command(const CliOptions& options, std::FILE* out, std::FILE* e
   // As safely as the list itself: an edited CSV overwritten by mistake is
   // still there as ".bak".
   const std::string path = wide_to_utf8(make_absolute(options.output_file));
-  OsError error = 0;
+  SafeWriteFailure failure;
   if (!write_file_safely(path.c_str(), reinterpret_cast<const std::uint8_t*>(csv.data()),
-                         csv.size(), fs, &error)) {
-    write_error(err, with_os_reason("cannot write " + wide_to_utf8(options.output_file), error));
+                         csv.size(), fs, &failure)) {
+    write_error(err, with_os_reason("cannot write " + failure.file, failure.error));
     return EXIT_OUTPUT_FAILED;
   }
   write_text(out, plural(static_cast<int>(list.entries.count()), "ROM", "ROMs") + " written to " +

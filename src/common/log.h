@@ -24,7 +24,9 @@ enum class LogKind {
   folder_not_found,  // the run ends: a part of the folder to scan is missing
   no_short_name,     // the run ends: the folder to scan has no 8.3 name
   cancelled,         // the run ends: the cancel check asked to stop
-  nothing_written,   // the run ends: the old list was kept rather than emptied
+  nothing_written,   // the run ends: the old list was kept rather than emptied or lost
+  card_busy,         // the run ends: another run is writing the same card
+  restored,          // a file that an interrupted run left broken was put back
 };
 
 // The name of a kind in machine-readable output ("cannot_write").

@@ -50,7 +50,9 @@ enum ExtraText : int {
   EXTRA_NO_WINDOW = 3,
   EXTRA_CONFIRM_EMPTYING = 4,  // one %d: the run would remove every line of the old list
   EXTRA_OLD_LIST_KEPT = 5,     // the answer was No
-  EXTRA_TEXT_COUNT = 6,
+  EXTRA_CONFIRM_UNREADABLE = 6,  // two %ls: the file whose names cannot be read, and why
+  EXTRA_CARD_BUSY = 7,           // another run is writing the card
+  EXTRA_TEXT_COUNT = 8,
 };
 const char16_t* extra_text(const UiStrings& strings, ExtraText which);
 

@@ -385,7 +385,7 @@ INSTANTIATE_TEST_SUITE_P(
         ResultCase{"WriteFailed", "ROMS",
                    [](MemoryFileSystem& fs) { fs.fail(Op::write_open, u"/card/romList.lch.tmp"); },
                    nullptr, BUILD_WRITE_FAILED, {1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0},
-                   {"cannot write " + native("/card/romList.lch")}}),
+                   {"cannot write " + native("/card/romList.lch.tmp")}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MemoryRun, NullLogCallbackChangesNothingButTheLog) {
@@ -547,7 +547,7 @@ TEST_F(MemoryRun, WriteFailureNamesTheFileInWindows1252) {
 
   EXPECT_EQ(run(request_for(wide_to_utf8(folder), "ROMS")), BUILD_WRITE_FAILED);
   EXPECT_EQ(log.lines,
-            std::vector<std::string>{"cannot write " + native(std::string("/card/\xC9t\xE9 ??") + "/romList.lch")});
+            std::vector<std::string>{"cannot write " + native(std::string("/card/\xC9t\xE9 ??") + "/romList.lch.tmp")});
 }
 
 }  // namespace

@@ -199,7 +199,10 @@ int import_names(std::string_view program_dir, std::string_view csv,
     report.problem = "the folder's path is too long: " + std::string(program_dir);
     return NAMES_NO_LIST;
   }
-  RootList list = read_root_list(program_dir, fs);
+  // Held from before the list is read until the last file is replaced.
+  std::unique_ptr<FolderLock> lock;
+  if (!options.preview && !lock_program_folder(program_dir, sink, fs, lock)) return BUILD_CARD_BUSY;
+  RootList list = read_root_list(program_dir, fs, options.preview ? nullptr : &sink);
   if (!list.problem.empty()) {
     report.problem = std::move(list.problem);
     return NAMES_NO_LIST;

@@ -4,9 +4,11 @@
 
 namespace quorbel {
 
-RootList read_root_list(std::string_view program_dir, FileSystem& fs) {
+RootList read_root_list(std::string_view program_dir, FileSystem& fs,
+                        const LogSink* restore_sink) {
   RootList list;
   list.files = read_launcher_files(program_dir, fs);
+  if (restore_sink != nullptr) restore_interrupted_files(program_dir, list.files, *restore_sink, fs);
   const ProgramFile& file = list.files.list;
   std::string path = std::string(program_dir) + "/" + file.name;
   to_native_separators(path);

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/log.h"
 #include "formats/list_item.h"
 #include "formats/rom_table.h"
 #include "generate/program_files.h"
@@ -20,7 +21,9 @@ struct RootList {
   std::string problem;           // UTF-8; not empty when there is no list to work on
 };
 
-// program_dir is UTF-8.
-RootList read_root_list(std::string_view program_dir, FileSystem& fs);
+// program_dir is UTF-8. With restore_sink, what an interrupted run left broken
+// is put back first and logged there (restore_interrupted_files).
+RootList read_root_list(std::string_view program_dir, FileSystem& fs,
+                        const LogSink* restore_sink = nullptr);
 
 }  // namespace quorbel

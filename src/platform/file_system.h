@@ -72,6 +72,9 @@ class FolderHandle {
 // GetLastError on Windows; 0 when the system gave none.
 using OsError = int;
 
+// Whether the code says that nothing is at the path (or on the way to it).
+bool is_not_found(OsError error);
+
 // The system's words for the code, UTF-8 ("Permission denied"); empty for 0.
 std::string os_error_text(OsError error);
 
@@ -102,6 +105,24 @@ struct OsResult {
   explicit operator bool() const { return done; }
 };
 
+// Held while a program changes the launcher's files of a folder.
+class FolderLock {
+ public:
+  virtual ~FolderLock() = default;
+};
+
+enum class LockOutcome {
+  locked,
+  busy,    // another program held it for the whole wait
+  failed,  // the system could not lock (no such folder, no locks on this file system)
+};
+
+struct FolderLockAttempt {
+  LockOutcome outcome = LockOutcome::failed;
+  std::unique_ptr<FolderLock> lock;  // set when locked
+  OsError error = 0;                 // why, when failed
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -119,14 +140,34 @@ class FileSystem {
   // The folder at path (links followed), or null when there is none. This
   // one reaches every entry through its full path, with the calls above.
   virtual std::unique_ptr<FolderHandle> open_folder(std::u16string_view path);
-  // Creates or truncates path and writes the bytes through to the disk.
+  // Creates path anew and writes the bytes through to the disk. Whatever an
+  // earlier run left at path is removed first, never followed (a link goes,
+  // the file it points at stays as it is), and the file is then created
+  // exclusively. On POSIX the new file takes the permissions of the file at
+  // mode_of when there is one. A write that fails removes its file again.
   virtual WriteResult write_file(std::u16string_view path, const std::uint8_t* data,
-                                 std::size_t size) = 0;
-  // Copies a file onto `to`, replacing a file of that name.
-  virtual bool copy_file(std::u16string_view from, std::u16string_view to) = 0;
+                                 std::size_t size, std::u16string_view mode_of = {}) = 0;
+  // Copies a file onto `to`, replacing a file of that name; on POSIX the copy
+  // keeps the source's permissions.
+  virtual OsResult copy_file(std::u16string_view from, std::u16string_view to) = 0;
   // Renames `from` onto `to`, replacing a file of that name, then makes the
   // rename durable (a failure of that last step does not change the result).
   virtual OsResult rename_replace(std::u16string_view from, std::u16string_view to) = 0;
+  // Removes the file (a link itself, not what it points at); quietly, when
+  // there is none.
+  virtual void remove_file(std::u16string_view path) = 0;
+  // Makes the folder's entries and everything written on its file system so
+  // far durable, so that a power cut cannot undo them or reorder them with
+  // what comes next. Where the system cannot, this does what it can.
+  virtual void sync_folder(std::u16string_view folder) = 0;
+  // An exclusive lock on the folder between programs, released when the
+  // returned object goes (also when the program dies: the system drops it).
+  // Held elsewhere, the call tries again for up to wait_ms. On POSIX the
+  // folder itself is locked; where a folder cannot be locked (Windows), the
+  // lock is taken on the file lock_file_name in it, made when missing and
+  // left in place, since removing it would let two programs lock two files.
+  virtual FolderLockAttempt lock_folder(std::u16string_view folder,
+                                        std::u16string_view lock_file_name, int wait_ms) = 0;
 };
 
 // The real file system of this platform.

@@ -359,7 +359,7 @@ class FolderNamesOutsideAscii(CliTestCase):
                 self.assertEqual(result.returncode, 5, result.out + result.err)
                 self.assertEqual(result.out.splitlines()[-1].encode(),
                                  ("cannot write " + host_path(os.path.join(
-                                     self._tmp.name, shown, "romList.lch"))).encode())
+                                     self._tmp.name, shown, "romList.lch.tmp"))).encode())
 
 
 class ExitCodes(CliTestCase):
@@ -441,7 +441,7 @@ class ExitCodes(CliTestCase):
         os.makedirs(self.card.path("VRAX.FAV.tmp"))
         report = self.run_json()
         self.assertEqual((report["exit"], report["list_written"], report["fav_written"]), (0, 1, 0))
-        self.assertTrue(any(l.startswith("cannot write ") and l.endswith("VRAX.FAV")
+        self.assertTrue(any(l.startswith("cannot write ") and l.endswith("VRAX.FAV.tmp")
                             for l in log_texts(report)), report["log"])
 
     def test_too_many_entries_exits_4_and_writes_nothing(self):
@@ -493,11 +493,11 @@ class FailuresOnStandardError(CliTestCase):
          False),
         ("no_short_name", ("ROMS/Long Folder Name",), 1,
          r"folder has no 8\.3 name: Long Folder Name", True),
-        ("list_not_writable", (), 5, r"cannot write .+romList\.lch: \S.*", False),
+        ("list_not_writable", (), 5, r"cannot write .+romList\.lch\.tmp: \S.*", False),
         ("empty_folder", ("EMPTY",), 6,
          r"nothing written: the run would remove every line of romList\.lch \(2 in all\), "
          r"and the names typed into it; --force does it anyway", False),
-        ("favourites_not_writable", (), 0, r"cannot write .+VRAX\.FAV: \S.*", False),
+        ("favourites_not_writable", (), 0, r"cannot write .+VRAX\.FAV\.tmp: \S.*", False),
     ]
 
     def test_each_failure_says_one_line_and_exits_with_its_code(self):
@@ -530,7 +530,8 @@ class FailuresOnStandardError(CliTestCase):
         report = self.run_json()
         written = [l for l in report["log"] if l["kind"] == "cannot_write"]
         self.assertEqual(len(written), 1, report["log"])
-        self.assertTrue(written[0]["path"].endswith("romList.lch"), written[0])
+        # The message names the file that failed: here the ".tmp".
+        self.assertTrue(written[0]["path"].endswith("romList.lch.tmp"), written[0])
         self.assertEqual(written[0]["text"], "cannot write " + written[0]["path"])
         self.assertEqual(report["error"], written[0]["text"] + ": " + written[0]["reason"])
         if not WINE:
@@ -813,7 +814,20 @@ class QuietAndOddInput(CliTestCase):
         self.card.standard()
         self.card.write("romList.lch", b"Korvaden Rom File List, but cut short")
         self.card.write("VRAX.FAV", b"not favourites at all")
-        report = self.run_json()
+        # Its names cannot be read: nothing is written without --force, and
+        # the message names the file and the cause, on standard error and in JSON.
+        result = self.run_cli("--json")
+        report = json.loads(result.out)
+        self.assertEqual((result.returncode, report["exit_code"], report["result"]), (6, 6, -5))
+        path = host_path(self.card.path("romList.lch"))
+        self.assertEqual(report["error"], "nothing written: the names in this file cannot be read "
+                         f"(damaged: not a list file): {path}; --force writes anyway")
+        self.assertEqual(result.err.replace("\r\n", "\n"), f"quorbel-cli: {report['error']}\n")
+        self.assertEqual([(l["kind"], l["path"], l["reason"]) for l in report["log"]][-1:],
+                         [("nothing_written", path, "damaged: not a list file")])
+        self.assertEqual(self.card.read("romList.lch"), b"Korvaden Rom File List, but cut short")
+        self.assertFalse(self.card.exists("romList.lch.bak"))
+        report = self.run_json("--force")
         self.assertEqual(report["exit"], 0)
         self.assertIn("existing romList.lch ignored (unreadable)", log_texts(report))
         self.assertEqual((report["new_count"], report["fav_written"]), (3, 0))

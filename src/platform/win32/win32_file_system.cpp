@@ -32,6 +32,12 @@ class UniqueHandle {
   UniqueHandle& operator=(const UniqueHandle&) = delete;
   HANDLE get() const { return handle_; }
   explicit operator bool() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
+  // Closes now, for callers that must know whether closing worked.
+  bool close() {
+    const HANDLE handle = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    return CloseHandle(handle) != 0;
+  }
 
  private:
   HANDLE handle_;
@@ -91,6 +97,12 @@ class Win32ReadHandle : public ReadHandle {
   UniqueHandle file_;
 };
 
+// Closing the handle, or the end of the process, releases the lock.
+struct Win32FolderLock : FolderLock {
+  explicit Win32FolderLock(HANDLE file) : handle(file) {}
+  UniqueHandle handle;
+};
+
 class Win32FileSystem : public FileSystem {
  public:
   bool list_folder(std::u16string_view folder, std::vector<FoundEntry>& out) override {
@@ -138,30 +150,46 @@ class Win32FileSystem : public FileSystem {
     return std::make_unique<Win32ReadHandle>(file);
   }
 
-  // The C runtime's calls leave the system's own code in GetLastError.
-  WriteResult write_file(std::u16string_view path, const std::uint8_t* data, std::size_t size) override {
-    FILE* file = _wfopen(win32_path(path).c_str(), L"wb");
+  // CREATE_NEW never opens what is there already, a link included, so the
+  // file written is the one made here.
+  WriteResult write_file(std::u16string_view path, const std::uint8_t* data, std::size_t size,
+                         std::u16string_view) override {
+    const std::wstring name = win32_path(path);
+    DeleteFileW(name.c_str());
+    UniqueHandle file(CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return {WriteOutcome::not_created, last_error()};
-    bool written = std::fwrite(data, 1, size, file) == size && std::fflush(file) == 0;
-    // fflush only hands the bytes to the system; this puts them on the disk.
-    written = written && FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))));
-    const OsError write_error = written ? 0 : last_error();
-    const bool closed = std::fclose(file) == 0;
+    bool written = true;
+    while (written && size > 0) {
+      const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+      DWORD done = 0;
+      written = WriteFile(file.get(), data, piece, &done, nullptr) && done == piece;
+      data += done;
+      size -= done;
+    }
+    // WriteFile only hands the bytes to the system; this puts them on the disk.
+    written = written && FlushFileBuffers(file.get());
+    const OsError error = written ? 0 : last_error();
+    const bool closed = file.close();
     if (written && closed) return {};
-    return {WriteOutcome::incomplete, written ? last_error() : write_error};
+    const OsError reason = written ? last_error() : error;
+    DeleteFileW(name.c_str());
+    return {WriteOutcome::incomplete, reason};
   }
 
   // The copy is made under a temporary name and renamed onto the target, so
   // that the target is at every moment either its old version or a complete
   // copy, also when the copy fails or the program is killed meanwhile.
-  bool copy_file(std::u16string_view from, std::u16string_view to) override {
+  OsResult copy_file(std::u16string_view from, std::u16string_view to) override {
     const std::wstring target = win32_path(to);
     const std::wstring partial = win32_path(std::u16string(to) + u".tmp");
-    if (CopyFileW(win32_path(from).c_str(), partial.c_str(), FALSE) &&
-        MoveFileExW(partial.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING))
-      return true;
     DeleteFileW(partial.c_str());
-    return false;
+    if (CopyFileW(win32_path(from).c_str(), partial.c_str(), TRUE) &&
+        MoveFileExW(partial.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING))
+      return {};
+    const OsError error = last_error();
+    DeleteFileW(partial.c_str());
+    return {false, error};
   }
 
   OsResult rename_replace(std::u16string_view from, std::u16string_view to) override {
@@ -174,6 +202,38 @@ class Win32FileSystem : public FileSystem {
                                   OPEN_EXISTING, 0, nullptr));
     if (file) FlushFileBuffers(file.get());
     return {};
+  }
+
+  void remove_file(std::u16string_view path) override { DeleteFileW(win32_path(path).c_str()); }
+
+  // Windows lets only an administrator flush a volume; a folder's handle
+  // flushes what the file system keeps of it, where it can.
+  void sync_folder(std::u16string_view folder) override {
+    UniqueHandle handle(CreateFileW(win32_path(folder).c_str(), GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (handle) FlushFileBuffers(handle.get());
+  }
+
+  // A folder cannot be locked with LockFileEx: the lock is on the first byte
+  // of a lock file in it, hidden, empty and left in place.
+  FolderLockAttempt lock_folder(std::u16string_view folder, std::u16string_view lock_file_name,
+                                int wait_ms) override {
+    auto file = std::make_unique<Win32FolderLock>(
+        CreateFileW(win32_path(join_path_w(folder, lock_file_name)).c_str(),
+                    GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr));
+    if (!file->handle) return {LockOutcome::failed, nullptr, last_error()};
+    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(wait_ms);
+    for (;;) {
+      OVERLAPPED at = {};
+      if (LockFileEx(file->handle.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1,
+                     0, &at))
+        return {LockOutcome::locked, std::move(file), 0};
+      if (GetLastError() != ERROR_LOCK_VIOLATION) return {LockOutcome::failed, nullptr, last_error()};
+      if (GetTickCount64() >= deadline) return {LockOutcome::busy, nullptr, 0};
+      Sleep(50);
+    }
   }
 };
 
@@ -200,6 +260,10 @@ FileSystem& os_file_system() {
 bool is_path_separator(char16_t c) { return c == u'\\' || c == u'/'; }
 
 char16_t native_separator() { return u'\\'; }
+
+bool is_not_found(OsError error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
 
 std::string os_error_text(OsError error) {
   if (error == 0) return {};
