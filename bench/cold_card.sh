@@ -14,7 +14,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
 . tests/vfat/vm.sh
-ensure_packages g++ cmake ninja-build libgtest-dev libbenchmark-dev python3 dosfstools mtools $vm_packages
+ensure_packages g++ cmake ninja-build libgtest-dev libbenchmark-dev python3 dosfstools mtools $native_libraries $vm_packages
 
 throttled=
 if [ "${1:-}" = --throttled ]; then throttled=1; shift; fi

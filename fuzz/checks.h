@@ -31,4 +31,13 @@ std::string check_merge_and_write(std::span<const std::uint8_t> data);
 // writes nothing.
 std::string check_names_import(std::span<const std::uint8_t> data);
 
+// The FAT directory reader on the bytes as a volume image: every folder it
+// reaches read without a fault, no read outside the image, none repeated
+// without end, and only names a FAT entry can hold.
+std::string check_fat_volume(std::span<const std::uint8_t> data);
+
+// read_dat on the bytes (either format): a refusal adds no rom and gives its
+// reason; what it reads, written as a ClrMamePro DAT, reads back the same.
+std::string check_dat_read(std::span<const std::uint8_t> data);
+
 }  // namespace quorbel::fuzz

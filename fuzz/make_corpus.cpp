@@ -15,6 +15,7 @@
 #include "merge_input.h"
 #include "names/names_export.h"
 #include "sample_list.h"
+#include "support/fat_image.h"
 
 namespace {
 
@@ -36,6 +37,24 @@ Bytes rebuilt(const Bytes& old, const RomTable& table, int short_initial) {
   ByteBuffer out = rebuild_favourites(old.data(), old.size(), table, sorted_items(table, short_initial),
                                       &kept, &removed);
   return {out.bytes().begin(), out.bytes().end()};
+}
+
+// A small FAT volume: a long name, a short name in small letters, and a
+// folder of two clusters that do not follow each other; FAT32 keeps its
+// root folder in a cluster too. `loop` links the folder's last cluster back
+// to its first.
+Bytes fat_seed(bool fat32, bool loop) {
+  using testing::FatImage;
+  FatImage image(fat32, 16);
+  const std::uint32_t root = fat32 ? FatImage::ROOT_CLUSTER : 0;
+  std::size_t i = image.put_all(root, 0, FatImage::named(u"Super Mario Bros.rom", "SUPERM~1ROM"));
+  image.put(root, i++, FatImage::short_entry("GAME2   ROM", 0x20, 0, 3, FAT_BASE_LOWER | FAT_EXTENSION_LOWER));
+  image.put_all(root, i, FatImage::named(u"Long Folder", "LONGFO~1   ", 0x10, 5));
+  image.chain({5, 9});
+  if (loop) image.link(9, 5);
+  for (std::size_t at = 0; at < 16; ++at) image.put(5, at, FatImage::short_entry("FILE    ROM"));
+  image.put_all(9, 0, FatImage::named(u"Inner game.rom", "INNERG~1ROM"));
+  return image.bytes;
 }
 
 // A byte that splits the rest, then long and alternate name in UTF-16LE.
@@ -121,5 +140,10 @@ int main(int argc, char** argv) {
              "path,size_kib,name\nroms\\elite.rom,64,\xC3\x89lite \xE2\x82\xAC\nGONE.ROM,1,x\n");
   names_seed("errors", 3,
              "name,path\r\n\xD0\x96,ROMS\\1942.ROM\r\n,ZAP.ROM\r\n\"open,ROMS\\QBERT.ROM\r\n");
+
+  // FAT volumes
+  write_seed("fat_volume", "fat12.img", fat_seed(false, false));
+  write_seed("fat_volume", "fat32.img", fat_seed(true, false));
+  write_seed("fat_volume", "fat12_loop.img", fat_seed(false, true));
   return 0;
 }

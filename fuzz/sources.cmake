@@ -1,6 +1,8 @@
 # The property checks and what they are run against, shared by the fuzz
 # targets and by the regression cases of the test suite.
 set(QUORBEL_FUZZ_CHECK_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/dat_read_check.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/fat_volume_check.cpp
   ${CMAKE_CURRENT_LIST_DIR}/favourites_check.cpp
   ${CMAKE_CURRENT_LIST_DIR}/launcher_files.cpp
   ${CMAKE_CURRENT_LIST_DIR}/merge_and_write_check.cpp

@@ -1,5 +1,5 @@
 # bash completion for quorbel-cli: the commands and the options of each,
-# folders for FOLDER and --root, files for show, names import and --output.
+# folders for FOLDER and --root, files for show, names import, --output and --dat.
 
 # COMPREPLY from one compgen call, a line per candidate (names may hold blanks).
 _quorbel_cli_reply() {
@@ -28,7 +28,7 @@ _quorbel_cli() {
             ;;
         names)
             if [[ $COMP_CWORD -eq 2 ]]; then
-                _quorbel_cli_reply -W "export import" -- "$cur"
+                _quorbel_cli_reply -W "export import tidy" -- "$cur"
                 return
             fi
             case ${COMP_WORDS[2]} in
@@ -37,20 +37,25 @@ _quorbel_cli() {
                     options="--root --preview --no-short-initial --json --help"
                     operand=file
                     ;;
+                tidy)
+                    options="--root --preview --all --keep-tags --dat --no-short-initial --json --help"
+                    ;;
                 *) return ;;
             esac
             ;;
         *)
             options="--root --no-subfolders --no-signature --no-short-initial --no-update-list
-                     --no-favourites --preview --force --json --lang -q --quiet --help --version"
+                     --no-favourites --preview --tidy-names --keep-tags --force --dat --json --lang
+                     -q --quiet --help --version"
             operand=folder
             ;;
     esac
 
     case $prev in
         --root) _quorbel_cli_reply -d -- "$cur"; return ;;
-        --output) _quorbel_cli_reply -f -- "$cur"; return ;;
+        --output|--dat) _quorbel_cli_reply -f -- "$cur"; return ;;
         --lang) _quorbel_cli_reply -W "en fr" -- "$cur"; return ;;
+        --keep-tags) _quorbel_cli_reply -W "region language version" -- "$cur"; return ;;
     esac
     if [[ $cur == -* ]]; then
         _quorbel_cli_reply -W "$options" -- "$cur"

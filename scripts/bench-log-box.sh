@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
-ensure_packages cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth
+ensure_packages cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth $windows_libraries
 
 dir=build/windows-bench
 cmake --preset windows -B "$dir" -DQUORBEL_TESTS=OFF -DQUORBEL_BENCH=ON >/dev/null

@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
-ensure_packages g++ cmake ninja-build libbenchmark-dev python3 findutils time
+ensure_packages g++ cmake ninja-build libbenchmark-dev python3 findutils time $native_libraries
 
 cmake --preset bench >/dev/null
 cmake --build --preset bench -j "$(nproc)"

@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
 
-ensure_packages g++ cmake ninja-build python3
+ensure_packages g++ cmake ninja-build python3 $native_libraries
 
 cmake --preset release >/dev/null
 cmake --build --preset release --target quorbel-cli

@@ -1,4 +1,11 @@
 # Sourced by the project's scripts: makes sure Debian packages are installed.
+
+# The libraries every build of the core links: zlib (CRC32), expat (XML) and
+# Nettle (SHA-1); the Windows build takes zlib from MinGW-w64's package and
+# XML and SHA-1 from the system.
+native_libraries="zlib1g-dev libexpat1-dev nettle-dev"
+windows_libraries="libz-mingw-w64-dev"
+
 # As root the missing ones are installed; otherwise the one apt-get line to
 # run is printed and the script stops.
 ensure_packages() {

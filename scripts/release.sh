@@ -10,6 +10,7 @@ cd "$(dirname "$0")/.."
 # The windows preset also configures its tests: googletest's sources,
 # python3 and xvfb-run.
 ensure_packages g++ cmake ninja-build help2man dpkg-dev g++-mingw-w64-x86-64-posix \
+  $native_libraries $windows_libraries \
   googletest python3 xvfb >&2
 
 exec 3>&1 1>&2

@@ -5,6 +5,7 @@
 
 #include "common/program_version.h"
 #include "common/text_encoding.h"
+#include "generate/tidy_names.h"
 
 namespace quorbel {
 
@@ -23,6 +24,7 @@ constexpr Flag FLAGS[] = {
     {u"--no-update-list", &CliOptions::update_list, false},
     {u"--no-favourites", &CliOptions::update_favourites, false},
     {u"--preview", &CliOptions::preview, true},
+    {u"--tidy-names", &CliOptions::tidy_names, true},
     {u"--force", &CliOptions::force, true},
     {u"--json", &CliOptions::json, true},
     {u"-q", &CliOptions::quiet, true},
@@ -54,8 +56,10 @@ class Parser {
         result_.options.command = CliCommand::names_export;
       else if (action == u"import")
         result_.options.command = CliCommand::names_import;
+      else if (action == u"tidy")
+        result_.options.command = CliCommand::names_tidy;
       else
-        result_.error = "names takes export or import";
+        result_.error = "names takes export, import or tidy";
       first = 3;
     }
     bool options_ended = false;
@@ -75,6 +79,9 @@ class Parser {
     if (result_.error.empty() && result_.options.command == CliCommand::names_import &&
         result_.options.names_file.empty())
       result_.error = "names import needs the FILE to read";
+    if (result_.error.empty() && result_.options.command == CliCommand::run &&
+        result_.options.keep_tags_given && !result_.options.tidy_names)
+      result_.error = "--keep-tags goes with --tidy-names";
     if (!result_.error.empty()) result_.options.json = asks_for_json(first);
     return result_;
   }
@@ -116,7 +123,8 @@ class Parser {
         return true;
       }
     }
-    if (take_root(argument)) return true;
+    if (take_root(argument) || take_keep_tags(argument)) return true;
+    if (take_dat(argument)) return true;
     if (std::optional<std::u16string> name = option_value(argument, u"--lang")) {
       std::optional<Language> language = language_named(*name);
       if (language)
@@ -130,13 +138,27 @@ class Parser {
   }
 
   static bool is_names_command(CliCommand command) {
-    return command == CliCommand::names_export || command == CliCommand::names_import;
+    return command == CliCommand::names_export || command == CliCommand::names_import ||
+           command == CliCommand::names_tidy;
   }
 
   void take_names_option(std::u16string_view argument) {
     CliOptions& options = result_.options;
     const bool importing = options.command == CliCommand::names_import;
     if (take_root(argument)) return;
+    if (options.command == CliCommand::names_tidy) {
+      if (argument == u"--preview")
+        options.preview = true;
+      else if (argument == u"--all")
+        options.tidy_all = true;
+      else if (argument == u"--no-short-initial")
+        options.short_initial = false;
+      else if (argument == u"--json")
+        options.json = true;
+      else if (!take_keep_tags(argument) && !take_dat(argument) && result_.error.empty())
+        result_.error = "unknown option for names tidy: " + utf8(argument);
+      return;
+    }
     if (importing) {
       if (argument == u"--preview")
         options.preview = true;
@@ -156,6 +178,32 @@ class Parser {
     } else if (result_.error.empty()) {
       result_.error = "unknown option for names export: " + utf8(argument);
     }
+  }
+
+  // True when argument is --keep-tags: its classes are taken, or the error set.
+  bool take_keep_tags(std::u16string_view argument) {
+    std::optional<std::u16string> value = option_value(argument, u"--keep-tags");
+    if (!value) return false;
+    const std::optional<unsigned> keep = parse_keep_tags(utf8(*value));
+    if (keep) {
+      result_.options.keep_tags = *keep;
+      result_.options.keep_tags_given = true;
+    } else if (result_.error.empty()) {
+      result_.error = "--keep-tags takes region, language and version, separated by commas; given: '" +
+                      utf8(*value) + "'";
+    }
+    return true;
+  }
+
+  // True when argument is --dat: its file is added, or the error set.
+  bool take_dat(std::u16string_view argument) {
+    std::optional<std::u16string> value = option_value(argument, u"--dat");
+    if (!value) return false;
+    if (value->empty())
+      result_.error = "--dat needs a file";
+    else
+      result_.options.dat_files.push_back(*value);
+    return true;
   }
 
   // True when argument is --root: its value is taken, or the error set.
@@ -187,8 +235,10 @@ class Parser {
 
   void take_operand(const std::u16string& argument) {
     CliOptions& options = result_.options;
-    if (options.command == CliCommand::names_export) {
-      result_.error = "names export takes no path; given: " + utf8(argument);
+    if (options.command == CliCommand::names_export || options.command == CliCommand::names_tidy) {
+      result_.error = std::string(options.command == CliCommand::names_export ? "names export"
+                                                                             : "names tidy") +
+                      " takes no path; given: " + utf8(argument);
       return;
     }
     std::u16string& slot = options.command == CliCommand::show           ? options.show_file
@@ -220,10 +270,15 @@ std::string usage_text() {
          "  or:  quorbel-cli show FILE [--json] [--all]\n"
          "  or:  quorbel-cli names export [--root DIR] [--output FILE]\n"
          "  or:  quorbel-cli names import FILE [--root DIR] [--preview] [--no-short-initial] [--json]\n"
+         "  or:  quorbel-cli names tidy [--root DIR] [--preview] [--all] [--keep-tags CLASSES] [--dat FILE]\n"
+         "                  [--no-short-initial] [--json]\n"
          "\n"
          "Builds the launcher's romList.lch from the ROM images (*.rom) in FOLDER and\n"
          "points VRAX.FAV at the same ROMs again. FOLDER must lie inside the root;\n"
          "by default it is the root's ROMS folder when there is one, else the root.\n"
+         "A relative FOLDER that is no folder from the current directory is taken\n"
+         "from the root. Without FOLDER and --root, the current directory must hold\n"
+         "ROMS or romList.lch.\n"
          "\n"
          "Options:\n"
          "  --root DIR          the launcher's folder, which holds romList.lch and\n"
@@ -242,6 +297,10 @@ std::string usage_text() {
          "                      then, exit code 6)\n"
          "  --json              print one JSON object: exit_code, error, the report\n"
          "                      and the log\n"
+         "  --dat FILE          name each image that the run adds to the list after the\n"
+         "                      game of a DAT file (Logiqx XML or ClrMamePro) whose\n"
+         "                      rom has its size and CRC32 (and SHA-1 where given);\n"
+         "                      may be given again: the first DAT that matches wins\n"
          "  --lang en|fr        language of the closing lines (default: from LC_ALL,\n"
          "                      LC_MESSAGES or LANG)\n"
          "  -q, --quiet         print only the errors and the warnings of the\n"
@@ -251,9 +310,14 @@ std::string usage_text() {
          "show FILE prints a romList.lch or VRAX.FAV file; the sections without lines\n"
          "share one line unless --all is given; with --json as JSON.\n"
          "\n"
-         "names export writes the list's display names as CSV (UTF-8, path,size_kib,name)\n"
-         "to FILE or standard output; names import sets the names of such a CSV, edited\n"
-         "in a spreadsheet, and writes romList.lch and VRAX.FAV again as a run does.\n"
+         "names export writes the list's display names as CSV (UTF-8,\n"
+         "path,size_kib,name,file) to FILE or standard output; names import sets the\n"
+         "names of such a CSV, edited in a spreadsheet, and writes romList.lch and\n"
+         "VRAX.FAV again as a run does;\n"
+         "names tidy gives the lines whose name is still their file's own name (every\n"
+         "line with --all) the tidy name of that file, as --tidy-names does, and\n"
+         "writes them in the same way; with --dat, the tidy name of the title that\n"
+         "a DAT gives the file.\n"
          "\n"
          "Output: the log and the closing lines (or the JSON object) go to standard\n"
          "output; every failure is also said on standard error, as one line\n"
@@ -264,7 +328,7 @@ std::string usage_text() {
          "       written)\n"
          "  1    the folder to scan (names export: the list) was not found or has no\n"
          "       8.3 name; show: the file cannot be read, is damaged or is foreign\n"
-         "  2    usage error\n"
+         "  2    usage error (also: no card named, FOLDER outside the root)\n"
          "  3    out of memory\n"
          "  4    too many entries (over 65535 lines)\n"
          "  5    romList.lch could not be written\n"
@@ -273,6 +337,9 @@ std::string usage_text() {
          "  7    standard output could not be written\n"
          "  8    the names file given to names import has errors (nothing written)\n"
          "  9    another run is writing this card (nothing written)\n"
+         "  10   romList.lch was written, VRAX.FAV could not be\n"
+         "  12   a DAT file (--dat) cannot be used: missing, unreadable or malformed\n"
+         "       (nothing written)\n"
          "  130  interrupted (Ctrl-C)\n";
 }
 

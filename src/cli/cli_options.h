@@ -4,13 +4,14 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "frontend/run_request.h"
 #include "frontend/ui_strings.h"
 
 namespace quorbel {
 
-enum class CliCommand { run, show, names_export, names_import, help, version };
+enum class CliCommand { run, show, names_export, names_import, names_tidy, help, version };
 enum class Language { from_environment, english, french };
 
 // The window's option boxes (RunOptions) and what only the command line has.
@@ -21,6 +22,9 @@ struct CliOptions : RunOptions {
   std::u16string show_file;  // for show
   std::u16string names_file;   // for names import: the CSV to read
   std::u16string output_file;  // for names export; empty: standard output
+  std::vector<std::u16string> dat_files;  // a run's --dat FILEs, in their order
+  bool keep_tags_given = false;
+  bool tidy_all = false;  // names tidy: typed names too
   bool force = false;     // write even a list that drops every line of the old one
   bool json = false;
   bool show_all = false;  // show: every section, also the empty ones

@@ -4,6 +4,8 @@
 
 #include <map>
 
+#include "generate/tidy_names.h"
+
 namespace quorbel {
 namespace {
 
@@ -34,6 +36,7 @@ TEST(CommandLine, EachFlagChangesItsOwnOptionOnly) {
       {u"--no-update-list", &CliOptions::update_list},
       {u"--no-favourites", &CliOptions::update_favourites},
       {u"--preview", &CliOptions::preview},
+      {u"--tidy-names", &CliOptions::tidy_names},
       {u"--force", &CliOptions::force},
       {u"--json", &CliOptions::json},
       {u"-q", &CliOptions::quiet},
@@ -43,7 +46,8 @@ TEST(CommandLine, EachFlagChangesItsOwnOptionOnly) {
                         &CliOptions::short_initial,     &CliOptions::update_list,
                         &CliOptions::update_favourites, &CliOptions::preview,
                         &CliOptions::force,             &CliOptions::json,
-                        &CliOptions::quiet,             &CliOptions::show_all};
+                        &CliOptions::quiet,             &CliOptions::show_all,
+                        &CliOptions::tidy_names};
   const CliOptions defaults;
   for (const auto& [flag, member] : flags) {
     const ParsedCommandLine parsed = parse({flag});
@@ -69,6 +73,31 @@ TEST(CommandLine, RootLanguageAndFolderInAnyOrder) {
   EXPECT_EQ(joined.options.language, Language::english);
 }
 
+TEST(CommandLine, TidyNamesKeepTheTagsNamed) {
+  const ParsedCommandLine parsed = parse({u"--keep-tags", u"version,region", u"--tidy-names"});
+  ASSERT_EQ(parsed.error, "");
+  EXPECT_TRUE(parsed.options.tidy_names);
+  EXPECT_EQ(parsed.options.keep_tags, KEEP_VERSION | KEEP_REGION);
+  EXPECT_EQ(parse({u"--tidy-names", u"--keep-tags=language"}).options.keep_tags, KEEP_LANGUAGE);
+  EXPECT_EQ(parse({u"--tidy-names"}).options.keep_tags, 0u);
+}
+
+TEST(CommandLine, NamesTidyTakesItsOptions) {
+  const ParsedCommandLine parsed =
+      parse({u"names", u"tidy", u"--root", u"/card", u"--preview", u"--all", u"--keep-tags=region",
+             u"--no-short-initial", u"--json"});
+  ASSERT_EQ(parsed.error, "");
+  const CliOptions& o = parsed.options;
+  EXPECT_EQ(o.command, CliCommand::names_tidy);
+  EXPECT_EQ(o.root, u"/card");
+  EXPECT_TRUE(o.preview && o.tidy_all && o.json);
+  EXPECT_FALSE(o.short_initial);
+  EXPECT_EQ(o.keep_tags, KEEP_REGION);
+  const CliOptions plain = parse({u"names", u"tidy"}).options;
+  EXPECT_FALSE(plain.preview || plain.tidy_all || plain.json);
+  EXPECT_EQ(plain.keep_tags, 0u);
+}
+
 TEST(CommandLine, DoubleDashEndsTheOptions) {
   const ParsedCommandLine parsed = parse({u"--", u"-odd folder"});
   ASSERT_EQ(parsed.error, "");
@@ -89,6 +118,16 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrong) {
       {{u"show"}, "show needs the FILE to print"},
       {{u"show", u"x.lch", u"--preview"}, "unknown option for show: --preview"},
       {{u"show", u"a", u"b"}, "one path only; also given: b"},
+      {{u"--tidy-names", u"--keep-tags", u"region,maker"},
+       "--keep-tags takes region, language and version, separated by commas; given: "
+       "'region,maker'"},
+      {{u"--tidy-names", u"--keep-tags="},
+       "--keep-tags takes region, language and version, separated by commas; given: ''"},
+      {{u"--keep-tags", u"region"}, "--keep-tags goes with --tidy-names"},
+      {{u"names", u"tidy", u"--force"}, "unknown option for names tidy: --force"},
+      {{u"names", u"tidy", u"ROMS"}, "names tidy takes no path; given: ROMS"},
+      {{u"names", u"tidy", u"--keep-tags", u"disk"},
+       "--keep-tags takes region, language and version, separated by commas; given: 'disk'"},
   };
   for (const auto& [arguments, error] : cases) EXPECT_EQ(parse(arguments).error, error);
 }
@@ -173,8 +212,8 @@ TEST(NamesCommandLine, EachCommandTakesItsOwnOptions) {
       {{u"names", u"export", u"--root", u"/card", u"--output=n.csv"}, CliCommand::names_export, ""},
       {{u"names", u"import", u"--preview", u"n.csv", u"--no-short-initial", u"--json", u"--root=/card"},
        CliCommand::names_import, ""},
-      {{u"names"}, CliCommand::run, "names takes export or import"},
-      {{u"names", u"rename"}, CliCommand::run, "names takes export or import"},
+      {{u"names"}, CliCommand::run, "names takes export, import or tidy"},
+      {{u"names", u"rename"}, CliCommand::run, "names takes export, import or tidy"},
       {{u"names", u"import"}, CliCommand::names_import, "needs the FILE"},
       {{u"names", u"export", u"x.csv"}, CliCommand::names_export, "takes no path"},
       {{u"names", u"export", u"--preview"}, CliCommand::names_export, "unknown option for names export"},

@@ -19,6 +19,8 @@ inline constexpr int EXIT_OUTPUT_FAILED = 7;  // standard output could not be wr
 inline constexpr int EXIT_LIST_NOT_FOUND = 1;  // names: no readable list in the root
 inline constexpr int EXIT_BAD_NAMES_FILE = 8;  // names import: nothing written
 inline constexpr int EXIT_CARD_BUSY = 9;  // another run is writing this card
+inline constexpr int EXIT_FAVOURITES_NOT_WRITTEN = 10;  // the list was written, VRAX.FAV not
+inline constexpr int EXIT_BAD_DAT = 12;  // a --dat file cannot be used: nothing written
 static_assert(INTERRUPTED_EXIT == 130);
 
 // The exit code for a result of build_rom_list.

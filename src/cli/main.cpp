@@ -34,6 +34,8 @@ int run_command(const CliOptions& options) {
       return export_names_command(options, stdout, stderr);
     case CliCommand::names_import:
       return import_names_command(options, stdout, stderr);
+    case CliCommand::names_tidy:
+      return tidy_names_command(options, stdout, stderr);
     case CliCommand::run:
       break;
   }
@@ -49,15 +51,15 @@ int run_command(const CliOptions& options) {
 }
 
 // A command's exit code once its output is known to have reached standard
-// output whole. A reader that went away (a closed pipe) ends it quietly. The
-// commands leave their last bytes to this flush, so that its failure gives
-// the reason.
+// output whole. A reader that went away (a closed pipe) is said nowhere: the
+// command has done its job, and only the exit code tells. The commands leave
+// their last bytes to this flush, so that its failure gives the reason.
 int with_output_checked(int exit_code) {
   errno = 0;
   const bool flushed = std::fflush(stdout) == 0;
   if (flushed && std::ferror(stdout) == 0) return exit_code;
   const int reason = flushed ? 0 : errno;
-  if (reason != EPIPE) {
+  if (reason != EPIPE && !stream_reader_gone(stdout)) {
     std::string message = "cannot write to standard output";
     if (reason != 0) message += std::string(": ") + std::strerror(reason);
     write_error(stderr, message);

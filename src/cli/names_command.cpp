@@ -10,8 +10,10 @@
 #include "cli/run_command.h"
 #include "common/text_encoding.h"
 #include "generate/program_files.h"
+#include "names/line_files.h"
 #include "names/names_export.h"
 #include "names/names_import.h"
+#include "names/names_tidy.h"
 #include "names/root_list.h"
 #include "platform/whole_file.h"
 
@@ -31,28 +33,79 @@ int exit_code_of_import(int result) {
   }
 }
 
-// The closing line: what became of the files.
-std::string outcome_line(int result, const NamesImportReport& report, bool preview) {
-  if (result != BUILD_OK) return {};
-  if (report.changed == 0) return "No name changed - nothing written.";
-  if (preview) return "Preview - nothing written.";
-  return std::string(LIST_FILE_NAME) + " written.";
+// The closing lines: the favourites, then what became of the files.
+std::string closing_text(int result, int changed, const BuildReport& list, bool preview) {
+  std::string text;
+  if (list.fav_written || (preview && list.fav_kept + list.fav_removed > 0))
+    text += "Favourites: " + std::to_string(list.fav_kept) + " kept, " +
+            std::to_string(list.fav_removed) + " removed.\n";
+  if (result != BUILD_OK) return text;
+  if (changed == 0) return text + "No name changed - nothing written.\n";
+  if (preview) return text + "Preview - nothing written.\n";
+  return text + LIST_FILE_NAME + " written.\n";
 }
 
-// Why the import stopped, or nothing.
-std::string failure_of(int result, const NamesImportReport& report, const std::string& file,
-                       const std::vector<LoggedLine>& log) {
+// Why a names command that writes the list stopped, or nothing.
+std::string list_failure(int result, const std::string& problem,
+                         const std::vector<LoggedLine>& log) {
   switch (result) {
     case BUILD_OK: return {};
-    case NAMES_NO_LIST: return report.problem;
-    case NAMES_BAD_INPUT:
-      return file + ": " + plural(static_cast<int>(report.errors.size()), "row", "rows") +
-             " in error - nothing written";
+    case NAMES_NO_LIST: return problem;
     default: {
       const std::string message = log.empty() ? std::string() : failure_message(log.back());
       return message.empty() ? std::string("the list could not be written") : message;
     }
   }
+}
+
+// Why the import stopped, or nothing.
+std::string failure_of(int result, const NamesImportReport& report, const std::string& file,
+                       const std::vector<LoggedLine>& log) {
+  if (result == NAMES_BAD_INPUT)
+    return file + ": " + plural(static_cast<int>(report.errors.size()), "row", "rows") +
+           " in error - nothing written";
+  return list_failure(result, report.problem, log);
+}
+
+std::string changes_text(const std::vector<NameChange>& changes) {
+  std::string text;
+  for (const NameChange& c : changes)
+    text += "changed: " + c.path + ": \"" + c.old_name + "\" -> \"" + c.new_name + "\"\n";
+  return text;
+}
+
+void write_changes(JsonWriter& json, const std::vector<NameChange>& changes) {
+  json.key("changes").begin_array();
+  for (const NameChange& c : changes)
+    json.begin_object()
+        .field("path", c.path)
+        .field("old_name", c.old_name)
+        .field("new_name", c.new_name)
+        .end_object();
+  json.end_array();
+}
+
+// The figures of the list laid out again, then the log; closes the object.
+void write_list_and_log(JsonWriter& json, const BuildReport& list,
+                        const std::vector<LoggedLine>& log) {
+  json.field("list_entries", list.list_entries)
+      .field("warning_count", list.warning_count)
+      .field("list_written", list.list_written)
+      .field("fav_written", list.fav_written)
+      .field("fav_kept", list.fav_kept)
+      .field("fav_removed", list.fav_removed)
+      .key("log");
+  write_logged_lines(json, log);
+  json.end_object();
+}
+
+void begin_names_json(JsonWriter& json, int exit_code, const std::string& failure, bool preview) {
+  json.begin_object().field("exit_code", exit_code).key("error");
+  if (failure.empty())
+    json.null();
+  else
+    json.string(failure);
+  json.field("preview", preview);
 }
 
 void write_import_text(std::FILE* out, std::FILE* err, int result, const NamesImportReport& report,
@@ -66,9 +119,7 @@ void write_import_text(std::FILE* out, std::FILE* err, int result, const NamesIm
     write_error(err, failure);
     return;
   }
-  std::string text;
-  for (const NameChange& c : report.changes)
-    text += "changed: " + c.path + ": \"" + c.old_name + "\" -> \"" + c.new_name + "\"\n";
+  std::string text = changes_text(report.changes);
   for (const CsvRowNote& u : report.unknown)
     text += "not in the list (line " + std::to_string(u.line) + "): " + u.text + "\n";
   for (const LoggedLine& line : log) text += line.text + "\n";
@@ -76,12 +127,7 @@ void write_import_text(std::FILE* out, std::FILE* err, int result, const NamesIm
           std::to_string(report.unchanged) + " unchanged, " +
           plural(static_cast<int>(report.unknown.size()), "row", "rows") + " not in the list, " +
           plural(static_cast<int>(report.errors.size()), "row", "rows") + " in error.\n";
-  const BuildReport& list = report.list;
-  if (list.fav_written || (preview && list.fav_kept + list.fav_removed > 0))
-    text += "Favourites: " + std::to_string(list.fav_kept) + " kept, " +
-            std::to_string(list.fav_removed) + " removed.\n";
-  const std::string outcome = outcome_line(result, report, preview);
-  if (!outcome.empty()) text += outcome + "\n";
+  text += closing_text(result, report.changed, report.list, preview);
   write_text(out, text);
   if (!failure.empty()) write_error(err, failure);
 }
@@ -90,39 +136,17 @@ void write_import_json(std::FILE* out, int exit_code, const std::string& failure
                        const NamesImportReport& report, const std::vector<LoggedLine>& log,
                        bool preview) {
   JsonWriter json;
-  json.begin_object().field("exit_code", exit_code).key("error");
-  if (failure.empty())
-    json.null();
-  else
-    json.string(failure);
-  json.field("preview", preview)
-      .field("changed", report.changed)
-      .field("unchanged", report.unchanged)
-      .key("changes")
-      .begin_array();
-  for (const NameChange& c : report.changes)
-    json.begin_object()
-        .field("path", c.path)
-        .field("old_name", c.old_name)
-        .field("new_name", c.new_name)
-        .end_object();
-  json.end_array().key("not_in_list").begin_array();
+  begin_names_json(json, exit_code, failure, preview);
+  json.field("changed", report.changed).field("unchanged", report.unchanged);
+  write_changes(json, report.changes);
+  json.key("not_in_list").begin_array();
   for (const CsvRowNote& u : report.unknown)
     json.begin_object().field("line", u.line).field("path", u.text).end_object();
   json.end_array().key("errors").begin_array();
   for (const CsvRowNote& e : report.errors)
     json.begin_object().field("line", e.line).field("message", e.text).end_object();
-  const BuildReport& list = report.list;
-  json.end_array()
-      .field("list_entries", list.list_entries)
-      .field("warning_count", list.warning_count)
-      .field("list_written", list.list_written)
-      .field("fav_written", list.fav_written)
-      .field("fav_kept", list.fav_kept)
-      .field("fav_removed", list.fav_removed)
-      .key("log");
-  write_logged_lines(json, log);
-  json.end_object();
+  json.end_array();
+  write_list_and_log(json, report.list, log);
   write_text(out, json.text() + "\n");
 }
 
@@ -130,12 +154,13 @@ void write_import_json(std::FILE* out, int exit_code, const std::string& failure
 
 int export_names_command(const CliOptions& options, std::FILE* out, std::FILE* err,
                          FileSystem& fs) {
-  const RootList list = read_root_list(wide_to_utf8(launcher_root(options)), fs);
+  const std::string root = wide_to_utf8(launcher_root(options));
+  const RootList list = read_root_list(root, fs);
   if (!list.problem.empty()) {
     write_error(err, list.problem);
     return EXIT_LIST_NOT_FOUND;
   }
-  const std::string csv = names_csv(list.entries);
+  const std::string csv = names_csv(list.entries, find_line_files(root, list.entries, fs));
   if (options.output_file.empty()) {
     write_text(out, csv);
     return EXIT_DONE;
@@ -184,6 +209,56 @@ int import_names_command(const CliOptions& options, std::FILE* out, std::FILE* e
   } else {
     write_import_text(out, err, result, report, file, log, options.preview);
   }
+  return exit_code;
+}
+
+int tidy_names_command(const CliOptions& options, std::FILE* out, std::FILE* err,
+                       FileSystem& fs) {
+  NamesTidyOptions tidy;
+  tidy.all = options.tidy_all;
+  tidy.keep_tags = options.keep_tags;
+  tidy.short_initial = options.short_initial;
+  tidy.preview = options.preview;
+  DatNames dat_names;
+  if (std::string message; !load_dat_files(options, dat_names, message, fs)) {
+    write_error(err, message);
+    if (options.json) {
+      JsonWriter json;
+      begin_names_json(json, EXIT_BAD_DAT, message, options.preview);
+      json.end_object();
+      write_text(out, json.text() + "\n");
+    }
+    return EXIT_BAD_DAT;
+  }
+  tidy.dat_names = &dat_names;
+  std::vector<LoggedLine> log;
+  NamesTidyReport report;
+  const int result = tidy_list_names(
+      wide_to_utf8(launcher_root(options)), tidy,
+      [&log](const LogLine& line) { log.push_back(logged_line(line)); }, report, fs);
+  const int exit_code = result == NAMES_NO_LIST ? EXIT_LIST_NOT_FOUND : exit_code_for(result);
+  const std::string failure = list_failure(result, report.problem, log);
+  if (options.json) {
+    JsonWriter json;
+    begin_names_json(json, exit_code, failure, options.preview);
+    json.field("changed", report.changed)
+        .field("unchanged", report.unchanged)
+        .field("typed", report.typed)
+        .field("gone", report.gone);
+    write_changes(json, report.changes);
+    write_list_and_log(json, report.list, log);
+    write_text(out, json.text() + "\n");
+  } else if (result != NAMES_NO_LIST) {
+    std::string text = changes_text(report.changes);
+    for (const LoggedLine& line : log) text += line.text + "\n";
+    text += plural(report.changed, "name", "names") + " changed, " +
+            std::to_string(report.unchanged) + " unchanged, " +
+            plural(report.typed, "typed name", "typed names") + " kept, " +
+            plural(report.gone, "file", "files") + " not found.\n";
+    text += closing_text(result, report.changed, report.list, options.preview);
+    write_text(out, text);
+  }
+  if (!failure.empty()) write_error(err, failure);
   return exit_code;
 }
 

@@ -1,5 +1,5 @@
-// quorbel-cli names: the list's display names exported as CSV, and such a
-// CSV, edited in a spreadsheet, imported back into the list.
+// quorbel-cli names: the list's display names exported as CSV, such a CSV,
+// edited in a spreadsheet, imported back into the list, and the names tidied.
 #pragma once
 
 #include <cstdio>
@@ -14,5 +14,7 @@ int export_names_command(const CliOptions& options, std::FILE* out, std::FILE* e
                          FileSystem& fs = os_file_system());
 int import_names_command(const CliOptions& options, std::FILE* out, std::FILE* err,
                          FileSystem& fs = os_file_system());
+int tidy_names_command(const CliOptions& options, std::FILE* out, std::FILE* err,
+                       FileSystem& fs = os_file_system());
 
 }  // namespace quorbel

@@ -1,5 +1,6 @@
 #include "cli/run_command.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,11 +11,14 @@
 #include "cli/run_report_json.h"
 #include "common/bounded_format.h"
 #include "common/text_encoding.h"
+#include "dat/dat_names.h"
 #include "formats/romlist_format.h"
 #include "frontend/closing_lines.h"
 #include "frontend/run_request.h"
 #include "generate/build_run.h"
+#include "generate/program_files.h"
 #include "platform/path.h"
+#include "scan/dir_listing.h"
 
 namespace quorbel {
 
@@ -28,12 +32,57 @@ struct Validation {
   std::string error;
 };
 
+const char* in_language(const UiStrings& strings, const char* english, const char* french) {
+  return &strings == &UI_STRINGS_FRENCH ? french : english;
+}
+
+// Whether the root looks like the launcher's folder: the ROMS folder that a
+// run scans by default, or a list under any spelling the folder gives it.
+bool holds_a_card(const std::u16string& root, FileSystem& fs) {
+  if (fs.path_kind(join_path_w(root, u"ROMS")) == PathKind::directory) return true;
+  DirListing listing;
+  if (!list_folder(root, listing, fs)) return false;
+  const bool has_list = find_dir_entry(listing, LIST_FILE_NAME, false) >= 0;
+  free_listing(listing);
+  return has_list;
+}
+
+// FOLDER from the current directory; a relative one that names no folder
+// there is taken from the root, where a user who gave --root means it. Every
+// path looked at goes into tried.
+std::u16string folder_to_scan(const CliOptions& options, const std::u16string& root,
+                              FileSystem& fs, std::vector<std::u16string>& tried) {
+  const std::u16string from_here = make_absolute(options.folder);
+  tried.push_back(from_here);
+  if (options.root.empty() || !is_relative_path(options.folder) ||
+      fs.path_kind(from_here) == PathKind::directory)
+    return from_here;
+  const std::u16string from_root = make_absolute(join_path_w(root, options.folder));
+  if (from_root == from_here) return from_here;
+  tried.push_back(from_root);
+  return fs.path_kind(from_root) == PathKind::directory ? from_root : from_here;
+}
+
 Validation validate(const CliOptions& options, const UiStrings& strings, FileSystem& fs) {
   Validation v;
   const std::u16string root = launcher_root(options);
+  if (options.folder.empty() && options.root.empty() && !holds_a_card(root, fs)) {
+    // Scanning whatever folder the shell stands in would write a list there.
+    v.exit_code = EXIT_USAGE;
+    v.error = wide_to_utf8(root) +
+              in_language(strings,
+                          ": no card here: this folder holds neither a ROMS folder nor "
+                          "romList.lch; name the card's folder with --root DIR (or give the "
+                          "FOLDER to scan inside it)",
+                          " : pas de carte ici : ce dossier ne contient ni dossier ROMS ni "
+                          "romList.lch ; nommez le dossier de la carte avec --root DOSSIER (ou "
+                          "donnez le DOSSIER \xC3\xA0 scanner qu'il contient)");
+    return v;
+  }
+  std::vector<std::u16string> tried;
   std::u16string folder;
   if (!options.folder.empty()) {
-    folder = make_absolute(options.folder);
+    folder = folder_to_scan(options, root, fs, tried);
   } else {
     folder = join_path_w(root, u"ROMS");
     if (fs.path_kind(folder) != PathKind::directory) folder = root;
@@ -41,14 +90,28 @@ Validation validate(const CliOptions& options, const UiStrings& strings, FileSys
   const std::string shown = wide_to_utf8(options.folder.empty() ? folder : options.folder);
 
   switch (make_build_request(folder, root, options, fs, v.request)) {
-    case RequestVerdict::folder_not_found:
+    case RequestVerdict::folder_not_found: {
       v.exit_code = EXIT_FOLDER_NOT_FOUND;
       v.error = shown + ": " + wide_to_utf8(strings[TEXT_FOLDER_NOT_FOUND]);
+      if (!tried.empty()) {
+        v.error += in_language(strings, " (looked for ", " (cherch\xC3\xA9 : ");
+        for (std::size_t i = 0; i < tried.size(); ++i)
+          v.error += (i == 0 ? "" : in_language(strings, " and ", " et ")) + wide_to_utf8(tried[i]);
+        v.error += ")";
+      }
       break;
+    }
     case RequestVerdict::outside:
       v.exit_code = EXIT_USAGE;
-      v.error = shown + ": " + wide_to_utf8(strings[TEXT_OUTSIDE_PROGRAM_FOLDER]) + " (--root " +
-                wide_to_utf8(root) + ")";
+      v.error = shown +
+                in_language(strings,
+                            ": The folder must be inside the card's folder, --root or else the "
+                            "current directory (",
+                            " : Le dossier doit se trouver dans le dossier de la carte, --root ou "
+                            "sinon le dossier courant (") +
+                wide_to_utf8(root) +
+                in_language(strings, "): the romList paths are relative to it.",
+                            ") : les chemins du romList lui sont relatifs.");
       break;
     case RequestVerdict::path_too_long:
       v.exit_code = EXIT_USAGE;
@@ -71,8 +134,18 @@ std::string progress_text(Language language, const ScanProgress& progress) {
   else
     format_bounded(text, sizeof text, "Scanning... %d entries looked at, %d ROMs found",
                    progress.entries, progress.roms);
+  // Images read whole for a DAT's names: the slow part on a card.
+  if (progress.read_whole > 0) {
+    char hashed[64];
+    format_bounded(hashed, sizeof hashed,
+                   language == Language::french ? ", %d lues pour les DAT" : ", %d read for the DATs",
+                   progress.read_whole);
+    append_bounded(text, hashed);
+  }
   return text;
 }
+
+constexpr char GUARD_ADVICE[] = ", and the names typed into it; --force does it anyway";
 
 // The stream contract of a run. Standard output: the log and the closing
 // lines, or only the JSON object; with -q only the limit warnings. Standard
@@ -89,7 +162,10 @@ class RunSession {
 
   void log_line(const LogLine& logged) {
     const LoggedLine line = logged_line(logged);
-    if (const std::string failure = failure_message(line); !failure.empty()) say_failure(failure);
+    // A failed write ends the run or closes it: finish says it, once.
+    if (line.kind != LogKind::cannot_write)
+      if (const std::string failure = failure_message(line); !failure.empty())
+        say_failure(failure);
     const bool printed = options_.quiet ? line.kind == LogKind::warning : !options_.json;
     if (printed) {
       progress_.clear();
@@ -97,6 +173,9 @@ class RunSession {
       std::fflush(console_.out);
     }
     if (ends_the_run(line.kind)) ending_line_ = line;
+    // What the real run's guard would say.
+    if (line.kind == LogKind::would_stop)
+      real_run_stop_ = "nothing written: " + line.reason + GUARD_ADVICE;
     if (options_.json) log_.push_back(std::move(line));
   }
 
@@ -110,16 +189,31 @@ class RunSession {
 
   int finish(int result, const BuildReport& report) {
     progress_.clear();
-    const int exit_code = exit_code_for(result);
-    const std::string error = result == BUILD_OK ? std::string() : ending_message(result, report);
-    // A failed write has said so already, with its reason.
-    if (!error.empty() && result != BUILD_WRITE_FAILED) say_failure(error);
+    // With the list written, the one write that can still fail is the
+    // favourites'.
+    const bool favourites_failed = result == BUILD_OK && ending_line_.kind == LogKind::cannot_write;
+    const std::string favourites_failure =
+        favourites_failed ? failure_message(ending_line_) : std::string();
+    const int exit_code = favourites_failed ? EXIT_FAVOURITES_NOT_WRITTEN : exit_code_for(result);
+    std::string error;
+    if (favourites_failed)
+      error = "VRAX.FAV not written: " + favourites_failure;
+    else if (result != BUILD_OK)
+      error = ending_message(result, report);
+    if (!error.empty()) say_failure(error);
+    std::optional<RealRunStop> real_run;
+    if (!real_run_stop_.empty() && result == BUILD_OK)
+      real_run = RealRunStop{EXIT_OLD_LIST_KEPT, real_run_stop_};
     if (options_.json) {
-      write_text(console_.out, run_report_json(exit_code, error, result, report, log_));
+      write_text(console_.out, run_report_json(exit_code, error, result, report, log_, real_run));
     } else if (result == BUILD_OK && !options_.quiet) {
       std::string text;
+      if (real_run)
+        text += "A real run would end with exit code " + std::to_string(real_run->exit_code) +
+                ": " + real_run->error + ".\n";
       for (const std::u16string& line :
-           closing_lines(strings_for(language_), report, options_.preview))
+           closing_lines(strings_for(language_), report, options_.preview,
+                         utf8_to_wide(favourites_failure)))
         text += wide_to_utf8(line) + "\n";
       write_text(console_.out, text);
     }
@@ -153,7 +247,7 @@ class RunSession {
       case BUILD_OLD_LIST_KEPT:
         // A file that cannot be read has its reason; the emptying guard has none.
         if (!ending_line_.reason.empty()) return ending_line_.text + "; --force writes anyway";
-        return ending_line_.text + ", and the names typed into it; --force does it anyway";
+        return ending_line_.text + GUARD_ADVICE;
       default:
         return ending_line_.text;
     }
@@ -170,6 +264,7 @@ class RunSession {
   ProgressLine progress_;
   std::vector<LoggedLine> log_;  // kept for JSON only
   LoggedLine ending_line_;
+  std::string real_run_stop_;  // a preview's: the error of the same run for real
 };
 
 }  // namespace
@@ -178,6 +273,13 @@ std::u16string launcher_root(const CliOptions& options) {
   std::u16string root = make_absolute(options.root.empty() ? current_directory() : options.root);
   while (root.size() > 1 && is_path_separator(root.back())) root.pop_back();
   return root;
+}
+
+bool load_dat_files(const CliOptions& options, DatNames& names, std::string& message,
+                    FileSystem& fs) {
+  for (const std::u16string& dat : options.dat_files)
+    if (!add_dat_file(names, dat, message, fs)) return false;
+  return true;
 }
 
 int run_list_build(const CliOptions& options, Language language, const RunConsole& console,
@@ -190,6 +292,14 @@ int run_list_build(const CliOptions& options, Language language, const RunConsol
                  run_report_json(v.exit_code, v.error, std::nullopt, BuildReport{}, {}));
     return v.exit_code;
   }
+  DatNames dat_names;
+  if (std::string message; !load_dat_files(options, dat_names, message, fs)) {
+    write_error(console.err, message);
+    if (options.json)
+      write_text(console.out, run_report_json(EXIT_BAD_DAT, message, std::nullopt, BuildReport{}, {}));
+    return EXIT_BAD_DAT;
+  }
+  v.request.dat_names = &dat_names;
   // Without --force a run that would drop every line of the old list stops
   // before it writes anything: a mistyped or empty folder must not wipe out
   // the names typed into the list.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/cli_options.h"
+#include "dat/dat_names.h"
 #include "platform/file_system.h"
 
 namespace quorbel {
@@ -27,5 +28,10 @@ std::u16string launcher_root(const CliOptions& options);
 // console.out took every byte is the caller's to check.
 int run_list_build(const CliOptions& options, Language language, const RunConsole& console,
                    FileSystem& fs = os_file_system());
+
+// Reads every --dat file of the options, in their order. False with the
+// message of the first that cannot be used (exit code 12).
+bool load_dat_files(const CliOptions& options, DatNames& names, std::string& message,
+                    FileSystem& fs);
 
 }  // namespace quorbel

@@ -5,7 +5,8 @@
 namespace quorbel {
 
 std::string run_report_json(int exit_code, const std::string& error, std::optional<int> result,
-                            const BuildReport& report, std::span<const LoggedLine> log) {
+                            const BuildReport& report, std::span<const LoggedLine> log,
+                            const std::optional<RealRunStop>& real_run) {
   JsonWriter json;
   json.begin_object().field("exit_code", exit_code).key("error");
   if (error.empty())
@@ -15,6 +16,14 @@ std::string run_report_json(int exit_code, const std::string& error, std::option
   json.key("result");
   if (result)
     json.number(*result);
+  else
+    json.null();
+  json.key("real_run");
+  if (real_run)
+    json.begin_object()
+        .field("exit_code", real_run->exit_code)
+        .field("error", real_run->error)
+        .end_object();
   else
     json.null();
   json.field("roms_found", report.roms_found)

@@ -20,7 +20,7 @@ TEST(RunReportJson, AFailedRunWithItsLog) {
   };
   EXPECT_EQ(run_report_json(5, "cannot write /card/romList.lch: Permission denied", -4, report, log),
             "{\"exit_code\":5,\"error\":\"cannot write /card/romList.lch: Permission denied\","
-            "\"result\":-4,\"roms_found\":3,\"list_entries\":4,\"new_count\":3,\"removed_count\":0,"
+            "\"result\":-4,\"real_run\":null,\"roms_found\":3,\"list_entries\":4,\"new_count\":3,\"removed_count\":0,"
             "\"kept_count\":0,\"rejected_count\":1,\"fav_kept\":0,\"fav_removed\":0,"
             "\"list_written\":0,\"fav_written\":0,\"warning_count\":0,\"log\":["
             "{\"kind\":\"rejected\",\"path\":\"ROMS\\\\NOSIG.ROM\",\"reason\":\"no AB signature\","
@@ -37,6 +37,15 @@ TEST(RunReportJson, ARunThatNeverStartedHasNullErrorOrResult) {
   EXPECT_TRUE(usage.starts_with("{\"exit_code\":2,\"error\":\"unknown option: -x\",\"result\":null,"))
       << usage;
   EXPECT_TRUE(usage.ends_with(",\"log\":[]}\n"));
+}
+
+TEST(RunReportJson, APreviewSaysHowARealRunWouldEnd) {
+  const std::string preview =
+      run_report_json(0, "", 0, BuildReport{}, {}, RealRunStop{6, "nothing written: \"x\""});
+  EXPECT_TRUE(preview.starts_with("{\"exit_code\":0,\"error\":null,\"result\":0,\"real_run\":"
+                                  "{\"exit_code\":6,\"error\":\"nothing written: \\\"x\\\"\"},"
+                                  "\"roms_found\":0,"))
+      << preview;
 }
 
 }  // namespace

@@ -18,6 +18,8 @@ std::string_view log_kind_name(LogKind kind) {
     case LogKind::no_short_name: return "no_short_name";
     case LogKind::cancelled: return "cancelled";
     case LogKind::nothing_written: return "nothing_written";
+    case LogKind::would_stop: return "would_stop";
+    case LogKind::volume_unreadable: return "volume_unreadable";
     case LogKind::card_busy: return "card_busy";
     case LogKind::restored: return "restored";
   }

@@ -25,6 +25,8 @@ enum class LogKind {
   no_short_name,     // the run ends: the folder to scan has no 8.3 name
   cancelled,         // the run ends: the cancel check asked to stop
   nothing_written,   // the run ends: the old list was kept rather than emptied or lost
+  would_stop,        // a preview: the same run for real would keep the old list or ask first
+  volume_unreadable,  // the 8.3 names of a FAT volume could not be read from it
   card_busy,         // the run ends: another run is writing the same card
   restored,          // a file that an interrupted run left broken was put back
 };

@@ -186,6 +186,16 @@ std::string wide_to_utf8(std::u16string_view text) {
   return out;
 }
 
+std::size_t valid_utf8_length(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const Decoded decoded = decode_utf8(text, i);
+    if (decoded.end == 0) break;
+    i = decoded.end;
+  }
+  return i;
+}
+
 std::string utf8_to_cp1252(std::string_view text) { return wide_to_cp1252(utf8_to_wide(text), '?'); }
 
 void to_upper_inplace(char* text) {

@@ -34,6 +34,10 @@ std::u16string utf8_to_wide(std::string_view text);
 // again, any other lone surrogate becomes U+FFFD.
 std::string wide_to_utf8(std::u16string_view text);
 
+// The length of the longest prefix of text that is valid UTF-8 (the whole
+// text when all of it is).
+std::size_t valid_utf8_length(std::string_view text);
+
 // What a log line carries of a UTF-8 text: its Windows-1252 form, "?" for
 // every character that Windows-1252 lacks and for every byte that is no UTF-8.
 std::string utf8_to_cp1252(std::string_view text);

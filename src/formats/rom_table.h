@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -32,9 +33,18 @@ inline std::string_view display_name_of(const RomEntry& entry) {
               : DISPLAY_NAME_SIZE};
 }
 
+// Replaces the display name; a longer text is cut to the field.
+inline void set_display_name(RomEntry& entry, std::string_view name) {
+  std::memset(entry.display_name, 0, DISPLAY_NAME_SIZE);
+  name.copy(entry.display_name, DISPLAY_NAME_SIZE);
+}
+
 // Records are only ever appended. Capacity grows to 256 records, then doubles.
 struct RomTable {
   std::vector<RomEntry> entries;
+  // The long file name (Windows-1252) of each entry, when the scan was asked
+  // to keep them; empty otherwise.
+  std::vector<std::string> long_names;
   std::size_t count() const { return entries.size(); }
   std::size_t capacity() const { return entries.capacity(); }
 };

@@ -19,12 +19,17 @@ std::u16string format_line(const char16_t* format, Ints... values) {
 }  // namespace
 
 std::vector<std::u16string> closing_lines(const UiStrings& strings, const BuildReport& report,
-                                          bool preview) {
+                                          bool preview,
+                                          std::u16string_view favourites_failure) {
   std::vector<std::u16string> lines;
   lines.push_back(format_line(strings[TEXT_SUMMARY], report.roms_found, report.list_entries,
                               report.new_count, report.removed_count, report.kept_count,
                               report.rejected_count));
-  if (report.fav_kept != 0 || report.fav_removed != 0) {
+  if (!favourites_failure.empty()) {
+    // Whole: a cut would lose the file's name or the reason.
+    lines.push_back(extra_text(strings, EXTRA_FAVOURITES_NOT_WRITTEN) +
+                    std::u16string(favourites_failure));
+  } else if (report.fav_kept != 0 || report.fav_removed != 0) {
     lines.push_back(format_line(strings[TEXT_FAVOURITES], report.fav_kept, report.fav_removed));
   }
   lines.push_back(format_line(strings[preview ? TEXT_PREVIEW_DONE : TEXT_LIST_WRITTEN]));

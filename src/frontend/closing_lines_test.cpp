@@ -55,5 +55,16 @@ TEST(ClosingLines, SummaryFavouritesAndLastLine) {
   }
 }
 
+TEST(ClosingLines, FavouritesNotWrittenStandsForTheirCounts) {
+  const std::u16string failure =
+      u"cannot write /card/VRAX.FAV.tmp: " + std::u16string(500, u'x');  // past 400 units
+  EXPECT_EQ(closing_lines(UI_STRINGS_ENGLISH, report_of(1, 1, 1, 0, 0, 0, 2, 1), false, failure),
+            (std::vector<std::u16string>{
+                u"1 ROM found, 1 list entries (1 new, 0 removed, 0 kept), 0 rejected.",
+                u"VRAX.FAV not written: " + failure, u"romList.lch written."}));
+  EXPECT_EQ(closing_lines(UI_STRINGS_FRENCH, report_of(1, 1, 1, 0, 0, 0, 0, 0), false, u"x")[1],
+            u"VRAX.FAV non écrit : x");
+}
+
 }  // namespace
 }  // namespace quorbel

@@ -27,6 +27,8 @@ RequestVerdict make_build_request(std::u16string_view folder, std::u16string_vie
   filled.opt_update_list = options.update_list;
   filled.opt_update_favourites = options.update_favourites;
   filled.opt_preview = options.preview;
+  filled.opt_tidy_names = options.tidy_names;
+  filled.tidy_keep_tags = options.keep_tags;
   request = filled;
   return RequestVerdict::ok;
 }

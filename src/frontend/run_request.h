@@ -9,8 +9,9 @@
 
 namespace quorbel {
 
-// The window's six option boxes, in their order; the defaults are the
-// window's: every box checked but Preview.
+// The window's six option boxes, in their order, and its box for tidy names;
+// the defaults are the window's: every one of the six checked but Preview,
+// names not tidied.
 struct RunOptions {
   bool subfolders = true;
   bool check_signature = true;
@@ -18,6 +19,8 @@ struct RunOptions {
   bool update_list = true;
   bool update_favourites = true;
   bool preview = false;
+  bool tidy_names = false;
+  unsigned keep_tags = 0;  // KEEP_* of the tag classes that tidy names keep
 };
 
 enum class RequestVerdict {

@@ -62,6 +62,8 @@ const char16_t* const EXTRA_ENGLISH[EXTRA_TEXT_COUNT] = {
     u"This run would remove every line of romList.lch (%d in all), and the names typed into "
     u"it: no ROM of the old list is in the folder scanned.\r\n\r\nWrite the new list anyway?",
     u"Nothing written: romList.lch stays as it was.",
+    u"VRAX.FAV not written: ",
+    u"Tidy the names of new ROMs",
     u"The names typed into the list cannot be read from %ls (%ls): writing the new list "
     u"would lose them (an old list goes to romList.lch.bak, replacing the older copy).\r\n\r\n"
     u"Write the new list anyway?",
@@ -79,6 +81,8 @@ const char16_t* const EXTRA_FRENCH[EXTRA_TEXT_COUNT] = {
     u"y ont été saisis : aucune ROM de l'ancienne liste n'est dans le dossier analysé.\r\n\r\n"
     u"Écrire quand même la nouvelle liste ?",
     u"Rien n'a été écrit : romList.lch reste tel qu'il était.",
+    u"VRAX.FAV non écrit : ",
+    u"Nettoyer les noms des nouvelles ROM",
     u"Les noms saisis dans la liste ne peuvent pas être lus dans %ls (%ls) : écrire la "
     u"nouvelle liste les perdrait (une ancienne liste va dans romList.lch.bak, à la place de "
     u"la copie précédente).\r\n\r\nÉcrire quand même la nouvelle liste ?",

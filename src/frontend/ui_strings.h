@@ -50,9 +50,11 @@ enum ExtraText : int {
   EXTRA_NO_WINDOW = 3,
   EXTRA_CONFIRM_EMPTYING = 4,  // one %d: the run would remove every line of the old list
   EXTRA_OLD_LIST_KEPT = 5,     // the answer was No
-  EXTRA_CONFIRM_UNREADABLE = 6,  // two %ls: the file whose names cannot be read, and why
-  EXTRA_CARD_BUSY = 7,           // another run is writing the card
-  EXTRA_TEXT_COUNT = 8,
+  EXTRA_FAVOURITES_NOT_WRITTEN = 6,  // closing line, followed by the failure
+  EXTRA_OPT_TIDY_NAMES = 7,          // the check box for tidy names of new images
+  EXTRA_CONFIRM_UNREADABLE = 8,  // two %ls: the file whose names cannot be read, and why
+  EXTRA_CARD_BUSY = 9,           // another run is writing the card
+  EXTRA_TEXT_COUNT = 10,
 };
 const char16_t* extra_text(const UiStrings& strings, ExtraText which);
 

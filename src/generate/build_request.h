@@ -9,6 +9,8 @@
 
 namespace quorbel {
 
+class DatNames;
+
 struct BuildRequest {
   char program_dir[1024] = {};  // UTF-8; the launcher's folder, no trailing separator
   char scan_subpath[512] = {};  // UTF-8, relative to program_dir; "\" or "/" between parts
@@ -19,16 +21,25 @@ struct BuildRequest {
   int opt_update_list = 0;
   int opt_update_favourites = 0;
   int opt_preview = 0;
+  // Beyond the window's six boxes: new images (not kept from the old list)
+  // get their tidy name, keeping the tag classes of tidy_keep_tags (KEEP_*).
+  int opt_tidy_names = 0;
+  unsigned tidy_keep_tags = 0;
   // Asked after the merge and before anything is written, when the run would
   // remove every line of an old list that has at least one (the names typed
   // into it would be lost): the number of those lines in, true to go on. When
-  // it answers false nothing is written. Null: the run goes on.
+  // it answers false nothing is written. Null: the run goes on. A preview
+  // never asks; it logs where a real run would ask when this is set.
   std::function<bool(int old_lines)> confirm_removing_every_line;
   // Asked in the same place when a file that holds the names typed into the
   // list cannot be read (the old list, or the ".bak" that keeps one): its
   // path and why (UTF-8) in, true to write anyway (the old list then goes to
   // ".bak"). When it answers false nothing is written. Null: the run goes on.
   std::function<bool(const std::string& file, const std::string& why)> confirm_losing_unreadable_names;
+  // The roms of the run's DAT files, in their order: an image that the run
+  // adds to the list and that a rom matches by size and content is named
+  // after that rom's game. Null or empty: by its file name, as always.
+  const DatNames* dat_names = nullptr;
 };
 
 // The window's defaults: every option set but Preview; no paths yet.

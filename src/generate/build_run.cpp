@@ -1,11 +1,16 @@
 #include "generate/build_run.h"
 
 #include <cstring>
+#include <optional>
+#include <vector>
 #include <string>
 
 #include "common/bounded_format.h"
 #include "common/text_encoding.h"
+#include "dat/dat_image_namer.h"
+#include "formats/romlist_format.h"
 #include "generate/merge_and_write.h"
+#include "generate/program_files.h"
 #include "scan/dir_listing.h"
 #include "scan/rom_scan.h"
 
@@ -74,11 +79,40 @@ int resolve_scan_folder(const BuildRequest& request, const LogSink& sink, FileSy
   return BUILD_OK;
 }
 
+// Where the system shows a FAT card without its 8.3 names and the card
+// itself could not be read for them, every image goes without one: said
+// once, with what to do.
+void say_why_short_names_are_unreadable(std::u16string_view program_dir, const LogSink& sink, FileSystem& fs) {
+  const std::optional<ShortNamesUnreadable> problem = fs.short_names_unreadable(program_dir);
+  if (!problem) return;
+  const std::string volume = utf8_to_cp1252(problem->volume);
+  const std::string reason = utf8_to_cp1252(os_error_text(problem->error));
+  log_printf(sink, {LogKind::volume_unreadable, volume, reason}, "cannot read the 8.3 names from %s%s%s%s",
+             volume.c_str(), reason.empty() ? "" : ": ", reason.c_str(),
+             is_access_denied(problem->error) ? " (run again as root, for example with sudo)" : "");
+}
+
+// The 8.3 paths whose names the merge takes from the old list: the scan
+// need not name those images again.
+std::vector<std::string> paths_named_by_old_list(const BuildRequest& request, FileSystem& fs) {
+  std::vector<std::string> paths;
+  if (!request.opt_update_list) return paths;
+  const LauncherFiles files = read_launcher_files(request_text(request.program_dir), fs);
+  RomTable old_entries;
+  if (!files.list.bytes ||
+      read_rom_list(files.list.bytes.data(), files.list.bytes.size(), old_entries) != ROMLIST_OK)
+    return paths;
+  for (const RomEntry& entry : old_entries.entries)
+    paths.emplace_back(short_path_of(entry));
+  return paths;
+}
+
 }  // namespace
 
 ScanOptions scan_options(const BuildRequest& request) {
   return {.subfolders = request.opt_subfolders != 0,
-          .check_signature = request.opt_check_signature != 0};
+          .check_signature = request.opt_check_signature != 0,
+          .keep_long_names = request.opt_tidy_names != 0};
 }
 
 int build_rom_list(const BuildRequest& request, BuildReport& report, const LogSink& sink,
@@ -86,6 +120,7 @@ int build_rom_list(const BuildRequest& request, BuildReport& report, const LogSi
   report = BuildReport{};
   ScanFolder folder;
   folder.path = utf8_to_wide(request_text(request.program_dir));
+  say_why_short_names_are_unreadable(folder.path, sink, fs);
   if (const int result = resolve_scan_folder(request, sink, fs, folder); result != BUILD_OK)
     return result;
 
@@ -97,6 +132,11 @@ int build_rom_list(const BuildRequest& request, BuildReport& report, const LogSi
   context.cancel_check = cancel_check;
   context.fs = &fs;
   context.progress = progress;
+  std::optional<DatImageNamer> namer;
+  if (request.dat_names != nullptr && !request.dat_names->empty()) {
+    namer.emplace(*request.dat_names, paths_named_by_old_list(request, fs));
+    context.namer = &*namer;
+  }
   scan_folder(context, folder.path, folder.short_prefix, folder.long_prefix, 0);
   report.roms_found = static_cast<int>(table.count());
   report.rejected_count = context.rejected_count;

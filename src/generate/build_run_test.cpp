@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "common/text_encoding.h"
+#include "formats/romlist_format.h"
+#include "generate/tidy_names.h"
 #include "scan/dir_listing.h"
 #include "support/memory_file_system.h"
 #include "support/run_test_files.h"
@@ -388,6 +390,48 @@ INSTANTIATE_TEST_SUITE_P(
                    {"cannot write " + native("/card/romList.lch.tmp")}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// New images take their tidy name, two that would meet keep the tag that
+// tells them apart, and a name kept from the old list stays as it was, even
+// the file name of a ROM that the old list already held.
+TEST_F(MemoryRun, TidyNamesGoToNewImagesOnly) {
+  fs.add_file(u"/card/ROMS/Metal Gear (1987)(Konami)[a].rom", IMAGE, "METALG~1.ROM");
+  fs.add_file(u"/card/ROMS/Game X (1987)(Disk 1 of 2).rom", IMAGE, "GAMEX~1.ROM");
+  fs.add_file(u"/card/ROMS/Game X (1987)(Disk 2 of 2).rom", IMAGE, "GAMEX~2.ROM");
+  fs.add_file(u"/card/ROMS/Knight Lore (1984)(Ultimate).rom", IMAGE, "KNIGHT~1.ROM");
+  fs.add_file(u"/card/ROMS/Aleste (1988)(JP)(v1.1).rom", IMAGE, "ALESTE~1.ROM");
+  fs.add_file(u"/card/romList.lch",
+              list_file({{11, "ROMS\\KNIGHT~1.ROM", 1, "Knight Lore (1984)(Ultimate).rom"},
+                         {26, "ROMS\\ZAP.ROM", 1, "Zap typed"}}));
+  BuildRequest request = request_for("/card", "ROMS");
+  request.opt_short_initial = 0;
+  request.opt_tidy_names = 1;
+  request.tidy_keep_tags = KEEP_VERSION;
+
+  ASSERT_EQ(run(request), BUILD_OK);
+  EXPECT_EQ(fields(report), (std::vector<int>{6, 6, 4, 0, 2, 0, 0, 0, 1, 0, 0}));
+  std::map<std::string, std::string> names;
+  RomTable written;
+  const std::string list = fs.contents(u"/card/romList.lch").value_or("");
+  ASSERT_EQ(read_rom_list(reinterpret_cast<const std::uint8_t*>(list.data()), list.size(), written),
+            ROMLIST_OK);
+  for (const RomEntry& entry : written.entries)
+    names[std::string(short_path_of(entry))] = std::string(display_name_of(entry));
+  EXPECT_EQ(names, (std::map<std::string, std::string>{
+                       {"ROMS\\ALESTE~1.ROM", "Aleste (v1.1)"},
+                       {"ROMS\\GAMEX~1.ROM", "Game X (Disk 1 of 2)"},
+                       {"ROMS\\GAMEX~2.ROM", "Game X (Disk 2 of 2)"},
+                       {"ROMS\\KNIGHT~1.ROM", "Knight Lore (1984)(Ultimate).rom"},
+                       {"ROMS\\METALG~1.ROM", "Metal Gear"},
+                       {"ROMS\\ZAP.ROM", "Zap typed"}}));
+
+  // Without the option a run names them by their files, as always.
+  fs.remove(u"/card/romList.lch");
+  request.opt_tidy_names = 0;
+  ASSERT_EQ(run(request), BUILD_OK);
+  const std::string plain = fs.contents(u"/card/romList.lch").value_or("");
+  EXPECT_NE(plain.find("Metal Gear (1987)(Konami)[a].rom"), std::string::npos);
+}
+
 TEST_F(MemoryRun, NullLogCallbackChangesNothingButTheLog) {
   fs.add_file(u"/card/ROMS/bad name.rom", IMAGE);  // rejected, with a log line
   MemoryFileSystem quiet;
@@ -548,6 +592,56 @@ TEST_F(MemoryRun, WriteFailureNamesTheFileInWindows1252) {
   EXPECT_EQ(run(request_for(wide_to_utf8(folder), "ROMS")), BUILD_WRITE_FAILED);
   EXPECT_EQ(log.lines,
             std::vector<std::string>{"cannot write " + native(std::string("/card/\xC9t\xE9 ??") + "/romList.lch.tmp")});
+}
+
+// A card whose system shows no 8.3 names and whose volume could not be
+// read for them: said once, before anything else, with what to run when
+// only root may read it.
+TEST(ShortNamesUnreadable, SaidOnceWithWhatToRun) {
+  class Card : public MemoryFileSystem {
+   public:
+    std::optional<ShortNamesUnreadable> problem;
+    int asked = 0;
+    std::optional<ShortNamesUnreadable> short_names_unreadable(std::u16string_view) override {
+      ++asked;
+      return problem;
+    }
+  };
+  OsError denied = 1, other = 1;
+  while (!is_access_denied(denied)) ++denied;
+  while (is_access_denied(other) || os_error_text(other).empty()) ++other;
+  const struct {
+    const char* what;
+    std::optional<ShortNamesUnreadable> problem;
+    std::string line;
+  } cases[] = {
+      {"names read", std::nullopt, ""},
+      {"only root may read it", ShortNamesUnreadable{"/dev/sdb1", denied},
+       "cannot read the 8.3 names from /dev/sdb1: " + os_error_text(denied) +
+           " (run again as root, for example with sudo)"},
+      {"another reason", ShortNamesUnreadable{"/dev/sdb1", other},
+       "cannot read the 8.3 names from /dev/sdb1: " + os_error_text(other)},
+      {"no volume that can be read", ShortNamesUnreadable{"fusefat", 0}, "cannot read the 8.3 names from fusefat"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Card fs;
+    fs.problem = c.problem;
+    fs.add_file(u"/card/ROMS/zap.rom", IMAGE, "ZAP.ROM");
+    CollectedLog log;
+    BuildReport report;
+    BuildRequest request = request_for("/card", "ROMS");
+    ASSERT_EQ(build_rom_list(request, report, log.sink(), nullptr, fs), BUILD_OK);
+    EXPECT_EQ(fs.asked, 1);
+    if (c.line.empty()) {
+      EXPECT_TRUE(log.lines.empty());
+      continue;
+    }
+    ASSERT_FALSE(log.lines.empty());
+    EXPECT_EQ(log.lines[0], c.line);
+    EXPECT_EQ(log.subjects[0].kind, LogKind::volume_unreadable);
+    EXPECT_EQ(log.subjects[0].path, c.problem->volume);
+  }
 }
 
 }  // namespace

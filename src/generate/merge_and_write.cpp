@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "common/bounded_format.h"
 #include "common/little_endian.h"
 #include "common/text_encoding.h"
 #include "formats/romlist_format.h"
 #include "generate/favourites.h"
 #include "generate/list_order.h"
+#include "generate/tidy_names.h"
 #include "platform/whole_file.h"
 
 namespace quorbel {
@@ -46,13 +48,23 @@ void merge_old_entries(RomTable& table, const RomTable& old_entries, const LogSi
   }
 }
 
+// A run that keeps none of the old list's lines would lose every name typed
+// into it.
+bool removes_every_line(const RomTable& old_entries, const BuildReport& report) {
+  return old_entries.count() != 0 && report.kept_count == 0;
+}
+
+int old_line_count(const ProgramFile& list) {
+  return static_cast<int>(get_u16(list.bytes.data() + ROMLIST_LINE_COUNT_AT));
+}
+
 // Whether a run that would empty the old list of every line it has may go on.
 bool may_remove_every_line(const BuildRequest& request, const ProgramFile& list,
                            const RomTable& old_entries, const BuildReport& report,
                            const LogSink& sink) {
-  if (old_entries.count() == 0 || report.kept_count != 0 || !request.confirm_removing_every_line)
+  if (!removes_every_line(old_entries, report) || !request.confirm_removing_every_line)
     return true;
-  const int old_lines = static_cast<int>(get_u16(list.bytes.data() + ROMLIST_LINE_COUNT_AT));
+  const int old_lines = old_line_count(list);
   if (request.confirm_removing_every_line(old_lines)) return true;
   const std::string named = utf8_to_cp1252(list.name);
   log_printf(sink, {LogKind::nothing_written, named},
@@ -143,6 +155,18 @@ bool read_old_entries(const BuildRequest& request, std::string_view program_dir,
   return true;
 }
 
+// A preview asks nobody, but says where the same run for real would stop.
+void say_where_a_real_run_stops(const BuildRequest& request, const ProgramFile& list,
+                                const RomTable& old_entries, const BuildReport& report,
+                                const LogSink& sink) {
+  if (!removes_every_line(old_entries, report) || !request.confirm_removing_every_line) return;
+  const std::string named = utf8_to_cp1252(list.name);
+  char reason[LOG_BUFFER_SIZE];
+  format_bounded(reason, sizeof reason, "the run would remove every line of %s (%d in all)",
+                 named.c_str(), old_line_count(list));
+  log_printf(sink, {LogKind::would_stop, named, reason}, "a real run would stop here: %s", reason);
+}
+
 }  // namespace
 
 int merge_and_write(const BuildRequest& request, RomTable& table, const LogSink& sink,
@@ -160,10 +184,14 @@ int merge_and_write(const BuildRequest& request, RomTable& table, const LogSink&
   if (!read_old_entries(request, program_dir, list, old_entries, sink, fs))
     return BUILD_OLD_LIST_KEPT;
   merge_old_entries(table, old_entries, sink, report);
+  if (request.opt_tidy_names) tidy_new_names(table, old_entries, request.tidy_keep_tags);
 
-  return publish_list(request, files, table, sink, report, fs, [&] {
+  const int result = publish_list(request, files, table, sink, report, fs, [&] {
     return may_remove_every_line(request, list, old_entries, report, sink);
   });
+  if (result == BUILD_OK && request.opt_preview)
+    say_where_a_real_run_stops(request, list, old_entries, report, sink);
+  return result;
 }
 
 int publish_list(const BuildRequest& request, const LauncherFiles& files, const RomTable& table,
@@ -201,6 +229,7 @@ int publish_list(const BuildRequest& request, const LauncherFiles& files, const 
     if (rebuilt && write_program_file(program_dir, files.favourites.name, rebuilt, sink, fs))
       report.fav_written = 1;
   }
+  report.warning_count += warn_at_launcher_short_names(program_dir, files, sink, fs);
   return BUILD_OK;
 }
 

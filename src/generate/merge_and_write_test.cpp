@@ -498,6 +498,35 @@ TEST_F(EmptyingGuard, YesWritesAsWithoutTheQuestion) {
   EXPECT_EQ(file("romList.lch.bak"), old);
 }
 
+// A preview asks nobody and writes nothing, but says that the same run for
+// real would stop; where a real run would go on it says nothing of the kind.
+TEST_F(EmptyingGuard, PreviewSaysWhereARealRunWouldStop) {
+  request.opt_preview = 1;
+  add("R\\NEW.ROM", "New");
+  EXPECT_EQ(run(), BUILD_OK);
+  EXPECT_TRUE(asked.empty());
+  EXPECT_EQ(log.lines.back(),
+            "a real run would stop here: the run would remove every line of romList.lch (3 in all)");
+  EXPECT_EQ(log.subjects.back().kind, LogKind::would_stop);
+  EXPECT_EQ(log.subjects.back().path, "romList.lch");
+  EXPECT_EQ(log.subjects.back().reason, "the run would remove every line of romList.lch (3 in all)");
+  EXPECT_EQ(fs.calls(Op::write_open), 0);
+
+  for (const bool keeps_a_line : {false, true}) {
+    SCOPED_TRACE(keeps_a_line);
+    log.lines.clear();
+    log.subjects.clear();
+    report = {};
+    if (keeps_a_line) {
+      add("R\\GONE1.ROM", "x");
+    } else {
+      request.confirm_removing_every_line = nullptr;  // as with --force or "/go"
+    }
+    EXPECT_EQ(run(), BUILD_OK);
+    for (const auto& subject : log.subjects) EXPECT_NE(subject.kind, LogKind::would_stop);
+  }
+}
+
 enum class NoLoss { one_line_kept, preview, old_list_not_merged, old_list_of_no_line, unreadable };
 
 class EmptyingGuardQuiet : public EmptyingGuard, public ::testing::WithParamInterface<NoLoss> {};

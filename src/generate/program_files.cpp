@@ -148,4 +148,35 @@ bool write_program_file(std::string_view program_dir, const std::string& name,
   return false;
 }
 
+int warn_at_launcher_short_names(std::string_view program_dir, const LauncherFiles& files,
+                                 const LogSink& sink, FileSystem& fs) {
+  std::vector<FoundEntry> found;
+  if (!fs.list_folder(utf8_to_wide(program_dir), found)) return 0;
+  const struct {
+    const std::string& name;
+    std::string_view short_name;
+  } launcher_files[] = {{files.list.name, "ROMLIST.LCH"}, {files.favourites.name, "VRAX.FAV"}};
+  int warnings = 0;
+  for (const auto& file : launcher_files) {
+    const std::u16string wanted = utf8_to_wide(file.name);
+    for (const FoundEntry& entry : found) {
+      if (entry.is_directory || !equals_ignoring_ascii_case(entry.long_name, wanted)) continue;
+      // Where the system tells no 8.3 name, the name is its own long one.
+      if (!entry.alternate_name.empty() && entry.alternate_name != file.short_name) {
+        std::string shown;
+        for (const char c : entry.alternate_name) shown += static_cast<unsigned char>(c) < 0x80 ? c : '?';
+        const std::string named = utf8_to_cp1252(file.name);
+        log_printf(sink, {LogKind::warning, named},
+                   "WARNING: %s has the 8.3 name %s, not %.*s: the launcher cannot open it (write it "
+                   "where the card is mounted as vfat, or on Windows)",
+                   named.c_str(), shown.c_str(), static_cast<int>(file.short_name.size()),
+                   file.short_name.data());
+        ++warnings;
+      }
+      break;
+    }
+  }
+  return warnings;
+}
+
 }  // namespace quorbel

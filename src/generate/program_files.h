@@ -58,8 +58,17 @@ void restore_interrupted_files(std::string_view program_dir, LauncherFiles& file
 std::optional<std::string> program_file_path(std::string_view program_dir, std::string_view name);
 
 // Replaces the named file of the program folder with write_file_safely; on
-// failure logs "cannot write <path>".
+// failure logs "cannot write <path>", the path of the file that failed (the
+// ".tmp" when that one could not be written).
 bool write_program_file(std::string_view program_dir, const std::string& name,
                         const ByteBuffer& bytes, const LogSink& sink, FileSystem& fs);
+
+// The launcher opens its two files by their 8.3 names "ROMLIST.LCH" and
+// "VRAX.FAV"; a system that gave a file it wrote another one (a FUSE FAT
+// driver gave "~1") left it unreachable. After a write: a warning for each
+// file of the program folder whose 8.3 name the system tells and is not its
+// own; the number of warnings.
+int warn_at_launcher_short_names(std::string_view program_dir, const LauncherFiles& files,
+                                 const LogSink& sink, FileSystem& fs);
 
 }  // namespace quorbel

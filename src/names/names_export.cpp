@@ -7,17 +7,20 @@
 
 namespace quorbel {
 
-std::string names_csv(const RomTable& entries) {
+std::string names_csv(const RomTable& entries, std::span<const LineFile> files) {
   std::string out(UTF8_BYTE_ORDER_MARK);
-  const std::array<std::string_view, 3> header = {NAMES_COLUMN_PATH, NAMES_COLUMN_SIZE,
-                                                  NAMES_COLUMN_NAME};
+  const std::array<std::string_view, 4> header = {NAMES_COLUMN_PATH, NAMES_COLUMN_SIZE,
+                                                  NAMES_COLUMN_NAME, NAMES_COLUMN_FILE};
   out += csv_record(header);
-  for (const RomEntry& entry : entries.entries) {
+  for (std::size_t i = 0; i < entries.count(); ++i) {
+    const RomEntry& entry = entries.entries[i];
     // Paths are ASCII or the ANSI code page's; read as Windows-1252 like the names.
     const std::string path = wide_to_utf8(cp1252_to_wide(short_path_of(entry)));
     const std::string size = std::to_string(entry.size_kib);
     const std::string name = wide_to_utf8(cp1252_to_wide(display_name_of(entry)));
-    const std::array<std::string_view, 3> row = {path, size, name};
+    const std::string file =
+        i < files.size() && files[i].found ? wide_to_utf8(files[i].wide_name) : std::string();
+    const std::array<std::string_view, 4> row = {path, size, name, file};
     out += csv_record(row);
   }
   return out;

@@ -1,20 +1,27 @@
 // The display names of a list as a spreadsheet: one CSV row per ROM.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "formats/rom_table.h"
+#include "names/line_files.h"
 
 namespace quorbel {
 
 inline constexpr std::string_view NAMES_COLUMN_PATH = "path";
 inline constexpr std::string_view NAMES_COLUMN_SIZE = "size_kib";
 inline constexpr std::string_view NAMES_COLUMN_NAME = "name";
+// The long name of the entry's file, so that a spreadsheet shows which file
+// an 8.3 path is; an import reads only path and name.
+inline constexpr std::string_view NAMES_COLUMN_FILE = "file";
 
 // UTF-8 with a byte-order mark (spreadsheet programs on Windows then read the
-// accents right), CR LF, the header path,size_kib,name and one row per entry
-// in table order, the names converted from Windows-1252.
-std::string names_csv(const RomTable& entries);
+// accents right), CR LF, the header path,size_kib,name,file and one row per
+// entry in table order, the names converted from Windows-1252. files, when
+// given, are the entries' files in the same order; the file column is empty
+// for an entry whose file is gone, or without them.
+std::string names_csv(const RomTable& entries, std::span<const LineFile> files = {});
 
 }  // namespace quorbel

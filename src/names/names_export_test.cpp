@@ -17,10 +17,27 @@ TEST(NamesCsv, HeaderThenOneRowPerEntryToTheByte) {
                                    {"ZAP.ROM", "", 65535}});
   EXPECT_EQ(names_csv(table),
             "\xEF\xBB\xBF"
-            "path,size_kib,name\r\n"
-            "ROMS\\GALAGA.ROM,16,Galaga (arcade)\r\n"
-            "ROMS\\SUB\\ELAN.ROM,48,\"\xC3\x89lan, \"\"vital\"\" \xE2\x82\xAC\"\r\n"
-            "ZAP.ROM,65535,\r\n");
+            "path,size_kib,name,file\r\n"
+            "ROMS\\GALAGA.ROM,16,Galaga (arcade),\r\n"
+            "ROMS\\SUB\\ELAN.ROM,48,\"\xC3\x89lan, \"\"vital\"\" \xE2\x82\xAC\",\r\n"
+            "ZAP.ROM,65535,,\r\n");
+}
+
+TEST(NamesCsv, TheFileColumnNamesEachFileAsTheSystemSpellsIt) {
+  const RomTable table = table_of({{"ROMS\\KONAMI~1.ROM", "KONAMI~1.ROM", 16},
+                                   {"ROMS\\GONE.ROM", "Gone", 8},
+                                   {"ROMS\\ELAN.ROM", "Elan", 8}});
+  std::vector<LineFile> files(3);
+  files[0] = {true, "Konami, \"Metal Gear\".rom", u"Konami, \"Metal Gear\".rom"};
+  files[2] = {true, "?lan.rom", u"\u00C9lan \u0416.rom"};  // Windows-1252 has no Zhe
+  const std::string csv = names_csv(table, files);
+  EXPECT_NE(csv.find("ROMS\\KONAMI~1.ROM,16,KONAMI~1.ROM,\"Konami, \"\"Metal Gear\"\".rom\"\r\n"),
+            std::string::npos);
+  EXPECT_NE(csv.find("ROMS\\GONE.ROM,8,Gone,\r\n"), std::string::npos);
+  EXPECT_NE(csv.find("ROMS\\ELAN.ROM,8,Elan,\xC3\x89lan \xD0\x96.rom\r\n"), std::string::npos);
+  const CsvText back = read_csv(csv);
+  ASSERT_EQ(back.error, "");
+  EXPECT_EQ(back.records[1].fields[3], "Konami, \"Metal Gear\".rom");
 }
 
 TEST(NamesCsv, EveryByteOfANameComesBackThroughTheCsvReader) {

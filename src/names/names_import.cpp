@@ -7,9 +7,7 @@
 #include "common/bounded_format.h"
 #include "common/text_encoding.h"
 #include "generate/list_order.h"
-#include "generate/merge_and_write.h"
 #include "names/csv.h"
-#include "names/list_scan_order.h"
 #include "names/names_export.h"
 #include "names/root_list.h"
 
@@ -159,8 +157,7 @@ class RowMatcher {
       report_.changes.push_back(
           {utf8_of(short_path_of(entry)), utf8_of(display_name_of(entry)), rows_[e].as_given});
       if (!report_.errors.empty()) continue;
-      std::memset(entry.display_name, 0, DISPLAY_NAME_SIZE);
-      rows_[e].new_name.copy(entry.display_name, DISPLAY_NAME_SIZE);
+      set_display_name(entry, rows_[e].new_name);
     }
   }
 
@@ -194,15 +191,8 @@ int import_names(std::string_view program_dir, std::string_view csv,
                  const NamesImportOptions& options, const LogSink& sink,
                  NamesImportReport& report, FileSystem& fs) {
   report = NamesImportReport{};
-  BuildRequest request;
-  if (program_dir.size() >= sizeof request.program_dir) {
-    report.problem = "the folder's path is too long: " + std::string(program_dir);
-    return NAMES_NO_LIST;
-  }
-  // Held from before the list is read until the last file is replaced.
-  std::unique_ptr<FolderLock> lock;
-  if (!options.preview && !lock_program_folder(program_dir, sink, fs, lock)) return BUILD_CARD_BUSY;
   RootList list = read_root_list(program_dir, fs, options.preview ? nullptr : &sink);
+  if (list.busy) return BUILD_CARD_BUSY;
   if (!list.problem.empty()) {
     report.problem = std::move(list.problem);
     return NAMES_NO_LIST;
@@ -213,13 +203,8 @@ int import_names(std::string_view program_dir, std::string_view csv,
   // Nothing to change: the files and their backups stay as they are.
   if (report.changed == 0) return BUILD_OK;
 
-  program_dir.copy(request.program_dir, sizeof request.program_dir - 1);
-  request.opt_short_initial = options.short_initial ? 1 : 0;
-  request.opt_update_favourites = 1;
-  request.opt_preview = options.preview ? 1 : 0;
-  restore_scan_order(list.entries, list.lines);
-  report.list = BuildReport{};
-  return publish_list(request, list.files, list.entries, sink, report.list, fs);
+  return publish_root_list(program_dir, list, options.short_initial, options.preview, sink,
+                           report.list, fs);
 }
 
 }  // namespace quorbel

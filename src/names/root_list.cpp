@@ -1,14 +1,24 @@
 #include "names/root_list.h"
 
 #include "formats/romlist_format.h"
+#include "generate/merge_and_write.h"
+#include "names/list_scan_order.h"
 
 namespace quorbel {
 
 RootList read_root_list(std::string_view program_dir, FileSystem& fs,
-                        const LogSink* restore_sink) {
+                        const LogSink* writing_sink) {
   RootList list;
+  if (program_dir.size() >= sizeof BuildRequest::program_dir) {
+    list.problem = "the folder's path is too long: " + std::string(program_dir);
+    return list;
+  }
+  if (writing_sink != nullptr && !lock_program_folder(program_dir, *writing_sink, fs, list.lock)) {
+    list.busy = true;
+    return list;
+  }
   list.files = read_launcher_files(program_dir, fs);
-  if (restore_sink != nullptr) restore_interrupted_files(program_dir, list.files, *restore_sink, fs);
+  if (writing_sink != nullptr) restore_interrupted_files(program_dir, list.files, *writing_sink, fs);
   const ProgramFile& file = list.files.list;
   std::string path = std::string(program_dir) + "/" + file.name;
   to_native_separators(path);
@@ -19,6 +29,18 @@ RootList read_root_list(std::string_view program_dir, FileSystem& fs,
   else if (read_rom_list(file.bytes.data(), file.bytes.size(), list.entries, &list.lines) != ROMLIST_OK)
     list.problem = path + ": not a list file (damaged or foreign)";
   return list;
+}
+
+int publish_root_list(std::string_view program_dir, RootList& list, bool short_initial,
+                      bool preview, const LogSink& sink, BuildReport& report, FileSystem& fs) {
+  BuildRequest request;
+  program_dir.copy(request.program_dir, sizeof request.program_dir - 1);
+  request.opt_short_initial = short_initial ? 1 : 0;
+  request.opt_update_favourites = 1;
+  request.opt_preview = preview ? 1 : 0;
+  restore_scan_order(list.entries, list.lines);
+  report = BuildReport{};
+  return publish_list(request, list.files, list.entries, sink, report, fs);
 }
 
 }  // namespace quorbel

@@ -2,6 +2,7 @@
 // its distinct entries and its lines, or why there is none to work on.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "common/log.h"
 #include "formats/list_item.h"
 #include "formats/rom_table.h"
+#include "generate/build_request.h"
 #include "generate/program_files.h"
 #include "platform/file_system.h"
 
@@ -19,11 +21,23 @@ struct RootList {
   RomTable entries;              // distinct paths, in the order of their first line
   std::vector<ListItem> lines;   // every line of the file, in file order
   std::string problem;           // UTF-8; not empty when there is no list to work on
+  // For writing: the card's lock, held until the list goes, or busy (logged)
+  // when another run kept it for the whole wait (nothing is read then).
+  std::unique_ptr<FolderLock> lock;
+  bool busy = false;
 };
 
-// program_dir is UTF-8. With restore_sink, what an interrupted run left broken
-// is put back first and logged there (restore_interrupted_files).
+// program_dir is UTF-8. With writing_sink, for a command that will write the
+// list back: the folder is locked first, and what an interrupted run left
+// broken is put back and logged there (restore_interrupted_files).
 RootList read_root_list(std::string_view program_dir, FileSystem& fs,
-                        const LogSink* restore_sink = nullptr);
+                        const LogSink* writing_sink = nullptr);
+
+// The entries, their names changed, written back as a run writes them: laid
+// out again (a name may move its lines to another section) in the scan
+// order that the old lines imply, "VRAX.FAV" re-pointed; nothing is written
+// with preview. Fills report; the results of publish_list.
+int publish_root_list(std::string_view program_dir, RootList& list, bool short_initial,
+                      bool preview, const LogSink& sink, BuildReport& report, FileSystem& fs);
 
 }  // namespace quorbel

@@ -32,6 +32,10 @@ bool interrupt_requested();
 // false on a system that keeps none apart from the environment.
 bool system_language_is_french();
 
+// Whether the reader of stream, a pipe or a socket, has gone away (so that
+// writing to it can only fail); false for anything else.
+bool stream_reader_gone(std::FILE* stream);
+
 // From now on the bytes written to stream reach it as they are, without the
 // line-end translation of a text stream (for files in a format of their own).
 void set_binary_output(std::FILE* stream);

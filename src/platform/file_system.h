@@ -77,6 +77,8 @@ bool is_not_found(OsError error);
 
 // The system's words for the code, UTF-8 ("Permission denied"); empty for 0.
 std::string os_error_text(OsError error);
+// Whether the code says that the user may not do it (and root may).
+bool is_access_denied(OsError error);
 
 // message + ": " + the system's words, or message alone when it gave none.
 inline std::string with_os_reason(std::string message, OsError error) {
@@ -123,6 +125,13 @@ struct FolderLockAttempt {
   OsError error = 0;                 // why, when failed
 };
 
+// Why the 8.3 names of a FAT volume whose system shows only its long names
+// could not be read from the volume itself.
+struct ShortNamesUnreadable {
+  std::string volume;  // the device or image, UTF-8, as the mount table names it
+  OsError error = 0;   // why it could not be opened; 0 when it is no volume that can be read
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -150,6 +159,12 @@ class FileSystem {
   // Copies a file onto `to`, replacing a file of that name; on POSIX the copy
   // keeps the source's permissions.
   virtual OsResult copy_file(std::u16string_view from, std::u16string_view to) = 0;
+  // Where the system shows the long names of a FAT volume but not its 8.3
+  // names, the listings read those from the volume; why they could not for
+  // the volume under this folder, or nothing (read, or no such volume).
+  virtual std::optional<ShortNamesUnreadable> short_names_unreadable(std::u16string_view /*folder*/) {
+    return std::nullopt;
+  }
   // Renames `from` onto `to`, replacing a file of that name, then makes the
   // rename durable (a failure of that last step does not change the result).
   virtual OsResult rename_replace(std::u16string_view from, std::u16string_view to) = 0;
@@ -175,6 +190,9 @@ FileSystem& os_file_system();
 
 // Path conventions of this platform.
 bool is_path_separator(char16_t c);  // "\" and "/" on Windows, "/" elsewhere
+// Whether path is read from the current directory (on Windows: no leading
+// separator, no drive).
+bool is_relative_path(std::u16string_view path);
 char16_t native_separator();
 // Whether two spellings of a path that differ in letter case name one file.
 bool paths_fold_case();

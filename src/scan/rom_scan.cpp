@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "common/text_encoding.h"
+#include "scan/display_name.h"
 #include "scan/dir_listing.h"
 #include "scan/rom_signature.h"
 
@@ -21,7 +22,6 @@ constexpr std::size_t MAX_SHORT_PATH = sizeof(RomEntry::short_path) - 1;
 // every 64th record.
 constexpr int CANCEL_PACING_MASK = 63;
 
-constexpr std::size_t MAX_DISPLAY_NAME = 95;
 constexpr std::uint64_t MAX_SIZE_KIB = 65535;
 
 // prefix, "\" unless the prefix is empty, then name; cut to the buffer.
@@ -44,24 +44,14 @@ bool has_rom_extension(const char* long_name) {
   return dot != nullptr && equals_ignoring_ascii_case(dot, ".rom");
 }
 
-// The long name, or when it is longer than 95 bytes its first bytes and its
-// extension, 95 bytes in all.
-void set_display_name(RomEntry& rom, std::string_view long_name) {
-  if (long_name.size() <= MAX_DISPLAY_NAME) {
-    std::memcpy(rom.display_name, long_name.data(), long_name.size());
-    return;
-  }
-  // Only ".rom" files get here, so the extension is four bytes.
-  const std::string_view extension = long_name.substr(long_name.rfind('.'));
-  const std::size_t kept = MAX_DISPLAY_NAME - extension.size();
-  std::memcpy(rom.display_name, long_name.data(), kept);
-  std::memcpy(rom.display_name + kept, extension.data(), extension.size());
-}
-
 int size_in_kib(std::uint64_t size) {
   const std::uint64_t kib = size / 1024 + (size % 1024 != 0 ? 1 : 0);
   return static_cast<int>(std::min(kib, MAX_SIZE_KIB));
 }
+
+// Chunks in which an image is read whole; the first holds every place of the
+// signature test.
+constexpr std::size_t WHOLE_READ_CHUNK = SIGNATURE_SEARCH_BYTES;
 
 // The long path names the record in messages only, so it is formed only for them.
 void scan_file(ScanContext& context, const LogSink& log, FolderHandle& folder, const DirEntry& entry,
@@ -91,7 +81,14 @@ void scan_file(ScanContext& context, const LogSink& log, FolderHandle& folder, c
                "rejected (8.3 path longer than 31): %s", long_path);
     return;
   }
-  if (context.options.check_signature && !has_signature(folder, entry.wide_name(), entry.size)) {
+  std::optional<WholeImage> whole;
+  if (context.namer != nullptr && context.namer->wants(short_path, entry.size)) {
+    const std::unique_ptr<ReadHandle> file = folder.open_shared_read(entry.wide_name());
+    whole = file ? read_whole_image(*context.namer, *file, entry.size) : WholeImage{};
+    ++context.read_whole_count;
+  }
+  if (context.options.check_signature &&
+      !(whole ? whole->signature : has_signature(folder, entry.wide_name(), entry.size))) {
     ++context.rejected_count;
     log_printf(log, {LogKind::rejected, named(), "no AB signature"},
                "rejected (no AB signature): %s", long_path);
@@ -99,10 +96,14 @@ void scan_file(ScanContext& context, const LogSink& log, FolderHandle& folder, c
   }
   RomEntry rom;
   std::memcpy(rom.short_path, short_path, short_length);
-  set_display_name(rom, entry.long_name);
+  const bool dat_named = whole && !whole->name.empty();
+  set_display_name(rom, dat_named ? std::string_view(whole->name) : file_display_name(entry.long_name));
   rom.size_kib = size_in_kib(entry.size);
   rom.scan_index = static_cast<int>(context.table->count());
   push_rom_entry(*context.table, rom);
+  // The tidy rule reads a DAT's title as the file name it stands for.
+  if (context.options.keep_long_names)
+    context.table->long_names.push_back(dat_named ? whole->name + ".rom" : entry.long_name);
 }
 
 void scan_tree(ScanContext& context, const LogSink& log, std::unique_ptr<FolderHandle> folder,
@@ -152,6 +153,7 @@ bool cancel_requested(ScanContext& context) {
   if (context.progress != nullptr) {
     context.progress->entries = taken;
     context.progress->roms = static_cast<int>(context.table->count());
+    context.progress->read_whole = context.read_whole_count;
   }
   if (!context.cancel_check()) return false;
   context.cancelled = true;
@@ -190,6 +192,27 @@ void scan_folder(ScanContext& context, std::u16string_view folder, const char* s
   const std::optional<FolderIdentity> identity = handle ? handle->identity() : std::nullopt;
   scan_tree(context, context.log, std::move(handle), identity, folder, short_prefix, long_prefix,
             depth);
+}
+
+WholeImage read_whole_image(ContentNamer& namer, ReadHandle& file, std::uint64_t size) {
+  WholeImage result;
+  std::vector<std::uint8_t> chunk(
+      static_cast<std::size_t>(std::min<std::uint64_t>(size, WHOLE_READ_CHUNK)));
+  namer.begin();
+  std::uint64_t done = 0;
+  while (done < size) {
+    const int length = static_cast<int>(std::min<std::uint64_t>(chunk.size(), size - done));
+    const int got = file.read_at(static_cast<std::int64_t>(done), chunk.data(), length);
+    if (got <= 0) break;
+    const std::span<const std::uint8_t> bytes(chunk.data(), static_cast<std::size_t>(got));
+    if (done == 0) result.signature = has_signature_in(bytes, size);
+    namer.take(bytes);
+    done += static_cast<std::uint64_t>(got);
+  }
+  std::uint8_t past;
+  if (done == size && file.read_at(static_cast<std::int64_t>(done), &past, 1) == 0)
+    result.name = namer.name();
+  return result;
 }
 
 int read_file_range(std::u16string_view path, std::int32_t offset, void* buffer, int length,

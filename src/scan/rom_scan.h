@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,12 +21,29 @@ inline constexpr int MAX_SCAN_DEPTH = 65;
 struct ScanProgress {
   int entries = 0;  // records taken up before this one
   int roms = 0;     // images accepted so far
+  int read_whole = 0;  // images read whole so far, to be named by their content
+};
+
+// Names images by their content (the titles of DAT files). Asked for each
+// image that passes the tests of its name whether it wants the image's bytes;
+// then given all of them, in order, after begin(), and asked for the name
+// they give. The scan reads such an image once: the same bytes serve the
+// signature test.
+class ContentNamer {
+ public:
+  virtual ~ContentNamer() = default;
+  virtual bool wants(std::string_view short_path, std::uint64_t size) = 0;
+  virtual void begin() = 0;
+  virtual void take(std::span<const std::uint8_t> bytes) = 0;
+  // Windows-1252, at most 95 bytes; empty when the bytes give no name.
+  virtual std::string name() = 0;
 };
 
 // Which images the scan takes and where it looks.
 struct ScanOptions {
   bool subfolders = false;       // enter sub-folders
   bool check_signature = false;  // take only images with the "AB" signature
+  bool keep_long_names = false;  // fill the table's long_names
 };
 
 struct ScanContext {
@@ -37,6 +56,8 @@ struct ScanContext {
   int entry_counter = 0;  // records taken up while cancel_check is set
   FileSystem* fs = &os_file_system();
   ScanProgress* progress = nullptr;  // may be null
+  ContentNamer* namer = nullptr;     // may be null: every image is named by its file name
+  int read_whole_count = 0;
   // The scan's own working state.
   std::vector<FolderIdentity> folder_path;  // folders from the scanned one down
 };
@@ -46,6 +67,18 @@ struct ScanContext {
 // that the run scans.
 void scan_folder(ScanContext& context, std::u16string_view folder, const char* short_prefix,
                  const char* long_prefix, int depth);
+
+// What reading an image whole for a namer gave.
+struct WholeImage {
+  bool signature = false;  // the "AB" signature test on its first bytes
+  std::string name;        // the namer's name; empty when it gave none
+};
+
+// Reads the image of that listed size once, from start to end, into the
+// namer (after its begin()); its first chunk also answers the signature
+// test. A read that fails or ends elsewhere than at the size names nothing,
+// and the places it did not reach hold no signature.
+WholeImage read_whole_image(ContentNamer& namer, ReadHandle& file, std::uint64_t size);
 
 // Bytes read at offset (fewer at the end of the file), or -1.
 int read_file_range(std::u16string_view path, std::int32_t offset, void* buffer, int length,

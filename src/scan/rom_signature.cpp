@@ -9,7 +9,7 @@ namespace {
 
 constexpr std::int64_t FIXED_LATER_OFFSETS[] = {16384, 32768};
 constexpr std::uint64_t SMALL_IMAGE_LIMIT = 32768;
-constexpr std::uint64_t SIGNATURE_SEARCH_LIMIT = 1048576;
+constexpr std::uint64_t SIGNATURE_SEARCH_LIMIT = SIGNATURE_SEARCH_BYTES;
 constexpr std::int64_t SIGNATURE_STEP = 8192;
 
 // The unit in which the system reads a file.
@@ -76,6 +76,16 @@ std::vector<ByteRange> signature_read_ranges(std::uint64_t size) {
       ranges.push_back({page, PAGE});
   }
   return ranges;
+}
+
+bool has_signature_in(std::span<const std::uint8_t> first_bytes, std::uint64_t size) {
+  auto at = [&](std::int64_t offset) {
+    const auto p = static_cast<std::size_t>(offset);
+    return p + 2 <= first_bytes.size() && first_bytes[p] == 'A' && first_bytes[p + 1] == 'B';
+  };
+  if (at(0)) return true;
+  const std::vector<std::int64_t> places = later_signature_places(size);
+  return std::any_of(places.begin(), places.end(), at);
 }
 
 bool has_signature(FolderHandle& folder, std::u16string_view name, std::uint64_t size) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -32,5 +33,12 @@ std::vector<ByteRange> signature_read_ranges(std::uint64_t size);
 // Whether the image of that size and name in the folder has "AB" at one of
 // the places. A place that cannot be read holds no signature.
 bool has_signature(FolderHandle& folder, std::u16string_view name, std::uint64_t size);
+
+// The same test on the image's first bytes, read already: its first MiB, or
+// all of it when smaller (fewer when the read fell short).
+bool has_signature_in(std::span<const std::uint8_t> first_bytes, std::uint64_t size);
+
+// How many of an image's first bytes the signature test can look at.
+inline constexpr std::uint64_t SIGNATURE_SEARCH_BYTES = 1048576;
 
 }  // namespace quorbel

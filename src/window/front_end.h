@@ -22,6 +22,7 @@ enum ControlId : int {
   ID_GENERATE = 108,
   ID_LOG_BOX = 109,
   ID_STATUS_LINE = 110,
+  ID_OPT_TIDY_NAMES = 111,  // between the five options and Preview
 };
 
 // The window program's state: run_main owns it and hands it to the main

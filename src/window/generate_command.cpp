@@ -22,11 +22,12 @@ void repost_pending_quit(FrontEnd& fe) {
   fe.pending_quit.reset();
 }
 
-// The six boxes, 102 to 107, in the order of the options.
+// The six boxes, 102 to 107, in the order of the options, and the box for tidy names.
 RunOptions checked_options(const FrontEnd& fe) {
-  return {is_checked(fe, ID_OPT_SUBFOLDERS), is_checked(fe, ID_OPT_SUBFOLDERS + 1),
+  return {is_checked(fe, ID_OPT_SUBFOLDERS),     is_checked(fe, ID_OPT_SUBFOLDERS + 1),
           is_checked(fe, ID_OPT_SUBFOLDERS + 2), is_checked(fe, ID_OPT_SUBFOLDERS + 3),
-          is_checked(fe, ID_OPT_SUBFOLDERS + 4), is_checked(fe, ID_OPT_PREVIEW)};
+          is_checked(fe, ID_OPT_SUBFOLDERS + 4), is_checked(fe, ID_OPT_PREVIEW),
+          is_checked(fe, ID_OPT_TIDY_NAMES)};
 }
 
 void warn(const FrontEnd& fe, HWND owner, const wchar_t* text) {
@@ -101,12 +102,19 @@ void on_generate(FrontEnd& fe, HWND owner) {
   SetCursor(LoadCursorW(nullptr, IDC_WAIT));
 
   BuildReport report;
-  const int result = build_rom_list(
-      request, report, [&fe](const LogLine& line) { on_log_line(fe, line); },
-      [&fe] { return pump_messages(fe); });
+  std::u16string favourites_failure;  // with the list written, only they can fail
+  const auto sink = [&fe, &favourites_failure](const LogLine& line) {
+    // The window says in its own language that it kept the old list.
+    if (line.kind == LogKind::nothing_written) return;
+    if (line.kind == LogKind::cannot_write)
+      favourites_failure = cp1252_to_wide(line.text) + u": " + cp1252_to_wide(line.reason);
+    on_log_line(fe, line);
+  };
+  const int result =
+      build_rom_list(request, report, sink, [&fe] { return pump_messages(fe); });
   if (result == BUILD_OK) {
     for (const std::u16string& line :
-         closing_lines(*fe.strings, report, request.opt_preview != 0)) {
+         closing_lines(*fe.strings, report, request.opt_preview != 0, favourites_failure)) {
       append_log_line(fe, wide(line.c_str()));
     }
   } else if (result == BUILD_OLD_LIST_KEPT) {

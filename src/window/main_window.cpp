@@ -18,7 +18,8 @@ namespace {
 
 constexpr wchar_t CLASS_NAME[] = L"Quorbel";
 constexpr int WINDOW_WIDTH = 640;
-constexpr int WINDOW_HEIGHT = 520;
+// Room for the log box below the box for tidy names, as high as without it.
+constexpr int WINDOW_HEIGHT = 520 + OPTION_PITCH;
 constexpr int OPTION_COUNT = 5;
 
 HWND create_control(HWND parent, HINSTANCE instance, const wchar_t* class_name, const wchar_t* text,
@@ -32,7 +33,7 @@ void set_font(HWND control, HFONT font) {
   SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
 }
 
-// The twelve controls in creation order, which is also the order of Tab.
+// The thirteen controls in creation order, which is also the order of Tab.
 void create_controls(FrontEnd& fe, HWND window, HINSTANCE instance, const wchar_t* default_folder,
                      HFONT font) {
   create_control(window, instance, L"STATIC", text_of(fe, TEXT_FOLDER_LABEL), 0, 12, 12, 600, 18,
@@ -44,20 +45,28 @@ void create_controls(FrontEnd& fe, HWND window, HINSTANCE instance, const wchar_
   for (int i = 0; i < OPTION_COUNT; ++i) {
     HWND box = create_control(
         window, instance, L"BUTTON", text_of(fe, static_cast<UiText>(TEXT_OPT_SUBFOLDERS + i)),
-        WS_TABSTOP | BS_AUTOCHECKBOX, 16, 68 + 24 * i, 600, 20, ID_OPT_SUBFOLDERS + i);
+        WS_TABSTOP | BS_AUTOCHECKBOX, 16, OPTION_TOP + OPTION_PITCH * i, 600, 20,
+        ID_OPT_SUBFOLDERS + i);
     SendMessageW(box, BM_SETCHECK, BST_CHECKED, 0);
     set_font(box, font);
   }
-  set_font(create_control(window, instance, L"BUTTON", text_of(fe, TEXT_OPT_PREVIEW),
-                          WS_TABSTOP | BS_AUTOCHECKBOX, 16, 188, 600, 20, ID_OPT_PREVIEW),
+  // Unchecked: names as the files give them, as before the box was there.
+  set_font(create_control(window, instance, L"BUTTON",
+                          wide(extra_text(*fe.strings, EXTRA_OPT_TIDY_NAMES)),
+                          WS_TABSTOP | BS_AUTOCHECKBOX, 16, TIDY_NAMES_TOP, 600, 20,
+                          ID_OPT_TIDY_NAMES),
            font);
-  fe.generate_button = create_control(window, instance, L"BUTTON", text_of(fe, TEXT_GENERATE),
-                                      WS_TABSTOP | BS_DEFPUSHBUTTON, 16, 218, 200, 28, ID_GENERATE);
+  set_font(create_control(window, instance, L"BUTTON", text_of(fe, TEXT_OPT_PREVIEW),
+                          WS_TABSTOP | BS_AUTOCHECKBOX, 16, PREVIEW_TOP, 600, 20, ID_OPT_PREVIEW),
+           font);
+  fe.generate_button =
+      create_control(window, instance, L"BUTTON", text_of(fe, TEXT_GENERATE),
+                     WS_TABSTOP | BS_DEFPUSHBUTTON, 16, GENERATE_TOP, 200, 28, ID_GENERATE);
   fe.log.attach(create_control(window, instance, L"EDIT", L"",
                                WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY,
-                               12, 262, 600, 180, ID_LOG_BOX));
+                               12, LOG_BOX_TOP, 600, 180, ID_LOG_BOX));
   fe.status_line = create_control(window, instance, L"STATIC", text_of(fe, TEXT_READY), 0, 12,
-                                  470, 600, 18, ID_STATUS_LINE);
+                                  LOG_BOX_TOP + 208, 600, 18, ID_STATUS_LINE);
 
   for (HWND control :
        {fe.folder_box, fe.browse_button, fe.generate_button, fe.log.handle(), fe.status_line}) {
@@ -162,7 +171,12 @@ int run_main(HINSTANCE instance, HINSTANCE, const wchar_t* command_tail, int sho
   window_class.lpszClassName = CLASS_NAME;
   if (RegisterClassW(&window_class) == 0) return fail_start(fe, EXTRA_NO_WINDOW_CLASS);
 
-  HWND window = CreateWindowExW(0, CLASS_NAME, text_of(fe, TEXT_TITLE), WS_OVERLAPPEDWINDOW,
+  // WS_CLIPCHILDREN: when the window grows, the background of the area it
+  // gains is erased after the controls that moved into it have drawn
+  // themselves; without the clip that erase wipes them out (Browse and the
+  // status line vanish until the next full repaint).
+  HWND window = CreateWindowExW(0, CLASS_NAME, text_of(fe, TEXT_TITLE),
+                                WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                                 CW_USEDEFAULT, CW_USEDEFAULT, WINDOW_WIDTH, WINDOW_HEIGHT, nullptr,
                                 nullptr, instance, &fe);
   if (window == nullptr) return fail_start(fe, EXTRA_NO_WINDOW);

@@ -8,7 +8,7 @@ ResizedControls layout_for_client(unsigned width, unsigned height) {
   ResizedControls c;
   c.folder_box = {12, 32, w - 124, 24};
   c.browse_button = {w - 108, 32, 96, 24};
-  c.log_box = {12, 262, w - 24, h - 292};
+  c.log_box = {12, LOG_BOX_TOP, w - 24, h - LOG_BOX_TOP - 30};
   c.status_line = {12, h - 22, w - 24, 18};
   return c;
 }

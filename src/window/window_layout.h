@@ -3,6 +3,15 @@
 
 namespace quorbel {
 
+// The rows of the controls that keep their place: the five options, the
+// box for tidy names, Preview and Generate, then the log box below them.
+inline constexpr int OPTION_TOP = 68;
+inline constexpr int OPTION_PITCH = 24;
+inline constexpr int TIDY_NAMES_TOP = OPTION_TOP + 5 * OPTION_PITCH;  // 188
+inline constexpr int PREVIEW_TOP = TIDY_NAMES_TOP + OPTION_PITCH;     // 212
+inline constexpr int GENERATE_TOP = PREVIEW_TOP + 30;                 // 242
+inline constexpr int LOG_BOX_TOP = GENERATE_TOP + 44;                 // 286
+
 struct ControlBox {
   int x = 0;
   int y = 0;

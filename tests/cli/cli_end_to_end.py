@@ -4,6 +4,7 @@ Python reader of the launcher's files, not with the program's own code."""
 
 import argparse
 import fcntl
+import hashlib
 import json
 import os
 import pty
@@ -18,6 +19,7 @@ import tempfile
 import termios
 import time
 import unittest
+import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "scripts"))
 import launcher_files as lf  # noqa: E402
@@ -27,8 +29,9 @@ WINE = None  # the Wine runner, or None natively
 VERSION = None  # the project's version, as the build gives it
 
 CLOSING_EN = {"written": "romList.lch written.", "preview": "Preview - nothing written."}
-OUTSIDE_EN = ("The folder must be inside the folder of this program "
-              "(the romList paths are relative to it).")
+# The root named as the CLI knows it, not as "the folder of this program".
+OUTSIDE_EN = "The folder must be inside the card's folder, --root or else the current directory ("
+OUTSIDE_EN_END = "): the romList paths are relative to it."
 NOT_FOUND_EN = "Folder not found."
 LOCALE_VARIABLES = ("LC_ALL", "LC_MESSAGES", "LANG")
 
@@ -103,10 +106,10 @@ STANDARD_LINES = {
 REPORT_FIELDS = ["roms_found", "list_entries", "new_count", "removed_count", "kept_count",
                  "rejected_count", "fav_kept", "fav_removed", "list_written", "fav_written",
                  "warning_count"]
-RUN_FIELDS = ["exit_code", "error", "result"] + REPORT_FIELDS + ["log"]
+RUN_FIELDS = ["exit_code", "error", "result", "real_run"] + REPORT_FIELDS + ["log"]
 LOG_KINDS = {"rejected", "skipped", "cannot_read", "removed", "unreadable_list", "warning",
              "too_many_entries", "cannot_write", "folder_not_found", "no_short_name",
-             "cancelled", "nothing_written"}
+             "cancelled", "nothing_written", "would_stop"}
 
 
 def check_run_schema(test, report, exit_code):
@@ -117,6 +120,8 @@ def check_run_schema(test, report, exit_code):
     if report["error"] is not None:
         test.assertIsInstance(report["error"], str)
     test.assertTrue(report["result"] is None or isinstance(report["result"], int))
+    if report["real_run"] is not None:
+        test.assertEqual(list(report["real_run"]), ["exit_code", "error"])
     for field in REPORT_FIELDS:
         test.assertIsInstance(report[field], int, field)
     for line in report["log"]:
@@ -294,7 +299,8 @@ class JsonOutput(CliTestCase):
         report = json.loads(result.out)
         check_run_schema(self, report, 0)
         self.assertEqual(
-            [report[k] for k in RUN_FIELDS[:-1]], [0, None, 0, 3, 3, 3, 0, 0, 1, 1, 0, 1, 1, 0])
+            [report[k] for k in RUN_FIELDS[:-1]],
+            [0, None, 0, None, 3, 3, 3, 0, 0, 1, 1, 0, 1, 1, 0])
         self.assertEqual(report["new_count"] + report["kept_count"], report["roms_found"])
         self.assertEqual(report["log"], [{
             "kind": "rejected", "path": "ROMS\\NOSIG.ROM", "reason": "no AB signature",
@@ -435,14 +441,25 @@ class ExitCodes(CliTestCase):
         self.assertIn("cannot write ", quiet.err)
         self.assertEqual(len(quiet.err.splitlines()), 1)
 
-    def test_favourites_that_cannot_be_written_still_exit_0(self):
+    def test_favourites_that_cannot_be_written_exit_10_and_say_so_in_the_closing_lines(self):
         self.card.standard()
-        self.card.write("VRAX.FAV", lf.encode_favourites([("ROMS\\GALAGA.ROM", 7, 3, 16, "G")]))
+        favourites = lf.encode_favourites([("ROMS\\GALAGA.ROM", 7, 3, 16, "G")])
+        self.card.write("VRAX.FAV", favourites)
         os.makedirs(self.card.path("VRAX.FAV.tmp"))
+        result = self.run_cli()
+        self.assertEqual(result.returncode, 10, result.out + result.err)
+        closing = result.out.splitlines()[-3:]
+        self.assertEqual(closing[0], summary(3, 3, 3, 0, 0, 1))
+        # The file that failed is the temporary one, and the reason follows it.
+        self.assertRegex(closing[1], r"^VRAX\.FAV not written: cannot write .+VRAX\.FAV\.tmp: \S")
+        self.assertEqual(closing[2], CLOSING_EN["written"])
+        self.assertNotIn("VRAX.FAV: ", result.out)
+        self.assertEqual(result.err, "quorbel-cli: " + closing[1] + "\n")
+        self.assertEqual(self.card.read("VRAX.FAV"), favourites)
         report = self.run_json()
-        self.assertEqual((report["exit"], report["list_written"], report["fav_written"]), (0, 1, 0))
-        self.assertTrue(any(l.startswith("cannot write ") and l.endswith("VRAX.FAV.tmp")
-                            for l in log_texts(report)), report["log"])
+        self.assertEqual((report["exit"], report["result"], report["list_written"],
+                          report["fav_written"]), (10, 0, 1, 0))
+        self.assertEqual(report["error"], closing[1])
 
     def test_too_many_entries_exits_4_and_writes_nothing(self):
         # 65536 images, one line each: one more than the list can hold.
@@ -460,6 +477,60 @@ class ExitCodes(CliTestCase):
         self.assertEqual(report["error"], message)
         self.assertEqual(result.err, "quorbel-cli: " + message + "\n")
         self.assertFalse(self.card.exists("romList.lch"))
+
+
+class WhereTheCardIs(CliTestCase):
+    """Without FOLDER and --root the current directory must look like a card;
+    a relative FOLDER that is not there is looked for in the root."""
+
+    def test_a_folder_that_is_no_card_is_refused(self):
+        home = os.path.join(self._tmp.name, "home")
+        os.makedirs(os.path.join(home, "Documents"))
+        with open(os.path.join(home, "Documents", "GAME.ROM"), "wb") as f:
+            f.write(lf.rom_image(8))
+        result = self.run_cli(cwd=home)
+        self.assertEqual((result.returncode, result.out), (2, ""))
+        self.assertEqual(result.err, "quorbel-cli: " + host_path(home) +
+                         ": no card here: this folder holds neither a ROMS folder nor "
+                         "romList.lch; name the card's folder with --root DIR (or give the "
+                         "FOLDER to scan inside it)\n")
+        report = self.run_json(cwd=home)
+        self.assertEqual((report["exit"], report["result"]), (2, None))
+        self.assertEqual(report["error"], result.err[len("quorbel-cli: "):-1])
+        self.assertEqual(os.listdir(home), ["Documents"])
+        # A folder that holds a list, under any spelling, or ROMS, is a card;
+        # so is any folder named by FOLDER or --root.
+        cases = [({"ROMLIST.LCH": lf.encode_list([])}, ()),
+                 ({"ROMS/GAME.ROM": lf.rom_image(8)}, ()),
+                 ({}, (".",)),
+                 ({}, ("--root", host_path(home)))]
+        for files, args in cases:
+            with self.subTest(files=sorted(files), args=args):
+                shutil.rmtree(home)
+                os.makedirs(home)
+                for name, data in files.items():
+                    Card(home).write(name, data)
+                self.assertEqual(self.run_cli(*args, cwd=home).returncode, 0)
+
+    def test_a_relative_folder_is_taken_from_the_root_when_not_here(self):
+        self.card.standard()
+        elsewhere = os.path.dirname(self.card.root)
+        report = self.run_json("--root", "card", "ROMS/SUB", cwd=elsewhere)
+        self.assertEqual((report["exit"], report["roms_found"]), (0, 1))
+        self.assertEqual([l["path"] for l in self.card.list_lines()], ["ROMS\\SUB\\KNIGHT.ROM"])
+        # Not there either: the message names both paths it looked for.
+        result = self.run_cli("--root", "card", "NOPE", cwd=elsewhere)
+        self.assertEqual((result.returncode, result.out), (1, ""))
+        self.assertEqual(result.err, "quorbel-cli: NOPE: " + NOT_FOUND_EN + " (looked for " +
+                         host_path(os.path.join(elsewhere, "NOPE")) + " and " +
+                         host_path(os.path.join(self.card.root, "NOPE")) + ")\n")
+        # A folder of that name here is the one meant; outside the root, it is
+        # refused with the root named.
+        os.makedirs(os.path.join(elsewhere, "ROMS"))
+        result = self.run_cli("--root", "card", "ROMS", cwd=elsewhere)
+        self.assertEqual(result.returncode, 2, result.err)
+        self.assertIn("ROMS: " + OUTSIDE_EN + host_path(self.card.root) + OUTSIDE_EN_END,
+                      result.err)
 
 
 class FailuresOnStandardError(CliTestCase):
@@ -488,16 +559,18 @@ class FailuresOnStandardError(CliTestCase):
     CASES = [  # setup, arguments, exit code, the message, natively only
         (None, ("--frobnicate",), 2,
          r"unknown option: --frobnicate \(see 'quorbel-cli --help'\)", False),
-        (None, ("NOPE",), 1, r"NOPE: " + re.escape(NOT_FOUND_EN), False),
-        (None, ("--root", "ROMS", "."), 2, r".+: " + re.escape(OUTSIDE_EN) + r" \(--root .+\)",
+        (None, ("NOPE",), 1, r"NOPE: " + re.escape(NOT_FOUND_EN) + r" \(looked for .+NOPE\)",
          False),
+        (None, ("--root", "ROMS", "."), 2,
+         r".+: " + re.escape(OUTSIDE_EN) + r".+ROMS" + re.escape(OUTSIDE_EN_END), False),
         ("no_short_name", ("ROMS/Long Folder Name",), 1,
          r"folder has no 8\.3 name: Long Folder Name", True),
         ("list_not_writable", (), 5, r"cannot write .+romList\.lch\.tmp: \S.*", False),
         ("empty_folder", ("EMPTY",), 6,
          r"nothing written: the run would remove every line of romList\.lch \(2 in all\), "
          r"and the names typed into it; --force does it anyway", False),
-        ("favourites_not_writable", (), 0, r"cannot write .+VRAX\.FAV\.tmp: \S.*", False),
+        ("favourites_not_writable", (), 10,
+         r"VRAX\.FAV not written: cannot write .+VRAX\.FAV\.tmp: \S.*", False),
     ]
 
     def test_each_failure_says_one_line_and_exits_with_its_code(self):
@@ -530,7 +603,7 @@ class FailuresOnStandardError(CliTestCase):
         report = self.run_json()
         written = [l for l in report["log"] if l["kind"] == "cannot_write"]
         self.assertEqual(len(written), 1, report["log"])
-        # The message names the file that failed: here the ".tmp".
+        # The file that failed: the temporary one, which is a folder here.
         self.assertTrue(written[0]["path"].endswith("romList.lch.tmp"), written[0])
         self.assertEqual(written[0]["text"], "cannot write " + written[0]["path"])
         self.assertEqual(report["error"], written[0]["text"] + ": " + written[0]["reason"])
@@ -553,13 +626,30 @@ class FailuresOnStandardError(CliTestCase):
 
     def test_a_reader_that_went_away_ends_it_quietly(self):
         if WINE:
-            self.skipTest("a closed pipe ends a POSIX program by its signal")
+            self.skipTest("a pipe closed before the start is a POSIX matter")
         read, write = os.pipe()
         os.close(read)
         done = subprocess.run(cli_command(["--help"]), stdout=write, stderr=subprocess.PIPE,
                               stdin=subprocess.DEVNULL, timeout=60)
         os.close(write)
-        self.assertEqual((done.returncode, done.stderr), (-signal.SIGPIPE, b""))
+        self.assertEqual((done.returncode, done.stderr), (7, b""))
+
+    def test_the_run_does_not_depend_on_who_reads_its_log(self):
+        # `quorbel-cli | head -2` on a big card: the reader goes away after two
+        # lines, and the run still finishes its list, then says so by its code.
+        if WINE:
+            self.skipTest("Wine's helper processes keep the pipe open")
+        # Lines enough to fill the pipe many times over.
+        for n in range(3000):
+            self.card.write(f"ROMS/NOSIG{n:03d}.ROM", lf.rom_image(8, signature=False))
+        self.card.write("ROMS/GALAGA.ROM", lf.rom_image(16))
+        command = " ".join(f"'{a}'" for a in cli_command([])) + " | head -2 >/dev/null"
+        done = subprocess.run(["bash", "-c", command + "; echo ${PIPESTATUS[0]}"],
+                              cwd=self.card.root, env=cli_environment(), stdin=subprocess.DEVNULL,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300)
+        self.assertEqual(done.stdout.decode().strip(), "7", done.stderr)
+        self.assertEqual(done.stderr, b"")
+        self.assertEqual([l["path"] for l in self.card.list_lines()], ["ROMS\\GALAGA.ROM"])
 
 
 class EmptyingGuard(CliTestCase):
@@ -587,10 +677,30 @@ class EmptyingGuard(CliTestCase):
                 self.assertEqual(self.card.read("romList.lch.bak"), b"the backup of an earlier run")
                 self.assertNoTemporaryFiles()
 
-    def test_a_preview_only_reports(self):
+    def test_a_preview_says_that_a_real_run_would_stop_and_why(self):
+        real = self.run_json("ROMS/EMPTY")
+        self.assertEqual(real["exit"], 6)
         result = self.run_cli("--preview", "ROMS/EMPTY")
         self.assertEqual((result.returncode, result.err), (0, ""))
-        self.assertEqual(result.out.splitlines()[-1], CLOSING_EN["preview"])
+        lines = result.out.splitlines()
+        self.assertIn("a real run would stop here: the run would remove every line of "
+                      "romList.lch (1 in all)", lines)
+        self.assertEqual(lines[-3:], [
+            "A real run would end with exit code 6: " + real["error"] + ".",
+            summary(0, 0, 0, 1, 0, 0), CLOSING_EN["preview"]])
+        # In JSON's terms: the exit code and the error that the real run gives.
+        preview = self.run_json("--preview", "ROMS/EMPTY")
+        self.assertEqual((preview["exit"], preview["error"]), (0, None))
+        self.assertEqual(preview["real_run"], {"exit_code": 6, "error": real["error"]})
+        self.assertEqual(preview["log"][-1]["kind"], "would_stop")
+        self.assertEqual(self.card.read("romList.lch"), self.old)
+        # Where the real run would go on, the preview says nothing of the kind.
+        self.card.write("ROMS/GONE.ROM", lf.rom_image(8))  # back: the run keeps its line
+        for args in (("--force", "ROMS/EMPTY"), ("ROMS",)):
+            with self.subTest(args=args):
+                preview = self.run_json("--preview", *args)
+                self.assertEqual((preview["exit"], preview["real_run"]), (0, None))
+                self.assertNotIn("would_stop", [l["kind"] for l in preview["log"]])
 
     def test_force_writes_as_before(self):
         result = self.run_cli("--force", "ROMS/EMPTY")
@@ -925,6 +1035,149 @@ class Show(CliTestCase):
         self.run_ok()
         shown = json.loads(self.run_ok("show", "romList.lch", "--json").out)
         self.assertEqual((shown["exit_code"], shown["error"]), (0, None))
+
+
+def distinct_image(size_kib, seed):
+    """An image with "AB" whose content (and so its CRC32) differs by seed."""
+    data = bytearray(lf.rom_image(size_kib))
+    data[100:104] = seed.to_bytes(4, "little")
+    return bytes(data)
+
+
+def crc(data):
+    return f"{zlib.crc32(data):08x}"
+
+
+def sha1(data):
+    return hashlib.sha1(data).hexdigest()
+
+
+class DatFiles(CliTestCase):
+    """Images named after the games of DAT files, matched by their content."""
+
+    def setUp(self):
+        super().setUp()
+        self.mgear = self.card.write("ROMS/MGEAR.ROM", distinct_image(128, 1))
+        self.nem2 = self.card.write("ROMS/NEM2.ROM", distinct_image(128, 2))
+        self.unknown = self.card.write("ROMS/UNKNOWN.ROM", distinct_image(128, 3))
+        self.knight = self.card.write("ROMS/SUB/KNIGHT.ROM", distinct_image(32, 4))
+        self.content = {name: self.card.read(f"ROMS/{name}")
+                        for name in ("MGEAR.ROM", "NEM2.ROM", "UNKNOWN.ROM", "SUB/KNIGHT.ROM")}
+
+    def write_dat(self, name, text):
+        return host_path(self.card.write(f"dats/{name}", text.encode("utf-8")))
+
+    def xml_dat(self):
+        mg, nem = self.content["MGEAR.ROM"], self.content["NEM2.ROM"]
+        return self.write_dat("msx.xml", f"""<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE datafile PUBLIC "-//Logiqx//DTD ROM Management Datafile//EN" "http://127.0.0.1:9/datafile.dtd">
+<datafile>
+  <header><name>MSX</name></header>
+  <game name="mgear">
+    <description>Metal Gear &amp; "Snake" (Japan)</description>
+    <rom name="Metal Gear (Japan).rom" size="{len(mg)}" crc="{crc(mg).upper()}" sha1="{sha1(mg)}"/>
+  </game>
+  <game name="Nemesis 2 (Europe)">
+    <rom name="Nemesis 2 (Europe).rom" size="{len(nem)}" crc="{crc(nem)}"/>
+  </game>
+  <game name="Wrong SHA-1">
+    <rom name="x.rom" size="{len(mg)}" crc="{crc(self.content['UNKNOWN.ROM'])}" sha1="{'0' * 40}"/>
+  </game>
+</datafile>
+""")
+
+    def text_dat(self, games):
+        blocks = "".join(
+            f'game (\n\tname "{title}"\n\trom ( name "{title}.rom" size {len(self.content[image])} '
+            f'crc {crc(self.content[image])} )\n)\n\n'
+            for image, title in games)
+        return self.write_dat("msx.dat", 'clrmamepro (\n\tname "MSX"\n)\n\n' + blocks)
+
+    def names(self):
+        return {l["path"]: l["name"] for l in self.card.list_lines()}
+
+    def test_images_named_from_an_xml_dat_and_the_unknown_left_as_they_are(self):
+        self.run_ok("--dat", self.xml_dat())
+        self.assertEqual(self.names(), {
+            "ROMS\\MGEAR.ROM": 'Metal Gear & "Snake" (Japan)',
+            "ROMS\\NEM2.ROM": "Nemesis 2 (Europe)",
+            "ROMS\\UNKNOWN.ROM": "UNKNOWN.ROM",  # its CRC32 matches, its SHA-1 does not
+            "ROMS\\SUB\\KNIGHT.ROM": "KNIGHT.ROM",
+        })
+
+    def test_images_named_from_a_clrmamepro_dat(self):
+        dat = self.text_dat([("SUB/KNIGHT.ROM", "Knightmare (Japan)"), ("NEM2.ROM", "Nemesis 2")])
+        self.run_ok("--dat", dat)
+        names = self.names()
+        self.assertEqual(names["ROMS\\SUB\\KNIGHT.ROM"], "Knightmare (Japan)")
+        self.assertEqual(names["ROMS\\NEM2.ROM"], "Nemesis 2")
+        self.assertEqual(names["ROMS\\MGEAR.ROM"], "MGEAR.ROM")
+        # The section follows the new name.
+        self.assertIn("N", [l["section"] for l in self.card.list_lines() if l["name"] == "Nemesis 2"])
+
+    def test_two_dats_the_first_that_knows_an_image_names_it(self):
+        text = self.text_dat([("NEM2.ROM", "Nemesis 2 from the text DAT"),
+                              ("SUB/KNIGHT.ROM", "Knightmare (Japan)")])
+        self.run_ok("--dat", self.xml_dat(), "--dat", text)
+        names = self.names()
+        self.assertEqual(names["ROMS\\NEM2.ROM"], "Nemesis 2 (Europe)")
+        self.assertEqual(names["ROMS\\SUB\\KNIGHT.ROM"], "Knightmare (Japan)")
+        self.assertEqual(names["ROMS\\MGEAR.ROM"], 'Metal Gear & "Snake" (Japan)')
+
+    def test_tidy_names_tidy_the_titles_of_the_dat_too(self):
+        self.run_ok("--dat", self.xml_dat(), "--tidy-names")
+        names = self.names()
+        self.assertEqual(names["ROMS\\MGEAR.ROM"], 'Metal Gear & "Snake"')
+        self.assertEqual(names["ROMS\\NEM2.ROM"], "Nemesis 2")
+        self.assertEqual(names["ROMS\\UNKNOWN.ROM"], "UNKNOWN")
+
+    def test_names_tidy_gives_the_lines_their_dat_titles_tidied(self):
+        self.run_ok()
+        broken = self.write_dat("broken.dat", "game ( name x")
+        refused = self.run_cli("names", "tidy", "--dat", broken)
+        self.assertEqual(refused.returncode, 12, refused.out + refused.err)
+        self.assertIn(f"cannot use DAT file {broken}: line 1: ", refused.err)
+        self.assertFalse(self.card.exists("romList.lch.bak"))
+        result = self.run_ok("names", "tidy", "--dat", self.xml_dat())
+        self.assertIn('changed: ROMS\\MGEAR.ROM: "MGEAR.ROM" -> "Metal Gear & "Snake""\n', result.out)
+        names = self.names()
+        self.assertEqual(names["ROMS\\MGEAR.ROM"], 'Metal Gear & "Snake"')
+        self.assertEqual(names["ROMS\\UNKNOWN.ROM"], "UNKNOWN")
+
+    def test_names_of_the_old_list_are_kept(self):
+        self.run_ok()
+        self.run_ok("--dat", self.xml_dat())
+        self.assertEqual(self.names()["ROMS\\MGEAR.ROM"], "MGEAR.ROM")
+        os.remove(self.card.path("romList.lch"))
+        self.run_ok("--dat", self.xml_dat(), "--no-update-list")
+        self.assertEqual(self.names()["ROMS\\MGEAR.ROM"], 'Metal Gear & "Snake" (Japan)')
+
+    def test_a_dat_that_cannot_be_used_is_refused_with_its_name_and_line(self):
+        self.run_ok()
+        before = self.card.read("romList.lch")
+        good = self.xml_dat()
+        broken = self.write_dat("broken.xml", "<datafile>\n<game name=\"a\">\n<rom size=\"12k\" crc=\"1\"/>\n")
+        entity = self.write_dat("bomb.xml", '<!DOCTYPE datafile [<!ENTITY a "aaaa">]>\n<datafile/>')
+        text = self.write_dat("broken.dat", 'game (\n name "unclosed\n)\n')
+        cases = [
+            (broken, "line 3: rom size \"12k\" is not a number"),
+            (entity, "line 1: a document type with declarations of its own"),
+            (text, "line 2: a quoted text is not closed on its line"),
+            (host_path(self.card.path("dats/missing.dat")), "cannot read the file"),
+        ]
+        for dat, reason in cases:
+            with self.subTest(dat=dat):
+                result = self.run_cli("--dat", good, "--dat", dat)
+                self.assertEqual(result.returncode, 12, result.out + result.err)
+                self.assertEqual(result.out, "")
+                self.assertTrue(result.err.startswith(f"quorbel-cli: cannot use DAT file {dat}: "),
+                                result.err)
+                self.assertIn(reason, result.err)
+                self.assertEqual(self.card.read("romList.lch"), before)
+                self.assertFalse(self.card.exists("romList.lch.bak"))
+        report = self.run_json("--dat", broken)
+        self.assertEqual((report["exit"], report["exit_code"]), (12, 12))
+        self.assertIn("rom size", report["error"])
 
 
 def main():

@@ -72,7 +72,12 @@ class DemoCard(NamesTestCase):
                     self.card.write("romList.lch.bak", b"an older backup")
                 exported = self.export()
                 rows = read_csv_bytes(exported)
-                self.assertEqual(rows[0], HEADER.split(","))
+                self.assertEqual(rows[0], HEADER.split(",") + ["file"])
+                # The file of each line as the card spells it; none for the gone ROM.
+                files = {r[0]: r[3] for r in rows[1:]}
+                self.assertEqual(files["ROMS\\ARKANOID.ROM"], "ARKANOID.ROM")
+                if state == "list of the earlier run":
+                    self.assertEqual(files["ROMS\\OLDGAME.ROM"], "")
                 listed = self.card.list_lines()
                 distinct = list(dict.fromkeys(l["path"] for l in listed))
                 self.assertEqual([r[0] for r in rows[1:]], distinct)

@@ -122,10 +122,15 @@ class Completion(unittest.TestCase):
         cases = [
             (["--no-"], FIVE_OPTIONS),
             (["--l"], ["--lang"]),
+            (["--da"], ["--dat"]),
             (["--lang", ""], ["en", "fr"]),
             (["sh"], ["show", "share"]),  # a command, or a FOLDER
             (["show", "--"], ["--json", "--all", "--help"]),
-            (["names", ""], ["export", "import"]),
+            (["names", ""], ["export", "import", "tidy"]),
+            (["names", "tidy", "--"],
+             ["--root", "--preview", "--all", "--keep-tags", "--dat", "--no-short-initial", "--json",
+              "--help"]),
+            (["--keep-tags", "re"], ["region"]),
             (["names", "export", "--"], ["--root", "--output", "--help"]),
             (["names", "import", "--"],
              ["--root", "--preview", "--no-short-initial", "--json", "--help"]),
@@ -142,7 +147,8 @@ class Completion(unittest.TestCase):
 
     def test_knows_every_option_of_help(self):
         known = set(complete("-"))
-        for words in (["show", "-"], ["names", "export", "-"], ["names", "import", "-"]):
+        for words in (["show", "-"], ["names", "export", "-"], ["names", "import", "-"],
+                      ["names", "tidy", "-"]):
             known.update(complete(*words))
         self.assertEqual([o for o in help_options() if o not in known], [])
 

@@ -28,6 +28,12 @@ const Regression REGRESSIONS[] = {
     {"empty_text", check_text, ""},
     {"empty_merge", check_merge_and_write, ""},
     {"empty_names_import", check_names_import, ""},
+    {"empty_fat_volume", check_fat_volume, ""},
+    {"empty_dat", check_dat_read, ""},
+    // Names with quotes of the other kind and entities: the text DAT keeps them.
+    {"dat_quotes_and_entities", check_dat_read,
+     "<datafile><game name=\"It's &amp; &lt;b&gt;\"><description>x</description>"
+     "<rom name=\"a'b.rom\" size=\"1\" crc=\"1\"/></game></datafile>"},
     // A rename that moves a ROM into another section, with the 8.3 initial.
     {"names_import_rename", check_names_import,
      "\x03path,size_kib,name\r\nROMS\\GAME1.ROM,16,Zebra\r\nroms\\elite.rom,64,\xC3\x89lite II\r\n"},

@@ -40,6 +40,14 @@ check_card() {
   mount -t vfat -o "$card_options" "/dev/$card_device" /mnt
 }
 
+# cli LABEL ARGUMENTS...: any quorbel-cli command on the mounted card.
+cli() {
+  label=$1
+  shift
+  quorbel-cli "$@" > /tmp/step.out 2>&1
+  step "$label" $?
+}
+
 rename_image() { mv "/mnt/ROMS/$1" "/mnt/ROMS/$2"; }
 delete_image() { rm "/mnt/ROMS/$1"; }
 

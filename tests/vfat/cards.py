@@ -77,7 +77,8 @@ def image_of(folder, card):
 def short_path(image, env, long_path):
     """The 8.3 path from the card's root as its bytes are stored, "\\" between
     the names, as mtools reads it from the image."""
-    out = subprocess.run(["mshortname", "-i", image, "::/" + long_path], env=env,
+    # mtools reads "[" as the start of a set of characters; "[[]" is the one.
+    out = subprocess.run(["mshortname", "-i", image, "::/" + long_path.replace("[", "[[]")], env=env,
                          check=True, capture_output=True).stdout.rstrip(b"\n")
     assert out.startswith(b"::/"), out
     return out[3:].replace(b"/", b"\\")
@@ -91,23 +92,43 @@ def section_of(name):
     return lf.simple_section(name)
 
 
-def make_card(folder, card, fat, mib, code_page):
-    image = image_of(folder, card)
-    env = mtools_env(folder, code_page)
+def new_image(image, fat, mib, code_page):
+    """An empty FAT card image of mib MiB."""
     if os.path.exists(image):
         os.remove(image)
     with open(image, "wb") as f:
         f.truncate(mib * 1024 * 1024)
     subprocess.run(["mkfs.fat", "-F", str(fat), f"--codepage={code_page}", "-s", "1", image],
                    check=True, capture_output=True)
+
+
+def copy_images(image, env, images):
+    """images (name under ROMS -> bytes) copied to the card's ROMS folder."""
     with tempfile.TemporaryDirectory() as tree:
-        for name, data in IMAGES.items():
+        for name, data in images.items():
             path = os.path.join(tree, "ROMS", name)
             os.makedirs(os.path.dirname(path), exist_ok=True)
             with open(path, "wb") as f:
                 f.write(data)
         subprocess.run(["mcopy", "-s", "-i", image, os.path.join(tree, "ROMS"), "::/"],
                        env=env, check=True)
+
+
+def put_files(folder, image, env, files):
+    """files (name -> bytes) copied to the card's root."""
+    for name, data in files.items():
+        path = os.path.join(folder, name)
+        with open(path, "wb") as f:
+            f.write(data)
+        subprocess.run(["mcopy", "-o", "-i", image, path, "::/" + name], env=env, check=True)
+        os.remove(path)
+
+
+def make_card(folder, card, fat, mib, code_page):
+    image = image_of(folder, card)
+    env = mtools_env(folder, code_page)
+    new_image(image, fat, mib, code_page)
+    copy_images(image, env, IMAGES)
     shorts = short_paths(image, env, IMAGES)
     # The old list: the user's names, every other image under its long name,
     # and a line whose ROM is gone.
@@ -117,13 +138,8 @@ def make_card(folder, card, fat, mib, code_page):
     lines.sort(key=lambda line: line[0])
     favourites = [(shorts[n], section_of(CUSTOM_NAMES.get(n, n)), 0, 1, n) for n in FAVOURITES]
     current = (section_of(CUSTOM_NAMES[CURRENT]), 0, shorts[CURRENT])
-    for name, data in (("romList.lch", lf.encode_list(lines)),
-                       ("VRAX.FAV", lf.encode_favourites(favourites, current))):
-        path = os.path.join(folder, name)
-        with open(path, "wb") as f:
-            f.write(data)
-        subprocess.run(["mcopy", "-o", "-i", image, path, "::/" + name], env=env, check=True)
-        os.remove(path)
+    put_files(folder, image, env, {"romList.lch": lf.encode_list(lines),
+                                   "VRAX.FAV": lf.encode_favourites(favourites, current)})
     return {name: path.hex() for name, path in shorts.items()}
 
 
@@ -143,11 +159,13 @@ def make(folder):
         if card == LOSSY_MOUNT[0]:
             plan += [f"card {device} {card}-lossy {LOSSY_MOUNT[1]}", f"preview {card}-lossy",
                      f"release_card {card}-lossy"]
+    tidy_image = tidy_card.make(folder)
+    plan += tidy_card.plan("vd" + chr(ord("a") + len(CARDS)))
     with open(os.path.join(folder, "short-names.json"), "w") as f:
         json.dump(before, f, indent=1)
     with open(os.path.join(folder, "card-plan"), "w") as f:
         f.write("\n".join(plan) + "\n")
-    print(" ".join(image_of(folder, card[0]) for card in CARDS))
+    print(" ".join([image_of(folder, card[0]) for card in CARDS] + [tidy_image]))
 
 
 class Failures:
@@ -279,6 +297,7 @@ def check(folder):
         log = json.loads(out)["log"] if out.startswith("{") else []
         f.expect(LOSSY_MESSAGE in [line["text"] for line in log],
                  "a lossy mount did not refuse Café.rom: " + out)
+    tidy_card.check(folder, f, steps)
     gtest = steps.get("gtest FatMount")
     if f.expect(gtest is not None, "the FAT-mount tests did not run"):
         out = "\n".join(gtest["out"])
@@ -286,9 +305,11 @@ def check(folder):
                  "FatMount tests in the virtual machine:\n" + out)
     for message in f.messages:
         print("FAIL:", message)
-    print(f"{len(CARDS)} cards checked, {len(f.messages)} failures")
+    print(f"{len(CARDS) + 1} cards checked, {len(f.messages)} failures")
     return 1 if f.messages else 0
 
+
+import tidy_card  # noqa: E402  (it builds on the helpers above)
 
 if __name__ == "__main__":
     command, folder = sys.argv[1], sys.argv[2]

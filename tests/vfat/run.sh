@@ -9,7 +9,7 @@ cd "$(dirname "$0")/../.."
 . scripts/packages.sh
 . tests/vfat/vm.sh
 
-ensure_packages g++ cmake ninja-build libgtest-dev python3 dosfstools mtools $vm_packages
+ensure_packages g++ cmake ninja-build libgtest-dev python3 dosfstools mtools $native_libraries $vm_packages
 
 echo "=== vfat: static build of quorbel-cli and the FAT-mount tests"
 cmake --preset static -DQUORBEL_WERROR=ON >/dev/null

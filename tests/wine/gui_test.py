@@ -54,6 +54,7 @@ ENGLISH = {
         "Update VRAX.FAV (favourites)",
         "Preview only (write nothing)",
     ],
+    "tidy": "Tidy the names of new ROMs",
     "generate": "Generate romList.lch",
     "ready": "Ready.",
     "outside": "The folder must be inside the folder of this program "
@@ -71,6 +72,9 @@ ENGLISH = {
 FRENCH_SUMMARY = ("{} ROM trouv\u00e9es, {} entr\u00e9es dans la liste ({} nouvelles, "
                   "{} retir\u00e9es, {} conserv\u00e9es), {} rejet\u00e9es.")
 FRENCH_WRITTEN = "romList.lch \u00e9crit."
+FRENCH_TIDY = "Nettoyer les noms des nouvelles ROM"
+# The rows of the check boxes: five options, then the box for tidy names, then Preview.
+TIDY_TOP, PREVIEW_TOP, GENERATE_TOP, LOG_TOP = 188, 212, 242, 286
 
 
 class Failure(Exception):
@@ -115,10 +119,14 @@ class Harness:
             Path(args.tmp).mkdir(parents=True, exist_ok=True)
         self.root = Path(tempfile.mkdtemp(prefix="quorbel-ui-", dir=args.tmp))
         self.window = None
+        self.window_manager = None
 
     def close(self):
         if self.window is not None and self.window.poll() is None:
             self.window.kill()
+        if self.window_manager is not None:
+            self.window_manager.terminate()
+            self.window_manager.wait(timeout=30)
         # Wine's desktop process belongs to this X display, which ends with the
         # scenario: the next one must find no server of this prefix left.
         wineserver("-k")
@@ -164,8 +172,8 @@ class Harness:
               f"{done.stderr.decode(errors='replace')}")
         return json.loads(done.stdout.decode("utf-8"))
 
-    def start_window(self, folder):
-        self.window = subprocess.Popen([self.wine_run, str(folder / "quorbel.exe")],
+    def start_window(self, folder, env=None):
+        self.window = subprocess.Popen([self.wine_run, str(folder / "quorbel.exe")], env=env,
                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                        stderr=subprocess.DEVNULL)
         self.probe("wait-window", 60000, timeout=90)
@@ -181,6 +189,27 @@ class Harness:
         x, y, width, height = box["screen"]
         subprocess.run(["xdotool", "mousemove", str(x + width // 2), str(y + height // 2),
                         "click", "1"], check=True)
+
+    def start_window_manager(self):
+        """openbox on the scenario's display, as a desktop has one: title bars,
+        maximizing, resizing by the frame."""
+        ready = self.root / "window-manager-ready"
+        self.window_manager = subprocess.Popen(
+            ["openbox", "--sm-disable", "--startup", f"touch {ready}"],
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        for _ in range(200):
+            if ready.exists():
+                return
+            time.sleep(0.05)
+        raise Failure("openbox did not start")
+
+    def x_window(self, title):
+        """The X window of a top-level window, found by its title."""
+        done = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{re.escape(title)}$"],
+                              capture_output=True, text=True, timeout=30)
+        found = done.stdout.split()
+        check(len(found) >= 1, f"no X window named {title!r}")
+        return found[0]
 
     def screenshot(self, name):
         target = self.artifacts / name
@@ -299,7 +328,10 @@ def expect_controls(harness, folder):
     _, _, w, h = seen["client"]
     folder_text = windows_path(folder / "ROMS")
     options = [(ENGLISH["options"][i], WS_TABSTOP | BS_AUTOCHECKBOX, [16, 68 + 24 * i, 600, 20],
-                102 + i, 1 if i < 5 else 0) for i in range(6)]
+                102 + i, 1) for i in range(5)]
+    options += [(ENGLISH["tidy"], WS_TABSTOP | BS_AUTOCHECKBOX, [16, TIDY_TOP, 600, 20], 111, 0),
+                (ENGLISH["options"][5], WS_TABSTOP | BS_AUTOCHECKBOX,
+                 [16, PREVIEW_TOP, 600, 20], 107, 0)]
     # class, text, style bits, client rectangle after the first WM_SIZE, id, check state
     expected = [
         ("STATIC", ENGLISH["label"], 0, [12, 12, 600, 18], 0, None),
@@ -307,14 +339,14 @@ def expect_controls(harness, folder):
         ("BUTTON", ENGLISH["browse"], WS_TABSTOP | BS_PUSHBUTTON, [w - 108, 32, 96, 24], 101,
          None),
     ] + [("BUTTON", t, s, r, i, c) for t, s, r, i, c in options] + [
-        ("BUTTON", ENGLISH["generate"], WS_TABSTOP | BS_DEFPUSHBUTTON, [16, 218, 200, 28], 108,
-         None),
+        ("BUTTON", ENGLISH["generate"], WS_TABSTOP | BS_DEFPUSHBUTTON,
+         [16, GENERATE_TOP, 200, 28], 108, None),
         ("EDIT", "", WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY,
-         [12, 262, w - 24, h - 292], 109, None),
+         [12, LOG_TOP, w - 24, h - LOG_TOP - 30], 109, None),
         ("STATIC", ENGLISH["ready"], 0, [12, h - 22, w - 24, 18], 110, None),
     ]
     controls = seen["controls"]
-    check(len(controls) == 12, f"{len(controls)} controls: {controls}")
+    check(len(controls) == 13, f"{len(controls)} controls: {controls}")
     for n, (control, (cls, text, style, rect, ident, checked)) in enumerate(
             zip(controls, expected), 1):
         where = f"control {n} ({ident})"
@@ -336,18 +368,43 @@ def expect_controls(harness, folder):
     return {c["id"]: c for c in controls}
 
 
+def open_browser_on(harness, controls, target, tries=3):
+    """Browse, once the folder browser shows target selected, as a user sees
+    it before pressing OK.
+
+    The browser opens on the top of its tree and expands it towards the
+    folder, listing each folder on the way. Under Wine, a folder's first
+    listing after a change updates its access time (relatime), Wine reports
+    that as a change of the folder, and the browser then rebuilds the parent's
+    branch: the selection falls back to that parent ("(Z:)" for a folder
+    under /tmp, whose entries change all the time). Listing the folders on
+    the way first leaves the browser nothing to change; a parent that changes
+    again meanwhile gets the browser opened once more."""
+    for attempt in range(tries):
+        for parent in [target] + list(target.parents):
+            os.listdir(parent)
+        harness.click(controls[101])
+        browser = harness.probe("message-box", 20000, timeout=60)
+        check(ENGLISH["browse_title"] in browser["text"], f"browser texts {browser['text']!r}")
+        if harness.probe("browser-selection", 20000, target.name, target.parent.name,
+                         expect_ok=False, timeout=90):
+            return browser
+        harness.screenshot(f"quorbel-browser-short-of-its-folder-{attempt + 1}.png")
+        harness.click(next(b for b in browser["buttons"] if b["text"] == "Cancel"))
+        check(not harness.probe("message-box", 2000, expect_ok=False), "the browser stayed open")
+    raise Failure(f"the folder browser never showed {target.name} selected")
+
+
 def scenario_window(harness):
     folder = harness.program_folder("window")
     harness.start_window(folder)
     controls = expect_controls(harness, folder)
 
     # The folder browser: cancelled it changes nothing; it opens on the folder
-    # of the folder box, so OK at once gives that folder back.
+    # of the folder box, so OK gives that folder back.
     start_text = controls[100]["text"]
     for button in ("Cancel", "OK"):
-        harness.click(controls[101])
-        browser = harness.probe("message-box", 20000, timeout=60)
-        check(ENGLISH["browse_title"] in browser["text"], f"browser texts {browser['text']!r}")
+        browser = open_browser_on(harness, controls, folder / "ROMS")
         harness.click(next(b for b in browser["buttons"] if b["text"] == button))
         check(not harness.probe("message-box", 2000, expect_ok=False), "the browser stayed open")
         text = harness.probe("text", 100)["text"]
@@ -402,6 +459,72 @@ def scenario_window(harness):
     check(code == 0, f"exit code {code} after closing the window")
 
 
+def colours_in(shot, box):
+    """How many colours the screenshot shows inside a control's screen rectangle."""
+    x, y, width, height = box["screen"]
+    done = subprocess.run(["convert", str(shot), "-crop", f"{width}x{height}+{x}+{y}", "+repage",
+                           "-format", "%k", "info:"], capture_output=True, text=True, timeout=60)
+    check(done.returncode == 0, f"convert failed: {done.stderr}")
+    return int(done.stdout)
+
+
+def expect_drawn(harness, name, seconds=10):
+    """Every control where the window says it is, and drawn there: text,
+    frame or border, never the bare background of the window."""
+    deadline = time.monotonic() + seconds
+    while True:
+        seen = harness.probe("controls")
+        _, _, w, h = seen["client"]
+        controls = {c["id"]: c for c in seen["controls"]}
+        for ident, rect in [(100, [12, 32, w - 124, 24]), (101, [w - 108, 32, 96, 24]),
+                            (109, [12, LOG_TOP, w - 24, h - LOG_TOP - 30]), (110, [12, h - 22, w - 24, 18])]:
+            check(controls[ident]["rect"] == rect,
+                  f"{name}: control {ident} at {controls[ident]['rect']}, wanted {rect}")
+        shot = harness.screenshot(f"quorbel-window-{name}.png")
+        bare = [c["id"] for c in seen["controls"] if colours_in(shot, c) < 2]
+        if not bare:
+            return seen
+        if time.monotonic() > deadline:
+            raise Failure(f"{name} (client {w} x {h}): controls {bare} not drawn; see {shot}")
+        time.sleep(0.5)
+
+
+def scenario_resized_window(harness):
+    # Resized by its frame and maximized by its title bar, as with a mouse:
+    # the controls that follow the size are drawn at their new places.
+    harness.start_window_manager()
+    folder = harness.program_folder("resized")
+    harness.start_window(folder)
+    first = expect_drawn(harness, "as-opened")["client"]
+    window = harness.x_window(ENGLISH["title"])
+
+    def client_changed(before):
+        for _ in range(100):
+            client = harness.probe("controls")["client"]
+            if client != before:
+                return client
+            time.sleep(0.1)
+        raise Failure(f"the client area stayed {before}")
+
+    subprocess.run(["xdotool", "windowsize", window, "860", "640"], check=True)
+    resized = client_changed(first)
+    expect_drawn(harness, "resized")
+
+    # A double click on the title bar, just above the client area, maximizes.
+    label = harness.probe("controls")["controls"][0]
+    client_left = label["screen"][0] - label["rect"][0]
+    client_top = label["screen"][1] - label["rect"][1]
+    subprocess.run(["xdotool", "mousemove", str(client_left + 200), str(client_top - 8),
+                    "click", "--repeat", "2", "--delay", "120", "1"], check=True)
+    maximized = client_changed(resized)
+    check(maximized[2] > resized[2] and maximized[3] > resized[3],
+          f"not maximized: client {maximized}")
+    expect_drawn(harness, "maximized")
+
+    harness.probe("close")
+    check(harness.wait_window_gone() == 0, "exit code after closing the window")
+
+
 def old_list_bytes(paths):
     """A romList.lch whose lines name the given 8.3 paths, in section "#"."""
     sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "scripts"))
@@ -443,6 +566,57 @@ def scenario_emptying_guard(harness):
             check((folder / "romList.lch.bak").read_bytes() == old, "no backup of the old list")
     harness.probe("close")
     check(harness.wait_window_gone() == 0, "exit code after closing the window")
+
+
+# Long names, which Wine gives 8.3 names of their own.
+TIDY_ROMS = {
+    "Metal Gear (1987)(Konami)[a].rom": "Metal Gear",
+    "Super_Mario_Bros.rom": "Super Mario Bros",
+    "Zanac (1986)(Pony).rom": "Zanac (1986)",
+    "Zanac (1987)(Pony).rom": "Zanac (1987)",
+}
+
+
+def scenario_tidy_names(harness):
+    """The box for tidy names, off by default, in both languages: checked, new
+    images get their tidy name; unchecked, their file names."""
+    sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "scripts"))
+    import launcher_files
+    for language, env, text, written in (
+            ("en", None, ENGLISH["tidy"], ENGLISH["written"]),
+            ("fr", dict(os.environ, LANG="fr_FR.UTF-8", LC_ALL="fr_FR.UTF-8"), FRENCH_TIDY,
+             FRENCH_WRITTEN)):
+        folder = harness.program_folder("tidy-" + language)
+        for name in TIDY_ROMS:
+            (folder / "ROMS" / name).write_bytes(rom_bytes(8192, 0))
+        harness.start_window(folder, env)
+        controls = {c["id"]: c for c in harness.probe("controls")["controls"]}
+        box = controls[111]
+        check(box["text"] == text, f"{language}: tidy box text {box['text']!r}")
+        check(box["checked"] == 0, f"{language}: the tidy box starts checked")
+        check(box["rect"] == [16, TIDY_TOP, 600, 20], f"{language}: tidy box at {box['rect']}")
+
+        # Unchecked: the names of the files, as before the box was there.
+        harness.click(controls[108])
+        harness.probe("wait-run", written, 60000, timeout=90)
+        names = {line["name"] for line in
+                 launcher_files.decode_list((folder / "romList.lch").read_bytes())}
+        check(set(TIDY_ROMS) <= names, f"{language}: unchecked, the names are {sorted(names)}")
+
+        # Checked, on a list without them: the new images get their tidy names.
+        (folder / "romList.lch").unlink()
+        harness.click(box)
+        check(harness.probe("controls")["controls"][8]["checked"] == 1,
+              f"{language}: the click did not check the tidy box")
+        harness.click(controls[108])
+        harness.probe("wait-run", written, 60000, timeout=90)
+        names = {line["name"] for line in
+                 launcher_files.decode_list((folder / "romList.lch").read_bytes())}
+        check(set(TIDY_ROMS.values()) <= names, f"{language}: checked, the names are {sorted(names)}")
+        check(not set(TIDY_ROMS) & names, f"{language}: file names left: {sorted(names)}")
+        check({"game", "My Game"} <= names, f"{language}: the other new images: {sorted(names)}")
+        harness.probe("close")
+        check(harness.wait_window_gone() == 0, f"{language}: exit code after closing")
 
 
 def scenario_go_writes_without_asking(harness):
@@ -542,6 +716,8 @@ SCENARIOS = {
     "long_log": scenario_long_log,
     "emptying_guard": scenario_emptying_guard,
     "go_writes_without_asking": scenario_go_writes_without_asking,
+    "resized_window": scenario_resized_window,
+    "tidy_names": scenario_tidy_names,
 }
 
 

@@ -4,6 +4,8 @@
 // Prints one JSON object (UTF-8) per command; exit code 1 when it timed out.
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -163,6 +165,99 @@ int message_box(int milliseconds) {
 
 HWND control(int id) { return GetDlgItem(main_window(), id); }
 
+// The text of a tree item in another process: the item record and its text
+// buffer must live in that process's memory.
+std::wstring tree_item_text(HWND tree, HTREEITEM item) {
+  DWORD process_id = 0;
+  GetWindowThreadProcessId(tree, &process_id);
+  HANDLE process =
+      OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, process_id);
+  if (process == nullptr) return L"";
+  constexpr int TEXT_UNITS = 520;
+  const SIZE_T size = sizeof(TVITEMW) + TEXT_UNITS * sizeof(wchar_t);
+  auto* remote = static_cast<char*>(
+      VirtualAllocEx(process, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+  std::wstring text;
+  if (remote != nullptr) {
+    TVITEMW record = {};
+    record.mask = TVIF_TEXT | TVIF_HANDLE;
+    record.hItem = item;
+    record.pszText = reinterpret_cast<wchar_t*>(remote + sizeof(TVITEMW));
+    record.cchTextMax = TEXT_UNITS;
+    wchar_t buffer[TEXT_UNITS] = {};
+    if (WriteProcessMemory(process, remote, &record, sizeof record, nullptr) &&
+        SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(remote)) &&
+        ReadProcessMemory(process, remote + sizeof(TVITEMW), buffer, sizeof buffer - 2, nullptr))
+      text = buffer;
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  }
+  CloseHandle(process);
+  return text;
+}
+
+// The folder browser's tree and the texts of its selected item and of that
+// item's ancestors, the item first; empty while there is none.
+std::vector<std::wstring> browser_selection() {
+  HWND box = find_message_box();
+  if (box == nullptr) return {};
+  HWND tree = nullptr;
+  EnumChildWindows(
+      box,
+      [](HWND child, LPARAM data) -> BOOL {
+        if (class_of(child) != L"SysTreeView32") return TRUE;
+        *reinterpret_cast<HWND*>(data) = child;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&tree));
+  if (tree == nullptr) return {};
+  std::vector<std::wstring> chain;
+  for (auto item = reinterpret_cast<HTREEITEM>(
+           SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+       item != nullptr; item = reinterpret_cast<HTREEITEM>(SendMessageW(
+                            tree, TVM_GETNEXTITEM, TVGN_PARENT, reinterpret_cast<LPARAM>(item))))
+    chain.push_back(tree_item_text(tree, item));
+  return chain;
+}
+
+// The texts of the selected item's children, for a failure's message.
+std::string browser_children() {
+  HWND box = find_message_box();
+  HWND tree = box == nullptr ? nullptr : FindWindowExW(box, nullptr, L"SysTreeView32", nullptr);
+  if (tree == nullptr) return "";
+  std::string out;
+  auto item = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+  for (item = reinterpret_cast<HTREEITEM>(
+           SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item)));
+       item != nullptr; item = reinterpret_cast<HTREEITEM>(SendMessageW(
+                            tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item))))
+    out += json_string(tree_item_text(tree, item)) + " ";
+  return out;
+}
+
+// Waits until the browser shows the folder selected whose path ends with the
+// given names (the last folder first), as a user would see it before OK.
+int wait_browser_selection(int milliseconds, const std::vector<std::wstring>& names) {
+  std::vector<std::wstring> seen;
+  const auto shows_the_folder = [&] {
+    seen = browser_selection();
+    if (seen.size() < names.size()) return false;
+    for (std::size_t i = 0; i < names.size(); ++i)
+      if (seen[i] != names[i]) return false;
+    return true;
+  };
+  std::string chain;
+  const bool found = wait_for(milliseconds, shows_the_folder);
+  for (const std::wstring& text : seen) chain += std::string(chain.empty() ? "" : ", ") + json_string(text);
+  if (!found) {
+    std::fputs(("timed out; the browser shows selected: [" + chain + "]; below it: " +
+                browser_children() + "\n").c_str(), stderr);
+    return 1;
+  }
+  return print("{\"selected\": [" + chain + "]}");
+}
+
+
+
 // The manifest of an executable as Windows finds it, and whether it holds icons.
 // The version block as Windows reads it: the fixed file version and the
 // product version text, as JSON fields.
@@ -229,6 +324,8 @@ int wmain(int argc, wchar_t** argv) {
                : 1;
   }
   if (command == L"controls") return controls();
+  if (command == L"browser-selection" && args.size() >= 3)
+    return wait_browser_selection(number(1), {args.begin() + 2, args.end()});
   if (command == L"message-box") return message_box(number(1));
   if (command == L"wait-run" && args.size() >= 3) {
     // The run is over: Generate is enabled again and the log ends with the line.
@@ -276,7 +373,8 @@ int wmain(int argc, wchar_t** argv) {
   std::fputs(
       "usage: ui_probe wait-window MS | controls | message-box MS"
       " | wait-run LAST_LOG_LINE MS | wait-status TEXT MS | text ID | resources EXE"
-      " | set-text ID TEXT | generate-then-close | close\n",
+      " | set-text ID TEXT | generate-then-close | close"
+      " | browser-selection MS FOLDER PARENT...\n",
       stderr);
   return 2;
 }

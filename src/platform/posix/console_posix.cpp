@@ -1,5 +1,6 @@
 #include "platform/console.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <time.h>
@@ -83,6 +84,12 @@ bool interrupt_requested() {
 
 bool system_language_is_french() { return false; }
 
+bool stream_reader_gone(std::FILE* stream) {
+  pollfd watched{fileno(stream), POLLOUT, 0};
+  // A pipe without a reader answers POLLERR, a socket shut down POLLHUP.
+  return poll(&watched, 1, 0) == 1 && (watched.revents & (POLLERR | POLLHUP)) != 0;
+}
+
 // POSIX streams never translate line ends.
 void set_binary_output(std::FILE*) {}
 
@@ -94,5 +101,8 @@ int main(int argc, char** argv) {
   std::vector<std::u16string> arguments;
   arguments.reserve(static_cast<std::size_t>(argc));
   for (int i = 0; i < argc; ++i) arguments.push_back(quorbel::utf8_to_wide(argv[i]));
+  // A reader that goes away (`| head`) must not end the job half done: writes
+  // then fail with EPIPE, the run goes on, and the exit code says it.
+  signal(SIGPIPE, SIG_IGN);
   return quorbel::console_main(std::move(arguments));
 }

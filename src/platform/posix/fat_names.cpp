@@ -4,11 +4,10 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "common/dos_code_page.h"
 #include "common/text_encoding.h"
+#include "platform/posix/mount_table.h"
 
 #ifdef __linux__
 #include <linux/msdos_fs.h>
@@ -21,24 +20,13 @@ namespace quorbel {
 
 namespace {
 
-std::vector<std::string_view> split(std::string_view text, char separator) {
-  std::vector<std::string_view> parts;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = text.find(separator, start);
-    parts.push_back(text.substr(start, end == std::string_view::npos ? end : end - start));
-    if (end == std::string_view::npos) return parts;
-    start = end + 1;
-  }
-}
-
 // The mount options of the driver, after the " - " of a mountinfo line:
 // "vfat /dev/sdb1 rw,codepage=437,iocharset=ascii,shortname=mixed,utf8".
 FatCharsets charsets_of_options(std::string_view type, std::string_view options) {
   FatCharsets charsets;
   charsets.shows_stored_bytes = type == "msdos";
   bool utf8 = false;
-  for (const std::string_view option : split(options, ',')) {
+  for (const std::string_view option : split_text(options, ',')) {
     if (option.substr(0, 9) == "codepage=") {
       charsets.code_page = std::atoi(std::string(option.substr(9)).c_str());
     } else if (option.substr(0, 10) == "iocharset=") {
@@ -76,16 +64,9 @@ std::optional<std::u16string> shown_characters(std::string_view shown, const std
 }  // namespace
 
 FatCharsets fat_charsets_of(std::string_view mountinfo, unsigned major, unsigned minor) {
-  const std::string device = std::to_string(major) + ":" + std::to_string(minor);
-  for (const std::string_view line : split(mountinfo, '\n')) {
-    const std::vector<std::string_view> fields = split(line, ' ');
-    if (fields.size() < 3 || fields[2] != device) continue;
-    // Optional fields come before the "-"; type, source and options after it.
-    for (std::size_t i = 3; i + 3 < fields.size(); ++i)
-      if (fields[i] == "-" && (fields[i + 1] == "vfat" || fields[i + 1] == "msdos"))
-        return charsets_of_options(fields[i + 1], fields[i + 3]);
-  }
-  return FatCharsets{};
+  const std::optional<MountEntry> mount = mount_of_device(mountinfo, major, minor);
+  if (!mount || (mount->type != "vfat" && mount->type != "msdos")) return FatCharsets{};
+  return charsets_of_options(mount->type, mount->options);
 }
 
 std::optional<std::string> stored_short_name(std::string_view shown, const FatCharsets& charsets) {
@@ -107,9 +88,7 @@ std::optional<std::string> stored_short_name(std::string_view shown, const FatCh
 FatCharsets fat_charsets(int folder_fd) {
   struct stat info;
   if (::fstat(folder_fd, &info) != 0) return FatCharsets{};
-  std::ifstream in("/proc/self/mountinfo");
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return fat_charsets_of(text, major(info.st_dev), minor(info.st_dev));
+  return fat_charsets_of(read_mountinfo(), major(info.st_dev), minor(info.st_dev));
 }
 
 bool is_fat_folder(int folder_fd) {

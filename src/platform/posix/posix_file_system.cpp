@@ -20,6 +20,7 @@
 #include "common/text_encoding.h"
 #include "platform/file_system.h"
 #include "platform/posix/fat_names.h"
+#include "platform/posix/volume_short_names.h"
 
 namespace quorbel {
 namespace {
@@ -226,15 +227,34 @@ class PosixReadHandle : public ReadHandle {
 };
 
 // Every entry reached relative to the open folder (openat), so that the
-// system walks no path from the root for each of them.
+// system walks no path from the root for each of them. On a FAT volume whose
+// system shows no 8.3 names, a folder opened from its parent reads its
+// entries on the volume from the parent's, without walking from the root.
 class PosixFolderHandle : public FolderHandle {
  public:
-  explicit PosixFolderHandle(int fd) : fd_(fd), on_fat_(is_fat_folder(fd)) {}
+  explicit PosixFolderHandle(int fd, std::shared_ptr<VolumeFolder> on_volume = nullptr)
+      : fd_(fd),
+        on_fat_(is_fat_folder(fd)),
+        hides_short_names_(!on_fat_ && may_hide_short_names(fd)),
+        looked_up_(on_volume != nullptr),
+        on_volume_(on_volume != nullptr),
+        volume_(std::move(on_volume)) {}
 
   // A descriptor of its own, so that each listing starts at the beginning.
   bool list(std::vector<FoundEntry>& out) override {
+    const std::size_t from = out.size();
     UniqueFd fd(open_at_retrying(fd_.get(), ".", FOLDER_FLAGS));
-    return fd && list_open_folder(std::move(fd), on_fat_, out);
+    if (!fd || !list_open_folder(std::move(fd), on_fat_, out)) return false;
+    if (hides_short_names_) {
+      if (!looked_up_) {
+        VolumeFolderLookup lookup = volume_folder_of(fd_.get());
+        on_volume_ = lookup.on_such_volume;
+        volume_ = std::move(lookup.folder);
+        looked_up_ = true;
+      }
+      if (on_volume_) add_volume_short_names(volume_.get(), out, from);
+    }
+    return true;
   }
 
   // One open and nothing else, as open_shared_read.
@@ -247,7 +267,9 @@ class PosixFolderHandle : public FolderHandle {
   std::unique_ptr<FolderHandle> open_folder(std::u16string_view name) override {
     const int fd = open_at_retrying(fd_.get(), native(name), FOLDER_FLAGS);
     if (fd < 0) return nullptr;
-    return std::make_unique<PosixFolderHandle>(fd);
+    std::shared_ptr<VolumeFolder> inside;
+    if (volume_ && same_device(fd, fd_.get())) inside = volume_subfolder(*volume_, native(name));
+    return std::make_unique<PosixFolderHandle>(fd, std::move(inside));
   }
 
   std::optional<FolderIdentity> identity() override {
@@ -257,8 +279,17 @@ class PosixFolderHandle : public FolderHandle {
   }
 
  private:
+  static bool same_device(int a, int b) {
+    struct stat one, other;
+    return ::fstat(a, &one) == 0 && ::fstat(b, &other) == 0 && one.st_dev == other.st_dev;
+  }
+
   UniqueFd fd_;
   bool on_fat_;
+  bool hides_short_names_;
+  bool looked_up_;
+  bool on_volume_;
+  std::shared_ptr<VolumeFolder> volume_;
 };
 
 // The folder that holds path ("." for a bare name).
@@ -311,7 +342,20 @@ class PosixFileSystem : public FileSystem {
     UniqueFd fd(open_retrying(native(folder), FOLDER_FLAGS));
     if (!fd) return false;
     const bool on_fat = is_fat_folder(fd.get());
-    return list_open_folder(std::move(fd), on_fat, out);
+    std::optional<VolumeFolderLookup> lookup;
+    if (!on_fat && may_hide_short_names(fd.get())) lookup = volume_folder_of(fd.get());
+    const std::size_t from = out.size();
+    if (!list_open_folder(std::move(fd), on_fat, out)) return false;
+    if (lookup && lookup->on_such_volume) add_volume_short_names(lookup->folder.get(), out, from);
+    return true;
+  }
+
+  std::optional<ShortNamesUnreadable> short_names_unreadable(std::u16string_view folder) override {
+    UniqueFd fd(open_retrying(native(folder), FOLDER_FLAGS));
+    if (!fd || is_fat_folder(fd.get()) || !may_hide_short_names(fd.get())) return std::nullopt;
+    const VolumeFolderLookup lookup = volume_folder_of(fd.get());
+    if (!lookup.on_such_volume || lookup.folder) return std::nullopt;
+    return ShortNamesUnreadable{lookup.source, lookup.error};
   }
 
   std::unique_ptr<FolderHandle> open_folder(std::u16string_view path) override {
@@ -440,11 +484,15 @@ FileSystem& os_file_system() {
 
 bool is_path_separator(char16_t c) { return c == u'/'; }
 
+bool is_relative_path(std::u16string_view path) { return path.empty() || path.front() != u'/'; }
+
 char16_t native_separator() { return u'/'; }
 
 bool is_not_found(OsError error) { return error == ENOENT || error == ENOTDIR; }
 
 std::string os_error_text(OsError error) { return error == 0 ? "" : std::strerror(error); }
+
+bool is_access_denied(OsError error) { return error == EACCES || error == EPERM; }
 
 bool paths_fold_case() {
 #ifdef __APPLE__

@@ -84,6 +84,15 @@ bool system_language_is_french() {
   return (GetUserDefaultUILanguage() & 0xFF) == LANG_FRENCH;
 }
 
+bool stream_reader_gone(std::FILE* stream) {
+  HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+  if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_PIPE) return false;
+  // A pipe whose reading end is closed cannot be peeked at either.
+  if (PeekNamedPipe(handle, nullptr, 0, nullptr, nullptr, nullptr)) return false;
+  const DWORD error = GetLastError();
+  return error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA || error == ERROR_PIPE_NOT_CONNECTED;
+}
+
 void set_binary_output(std::FILE* stream) {
   std::fflush(stream);
   _setmode(_fileno(stream), _O_BINARY);

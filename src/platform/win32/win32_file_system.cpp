@@ -259,6 +259,13 @@ FileSystem& os_file_system() {
 
 bool is_path_separator(char16_t c) { return c == u'\\' || c == u'/'; }
 
+// "\dir" and "C:dir" count as absolute: neither is taken from the current
+// directory alone.
+bool is_relative_path(std::u16string_view path) {
+  return !(!path.empty() && is_path_separator(path.front())) &&
+         !(path.size() > 1 && path[1] == u':');
+}
+
 char16_t native_separator() { return u'\\'; }
 
 bool is_not_found(OsError error) {
@@ -280,6 +287,8 @@ std::string os_error_text(OsError error) {
   if (words.empty()) return "error " + std::to_string(error);
   return wide_to_utf8(words);
 }
+
+bool is_access_denied(OsError error) { return error == ERROR_ACCESS_DENIED; }
 
 bool paths_fold_case() { return true; }
 

@@ -1,0 +1,146 @@
+#include "dat/dat_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+namespace quorbel {
+namespace {
+
+std::span<const std::uint8_t> bytes_of(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// Each rom as "game|description|rom|size|crc|sha1 or -".
+std::string summary(const std::vector<DatRom>& roms) {
+  std::string out;
+  for (const DatRom& r : roms) {
+    char crc[9];
+    std::snprintf(crc, sizeof crc, "%08x", static_cast<unsigned>(r.crc32));
+    out += r.game_name + "|" + r.game_description + "|" + r.rom_name + "|" +
+           std::to_string(r.size) + "|" + crc + "|" +
+           (r.sha1 ? std::to_string((*r.sha1)[0]) + "." + std::to_string((*r.sha1)[19]) : "-") +
+           "\n";
+  }
+  return out;
+}
+
+struct Good {
+  const char* what;
+  std::string_view dat;
+  const char* roms;
+};
+
+const char* const XML_HEAD =
+    "<?xml version=\"1.0\"?>\n"
+    "<!DOCTYPE datafile PUBLIC \"-//Logiqx//DTD ROM Management Datafile//EN\" "
+    "\"http://www.logiqx.com/Dats/datafile.dtd\">\n";
+
+TEST(DatFile, ReadsEveryRomOfBothFormats) {
+  const std::string logiqx = std::string(XML_HEAD) +
+      "<datafile>\n"
+      " <header><name>MSX</name><description>MSX - ROMs</description></header>\n"
+      " <game name=\"Metal Gear (Japan)\">\n"
+      "  <description>Metal Gear (Japan)</description>\n"
+      "  <rom name=\"Metal Gear (Japan).rom\" size=\"131072\" crc=\"4a5b6c7d\" "
+      "sha1=\"01234567890abcdef0123456789ABCDEF0123413\"/>\n"
+      " </game>\n"
+      " <game name=\"Tom &amp; Jerry &quot;Ltd&quot; &apos;88\">\n"
+      "  <rom name=\"a.rom\" size=\"16384\" crc=\"0000000A\"/>\n"
+      "  <rom name=\"b.rom\" size=\"8192\" crc=\"FFFFFFFF\"/>\n"
+      " </game>\n"
+      " <game name=\"No roms\"><description>none</description></game>\n"
+      " <machine name=\"mgear2\"><description>Metal Gear 2 &#8211; Solid Snake</description>"
+      "<rom name=\"mg2.rom\" size=\"524288\" crc=\"1\"/>"
+      "<rom name=\"bad.rom\" status=\"nodump\" size=\"524288\"/></machine>\n"
+      "</datafile>\n";
+  const Good cases[] = {
+      {"Logiqx XML", logiqx,
+       "Metal Gear (Japan)|Metal Gear (Japan)|Metal Gear (Japan).rom|131072|4a5b6c7d|1.19\n"
+       "Tom & Jerry \"Ltd\" '88||a.rom|16384|0000000a|-\n"
+       "Tom & Jerry \"Ltd\" '88||b.rom|8192|ffffffff|-\n"
+       "mgear2|Metal Gear 2 \xE2\x80\x93 Solid Snake|mg2.rom|524288|00000001|-\n"},
+      {"ClrMamePro",
+       "clrmamepro (\n\tname \"MSX\"\n\tdescription \"MSX - ROMs\"\n)\n\n"
+       "game (\n\tname \"Metal Gear (Japan)\"\n\tdescription \"Metal Gear (Japan)\"\n"
+       "\trom ( name \"Metal Gear (Japan).rom\" size 131072 crc 4A5B6C7D "
+       "sha1 01234567890abcdef0123456789ABCDEF0123413 )\n)\n"
+       "game ( name \"Tom & Jerry 'Ltd' (1988)\" rom ( name a.rom size 16384 crc 0000000a ) "
+       "rom ( name \"b.rom\" size 8192 crc ffffffff md5 00112233445566778899aabbccddeeff ) )\n"
+       "game ( name \"No roms\" )\r\n"
+       "resource ( name bios description \"The BIOS\" rom ( name bios.rom size 32768 crc 12 ) )\n"
+       "game ( name nodump rom ( name x.rom size 8192 flags nodump ) )\n",
+       "Metal Gear (Japan)|Metal Gear (Japan)|Metal Gear (Japan).rom|131072|4a5b6c7d|1.19\n"
+       "Tom & Jerry 'Ltd' (1988)||a.rom|16384|0000000a|-\n"
+       "Tom & Jerry 'Ltd' (1988)||b.rom|8192|ffffffff|-\n"
+       "bios|The BIOS|bios.rom|32768|00000012|-\n"},
+      {"an empty datafile", "<datafile/>", ""},
+      {"an empty text DAT", "\xEF\xBB\xBF\n", ""},
+  };
+  for (const Good& c : cases) {
+    std::vector<DatRom> roms;
+    DatFailure failure;
+    EXPECT_TRUE(read_dat(bytes_of(c.dat), roms, failure))
+        << c.what << ": line " << failure.line << ": " << failure.reason;
+    EXPECT_EQ(summary(roms), c.roms) << c.what;
+  }
+}
+
+struct Bad {
+  const char* what;
+  std::string dat;
+  int line;
+  const char* reason_part;
+};
+
+TEST(DatFile, RefusesAMalformedDatWithItsLineAndKeepsNoRomOfIt) {
+  const std::string huge(MAX_DAT_TEXT + 1, 'x');
+  const Bad cases[] = {
+      {"XML: broken tag", "<datafile>\n<game name=\"a\">\n<rom name=\"x\" size=\"1\" crc=\"1\"\n</datafile>", 4,
+       "not well-formed"},
+      {"XML: unclosed", "<datafile>\n<game name=\"a\">\n", 3, "no element found"},
+      {"XML: another root", "<html><game name=\"a\"/></html>", 1, "not a Logiqx datafile"},
+      {"XML: size not a number", "<datafile>\n<game name=\"a\"><rom name=\"x\" size=\"12k\" crc=\"1\"/></game></datafile>",
+       2, "rom size \"12k\" is not a number"},
+      {"XML: crc not hexadecimal", "<datafile><game name=\"a\">\n<rom name=\"x\" size=\"1\" crc=\"xyz\"/></game></datafile>",
+       2, "rom crc \"xyz\""},
+      {"XML: short sha1", "<datafile><game name=\"a\"><rom size=\"1\" crc=\"1\" sha1=\"abc\"/></game></datafile>", 1,
+       "rom sha1 \"abc\""},
+      {"XML: a game without a name", "<datafile>\n<game><rom size=\"1\" crc=\"1\"/></game></datafile>", 2,
+       "a game without a name"},
+      {"XML: a game without a name or roms", "<datafile>\n<game>\n</game></datafile>", 3,
+       "a game without a name"},
+      {"XML: huge attribute", "<datafile>\n<game name=\"" + huge + "\"/></datafile>", 2,
+       "a game name longer than 4096 bytes"},
+      {"XML: huge description", "<datafile>\n<game name=\"a\"><description>" + huge + "</description></game></datafile>",
+       2, "a game description longer than 4096 bytes"},
+      {"XML: entity declared", "<!DOCTYPE datafile [<!ENTITY t \"x\">]>\n<datafile/>", 1,
+       "declarations of its own"},
+      {"XML: UTF-16", std::string("\xFF\xFE<\0d\0", 6), 1, "UTF-16"},
+      {"text: unclosed quote", "game (\n name \"Metal Gear\n)\n", 2, "not closed on its line"},
+      {"text: unclosed block", "clrmamepro ( name x )\ngame (\n name a\n", 2, "not closed"},
+      {"text: no block", "game name a", 1, "\"(\" missing after game"},
+      {"text: stray )", "game ( name a )\n)", 2, "where a block's name belongs"},
+      {"text: key without value", "game ( name a rom ( name x size ) )", 1, "no value after size"},
+      {"text: bad size", "game ( name a\n rom ( name x size 0x10 crc 1 ) )", 2,
+       "rom size \"0x10\" is not a number"},
+      {"text: a game without a name", "game (\n rom ( name x size 1 crc 1 )\n)", 2,
+       "a game without a name"},
+      {"text: not UTF-8", "game ( name \"Caf\xE9\" )", 1, "not UTF-8"},
+      {"text: huge name", "game ( name \"" + huge + "\" )", 1, "longer than 4096 bytes"},
+      {"text: nested too deep", "a" + std::string(40, ' ') + "( b ( c ( d ( e ( f ( g ( h ( i ( j ( k ( l ( m ( n ( o ( p ( q ( r ( s (",
+       1, "nested too deep"},
+  };
+  for (const Bad& c : cases) {
+    std::vector<DatRom> roms(1);
+    DatFailure failure;
+    EXPECT_FALSE(read_dat(bytes_of(c.dat), roms, failure)) << c.what;
+    EXPECT_EQ(failure.line, c.line) << c.what << ": " << failure.reason;
+    EXPECT_NE(failure.reason.find(c.reason_part), std::string::npos) << c.what << ": " << failure.reason;
+    EXPECT_EQ(roms.size(), 1u) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace quorbel

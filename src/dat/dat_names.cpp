@@ -1,0 +1,108 @@
+#include "dat/dat_names.h"
+
+#include <memory>
+
+#include "common/text_encoding.h"
+#include "platform/whole_file.h"
+
+namespace quorbel {
+
+namespace {
+
+constexpr std::size_t MAX_DISPLAY_NAME = 95;
+
+bool is_white(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Runs of white space and control characters become one space; none at
+// either end.
+std::string folded(std::string_view text) {
+  std::string out;
+  bool space = false;
+  for (const char c : text) {
+    if (is_white(c) || static_cast<unsigned char>(c) < 0x20) {
+      space = !out.empty();
+      continue;
+    }
+    if (space) out += ' ';
+    space = false;
+    out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+void DatNames::add(std::vector<DatRom> roms) {
+  for (DatRom& rom : roms) {
+    by_size_[rom.size].push_back(roms_.size());
+    roms_.push_back(std::move(rom));
+  }
+}
+
+bool DatNames::gives_sha1(std::uint64_t size) const {
+  const auto found = by_size_.find(size);
+  if (found == by_size_.end()) return false;
+  for (const std::size_t i : found->second)
+    if (roms_[i].sha1) return true;
+  return false;
+}
+
+const DatRom* DatNames::match(std::uint64_t size, std::uint32_t crc32,
+                              const Sha1Digest* sha1) const {
+  const auto found = by_size_.find(size);
+  if (found == by_size_.end()) return nullptr;
+  for (const std::size_t i : found->second) {
+    const DatRom& rom = roms_[i];
+    if (rom.crc32 != crc32) continue;
+    if (rom.sha1 && (sha1 == nullptr || *rom.sha1 != *sha1)) continue;
+    return &rom;
+  }
+  return nullptr;
+}
+
+std::string dat_display_name(const DatRom& rom) {
+  std::string title = folded(rom.game_description);
+  if (title.empty()) title = folded(rom.game_name);
+  std::string name = utf8_to_cp1252(title);
+  if (name.size() > MAX_DISPLAY_NAME) name.resize(MAX_DISPLAY_NAME);
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  return name;
+}
+
+bool add_dat_file(DatNames& names, std::u16string_view path, std::string& message,
+                  FileSystem& fs) {
+  const std::string named = "cannot use DAT file " + wide_to_utf8(path) + ": ";
+  OsError error = 0;
+  {
+    const std::unique_ptr<ReadHandle> file = fs.open_shared_read(path, &error);
+    if (!file) {
+      message = with_os_reason(named + "cannot read the file", error);
+      return false;
+    }
+    const std::int64_t size = file->size();
+    if (size > static_cast<std::int64_t>(MAX_DAT_FILE_SIZE)) {
+      message = named + "larger than " + std::to_string(MAX_DAT_FILE_SIZE >> 20) + " MiB";
+      return false;
+    }
+  }
+  if (fs.path_kind(path) != PathKind::file) {
+    message = named + "not a file";
+    return false;
+  }
+  const ByteBuffer bytes = read_whole_file(path, fs, &error);
+  if (!bytes) {
+    message = with_os_reason(named + "cannot read the file", error);
+    return false;
+  }
+  std::vector<DatRom> roms;
+  DatFailure failure;
+  if (!read_dat(bytes.bytes(), roms, failure)) {
+    message = named + (failure.line > 0 ? "line " + std::to_string(failure.line) + ": " : "") +
+              failure.reason;
+    return false;
+  }
+  names.add(std::move(roms));
+  return true;
+}
+
+}  // namespace quorbel

@@ -1,0 +1,98 @@
+// The Logiqx XML datafile: <datafile>, then <game> (or <machine>) elements
+// with a name attribute, a <description> element and <rom> elements with
+// name, size, crc and sha1 attributes. Everything else is passed over.
+#include <string>
+
+#include "dat/dat_file.h"
+#include "platform/xml_reader.h"
+
+namespace quorbel {
+
+namespace {
+
+std::optional<std::string_view> attribute(std::span<const XmlAttribute> attributes,
+                                          std::string_view name) {
+  for (const XmlAttribute& a : attributes)
+    if (a.name == name) return a.value;
+  return std::nullopt;
+}
+
+class LogiqxHandler : public XmlHandler {
+ public:
+  explicit LogiqxHandler(std::vector<DatRom>& roms) : roms_(roms) {}
+  const std::string& reason() const { return reason_; }
+
+  bool start_element(std::string_view name, std::span<const XmlAttribute> attributes) override {
+    ++depth_;
+    if (depth_ == 1) {
+      if (name == "datafile") return true;
+      reason_ = "not a Logiqx datafile (its root element is <" + std::string(name) + ">)";
+      return false;
+    }
+    if (depth_ == 2 && (name == "game" || name == "machine")) {
+      game_ = {};
+      if (const auto game_name = attribute(attributes, "name")) {
+        if (!dat_text_fits(*game_name, "a game name", reason_)) return false;
+        game_.name = *game_name;
+        game_.named = true;
+      }
+      in_game_ = true;
+      return true;
+    }
+    if (!in_game_ || depth_ != 3) return true;
+    if (name == "description") {
+      in_description_ = true;
+      return true;
+    }
+    if (name != "rom") return true;
+    return add_dat_rom(game_,
+                       {attribute(attributes, "name"), attribute(attributes, "size"),
+                        attribute(attributes, "crc"), attribute(attributes, "sha1")},
+                       roms_, reason_);
+  }
+
+  bool end_element(std::string_view) override {
+    if (depth_ == 3) in_description_ = false;
+    if (depth_ == 2 && in_game_) {
+      in_game_ = false;
+      // A game without roms still needs its name.
+      if (!game_.named) {
+        reason_ = "a game without a name";
+        return false;
+      }
+    }
+    --depth_;
+    return true;
+  }
+
+  bool text(std::string_view utf8) override {
+    if (!in_description_) return true;
+    game_.description += utf8;
+    return dat_text_fits(game_.description, "a game description", reason_);
+  }
+
+ private:
+  std::vector<DatRom>& roms_;
+  std::string reason_;
+  int depth_ = 0;
+  bool in_game_ = false;
+  bool in_description_ = false;
+  DatGameText game_;
+};
+
+}  // namespace
+
+bool read_logiqx_dat(std::span<const std::uint8_t> bytes, std::vector<DatRom>& roms,
+                     DatFailure& failure) {
+  std::vector<DatRom> read;
+  LogiqxHandler handler(read);
+  XmlFailure xml;
+  if (!read_xml(bytes, handler, xml)) {
+    failure = {xml.line, xml.reason.empty() ? handler.reason() : xml.reason};
+    return false;
+  }
+  roms.insert(roms.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
+  return true;
+}
+
+}  // namespace quorbel

@@ -1,0 +1,65 @@
+// The launcher's two files in the program folder: the check, after a write,
+// that the system gave each its own 8.3 name.
+#include "generate/program_files.h"
+
+#include <gtest/gtest.h>
+
+#include "support/collected_log.h"
+#include "support/memory_file_system.h"
+
+namespace quorbel {
+namespace {
+
+using testing::CollectedLog;
+using testing::MemoryFileSystem;
+
+TEST(LauncherShortNames, AWarningForAFileWithoutItsOwn83Name) {
+  const struct {
+    const char* what;
+    const char* list_short_name;
+    const char* favourites_short_name;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {"both their own", "ROMLIST.LCH", "VRAX.FAV", {}},
+      // What a FUSE FAT driver gave a list it wrote.
+      {"the list as ~1", "~1", "VRAX.FAV", {"WARNING: romList.lch has the 8.3 name ~1, not ROMLIST.LCH: the launcher "
+                                             "cannot open it (write it where the card is mounted as vfat, or on Windows)"}},
+      {"both with other names", "ROMLIS~1.LCH", "VRAXFA~1",
+       {"WARNING: romList.lch has the 8.3 name ROMLIS~1.LCH, not ROMLIST.LCH: the launcher cannot open it (write it "
+        "where the card is mounted as vfat, or on Windows)",
+        "WARNING: VRAX.FAV has the 8.3 name VRAXFA~1, not VRAX.FAV: the launcher cannot open it (write it where the "
+        "card is mounted as vfat, or on Windows)"}},
+      // A system that tells no 8.3 names: nothing to check.
+      {"no 8.3 names told", "", "", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem fs;
+    fs.add_folder(u"/card");
+    fs.add_file(u"/card/romList.lch", "list", c.list_short_name);
+    fs.add_file(u"/card/VRAX.FAV", "favourites", c.favourites_short_name);
+    CollectedLog log;
+    const LauncherFiles files = read_launcher_files("/card", fs);
+    EXPECT_EQ(warn_at_launcher_short_names("/card", files, log.sink(), fs), static_cast<int>(c.warnings.size()));
+    EXPECT_EQ(log.lines, c.warnings);
+  }
+}
+
+// The files as the folder spells them; a favourites file that is not there
+// is not looked for.
+TEST(LauncherShortNames, TheFilesUnderTheirOwnSpelling) {
+  MemoryFileSystem fs;
+  fs.add_folder(u"/card");
+  fs.add_file(u"/card/ROMLIST.LCH", "list", "~1");
+  fs.add_file(u"/card/other.fav", "x", "~2");
+  CollectedLog log;
+  const LauncherFiles files = read_launcher_files("/card", fs);
+  EXPECT_EQ(warn_at_launcher_short_names("/card", files, log.sink(), fs), 1);
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_EQ(log.lines[0].substr(0, 42), "WARNING: ROMLIST.LCH has the 8.3 name ~1, ");
+  EXPECT_EQ(log.subjects[0].kind, LogKind::warning);
+  EXPECT_EQ(log.subjects[0].path, "ROMLIST.LCH");
+}
+
+}  // namespace
+}  // namespace quorbel

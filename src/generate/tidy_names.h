@@ -1,0 +1,54 @@
+// Display names made readable from file names: the extension and the tags
+// that ROM naming conventions append dropped, "_" read as a space, and never
+// two names alike that were not.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formats/rom_table.h"
+
+namespace quorbel {
+
+// What a group in "(...)" or "[...]" at the end of a file name stands for.
+enum class TagClass { date, region, language, version, disk, flag, other };
+
+// The classes that a tidy name keeps, as bits.
+inline constexpr unsigned KEEP_REGION = 1;
+inline constexpr unsigned KEEP_LANGUAGE = 2;
+inline constexpr unsigned KEEP_VERSION = 4;
+
+// The bits of a comma-separated list of "region", "language" and "version";
+// nullopt when it names anything else (or nothing).
+std::optional<unsigned> parse_keep_tags(std::string_view list);
+
+// The class of one group, brackets included ("(1987)", "[a]").
+TagClass tag_class_of(std::string_view group);
+
+// The tidy name of a file name (Windows-1252), alone: the groups of the
+// classes in keep stay, every other tag goes. A name that would be empty is
+// the file's own display name.
+std::string tidy_name(std::string_view long_name, unsigned keep = 0);
+
+// One name of a list. A line that is not tidied keeps `current`; a tidied one
+// gets its tidy name, with the fewest of its dropped tags (the leftmost first)
+// that tell it apart from every name of the list that differed from its own
+// before, or, when none do, its current name.
+struct NameToTidy {
+  std::string_view current;    // Windows-1252, as the list holds it
+  std::string_view long_name;  // the file's long name; used when tidy
+  bool tidy = false;
+};
+
+// The names of the list after tidying, one per element, in order.
+std::vector<std::string> tidy_names(std::span<const NameToTidy> names, unsigned keep);
+
+// The run's step: the entries that old_entries does not hold get their tidy
+// name from the table's long names, the others keep theirs. Does nothing when
+// the table has no long names.
+void tidy_new_names(RomTable& table, const RomTable& old_entries, unsigned keep);
+
+}  // namespace quorbel

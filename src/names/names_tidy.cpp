@@ -1,0 +1,78 @@
+#include "names/names_tidy.h"
+
+#include <memory>
+
+#include "common/text_encoding.h"
+#include "dat/dat_image_namer.h"
+#include "generate/tidy_names.h"
+#include "names/line_files.h"
+#include "names/root_list.h"
+#include "scan/display_name.h"
+
+namespace quorbel {
+
+namespace {
+
+std::string utf8_of(std::string_view cp1252) { return wide_to_utf8(cp1252_to_wide(cp1252)); }
+
+// The DAT's title of the file as the file name that the tidy rule reads;
+// empty when no DAT knows the file or it cannot be read whole.
+std::string dat_title_as_file_name(const DatNames& names, const LineFile& file, FileSystem& fs) {
+  DatImageNamer namer(names, {});
+  if (!namer.wants({}, file.size)) return {};
+  const std::unique_ptr<ReadHandle> handle = fs.open_shared_read(file.full_path);
+  if (!handle) return {};
+  const std::string title = read_whole_image(namer, *handle, file.size).name;
+  return title.empty() ? title : title + ".rom";
+}
+
+}  // namespace
+
+int tidy_list_names(std::string_view program_dir, const NamesTidyOptions& options,
+                    const LogSink& sink, NamesTidyReport& report, FileSystem& fs) {
+  report = NamesTidyReport{};
+  RootList list = read_root_list(program_dir, fs, options.preview ? nullptr : &sink);
+  if (list.busy) return BUILD_CARD_BUSY;
+  if (!list.problem.empty()) {
+    report.problem = std::move(list.problem);
+    return NAMES_NO_LIST;
+  }
+  report.list.list_entries = static_cast<int>(list.lines.size());
+  const std::vector<LineFile> files = find_line_files(program_dir, list.entries, fs);
+  std::vector<NameToTidy> names(list.entries.count());
+  std::vector<std::string> dat_titles(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string_view current = display_name_of(list.entries.entries[i]);
+    names[i] = {current, files[i].long_name, false};
+    if (!files[i].found) {
+      ++report.gone;
+    } else if (options.all || current == file_display_name(files[i].long_name)) {
+      names[i].tidy = true;
+      if (options.dat_names != nullptr)
+        dat_titles[i] = dat_title_as_file_name(*options.dat_names, files[i], fs);
+      if (!dat_titles[i].empty()) names[i].long_name = dat_titles[i];
+    } else {
+      ++report.typed;
+    }
+  }
+  const std::vector<std::string> tidied = tidy_names(names, options.keep_tags);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (!names[i].tidy) continue;
+    RomEntry& entry = list.entries.entries[i];
+    if (tidied[i] == names[i].current) {
+      ++report.unchanged;
+      continue;
+    }
+    ++report.changed;
+    report.changes.push_back({utf8_of(short_path_of(entry)), utf8_of(names[i].current),
+                              utf8_of(tidied[i])});
+  }
+  // Nothing to change: the files and their backups stay as they are.
+  if (report.changed == 0) return BUILD_OK;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (names[i].tidy) set_display_name(list.entries.entries[i], tidied[i]);
+  return publish_root_list(program_dir, list, options.short_initial, options.preview, sink,
+                           report.list, fs);
+}
+
+}  // namespace quorbel

@@ -1,0 +1,45 @@
+// The list's names tidied on demand: each line whose name is still its
+// file's own name gets the tidy name of that file, and the list is laid out
+// again and written as a names import writes it.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/log.h"
+#include "generate/build_request.h"
+#include "names/names_import.h"
+#include "platform/file_system.h"
+
+namespace quorbel {
+
+class DatNames;
+
+struct NamesTidyOptions {
+  bool all = false;           // typed names too
+  unsigned keep_tags = 0;     // KEEP_*
+  bool short_initial = true;  // each ROM under its 8.3 initial too, as a build run
+  bool preview = false;
+  // Where a DAT knows a line's file by its content, the DAT's title is
+  // tidied instead of the file name. May be null.
+  const DatNames* dat_names = nullptr;
+};
+
+struct NamesTidyReport {
+  int changed = 0;
+  int unchanged = 0;  // tidied to the name they had
+  int typed = 0;      // typed names left as they are (without all)
+  int gone = 0;       // entries whose file is not there, left as they are
+  std::vector<NameChange> changes;  // in list order, UTF-8
+  // Of the list laid out again, as names import fills it.
+  BuildReport list;
+  std::string problem;  // UTF-8; why there is no list to tidy
+};
+
+// BUILD_OK, NAMES_NO_LIST or a failure of publish_list (logged). Nothing is
+// written with preview or when no name changes.
+int tidy_list_names(std::string_view program_dir, const NamesTidyOptions& options,
+                    const LogSink& sink, NamesTidyReport& report, FileSystem& fs);
+
+}  // namespace quorbel

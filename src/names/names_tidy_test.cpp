@@ -1,0 +1,199 @@
+#include "names/names_tidy.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <zlib.h>
+
+#include "dat/dat_names.h"
+#include "formats/romlist_format.h"
+#include "generate/list_order.h"
+#include "generate/tidy_names.h"
+#include "names/line_files.h"
+#include "names/names_export.h"
+#include "support/memory_file_system.h"
+#include "support/run_test_files.h"
+#include "support/test_roms.h"
+
+namespace quorbel {
+namespace {
+
+using testing::CollectedLog;
+using testing::MemoryFileSystem;
+using testing::table_of;
+
+// A card whose list a run wrote from long file names: one name typed since,
+// one file gone, one in a sub-folder found by the 8.3 names of the path.
+class TidyOnCard : public ::testing::Test {
+ protected:
+  TidyOnCard() {
+    fs.add_folder(u"/card");
+    fs.add_folder(u"/card/ROMS/Konami Games", "KONAMI~1");
+    add(u"ROMS/Metal Gear (1987)(Konami)[a].rom", "METALG~1.ROM");
+    add(u"ROMS/Konami Games/Nemesis (1986)(Konami).rom", "NEMESI~1.ROM");
+    add(u"ROMS/Knight Lore (1984)(Ultimate).rom", "KNIGHT~1.ROM");
+    add(u"ROMS/Zanac (1986)(Pony).rom", "ZANAC~1.ROM");
+    add(u"ROMS/Zanac (1987)(Pony).rom", "ZANAC~2.ROM");
+    table = table_of({{"ROMS\\METALG~1.ROM", "Metal Gear (1987)(Konami)[a].rom", 32},
+                      {"ROMS\\KONAMI~1\\NEMESI~1.ROM", "Nemesis (1986)(Konami).rom", 128},
+                      {"ROMS\\KNIGHT~1.ROM", "My Knight", 16},
+                      {"ROMS\\ZANAC~1.ROM", "Zanac (1986)(Pony).rom", 16},
+                      {"ROMS\\ZANAC~2.ROM", "Zanac (1987)(Pony).rom", 16},
+                      {"ROMS\\GONE~1.ROM", "Gone (1990).rom", 8}});
+    put(u"romList.lch", list_of(table));
+  }
+
+  void add(std::u16string_view relative, std::string_view short_name) {
+    fs.add_file(u"/card/" + std::u16string(relative), "AB", short_name);
+  }
+  static std::string list_of(const RomTable& table) {
+    std::vector<ListItem> items = build_list_items(table, 1);
+    sort_list_items(table, items);
+    const ByteBuffer bytes = encode_rom_list(table, items);
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+  }
+  void put(std::u16string_view name, const std::string& bytes) {
+    fs.add_file(u"/card/" + std::u16string(name), bytes);
+  }
+  std::optional<std::string> file(std::u16string_view name) const {
+    return fs.contents(u"/card/" + std::u16string(name));
+  }
+  int run(NamesTidyOptions options = {}) {
+    return tidy_list_names("/card", options, log.sink(), report, fs);
+  }
+  // Path -> name of the list on the card.
+  std::map<std::string, std::string> names() const {
+    const std::string list = file(u"romList.lch").value_or("");
+    RomTable entries;
+    EXPECT_EQ(read_rom_list(reinterpret_cast<const std::uint8_t*>(list.data()), list.size(), entries),
+              ROMLIST_OK);
+    std::map<std::string, std::string> out;
+    for (const RomEntry& entry : entries.entries)
+      out[std::string(short_path_of(entry))] = std::string(display_name_of(entry));
+    return out;
+  }
+  int writes() const {
+    return fs.calls(MemoryFileSystem::Op::write_open) + fs.calls(MemoryFileSystem::Op::copy) +
+           fs.calls(MemoryFileSystem::Op::rename);
+  }
+
+  MemoryFileSystem fs;
+  CollectedLog log;
+  NamesTidyReport report;
+  RomTable table;
+};
+
+TEST_F(TidyOnCard, FileNamesAreTidiedTypedNamesAndGoneFilesStay) {
+  ASSERT_EQ(run(), BUILD_OK);
+  EXPECT_EQ(report.changed, 4);
+  EXPECT_EQ(report.typed, 1);
+  EXPECT_EQ(report.gone, 1);
+  ASSERT_EQ(report.changes.size(), 4u);
+  EXPECT_EQ(report.changes[0].path, "ROMS\\METALG~1.ROM");
+  EXPECT_EQ(report.changes[0].old_name, "Metal Gear (1987)(Konami)[a].rom");
+  EXPECT_EQ(report.changes[0].new_name, "Metal Gear");
+  EXPECT_EQ(names(), (std::map<std::string, std::string>{
+                         {"ROMS\\GONE~1.ROM", "Gone (1990).rom"},
+                         {"ROMS\\KNIGHT~1.ROM", "My Knight"},
+                         {"ROMS\\KONAMI~1\\NEMESI~1.ROM", "Nemesis"},
+                         {"ROMS\\METALG~1.ROM", "Metal Gear"},
+                         {"ROMS\\ZANAC~1.ROM", "Zanac (1986)"},
+                         {"ROMS\\ZANAC~2.ROM", "Zanac (1987)"}}));
+  EXPECT_EQ(report.list.list_written, 1);
+  EXPECT_EQ(file(u"romList.lch.bak"), list_of(table));
+
+  // Twice in a row: nothing left to change, nothing written.
+  const int before = writes();
+  ASSERT_EQ(run(), BUILD_OK);
+  EXPECT_EQ(report.changed, 0);
+  EXPECT_EQ(report.unchanged, 0);
+  EXPECT_EQ(report.typed, 5);
+  EXPECT_EQ(writes(), before);
+}
+
+TEST_F(TidyOnCard, WhereADatKnowsTheFileItsTitleIsTidiedInstead) {
+  const std::string metal_gear = "AB Metal Gear's own bytes";
+  fs.add_file(u"/card/ROMS/Metal Gear (1987)(Konami)[a].rom", metal_gear, "METALG~1.ROM");
+  DatRom rom;
+  rom.game_name = "mgear";
+  rom.game_description = "Metal Gear 2 - Solid Snake (Japan) (En)";
+  rom.size = metal_gear.size();
+  rom.crc32 = static_cast<std::uint32_t>(crc32(
+      0, reinterpret_cast<const Bytef*>(metal_gear.data()), static_cast<uInt>(metal_gear.size())));
+  DatNames dat;
+  dat.add({rom});
+  NamesTidyOptions options;
+  options.dat_names = &dat;
+  ASSERT_EQ(run(options), BUILD_OK);
+  const std::map<std::string, std::string> now = names();
+  EXPECT_EQ(now.at("ROMS\\METALG~1.ROM"), "Metal Gear 2 - Solid Snake");
+  EXPECT_EQ(now.at("ROMS\\KONAMI~1\\NEMESI~1.ROM"), "Nemesis");  // no DAT knows it
+  EXPECT_EQ(now.at("ROMS\\KNIGHT~1.ROM"), "My Knight");             // typed
+}
+
+TEST_F(TidyOnCard, AllTidiesTypedNamesTooAndKeepsTheTagsAsked) {
+  NamesTidyOptions options;
+  options.all = true;
+  options.keep_tags = KEEP_REGION;
+  ASSERT_EQ(run(options), BUILD_OK);
+  EXPECT_EQ(report.changed, 5);
+  EXPECT_EQ(report.typed, 0);
+  EXPECT_EQ(names()["ROMS\\KNIGHT~1.ROM"], "Knight Lore");
+}
+
+TEST_F(TidyOnCard, PreviewReportsAndWritesNothing) {
+  const std::string before = file(u"romList.lch").value();
+  NamesTidyOptions options;
+  options.preview = true;
+  ASSERT_EQ(run(options), BUILD_OK);
+  EXPECT_EQ(report.changed, 4);
+  EXPECT_EQ(report.list.list_written, 0);
+  EXPECT_EQ(writes(), 0);
+  EXPECT_EQ(file(u"romList.lch"), before);
+}
+
+TEST_F(TidyOnCard, ANameThatChangesSectionKeepsItsFavourites) {
+  // "Knight Lore" goes back to K; the favourite on its line under M follows it.
+  const std::string favourites =
+      testing::favourites_file({0xFF, 0, ""}, {{"ROMS\\KNIGHT~1.ROM", 16, 13, 0, "My Knight"}});
+  put(u"VRAX.FAV", favourites);
+  NamesTidyOptions options;
+  options.all = true;
+  ASSERT_EQ(run(options), BUILD_OK);
+  EXPECT_EQ(report.list.fav_written, 1);
+  EXPECT_EQ(report.list.fav_kept, 1);
+  EXPECT_EQ(report.list.fav_removed, 0);
+  EXPECT_EQ(file(u"VRAX.FAV.bak"), favourites);
+  const std::string rewritten = file(u"VRAX.FAV").value_or("");
+  EXPECT_NE(rewritten.find("Knight Lore"), std::string::npos);
+  EXPECT_EQ(rewritten.find("My Knight"), std::string::npos);
+}
+
+TEST_F(TidyOnCard, NoListIsSaid) {
+  fs.remove(u"/card/romList.lch");
+  EXPECT_EQ(run(), NAMES_NO_LIST);
+  EXPECT_NE(report.problem.find("no romList.lch"), std::string::npos);
+  EXPECT_EQ(writes(), 0);
+}
+
+TEST_F(TidyOnCard, LineFilesAreFoundByTheir83PathsOnly) {
+  // A folder whose long name is another folder's 8.3 name is not taken for it.
+  fs.add_folder(u"/card/KONAMI~1");
+  fs.add_file(u"/card/KONAMI~1/NEMESI~1.ROM", "AB");
+  const RomTable entries = table_of({{"ROMS\\KONAMI~1\\NEMESI~1.ROM", "x", 1},
+                                     {"ROMS\\NOPE\\X.ROM", "x", 1},
+                                     {"ROMS\\METALG~1.ROM", "x", 1}});
+  const std::vector<LineFile> files = find_line_files("/card", entries, fs);
+  ASSERT_EQ(files.size(), 3u);
+  EXPECT_TRUE(files[0].found);
+  EXPECT_EQ(files[0].long_name, "Nemesis (1986)(Konami).rom");
+  EXPECT_FALSE(files[1].found);
+  EXPECT_EQ(files[2].wide_name, u"Metal Gear (1987)(Konami)[a].rom");
+}
+
+}  // namespace
+}  // namespace quorbel

@@ -1,0 +1,54 @@
+// An XML document from outside read as a stream of elements and text, through
+// a well-kept parser: expat, or on Windows the system's XmlLite. Both read
+// the same documents: UTF-8 (or ASCII) only; a document type may name an
+// external one, which is never fetched; a document type with declarations of
+// its own (entities above all) is refused, and so is every entity that XML
+// itself does not define.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorbel {
+
+struct XmlAttribute {
+  std::string_view name;   // UTF-8, as the document spells it
+  std::string_view value;  // UTF-8, entities and character references replaced
+};
+
+// Each call answers whether to go on; false stops the reading, and the
+// handler keeps its own reason.
+class XmlHandler {
+ public:
+  virtual ~XmlHandler() = default;
+  virtual bool start_element(std::string_view name, std::span<const XmlAttribute> attributes) = 0;
+  virtual bool end_element(std::string_view name) = 0;
+  // Character data, in one piece or several.
+  virtual bool text(std::string_view utf8) = 0;
+};
+
+struct XmlFailure {
+  int line = 0;        // 1 for the first line; 0 when none applies
+  std::string reason;  // English; empty when the handler stopped the reading
+};
+
+// True when the whole document was well-formed and the handler never said
+// stop; otherwise failure says where, and why unless the handler stopped.
+bool read_xml(std::span<const std::uint8_t> document, XmlHandler& handler, XmlFailure& failure);
+
+// The system's parser, on a document that the check below let through.
+bool parse_checked_xml(std::span<const std::uint8_t> document, XmlHandler& handler,
+                       XmlFailure& failure);
+
+// What is refused before either parser sees the bytes, so that both refuse
+// the same: text that is not UTF-8 (a byte-order mark of UTF-16 or UTF-32,
+// an encoding declaration that names another encoding, a byte that is no
+// UTF-8), a document type with an internal subset, no element at all, and a
+// reference to an entity other than XML's five. The reason with its line, or
+// an empty reason.
+XmlFailure refused_xml_input(std::span<const std::uint8_t> document);
+
+}  // namespace quorbel

@@ -1,0 +1,133 @@
+#include "platform/xml_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+namespace quorbel {
+namespace {
+
+// Every event as one line of text: "<a x=1>", "</a>", "'text'".
+class Recorder : public XmlHandler {
+ public:
+  std::string events;
+  bool start_element(std::string_view name, std::span<const XmlAttribute> attributes) override {
+    flush_text();
+    events += "<" + std::string(name);
+    for (const XmlAttribute& a : attributes)
+      events += " " + std::string(a.name) + "=" + std::string(a.value);
+    events += ">";
+    return true;
+  }
+  bool end_element(std::string_view name) override {
+    flush_text();
+    events += "</" + std::string(name) + ">";
+    return true;
+  }
+  // The reader may give one text in several pieces.
+  bool text(std::string_view utf8) override {
+    pending_ += utf8;
+    return true;
+  }
+
+ private:
+  void flush_text() {
+    if (pending_.find_first_not_of(" \n") != std::string::npos) events += "'" + pending_ + "'";
+    pending_.clear();
+  }
+  std::string pending_;
+};
+
+std::span<const std::uint8_t> bytes_of(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+TEST(XmlReader, GivesElementsAttributesAndTextWithEntitiesReplaced) {
+  Recorder recorder;
+  XmlFailure failure;
+  ASSERT_TRUE(read_xml(bytes_of("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                "<!-- a comment -->\n"
+                                "<d><g n=\"A &amp; B &quot;C&quot; &#233;&#x263A;\" m='it&apos;s'/>"
+                                "<t>x &lt; y</t><t><![CDATA[<raw>]]></t></d>"),
+                       recorder, failure))
+      << failure.line << ": " << failure.reason;
+  EXPECT_EQ(recorder.events,
+            "<d><g n=A & B \"C\" \xC3\xA9\xE2\x98\xBA m=it's></g><t>'x < y'</t><t>'<raw>'</t></d>");
+}
+
+TEST(XmlReader, TakesADocumentTypeThatNamesAnExternalOneWithoutFetchingIt) {
+  Recorder recorder;
+  XmlFailure failure;
+  EXPECT_TRUE(read_xml(bytes_of("<?xml version=\"1.0\"?>\n"
+                                "<!DOCTYPE datafile PUBLIC \"-//Logiqx//DTD ROM Management "
+                                "Datafile//EN\" \"http://127.0.0.1:9/datafile.dtd\">\n"
+                                "<datafile><game name=\"x\"/></datafile>\n"),
+                       recorder, failure))
+      << failure.line << ": " << failure.reason;
+  EXPECT_EQ(recorder.events, "<datafile><game name=x></game></datafile>");
+}
+
+struct Refused {
+  const char* what;
+  std::string_view document;
+  int line;
+  const char* reason_part;
+};
+
+TEST(XmlReader, RefusesWhatADocumentFromOutsideMustNotDo) {
+  const Refused cases[] = {
+      {"internal entity", "<?xml version=\"1.0\"?>\n<!DOCTYPE d [\n<!ENTITY a \"xx\">\n]>\n<d>&a;</d>",
+       2, "declarations of its own"},
+      {"entity bomb",
+       "<!DOCTYPE d [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">]><d>&b;</d>", 1,
+       "declarations of its own"},
+      {"external entity", "<!DOCTYPE d [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><d>&e;</d>", 1,
+       "declarations of its own"},
+      {"a bracket in a quoted id is no subset",
+       "<!DOCTYPE d SYSTEM \"x[y].dtd\">\n<d>&undefined;</d>", 2, "undefined entity"},
+      {"undefined entity", "<d>\n&nbsp;</d>", 2, "undefined entity"},
+      {"UTF-16", "\xFF\xFE<\0d\0/\0>\0", 1, "UTF-16"},
+      {"Latin-1 declared", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><d/>", 1, "ISO-8859-1"},
+      {"not UTF-8", "<d>\n<e n=\"caf\xE9\"/></d>", 2, "not UTF-8"},
+      {"an undefined entity in an attribute", "<d n=\"&copy;\"/>", 1, "undefined entity &copy;"},
+      {"a bare ampersand", "<d>\n\nA & B</d>", 3, "undefined entity"},
+      {"unclosed", "<d>\n<g name=\"a\">\n</d>", 3, "mismatched tag"},
+      {"empty", "", 1, "no element found"},
+      // The two parsers word it differently.
+      {"two roots", "<d/><e/>", 1, ""},
+  };
+  for (const Refused& c : cases) {
+    Recorder recorder;
+    XmlFailure failure;
+    EXPECT_FALSE(read_xml(bytes_of(c.document), recorder, failure)) << c.what;
+    EXPECT_EQ(failure.line, c.line) << c.what << ": " << failure.reason;
+    EXPECT_NE(failure.reason.find(c.reason_part), std::string::npos) << c.what << ": " << failure.reason;
+  }
+}
+
+TEST(XmlReader, LeavesAmpersandsInCommentsAndCdataAlone) {
+  Recorder recorder;
+  XmlFailure failure;
+  EXPECT_TRUE(read_xml(bytes_of("<!-- &x; --><d><!-- &y; --><![CDATA[&z;]]><?pi &w;?></d>"), recorder,
+                       failure))
+      << failure.line << ": " << failure.reason;
+  EXPECT_EQ(recorder.events, "<d>'&z;'</d>");
+}
+
+TEST(XmlReader, StopsWhereTheHandlerSaysAndGivesThatLine) {
+  class StopAtG : public Recorder {
+    bool start_element(std::string_view name, std::span<const XmlAttribute> a) override {
+      Recorder::start_element(name, a);
+      return name != "g";
+    }
+  } handler;
+  XmlFailure failure;
+  EXPECT_FALSE(read_xml(bytes_of("<d>\n\n<g/><h/></d>"), handler, failure));
+  EXPECT_EQ(failure.line, 3);
+  EXPECT_EQ(failure.reason, "");
+  EXPECT_EQ(handler.events, "<d><g>");
+}
+
+}  // namespace
+}  // namespace quorbel

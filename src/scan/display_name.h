@@ -1,0 +1,17 @@
+// The display name that a ROM image gets from its file's long name.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace quorbel {
+
+// The longest display name made from a file name; the list holds up to 102 bytes.
+inline constexpr std::size_t MAX_DISPLAY_NAME_BYTES = 95;
+
+// long_name (Windows-1252) as it is, or when it is longer than 95 bytes its
+// first bytes and its extension, 95 bytes in all.
+std::string file_display_name(std::string_view long_name);
+
+}  // namespace quorbel

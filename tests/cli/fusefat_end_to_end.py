@@ -1,0 +1,163 @@
+"""quorbel-cli on a FAT image mounted through FUSE by fusefat, which shows the
+long names only: the 8.3 names come from the image itself. The list's paths
+are checked against the short names that mtools reads from the image, the
+warning for a list file that fusefat gave another 8.3 name against what the
+image holds, and the message of a user who may not read the image.
+Needs root (to mount), /dev/fuse, fusefat, mtools and dosfstools."""
+
+import argparse
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "scripts"))
+import launcher_files as lf  # noqa: E402
+
+CLI = None
+NOBODY = 65534
+
+IMAGES = {
+    "Super Mario Bros.rom": b"AB",    # ~1, ~2, ~3
+    "Super Mario World.rom": b"AB",
+    "Super Mario Kart.rom": b"AB",
+    "game2.rom": b"AB",               # a short name in small letters (case flags)
+    "GAME3.ROM": b"AB",               # a short name alone
+    "Café.rom": b"AB",                # CAF and code page 437's 0x90
+    "No Signature.rom": bytes(64),
+    "Long Folder Name/Inner Game.rom": b"AB",
+}
+
+
+class Image:
+    """A FAT16 image made by mkfs.fat and filled by mcopy, code page 437."""
+
+    def __init__(self, folder):
+        self.path = os.path.join(folder, "card.img")
+        rc = os.path.join(folder, "mtoolsrc")
+        with open(rc, "w") as f:
+            f.write("default_codepage=437\nmtools_skip_check=1\n")
+        self.env = dict(os.environ, MTOOLSRC=rc, LC_ALL="C.UTF-8")
+        with open(self.path, "wb") as f:
+            f.truncate(8 * 1024 * 1024)
+        subprocess.run(["mkfs.fat", "-F", "16", "--codepage=437", "-s", "1", self.path],
+                       check=True, capture_output=True)
+        tree = os.path.join(folder, "tree")
+        for name, data in IMAGES.items():
+            path = os.path.join(tree, "ROMS", name)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "wb") as f:
+                f.write(data)
+        self.mtools("mcopy", "-s", os.path.join(tree, "ROMS"), "::/")
+
+    def mtools(self, *command):
+        return subprocess.run([command[0], "-i", self.path, *command[1:]], env=self.env,
+                              check=True, capture_output=True).stdout
+
+    def short_path(self, long_path):
+        """The stored 8.3 path, "\\" between the names, as mtools reads it."""
+        return self.mtools("mshortname", "::/" + long_path).rstrip(b"\n")[3:].replace(b"/", b"\\")
+
+    def read(self, name):
+        return self.mtools("mtype", "::/" + name)
+
+
+class Mount:
+    """The image mounted by fusefat; options as given."""
+
+    def __init__(self, image, point, *options):
+        self.point = point
+        os.makedirs(point, exist_ok=True)
+        subprocess.run(["fusefat", "-o", ",".join(("rw+",) + options), image.path, point],
+                       check=True, capture_output=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        for _ in range(50):
+            if subprocess.run(["fusermount", "-u", self.point], capture_output=True).returncode == 0:
+                return
+            time.sleep(0.1)
+        raise RuntimeError("cannot unmount " + self.point)
+
+
+def run_cli(root, *args, user=None):
+    command = [CLI, "--root", root, "--json", *args]
+    if user is not None:
+        command = ["setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups"] + command
+    result = subprocess.run(command, capture_output=True, env=dict(os.environ, LANG="C.UTF-8"))
+    return result.returncode, json.loads(result.stdout), result.stderr.decode("utf-8", "replace")
+
+
+class FuseFat(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(dir=os.environ.get("QUORBEL_TEST_TMP"))
+        os.chmod(self.dir, 0o755)
+        self.image = Image(self.dir)
+        self.point = os.path.join(self.dir, "card")
+
+    def tearDown(self):
+        subprocess.run(["rm", "-rf", self.dir])
+
+    def expected_paths(self):
+        return {self.image.short_path("ROMS/" + name): name.split("/")[-1]
+                for name in IMAGES if name != "No Signature.rom"}
+
+    def check_run(self, *mount_options):
+        with Mount(self.image, self.point, *mount_options):
+            code, report, err = run_cli(self.point)
+        self.assertEqual(code, 0, err)
+        self.assertEqual(report["rejected_count"], 1, report["log"])
+        # The list's paths are the image's own 8.3 names.
+        lines = lf.decode_list(self.image.read("romList.lch"), raw_paths=True)
+        self.assertEqual({line["path"] for line in lines}, set(self.expected_paths()))
+        self.assertIn(b"ROMS\\CAF\x90.ROM", {line["path"] for line in lines})
+        # fusefat gives the list file it creates an 8.3 name of its own,
+        # which the launcher cannot open: the run says so.
+        listed = self.image.short_path("romList.lch").decode("ascii")
+        self.assertNotEqual(listed, "ROMLIST.LCH")
+        warnings = [line["text"] for line in report["log"] if line["kind"] == "warning"]
+        self.assertEqual(warnings, [f"WARNING: romList.lch has the 8.3 name {listed}, not ROMLIST.LCH: "
+                                    "the launcher cannot open it (write it where the card is mounted as "
+                                    "vfat, or on Windows)"])
+        self.assertEqual(report["warning_count"], 1)
+
+    def test_image_found_through_the_driver(self):
+        # The mount table names no image ("fusefat"): found through the driver.
+        self.check_run()
+
+    def test_image_named_by_the_mount_table(self):
+        self.check_run("fsname=" + self.image.path)
+
+    def test_a_user_who_may_not_read_the_image(self):
+        os.chmod(self.image.path, 0o600)
+        # The mount table names the image and the driver; or neither, and the
+        # driver's process cannot be looked into by this user.
+        named = ("fsname=" + self.image.path, "subtype=fusefat")
+        for options, volume in ((named, self.image.path), ((), "fusefat")):
+            with self.subTest(volume=volume), Mount(self.image, self.point, "allow_other", *options):
+                code, report, err = run_cli(self.point, "--preview", user=NOBODY)
+            message = (f"cannot read the 8.3 names from {volume}: Permission denied "
+                       "(run again as root, for example with sudo)")
+            self.assertEqual(report["log"][0]["text"], message)
+            self.assertEqual(report["log"][0]["kind"], "volume_unreadable")
+            self.assertIn("quorbel-cli: " + message, err)
+            # No 8.3 name is guessed: the scan's folder cannot be entered.
+            self.assertEqual(code, 1, report)
+
+
+def main():
+    global CLI
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--cli", required=True)
+    args, rest = parser.parse_known_args()
+    CLI = os.path.abspath(args.cli)
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
