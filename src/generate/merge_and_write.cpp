@@ -170,7 +170,7 @@ void say_where_a_real_run_stops(const BuildRequest& request, const ProgramFile& 
 }  // namespace
 
 int merge_and_write(const BuildRequest& request, RomTable& table, const LogSink& sink,
-                    BuildReport& report, FileSystem& fs) {
+                    BuildReport& report, FileSystem& fs, const CancelCheck& cancel_check) {
   const std::string_view program_dir = request_text(request.program_dir);
   // Held from before the old list is read until the last file is replaced.
   std::unique_ptr<FolderLock> lock;
@@ -188,7 +188,7 @@ int merge_and_write(const BuildRequest& request, RomTable& table, const LogSink&
 
   const int result = publish_list(request, files, table, sink, report, fs, [&] {
     return may_remove_every_line(request, list, old_entries, report, sink);
-  });
+  }, cancel_check);
   if (result == BUILD_OK && request.opt_preview)
     say_where_a_real_run_stops(request, list, old_entries, report, sink);
   return result;
@@ -196,7 +196,7 @@ int merge_and_write(const BuildRequest& request, RomTable& table, const LogSink&
 
 int publish_list(const BuildRequest& request, const LauncherFiles& files, const RomTable& table,
                  const LogSink& sink, BuildReport& report, FileSystem& fs,
-                 const std::function<bool()>& may_write) {
+                 const std::function<bool()>& may_write, const CancelCheck& cancel_check) {
   std::vector<ListItem> items = build_list_items(table, request.opt_short_initial);
   sort_list_items(table, items);
   report.list_entries = static_cast<int>(items.size());
@@ -217,10 +217,24 @@ int publish_list(const BuildRequest& request, const LauncherFiles& files, const 
   }
 
   if (may_write && !may_write()) return BUILD_OLD_LIST_KEPT;
+  // A stop asked for now leaves every file as it is; one asked for while a
+  // file is replaced waits until that replacement is done, so that each file
+  // is either finished or untouched.
+  if (cancel_check && cancel_check()) {
+    log_printf(sink, {LogKind::cancelled}, "cancelled: nothing written");
+    return BUILD_CANCELLED;
+  }
   const std::string_view program_dir = request_text(request.program_dir);
   if (!write_program_file(program_dir, files.list.name, encode_rom_list(table, items), sink, fs))
     return BUILD_WRITE_FAILED;
   report.list_written = 1;
+  if (rebuild && cancel_check && cancel_check()) {
+    const std::string list = utf8_to_cp1252(files.list.name);
+    const std::string favourites = utf8_to_cp1252(files.favourites.name);
+    log_printf(sink, {LogKind::cancelled}, "cancelled: %s written, %s left as it was",
+               list.c_str(), favourites.c_str());
+    return BUILD_CANCELLED;
+  }
 
   if (rebuild) {
     const ByteBuffer rebuilt = rebuild_favourites(old_favourites.data(), old_favourites.size(),
