@@ -387,7 +387,7 @@ TEST_F(Merge, UnreadableOldListIsAskedAboutAndReplacedOnlyOnYes) {
 TEST_F(Merge, ACardThatAnotherRunHoldsIsLeftAlone) {
   fs.add_file(in_program_dir("romList.lch"), list_file({{26, "R\\ZAP.ROM", 1, "Zap"}}));
   add("R\\ZAP.ROM", "zap.rom");
-  FolderLockAttempt other = fs.lock_folder(wide(PROGRAM_DIR), u"romList.lch.lock", 0);
+  FolderLockAttempt other = fs.lock_folder(wide(PROGRAM_DIR), u"quorbel-card", 0);
   ASSERT_EQ(other.outcome, LockOutcome::locked);
   EXPECT_EQ(run(), BUILD_CARD_BUSY);
   EXPECT_EQ(log.lines, std::vector<std::string>{"another run is writing this card: " + native(PROGRAM_DIR)});

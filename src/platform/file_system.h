@@ -179,10 +179,11 @@ class FileSystem {
   // returned object goes (also when the program dies: the system drops it).
   // Held elsewhere, the call tries again for up to wait_ms. On POSIX the
   // folder itself is locked; where a folder cannot be locked (Windows), the
-  // lock is taken on the file lock_file_name in it, made when missing and
-  // left in place, since removing it would let two programs lock two files.
-  virtual FolderLockAttempt lock_folder(std::u16string_view folder,
-                                        std::u16string_view lock_file_name, int wait_ms) = 0;
+  // lock is taken on an empty file of the system's temporary folder named
+  // after lock_name and the folder's identity, made when missing and left in
+  // place, since removing it would let two programs lock two files.
+  virtual FolderLockAttempt lock_folder(std::u16string_view folder, std::u16string_view lock_name,
+                                        int wait_ms) = 0;
 };
 
 // The real file system of this platform.

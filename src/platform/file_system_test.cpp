@@ -221,6 +221,21 @@ TEST(OsWriteFile, CannotCreateInAMissingFolderOrOverAFolder) {
   EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "sub"));
 }
 
+TEST(OsFolderLock, IsExclusiveUntilReleasedAndLeavesTheFolderAsItWas) {
+  TempDir dir;
+  FileSystem& fs = os_file_system();
+  FolderLockAttempt first = fs.lock_folder(dir.wide(), u"quorbel-card", 0);
+  ASSERT_EQ(first.outcome, LockOutcome::locked);
+  // Another lock, even from this program, waits and then gives up.
+  EXPECT_EQ(fs.lock_folder(dir.wide(), u"quorbel-card", 100).outcome, LockOutcome::busy);
+  // The same folder by another spelling of its path meets the same lock.
+  EXPECT_EQ(fs.lock_folder(dir.wide() + u"/.", u"quorbel-card", 0).outcome, LockOutcome::busy);
+  first.lock.reset();
+  EXPECT_EQ(fs.lock_folder(dir.wide(), u"quorbel-card", 0).outcome, LockOutcome::locked);
+  EXPECT_TRUE(listing(dir.wide()).empty());
+  EXPECT_EQ(fs.lock_folder(dir.wide("missing"), u"quorbel-card", 0).outcome, LockOutcome::failed);
+}
+
 TEST(OsCopyFile, CopiesOntoANewOrAnExistingFile) {
   TempDir dir;
   dir.write("list.lch", "current");

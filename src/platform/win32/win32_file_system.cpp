@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
+#include <optional>
 #include <vector>
 
 #include "common/text_encoding.h"
@@ -73,6 +75,19 @@ bool is_dot_or_dot_dot(const wchar_t* name) {
 OsError last_error() { return static_cast<OsError>(GetLastError()); }
 
 DWORD attributes_of(std::u16string_view path) { return GetFileAttributesW(win32_path(path).c_str()); }
+
+// Calls a Win32 function of the form f(capacity, buffer) -> length until the
+// buffer is large enough; empty when it fails.
+template <typename Call>
+std::u16string grown_string(Call call) {
+  std::vector<wchar_t> buffer(MAX_PATH);
+  for (;;) {
+    const DWORD length = call(static_cast<DWORD>(buffer.size()), buffer.data());
+    if (length == 0) return {};
+    if (length < buffer.size()) return std::u16string(as_char16(buffer.data()), length);
+    buffer.resize(length + 1);
+  }
+}
 
 class Win32ReadHandle : public ReadHandle {
  public:
@@ -216,13 +231,26 @@ class Win32FileSystem : public FileSystem {
   }
 
   // A folder cannot be locked with LockFileEx: the lock is on the first byte
-  // of a lock file in it, hidden, empty and left in place.
-  FolderLockAttempt lock_folder(std::u16string_view folder, std::u16string_view lock_file_name,
+  // of an empty file in the system's temporary folder named after the
+  // folder's volume and file index, so that every path to the folder (two
+  // drive letters, a short and a long name) meets the same lock, and the
+  // card itself holds nothing of it.
+  FolderLockAttempt lock_folder(std::u16string_view folder, std::u16string_view lock_name,
                                 int wait_ms) override {
+    const std::optional<FolderIdentity> identity = folder_identity(folder);
+    if (!identity) return {LockOutcome::failed, nullptr, last_error()};
+    const std::u16string temporary = grown_string(
+        [](DWORD capacity, wchar_t* buffer) { return GetTempPathW(capacity, buffer); });
+    if (temporary.empty()) return {LockOutcome::failed, nullptr, last_error()};
+    wchar_t name[64];
+    std::swprintf(name, 64, L"-%llx-%llx.lock", static_cast<unsigned long long>(identity->volume),
+                  static_cast<unsigned long long>(identity->index));
+    const std::u16string path =
+        join_path_w(temporary, std::u16string(lock_name) + as_char16(name));
     auto file = std::make_unique<Win32FolderLock>(
-        CreateFileW(win32_path(join_path_w(folder, lock_file_name)).c_str(),
-                    GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr));
+        CreateFileW(win32_path(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                    FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file->handle) return {LockOutcome::failed, nullptr, last_error()};
     const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(wait_ms);
     for (;;) {
@@ -236,19 +264,6 @@ class Win32FileSystem : public FileSystem {
     }
   }
 };
-
-// Calls a Win32 function of the form f(capacity, buffer) -> length until the
-// buffer is large enough; empty when it fails.
-template <typename Call>
-std::u16string grown_string(Call call) {
-  std::vector<wchar_t> buffer(MAX_PATH);
-  for (;;) {
-    const DWORD length = call(static_cast<DWORD>(buffer.size()), buffer.data());
-    if (length == 0) return {};
-    if (length < buffer.size()) return std::u16string(as_char16(buffer.data()), length);
-    buffer.resize(length + 1);
-  }
-}
 
 }  // namespace
 
