@@ -2,8 +2,10 @@
 # The scan on a cold card: a FAT32 card of COUNT images (bench/make_tree.py
 # --card: actual ROM sizes, about one in ten without "AB" at offset 0) in the
 # virtual machine of the vfat test, a fresh boot for each program, the card
-# never changed (its writes go to a throw-away overlay). For quorbel-cli and
-# the two floors of bench/cold_floor.cpp: the requests and bytes that the card
+# never changed (its writes go to a throw-away overlay). For quorbel-cli, the
+# two floors of bench/cold_floor.cpp and the FAT directory reader alone
+# (bench/cold_reader.cpp, every folder of the card from its device, as where
+# the system shows no 8.3 names): the requests and bytes that the card
 # was asked for (/sys/block/vda/stat), the card time of a card in a USB
 # reader (requests / 1500 + bytes / 20 MB/s) and the run's own time in the
 # virtual machine. With --throttled the card is also throttled to 1,500
@@ -20,11 +22,12 @@ throttled=
 if [ "${1:-}" = --throttled ]; then throttled=1; shift; fi
 counts=("${@:-5000}")
 cmake --preset static -DQUORBEL_BENCH=ON >/dev/null
-cmake --build --preset static -j "$(nproc)" --target quorbel-cli cold_floor >/dev/null
+cmake --build --preset static -j "$(nproc)" --target quorbel-cli cold_floor cold_reader >/dev/null
 work=build/static/cold-card
 mkdir -p "$work"
 cli=build/static/src/cli/quorbel-cli
 floor=build/static/bench/cold_floor
+reader=build/static/bench/cold_reader
 
 make_card() {
   local count=$1 card=$2 tree=$work/tree-$1
@@ -44,7 +47,7 @@ measure() {
   local card=$1 name=$2
   shift 2
   echo "$*" > "$work/cold-command"
-  vm_make_initramfs "$work/initramfs.cpio" bench/cold_card_vm.sh "$cli" "$floor" "$work/cold-command"
+  vm_make_initramfs "$work/initramfs.cpio" bench/cold_card_vm.sh "$cli" "$floor" "$reader" "$work/cold-command"
   VM_DRIVE_OPTIONS=snapshot=on${options:+,$options} \
     vm_boot "$work/initramfs.cpio" "$work/results.txt" "$work/console.txt" "$card"
   python3 - "$name" "$work/results.txt" <<'PY'
@@ -69,5 +72,8 @@ for count in "${counts[@]}"; do
     measure "$card" "floor (a) every read" cold_floor every-read /mnt/ROMS
     measure "$card" "floor (b) first MiB" cold_floor first-mib /mnt/ROMS
     measure "$card" "quorbel-cli" quorbel-cli --quiet --root /mnt
+    # What reading the 8.3 names from the card costs where the system shows
+    # none: every folder of the card, read by the FAT directory reader.
+    measure "$card" "FAT reader, all folders" cold_reader /dev/vda
   done
 done

@@ -2,11 +2,15 @@
 """Times the names round trip of quorbel-cli on a full list of 65,535 lines.
 
 One card folder with a romList.lch of 65,535 ROMs (one line each, 2,520 or so
-per section) and a VRAX.FAV of 64 favourites: `names export` to a file, `names
-import` of that file unedited (which writes nothing), and `names import` of a
-copy in which every name was edited (which lays the list out again and writes
-it and the favourites); the list and favourites are put back before each
-import. Medians of alternated runs, warm cache.
+per section), their images (empty files) and a VRAX.FAV of 64 favourites:
+`names export` to a file (each folder listed for the file column), `names
+import` of that file unedited (which writes nothing), `names import` of a copy
+in which every name was edited (which lays the list out again and writes it
+and the favourites), `names tidy` of the typed names (which lists the folder,
+tidies nothing and writes nothing) and `names tidy --all` (every name becomes
+its file's tidy name: the list and the favourites written); the list and
+favourites are put back before each step. Medians of alternated runs, warm
+cache.
 """
 import argparse
 import csv
@@ -33,6 +37,9 @@ def make_card(card):
                      "%s game number %d" % (letters[i % 26], i)) for i in range(COUNT)),
                    key=lambda line: line[0])
     favourites = [(path, section, 0, size, name) for section, size, path, name in lines[::1024]][:64]
+    os.makedirs(os.path.join(card, "ROMS"))
+    for _, _, path, _ in lines:
+        open(os.path.join(card, path.replace("\\", os.sep)), "wb").close()
     files = {"romList.lch": lf.encode_list(lines), "VRAX.FAV": lf.encode_favourites(favourites)}
     for name, data in files.items():
         with open(os.path.join(card, name), "wb") as f:
@@ -72,6 +79,8 @@ def main():
             ("export to a file", [cli, "names", "export", "--output", "out.csv"]),
             ("import unedited (writes nothing)", [cli, "names", "import", "names.csv"]),
             ("import, every name edited", [cli, "names", "import", "edited.csv"]),
+            ("tidy, typed names (writes nothing)", [cli, "names", "tidy"]),
+            ("tidy --all, every name changed", [cli, "names", "tidy", "--all"]),
         ]
         times = {name: [] for name, _ in steps}
         for _ in range(args.rounds):

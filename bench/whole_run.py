@@ -8,6 +8,11 @@ with each entry's status, directory-relative) and read_floor (the same plus
 cache. The table gives medians, the ratios to the floors, the peak resident
 memory of each run and the growth exponent from the smallest tree to the
 largest.
+
+With --dat, each tree also gets a DAT that knows every image
+(bench/make_dat.py), and the table compares runs that add every image to
+the list (--no-update-list) without and with it: the cost of reading the
+images whole and hashing them.
 """
 import argparse
 import math
@@ -62,6 +67,7 @@ def main():
     parser.add_argument("--work", required=True, help="folder for the trees and the table")
     parser.add_argument("--sizes", default="1024,8192,32768")
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--dat", action="store_true", help="also time runs with a DAT of every image")
     args = parser.parse_args()
 
     sizes = [int(s) for s in args.sizes.split(",")]
@@ -73,10 +79,17 @@ def main():
         "list floor": lambda root: [args.floor, "--list-only", root],
         "read floor": lambda root: [args.floor, root],
     }
+    if args.dat:
+        commands["new list"] = lambda root: [args.cli, "--quiet", "--no-update-list", "--root", root]
+        commands["new list --dat"] = lambda root: [args.cli, "--quiet", "--no-update-list", "--dat",
+                                                   root + ".dat", "--root", root]
     results = {}
     for n in sizes:
         root = os.path.join(args.work, "tree-%d" % n)
         ensure_tree(root, n)
+        if args.dat and not os.path.exists(root + ".dat"):
+            subprocess.run([sys.executable, os.path.join(HERE, "make_dat.py"), root, root + ".dat"],
+                           check=True)
         # The first run writes the old list that every timed run merges with.
         subprocess.run(commands["quorbel"](root), check=True, stdout=subprocess.DEVNULL)
         for name in commands:  # warm the cache
@@ -109,6 +122,15 @@ def main():
         for name in ("quorbel", "quorbel --no-signature"):
             exponent = math.log(results[hi][0][name] / results[lo][0][name]) / math.log(hi / lo)
             lines.append("growth exponent of %s from %d to %d images: %.2f" % (name, lo, hi, exponent))
+    if args.dat:
+        lines.append("")
+        lines.append("every image new to the list (--no-update-list), without and with a DAT that knows all:")
+        lines.append("%8s | %12s %12s %10s | %10s" % ("images", "no DAT ms", "DAT ms", "extra ms", "DAT KiB"))
+        for n in sizes:
+            med, peak = results[n]
+            lines.append("%8d | %12.1f %12.1f %10.1f | %10d" % (
+                n, med["new list"] * 1e3, med["new list --dat"] * 1e3,
+                (med["new list --dat"] - med["new list"]) * 1e3, peak["new list --dat"]))
     lines.append("")
     lines.append("targets: no-sig/find <= 1.5, quorbel/floor <= 1.5, exponent <= 1.1, peak <= 65536 KiB at 32768;")
     lines.append("at 32768: no-sig/list <= 1.2 and quorbel/floor <= 1.2 (the floors walk with directory-relative calls)")

@@ -40,4 +40,9 @@ std::string check_fat_volume(std::span<const std::uint8_t> data);
 // reason; what it reads, written as a ClrMamePro DAT, reads back the same.
 std::string check_dat_read(std::span<const std::uint8_t> data);
 
+// tidy_names on the lines after the first byte (which chooses the tag classes
+// kept): kept names stay, no tidy name is empty or over 95 bytes, and no two
+// names that differed become alike.
+std::string check_tidy_names(std::span<const std::uint8_t> data);
+
 }  // namespace quorbel::fuzz

@@ -10,4 +10,5 @@ set(QUORBEL_FUZZ_CHECK_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/names_import_check.cpp
   ${CMAKE_CURRENT_LIST_DIR}/romlist_read_check.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sample_list.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/text_check.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/text_check.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tidy_names_check.cpp)

@@ -10,17 +10,16 @@ namespace quorbel {
 inline constexpr char PROGRAM_NAME[] = "quorbel-cli";
 
 std::string cp1252_to_utf8(std::string_view bytes);
-// The same for a person at a terminal, with every control byte (below 0x20,
-// 0x7F, and the five bytes that Windows-1252 leaves unassigned, which would
-// be C1 controls) shown as an escape: \n, \t, \r, else \x and two lower-case
-// hex digits. A backslash is doubled only where it would read as the start of
-// an escape (before \, x, n, t, r or an escaped byte), so that the 8.3 path
-// ROMS\GAME.ROM shows as it is.
+// The same for a person at a terminal, every control shown as an escape
+// (visible_text).
 std::string cp1252_to_visible_utf8(std::string_view bytes);
+// A UTF-8 line of a log or a message that names a file, for a terminal
+// (visible_line).
+std::string visible_utf8(std::string_view text);
 
 // The bytes as they are, with nothing added.
 void write_text(std::FILE* stream, std::string_view text);
-// "quorbel-cli: " + message + newline.
+// "quorbel-cli: " + message (every control shown as an escape) + newline.
 void write_error(std::FILE* stream, std::string_view message);
 
 }  // namespace quorbel

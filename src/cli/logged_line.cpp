@@ -10,8 +10,10 @@ LoggedLine logged_line(const LogLine& line) {
 }
 
 std::string failure_message(const LoggedLine& line) {
-  if (line.kind == LogKind::volume_unreadable) return line.text;  // its reason in its text
-  if (line.kind != LogKind::cannot_write && line.kind != LogKind::cannot_read) return {};
+  // These lines give their reason in their text.
+  if (line.kind == LogKind::cannot_read || line.kind == LogKind::volume_unreadable)
+    return line.text;
+  if (line.kind != LogKind::cannot_write) return {};
   return line.reason.empty() ? line.text : line.text + ": " + line.reason;
 }
 

@@ -122,7 +122,7 @@ void write_import_text(std::FILE* out, std::FILE* err, int result, const NamesIm
   std::string text = changes_text(report.changes);
   for (const CsvRowNote& u : report.unknown)
     text += "not in the list (line " + std::to_string(u.line) + "): " + u.text + "\n";
-  for (const LoggedLine& line : log) text += line.text + "\n";
+  for (const LoggedLine& line : log) text += visible_utf8(line.text) + "\n";
   text += plural(report.changed, "name", "names") + " changed, " +
           std::to_string(report.unchanged) + " unchanged, " +
           plural(static_cast<int>(report.unknown.size()), "row", "rows") + " not in the list, " +

@@ -169,7 +169,7 @@ class RunSession {
     const bool printed = options_.quiet ? line.kind == LogKind::warning : !options_.json;
     if (printed) {
       progress_.clear();
-      write_text(console_.out, line.text + "\n");
+      write_text(console_.out, visible_utf8(line.text) + "\n");
       std::fflush(console_.out);
     }
     if (ends_the_run(line.kind)) ending_line_ = line;

@@ -37,6 +37,7 @@ std::string run_report_json(int exit_code, const std::string& error, std::option
       .field("list_written", report.list_written)
       .field("fav_written", report.fav_written)
       .field("warning_count", report.warning_count)
+      .field("unchecked_count", report.unchecked_count)
       .key("log");
   write_logged_lines(json, log);
   json.end_object();

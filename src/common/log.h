@@ -15,7 +15,7 @@ namespace quorbel {
 enum class LogKind {
   rejected,          // a ROM image the launcher cannot use
   skipped,           // a folder left out of the scan
-  cannot_read,       // a folder that could not be listed
+  cannot_read,       // a folder that could not be listed, an image that could not be read
   removed,           // a line of the old list whose ROM is gone
   unreadable_list,   // the old list could not be parsed and was ignored
   warning,           // a section over one of the launcher's limits
@@ -27,6 +27,8 @@ enum class LogKind {
   nothing_written,   // the run ends: the old list was kept rather than emptied or lost
   would_stop,        // a preview: the same run for real would keep the old list or ask first
   volume_unreadable,  // the 8.3 names of a FAT volume could not be read from it
+  oversized,         // an image larger than the list can say, listed at its limit
+  not_looked_at,     // lines of the old list kept as they are: their images were not looked at
   card_busy,         // the run ends: another run is writing the same card
   restored,          // a file that an interrupted run left broken was put back
 };

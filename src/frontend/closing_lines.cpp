@@ -25,6 +25,8 @@ std::vector<std::u16string> closing_lines(const UiStrings& strings, const BuildR
   lines.push_back(format_line(strings[TEXT_SUMMARY], report.roms_found, report.list_entries,
                               report.new_count, report.removed_count, report.kept_count,
                               report.rejected_count));
+  if (report.unchecked_count != 0)
+    lines.push_back(format_line(extra_text(strings, EXTRA_UNCHECKED_LINES), report.unchecked_count));
   if (!favourites_failure.empty()) {
     // Whole: a cut would lose the file's name or the reason.
     lines.push_back(extra_text(strings, EXTRA_FAVOURITES_NOT_WRITTEN) +

@@ -10,7 +10,8 @@
 
 namespace quorbel {
 
-// Entry 14 with the six counts, entry 17 when a favourites count is not 0,
+// Entry 14 with the six counts, the unchecked lines when there are any,
+// entry 17 when a favourites count is not 0,
 // then entry 15 for a preview or entry 16; each formatted as in a 400-unit
 // buffer. When the favourites could not be written (favourites_failure, the
 // failure with its reason, is not empty), "VRAX.FAV not written: " and the

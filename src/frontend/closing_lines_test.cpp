@@ -55,6 +55,21 @@ TEST(ClosingLines, SummaryFavouritesAndLastLine) {
   }
 }
 
+// Lines kept as they were, their ROMs not looked at, are said after the summary.
+TEST(ClosingLines, LinesKeptUncheckedFollowTheSummary) {
+  BuildReport report = report_of(1, 4, 1, 0, 0, 0, 2, 0);
+  report.unchecked_count = 3;
+  EXPECT_EQ(closing_lines(UI_STRINGS_ENGLISH, report, false),
+            (std::vector<std::u16string>{
+                u"1 ROM found, 4 list entries (1 new, 0 removed, 0 kept), 0 rejected.",
+                u"Lines of the old list kept as they were (their ROMs lie outside the folder "
+                u"scanned or could not be read): 3.",
+                u"VRAX.FAV: 2 kept, 0 removed.", u"romList.lch written."}));
+  EXPECT_EQ(closing_lines(UI_STRINGS_FRENCH, report, true)[1],
+            u"Lignes de l'ancienne liste conserv\u00e9es telles quelles (leurs ROM sont hors du "
+            u"dossier analys\u00e9 ou n'ont pas pu \u00eatre lues) : 3.");
+}
+
 TEST(ClosingLines, FavouritesNotWrittenStandsForTheirCounts) {
   const std::u16string failure =
       u"cannot write /card/VRAX.FAV.tmp: " + std::u16string(500, u'x');  // past 400 units

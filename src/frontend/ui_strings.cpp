@@ -64,6 +64,8 @@ const char16_t* const EXTRA_ENGLISH[EXTRA_TEXT_COUNT] = {
     u"Nothing written: romList.lch stays as it was.",
     u"VRAX.FAV not written: ",
     u"Tidy the names of new ROMs",
+    u"Lines of the old list kept as they were (their ROMs lie outside the folder scanned or could "
+    u"not be read): %d.",
     u"The names typed into the list cannot be read from %ls (%ls): writing the new list "
     u"would lose them (an old list goes to romList.lch.bak, replacing the older copy).\r\n\r\n"
     u"Write the new list anyway?",
@@ -83,6 +85,8 @@ const char16_t* const EXTRA_FRENCH[EXTRA_TEXT_COUNT] = {
     u"Rien n'a été écrit : romList.lch reste tel qu'il était.",
     u"VRAX.FAV non écrit : ",
     u"Nettoyer les noms des nouvelles ROM",
+    u"Lignes de l'ancienne liste conservées telles quelles (leurs ROM sont hors du dossier "
+    u"analysé ou n'ont pas pu être lues) : %d.",
     u"Les noms saisis dans la liste ne peuvent pas être lus dans %ls (%ls) : écrire la "
     u"nouvelle liste les perdrait (une ancienne liste va dans romList.lch.bak, à la place de "
     u"la copie précédente).\r\n\r\nÉcrire quand même la nouvelle liste ?",

@@ -65,6 +65,9 @@ struct BuildReport {
   int list_written = 0;
   int fav_written = 0;
   int warning_count = 0;
+  // Lines of the old list kept as they were, their images not looked at:
+  // outside the folder scanned, or there but not readable.
+  int unchecked_count = 0;
 };
 
 // A text field of the request up to its NUL, or the whole field when the

@@ -137,6 +137,7 @@ int build_rom_list(const BuildRequest& request, BuildReport& report, const LogSi
     namer.emplace(*request.dat_names, paths_named_by_old_list(request, fs));
     context.namer = &*namer;
   }
+  context.coverage.set_scanned_folder(folder.short_prefix, context.options.subfolders);
   scan_folder(context, folder.path, folder.short_prefix, folder.long_prefix, 0);
   report.roms_found = static_cast<int>(table.count());
   report.rejected_count = context.rejected_count;
@@ -144,7 +145,7 @@ int build_rom_list(const BuildRequest& request, BuildReport& report, const LogSi
     log_printf(sink, {LogKind::cancelled}, "cancelled");
     return BUILD_CANCELLED;
   }
-  return merge_and_write(request, table, sink, report, fs, cancel_check);
+  return merge_and_write(request, table, sink, report, fs, context.coverage, cancel_check);
 }
 
 }  // namespace quorbel

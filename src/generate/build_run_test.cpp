@@ -286,6 +286,8 @@ TEST_F(RealFolderRun, FolderNamesOutsideWindows1252ResolveToTheirOwnFolder) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.rom);
     log.lines.clear();
+    // Each run on its own: a list left by the other would keep its line.
+    stdfs::remove(dir.path() / "romList.lch");
     const std::u16string wide = utf8_to_wide(c.folder);
     const auto entry = std::find_if(listing.entries.begin(), listing.entries.end(),
                                     [&](const DirEntry& e) { return e.full_path.ends_with(wide); });
@@ -327,6 +329,133 @@ class MemoryRun : public ::testing::Test {
   CollectedLog log;
   BuildReport report;
 };
+
+// A line goes only when its image is gone: an image or folder that is there
+// but cannot be read, and whatever lies outside the folder scanned, keeps its
+// line with its typed name, and its favourite.
+struct NotGoneCase {
+  const char* name;
+  std::string line_path;  // the old list's second line, a favourite too
+  std::function<void(MemoryFileSystem&, BuildRequest&)> arrange;
+  bool kept;
+  std::vector<std::string> log;
+};
+
+void PrintTo(const NotGoneCase& c, std::ostream* os) { *os << c.name; }
+
+class NotGone : public MemoryRun, public ::testing::WithParamInterface<NotGoneCase> {};
+
+TEST_P(NotGone, KeepsTheLineOfAnImageThatIsThere) {
+  const NotGoneCase& c = GetParam();
+  fs.add_file(u"/card/romList.lch", list_file({{26, "ROMS\\ZAP.ROM", 1, "Zap typed"},
+                                               {20, c.line_path, 3, "The typed name"}}));
+  const std::string favourites = testing::favourites_file(
+      {}, {{c.line_path, 3, 20, 0, "The typed name"}, {"ROMS\\ZAP.ROM", 1, 26, 0, "Zap typed"}});
+  fs.add_file(u"/card/VRAX.FAV", favourites);
+  BuildRequest request = request_for("/card", "ROMS");
+  c.arrange(fs, request);
+
+  ASSERT_EQ(run(request), BUILD_OK);
+  EXPECT_EQ(log.lines, c.log);
+  RomTable written;
+  const std::string list = fs.contents(u"/card/romList.lch").value_or("");
+  ASSERT_EQ(read_rom_list(reinterpret_cast<const std::uint8_t*>(list.data()), list.size(), written),
+            ROMLIST_OK);
+  std::map<std::string, std::string> names;
+  for (const RomEntry& e : written.entries) names[e.short_path] = e.display_name;
+  std::map<std::string, std::string> expected = {{"ROMS\\ZAP.ROM", "Zap typed"}};
+  if (c.kept) expected[c.line_path] = "The typed name";
+  EXPECT_EQ(names, expected);
+  EXPECT_EQ(report.removed_count, c.kept ? 0 : 1);
+  EXPECT_EQ(report.unchecked_count, c.kept ? 1 : 0);
+  EXPECT_EQ(report.fav_kept, c.kept ? 2 : 1);
+  EXPECT_EQ(report.fav_removed, c.kept ? 0 : 1);
+}
+
+const std::string UNREAD_LINE = "kept as they are (not looked at): 1 line of ROMs that could not be read";
+const std::string LOCKED_LINE =
+    "rejected (cannot read: " + os_error_text(testing::MEMORY_FAILURE) + "): ROMS\\LOCKED.ROM";
+const std::string OUTSIDE_LINE = "kept as they are (not looked at): 1 line outside the folder scanned";
+
+INSTANTIATE_TEST_SUITE_P(
+    , NotGone,
+    ::testing::Values(
+        NotGoneCase{"ImageCannotBeOpened", "ROMS\\LOCKED.ROM",
+                    [](MemoryFileSystem& fs, BuildRequest&) {
+                      fs.add_file(u"/card/ROMS/LOCKED.ROM", IMAGE);
+                      fs.fail(Op::open_read, u"/card/ROMS/LOCKED.ROM");
+                    },
+                    true, {LOCKED_LINE, UNREAD_LINE}},
+        NotGoneCase{"ImageStatusUnknown", "ROMS\\LOCKED.ROM",
+                    [](MemoryFileSystem& fs, BuildRequest& request) {
+                      request.opt_check_signature = 0;
+                      fs.add_file(u"/card/ROMS/LOCKED.ROM", IMAGE);
+                      fs.fail(Op::status, u"/card/ROMS/LOCKED.ROM");
+                    },
+                    true, {LOCKED_LINE, UNREAD_LINE}},
+        NotGoneCase{"FolderCannotBeListed", "ROMS\\SUB\\S.ROM",
+                    [](MemoryFileSystem& fs, BuildRequest&) {
+                      fs.add_file(u"/card/ROMS/SUB/S.ROM", IMAGE);
+                      fs.fail(Op::list, u"/card/ROMS/SUB");
+                    },
+                    true,
+                    {"cannot read folder (" + os_error_text(testing::MEMORY_FAILURE) +
+                         "): ROMS\\SUB",
+                     UNREAD_LINE}},
+        NotGoneCase{"OutsideTheFolderScanned", "OTHER\\X.ROM",
+                    [](MemoryFileSystem&, BuildRequest&) {}, true, {OUTSIDE_LINE}},
+        NotGoneCase{"SubFolderNotEntered", "ROMS\\SUB\\S.ROM",
+                    [](MemoryFileSystem& fs, BuildRequest& request) {
+                      request.opt_subfolders = 0;
+                      fs.add_file(u"/card/ROMS/SUB/S.ROM", IMAGE);
+                    },
+                    true, {OUTSIDE_LINE}},
+        // Where the scan looked and found nothing, the image is gone.
+        NotGoneCase{"Gone", "ROMS\\GONE.ROM", [](MemoryFileSystem&, BuildRequest&) {}, false,
+                    {"removed from list: ROMS\\GONE.ROM"}},
+        NotGoneCase{"FolderGone", "ROMS\\SUB\\S.ROM", [](MemoryFileSystem&, BuildRequest&) {},
+                    false, {"removed from list: ROMS\\SUB\\S.ROM"}},
+        // An image the scan read and refused is no longer a ROM of the list.
+        NotGoneCase{"NotAPlainFile", "ROMS\\PIPE.ROM",
+                    [](MemoryFileSystem& fs, BuildRequest&) { fs.add_special(u"/card/ROMS/PIPE.ROM"); },
+                    false,
+                    {"rejected (not a regular file): ROMS\\PIPE.ROM",
+                     "removed from list: ROMS\\PIPE.ROM"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Without opt_update_list the names go, but a run that would keep none of the
+// old list's ROMs still asks first, and No leaves the list and the
+// favourites as they are.
+TEST_F(MemoryRun, WithoutUpdatingTheListTheGuardStillProtectsTheListAndFavourites) {
+  fs.remove(u"/card/ROMS/zap.rom");
+  const std::string old = list_file({{26, "ROMS\\ZAP.ROM", 1, "Zap typed"}});
+  const std::string favourites =
+      testing::favourites_file({}, {{"ROMS\\ZAP.ROM", 1, 26, 0, "Zap typed"}});
+  fs.add_file(u"/card/romList.lch", old);
+  fs.add_file(u"/card/VRAX.FAV", favourites);
+  BuildRequest request = request_for("/card", "ROMS");
+  request.opt_update_list = 0;
+  std::vector<int> asked;
+  request.confirm_removing_every_line = [&](int lines) {
+    asked.push_back(lines);
+    return false;
+  };
+  EXPECT_EQ(run(request), BUILD_OLD_LIST_KEPT);
+  EXPECT_EQ(asked, std::vector<int>{1});
+  EXPECT_EQ(log.lines, std::vector<std::string>{
+                           "nothing written: the run would remove every line of romList.lch (1 in all)"});
+  EXPECT_EQ(fs.contents(u"/card/romList.lch"), old);
+  EXPECT_EQ(fs.contents(u"/card/VRAX.FAV"), favourites);
+  EXPECT_EQ(fs.calls(Op::write_open), 0);
+
+  // With one of its ROMs still there, the list is rebuilt without asking.
+  fs.add_file(u"/card/ROMS/zap.rom", IMAGE);
+  asked.clear();
+  EXPECT_EQ(run(request), BUILD_OK);
+  EXPECT_TRUE(asked.empty());
+  EXPECT_EQ(report.new_count, 1);
+  EXPECT_EQ(report.kept_count, 0);
+}
 
 struct ResultCase {
   const char* name;

@@ -1,5 +1,6 @@
 #include "generate/merge_and_write.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -21,12 +22,14 @@ namespace quorbel {
 namespace {
 
 // Takes the display names of the entries that the old list holds over and
-// counts new and kept entries; then counts and logs the old entries that no
-// new entry matched. The old entries are distinct paths, so an old entry is
-// still listed exactly when some new entry found it, and one index serves
-// both directions.
-void merge_old_entries(RomTable& table, const RomTable& old_entries, const LogSink& sink,
-                       BuildReport& report) {
+// counts new and kept entries; then the old entries that no new entry
+// matched: gone where the scan looked (counted and logged), kept as they are
+// where it did not (returned, for the table once its new names are made).
+// The old entries are distinct paths, so an old entry is still listed exactly
+// when some new entry found it, and one index serves both directions.
+std::vector<RomEntry> merge_old_entries(RomTable& table, const RomTable& old_entries,
+                                        const ScanCoverage& coverage, const LogSink& sink,
+                                        BuildReport& report) {
   const PathIndex old_index(old_entries);
   std::vector<bool> still_listed(old_entries.count(), false);
   for (RomEntry& entry : table.entries) {
@@ -40,18 +43,44 @@ void merge_old_entries(RomTable& table, const RomTable& old_entries, const LogSi
     still_listed[static_cast<std::size_t>(old)] = true;
     ++report.kept_count;
   }
+  std::vector<RomEntry> unchecked;
+  int outside = 0;
+  int unread = 0;
   for (std::size_t i = 0; i < old_entries.count(); ++i) {
     if (still_listed[i]) continue;
+    const RomEntry& old = old_entries.entries[i];
+    if (!coverage.looked_at(old.short_path)) {
+      ++(coverage.inside_scanned_folder(old.short_path) ? unread : outside);
+      unchecked.push_back(old);
+      continue;
+    }
     ++report.removed_count;
-    const char* path = old_entries.entries[i].short_path;
-    log_printf(sink, {LogKind::removed, path}, "removed from list: %s", path);
+    log_printf(sink, {LogKind::removed, old.short_path}, "removed from list: %s", old.short_path);
   }
+  report.unchecked_count = outside + unread;
+  if (outside != 0)
+    log_printf(sink, {LogKind::not_looked_at},
+               "kept as they are (not looked at): %d %s outside the folder scanned", outside,
+               outside == 1 ? "line" : "lines");
+  if (unread != 0)
+    log_printf(sink, {LogKind::not_looked_at},
+               "kept as they are (not looked at): %d %s of ROMs that could not be read", unread,
+               unread == 1 ? "line" : "lines");
+  return unchecked;
 }
 
-// A run that keeps none of the old list's lines would lose every name typed
-// into it.
-bool removes_every_line(const RomTable& old_entries, const BuildReport& report) {
-  return old_entries.count() != 0 && report.kept_count == 0;
+// Whether the new table keeps a ROM of the old list, by its path.
+bool keeps_an_old_rom(const RomTable& table, const RomTable& old_entries) {
+  const PathIndex old_index(old_entries);
+  return std::any_of(table.entries.begin(), table.entries.end(),
+                     [&](const RomEntry& entry) { return old_index.find(short_path_of(entry)) >= 0; });
+}
+
+// A run that keeps none of the old list's ROMs would lose every name typed
+// into it (and the favourites that point at them). Also without
+// opt_update_list: the names go then, but not every ROM.
+bool removes_every_line(const RomTable& old_entries, const RomTable& table) {
+  return old_entries.count() != 0 && !keeps_an_old_rom(table, old_entries);
 }
 
 int old_line_count(const ProgramFile& list) {
@@ -60,9 +89,9 @@ int old_line_count(const ProgramFile& list) {
 
 // Whether a run that would empty the old list of every line it has may go on.
 bool may_remove_every_line(const BuildRequest& request, const ProgramFile& list,
-                           const RomTable& old_entries, const BuildReport& report,
+                           const RomTable& old_entries, const RomTable& table,
                            const LogSink& sink) {
-  if (!removes_every_line(old_entries, report) || !request.confirm_removing_every_line)
+  if (!removes_every_line(old_entries, table) || !request.confirm_removing_every_line)
     return true;
   const int old_lines = old_line_count(list);
   if (request.confirm_removing_every_line(old_lines)) return true;
@@ -141,8 +170,8 @@ bool may_lose_names(const BuildRequest& request, const NamesProblem& problem, co
 bool read_old_entries(const BuildRequest& request, std::string_view program_dir,
                       const ProgramFile& list, RomTable& old_entries, const LogSink& sink,
                       FileSystem& fs) {
-  if (!request.opt_update_list) return true;  // its names are given up
   std::optional<NamesProblem> problem = list_problem(list, old_entries);
+  if (!request.opt_update_list) return true;  // its names are given up
   if (!problem) {
     if (request.opt_preview) return true;
     const std::optional<NamesProblem> backup = backup_problem(program_dir, list, fs);
@@ -157,9 +186,9 @@ bool read_old_entries(const BuildRequest& request, std::string_view program_dir,
 
 // A preview asks nobody, but says where the same run for real would stop.
 void say_where_a_real_run_stops(const BuildRequest& request, const ProgramFile& list,
-                                const RomTable& old_entries, const BuildReport& report,
+                                const RomTable& old_entries, const RomTable& table,
                                 const LogSink& sink) {
-  if (!removes_every_line(old_entries, report) || !request.confirm_removing_every_line) return;
+  if (!removes_every_line(old_entries, table) || !request.confirm_removing_every_line) return;
   const std::string named = utf8_to_cp1252(list.name);
   char reason[LOG_BUFFER_SIZE];
   format_bounded(reason, sizeof reason, "the run would remove every line of %s (%d in all)",
@@ -170,7 +199,8 @@ void say_where_a_real_run_stops(const BuildRequest& request, const ProgramFile& 
 }  // namespace
 
 int merge_and_write(const BuildRequest& request, RomTable& table, const LogSink& sink,
-                    BuildReport& report, FileSystem& fs, const CancelCheck& cancel_check) {
+                    BuildReport& report, FileSystem& fs, const ScanCoverage& coverage,
+                    const CancelCheck& cancel_check) {
   const std::string_view program_dir = request_text(request.program_dir);
   // Held from before the old list is read until the last file is replaced.
   std::unique_ptr<FolderLock> lock;
@@ -180,17 +210,25 @@ int merge_and_write(const BuildRequest& request, RomTable& table, const LogSink&
   if (!request.opt_preview) restore_interrupted_files(program_dir, files, sink, fs);
   const ProgramFile& list = files.list;
 
+  // Without opt_update_list the old list only tells the guard what it holds.
   RomTable old_entries;
   if (!read_old_entries(request, program_dir, list, old_entries, sink, fs))
     return BUILD_OLD_LIST_KEPT;
-  merge_old_entries(table, old_entries, sink, report);
-  if (request.opt_tidy_names) tidy_new_names(table, old_entries, request.tidy_keep_tags);
+  // Without opt_update_list no name is taken over and no line kept unchecked.
+  const RomTable none;
+  const RomTable& merged = request.opt_update_list ? old_entries : none;
+  const std::vector<RomEntry> unchecked = merge_old_entries(table, merged, coverage, sink, report);
+  if (request.opt_tidy_names) tidy_new_names(table, merged, request.tidy_keep_tags);
+  for (RomEntry entry : unchecked) {
+    entry.scan_index = static_cast<int>(table.count());
+    push_rom_entry(table, entry);
+  }
 
   const int result = publish_list(request, files, table, sink, report, fs, [&] {
-    return may_remove_every_line(request, list, old_entries, report, sink);
+    return may_remove_every_line(request, list, old_entries, table, sink);
   }, cancel_check);
   if (result == BUILD_OK && request.opt_preview)
-    say_where_a_real_run_stops(request, list, old_entries, report, sink);
+    say_where_a_real_run_stops(request, list, old_entries, table, sink);
   return result;
 }
 

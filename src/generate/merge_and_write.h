@@ -10,16 +10,19 @@
 #include "generate/program_files.h"
 #include "generate/section_limits.h"
 #include "platform/file_system.h"
+#include "scan/scan_coverage.h"
 
 namespace quorbel {
 
 // 0, BUILD_TOO_MANY_ENTRIES, BUILD_OLD_LIST_KEPT, BUILD_WRITE_FAILED, BUILD_CARD_BUSY or
-// BUILD_CANCELLED. May replace the display
-// names of table's entries with those of the old list.
-// cancel_check, when given, is asked before the first write and between the
-// list and the favourites: a file under way is always finished.
+// BUILD_CANCELLED. May replace the display names of table's entries with
+// those of the old list, and adds the old lines that the scan did not look
+// at (coverage; by default it looked everywhere) as they are. cancel_check,
+// when given, is asked before the first write and between the list and the
+// favourites: a file under way is always finished.
 int merge_and_write(const BuildRequest& request, RomTable& table, const LogSink& sink,
-                    BuildReport& report, FileSystem& fs, const CancelCheck& cancel_check = {});
+                    BuildReport& report, FileSystem& fs, const ScanCoverage& coverage = {},
+                    const CancelCheck& cancel_check = {});
 
 // Every change to the list ends here, once the table's names are final: the
 // lines made with opt_short_initial and put in list order, the section limits

@@ -535,7 +535,10 @@ TEST_P(EmptyingGuardQuiet, IsNotAskedWhereNoTypedNameIsLost) {
   switch (GetParam()) {
     case NoLoss::one_line_kept: add("R\\GONE2.ROM", "x"); break;
     case NoLoss::preview: request.opt_preview = 1; break;
-    case NoLoss::old_list_not_merged: request.opt_update_list = 0; break;
+    case NoLoss::old_list_not_merged:
+      request.opt_update_list = 0;
+      add("R\\GONE2.ROM", "x");
+      break;
     case NoLoss::old_list_of_no_line: fs.add_file(in_program_dir("romList.lch"), list_file({})); break;
     case NoLoss::unreadable: fs.add_file(in_program_dir("romList.lch"), "damaged"); break;
   }

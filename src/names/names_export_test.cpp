@@ -28,8 +28,9 @@ TEST(NamesCsv, TheFileColumnNamesEachFileAsTheSystemSpellsIt) {
                                    {"ROMS\\GONE.ROM", "Gone", 8},
                                    {"ROMS\\ELAN.ROM", "Elan", 8}});
   std::vector<LineFile> files(3);
-  files[0] = {true, "Konami, \"Metal Gear\".rom", u"Konami, \"Metal Gear\".rom"};
-  files[2] = {true, "?lan.rom", u"\u00C9lan \u0416.rom"};  // Windows-1252 has no Zhe
+  files[0].found = files[2].found = true;
+  files[0].wide_name = u"Konami, \"Metal Gear\".rom";
+  files[2].wide_name = u"\u00C9lan \u0416.rom";  // Windows-1252 has no Zhe
   const std::string csv = names_csv(table, files);
   EXPECT_NE(csv.find("ROMS\\KONAMI~1.ROM,16,KONAMI~1.ROM,\"Konami, \"\"Metal Gear\"\".rom\"\r\n"),
             std::string::npos);

@@ -15,6 +15,10 @@
 
 namespace quorbel {
 
+// Why an operation of the OS failed, in the system's own code: errno on POSIX,
+// GetLastError on Windows; 0 when the system gave none.
+using OsError = int;
+
 // One entry of a folder as the file system gives it.
 struct FoundEntry {
   std::u16string long_name;
@@ -25,7 +29,13 @@ struct FoundEntry {
   // exactly: the entry must not be listed under a guess of them.
   bool alternate_name_inexact = false;
   bool is_directory = false;      // a link counts as what it points to
-  std::uint64_t size = 0;         // a dangling link is a file of size 0
+  // Neither a plain file nor a folder: a pipe, a socket, a device, or a link
+  // that leads nowhere. Never an image to read.
+  bool is_special = false;
+  std::uint64_t size = 0;
+  // The entry is there, but the system would not tell what it is (size and
+  // kind unknown): why. 0 when it did.
+  OsError status_error = 0;
 };
 
 enum class PathKind { missing, file, directory };
@@ -44,6 +54,8 @@ class ReadHandle {
   virtual ~ReadHandle() = default;
   // Bytes read at offset (fewer at the end of the file), or -1.
   virtual int read_at(std::int64_t offset, void* buffer, int length) = 0;
+  // Why the last read_at gave -1; 0 when the system gave no reason.
+  virtual OsError read_error() const { return 0; }
   // The file's size, or -1.
   virtual std::int64_t size() = 0;
   // A hint that the bytes from offset on will be read soon, here and there,
@@ -60,17 +72,16 @@ class FolderHandle {
  public:
   virtual ~FolderHandle() = default;
   // As FileSystem::list_folder, for this folder.
-  virtual bool list(std::vector<FoundEntry>& out) = 0;
-  // The entry of that name; null when it cannot be opened.
-  virtual std::unique_ptr<ReadHandle> open_shared_read(std::u16string_view name) = 0;
-  virtual std::unique_ptr<FolderHandle> open_folder(std::u16string_view name) = 0;
+  virtual bool list(std::vector<FoundEntry>& out, OsError* error = nullptr) = 0;
+  // The entry of that name; null when it cannot be opened (error, when
+  // given, then says why).
+  virtual std::unique_ptr<ReadHandle> open_shared_read(std::u16string_view name,
+                                                       OsError* error = nullptr) = 0;
+  virtual std::unique_ptr<FolderHandle> open_folder(std::u16string_view name,
+                                                    OsError* error = nullptr) = 0;
   // What identifies this folder, or nothing.
   virtual std::optional<FolderIdentity> identity() = 0;
 };
-
-// Why an operation of the OS failed, in the system's own code: errno on POSIX,
-// GetLastError on Windows; 0 when the system gave none.
-using OsError = int;
 
 // Whether the code says that nothing is at the path (or on the way to it).
 bool is_not_found(OsError error);
@@ -138,22 +149,22 @@ class FileSystem {
 
   // Appends the folder's entries in the order the file system gives them,
   // without "." and "..". False when the folder cannot be opened (nothing is
-  // appended then); an error after the first entry ends the listing quietly.
-  virtual bool list_folder(std::u16string_view folder, std::vector<FoundEntry>& out) = 0;
+  // appended then; error, when given, says why); an error after the first
+  // entry ends the listing quietly.
+  virtual bool list_folder(std::u16string_view folder, std::vector<FoundEntry>& out,
+                           OsError* error = nullptr) = 0;
   virtual PathKind path_kind(std::u16string_view path) = 0;
   // Identity of the folder at path (links followed), or nothing.
   virtual std::optional<FolderIdentity> folder_identity(std::u16string_view path) = 0;
   // Null when the file cannot be opened; error, when given, then says why.
   virtual std::unique_ptr<ReadHandle> open_shared_read(std::u16string_view path,
                                                        OsError* error = nullptr) = 0;
-  // The folder at path (links followed), or null when there is none. This
-  // one reaches every entry through its full path, with the calls above.
-  virtual std::unique_ptr<FolderHandle> open_folder(std::u16string_view path);
-  // Creates path anew and writes the bytes through to the disk. Whatever an
-  // earlier run left at path is removed first, never followed (a link goes,
-  // the file it points at stays as it is), and the file is then created
-  // exclusively. On POSIX the new file takes the permissions of the file at
-  // mode_of when there is one. A write that fails removes its file again.
+  // The folder at path (links followed), or null when there is none (error,
+  // when given, says why). This one reaches every entry through its full
+  // path, with the calls above.
+  virtual std::unique_ptr<FolderHandle> open_folder(std::u16string_view path,
+                                                    OsError* error = nullptr);
+  // Creates or truncates path and writes the bytes through to the disk.
   virtual WriteResult write_file(std::u16string_view path, const std::uint8_t* data,
                                  std::size_t size, std::u16string_view mode_of = {}) = 0;
   // Copies a file onto `to`, replacing a file of that name; on POSIX the copy

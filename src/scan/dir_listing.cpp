@@ -84,7 +84,9 @@ void add_entries(std::u16string_view folder, const std::vector<FoundEntry>& foun
         item.alternate_name_inexact || item.alternate_name.size() >= sizeof entry.short_name;
     if (!entry.short_name_inexact) make_short_name(item.long_name, item.alternate_name, entry.short_name);
     entry.is_directory = item.is_directory;
+    entry.is_special = item.is_special;
     entry.size = item.size;
+    entry.status_error = item.status_error;
     entry.full_path = join_path_w(folder, item.long_name);
     entry.name_start = entry.full_path.size() - item.long_name.size();
   }
@@ -92,16 +94,17 @@ void add_entries(std::u16string_view folder, const std::vector<FoundEntry>& foun
 
 }  // namespace
 
-bool list_folder(std::u16string_view folder, DirListing& listing, FileSystem& fs) {
+bool list_folder(std::u16string_view folder, DirListing& listing, FileSystem& fs, OsError* error) {
   std::vector<FoundEntry> found;
-  if (!fs.list_folder(folder, found)) return false;
+  if (!fs.list_folder(folder, found, error)) return false;
   add_entries(folder, found, listing);
   return true;
 }
 
-bool list_folder(FolderHandle& handle, std::u16string_view folder, DirListing& listing) {
+bool list_folder(FolderHandle& handle, std::u16string_view folder, DirListing& listing,
+                 OsError* error) {
   std::vector<FoundEntry> found;
-  if (!handle.list(found)) return false;
+  if (!handle.list(found, error)) return false;
   add_entries(folder, found, listing);
   return true;
 }

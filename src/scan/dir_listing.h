@@ -17,7 +17,9 @@ struct DirEntry {
   bool short_name_inexact = false;
   char long_name[296] = {};  // Windows-1252, "?" for what has no form there
   bool is_directory = false;
+  bool is_special = false;   // neither a plain file nor a folder
   std::uint64_t size = 0;
+  OsError status_error = 0;  // there, but what it is could not be told: why
   std::u16string full_path;  // the name exactly as the file system gave it
   std::size_t name_start = 0;  // where that name begins in full_path
 
@@ -39,11 +41,13 @@ struct DirListing {
 void make_short_name(std::u16string_view long_name, std::string_view alternate_name,
                      char (&short_name)[16]);
 
-// True when the folder could be opened; false (listing unchanged) when not.
+// True when the folder could be opened; false (listing unchanged, error,
+// when given, saying why) when not.
 bool list_folder(std::u16string_view folder, DirListing& listing,
-                 FileSystem& fs = os_file_system());
+                 FileSystem& fs = os_file_system(), OsError* error = nullptr);
 // The same for a folder already open (folder is its full path).
-bool list_folder(FolderHandle& handle, std::u16string_view folder, DirListing& listing);
+bool list_folder(FolderHandle& handle, std::u16string_view folder, DirListing& listing,
+                 OsError* error = nullptr);
 // Index of the first entry of the wanted kind that name (UTF-8) names, ASCII
 // case ignored, -1 when none: its long name as the file system gave it, or
 // its 8.3 name as the ANSI code page reads. Never a lossy form of either, so

@@ -22,6 +22,7 @@ constexpr std::size_t MAX_SHORT_PATH = sizeof(RomEntry::short_path) - 1;
 // every 64th record.
 constexpr int CANCEL_PACING_MASK = 63;
 
+// The list keeps a size in 16 bits; a larger image is listed at the most.
 constexpr std::uint64_t MAX_SIZE_KIB = 65535;
 
 // prefix, "\" unless the prefix is empty, then name; cut to the buffer.
@@ -44,9 +45,20 @@ bool has_rom_extension(const char* long_name) {
   return dot != nullptr && equals_ignoring_ascii_case(dot, ".rom");
 }
 
-int size_in_kib(std::uint64_t size) {
-  const std::uint64_t kib = size / 1024 + (size % 1024 != 0 ? 1 : 0);
-  return static_cast<int>(std::min(kib, MAX_SIZE_KIB));
+std::uint64_t size_in_kib(std::uint64_t size) { return size / 1024 + (size % 1024 != 0 ? 1 : 0); }
+
+// "cannot read" and the system's words, or "cannot read" alone.
+std::string cannot_read_reason(OsError error) { return with_os_reason("cannot read", error); }
+
+// An image that is there but could not be read: rejected, and its line in the
+// old list, which the scan cannot speak for, stays.
+void reject_unreadable(ScanContext& context, const LogSink& log, const char* long_path,
+                       const char* short_path, OsError error) {
+  ++context.rejected_count;
+  context.coverage.add_unseen(short_path);
+  const std::string reason = cannot_read_reason(error);
+  log_printf(log, {LogKind::cannot_read, long_path, os_error_text(error)}, "rejected (%s): %s",
+             reason.c_str(), long_path);
 }
 
 // Chunks in which an image is read whole; the first holds every place of the
@@ -81,24 +93,48 @@ void scan_file(ScanContext& context, const LogSink& log, FolderHandle& folder, c
                "rejected (8.3 path longer than 31): %s", long_path);
     return;
   }
+  if (entry.status_error != 0) {
+    reject_unreadable(context, log, named(), short_path, entry.status_error);
+    return;
+  }
+  if (entry.is_special) {
+    ++context.rejected_count;
+    log_printf(log, {LogKind::rejected, named(), "not a regular file"},
+               "rejected (not a regular file): %s", long_path);
+    return;
+  }
   std::optional<WholeImage> whole;
   if (context.namer != nullptr && context.namer->wants(short_path, entry.size)) {
-    const std::unique_ptr<ReadHandle> file = folder.open_shared_read(entry.wide_name());
-    whole = file ? read_whole_image(*context.namer, *file, entry.size) : WholeImage{};
+    OsError error = 0;
+    const std::unique_ptr<ReadHandle> file = folder.open_shared_read(entry.wide_name(), &error);
+    whole = file ? read_whole_image(*context.namer, *file, entry.size)
+                 : WholeImage{{false, true, error}, {}};
     ++context.read_whole_count;
   }
-  if (context.options.check_signature &&
-      !(whole ? whole->signature : has_signature(folder, entry.wide_name(), entry.size))) {
-    ++context.rejected_count;
-    log_printf(log, {LogKind::rejected, named(), "no AB signature"},
-               "rejected (no AB signature): %s", long_path);
-    return;
+  if (context.options.check_signature) {
+    const SignatureCheck signature =
+        whole ? whole->signature : check_signature(folder, entry.wide_name(), entry.size);
+    if (signature.unreadable) {
+      reject_unreadable(context, log, named(), short_path, signature.error);
+      return;
+    }
+    if (!signature.found) {
+      ++context.rejected_count;
+      log_printf(log, {LogKind::rejected, named(), "no AB signature"},
+                 "rejected (no AB signature): %s", long_path);
+      return;
+    }
   }
   RomEntry rom;
   std::memcpy(rom.short_path, short_path, short_length);
   const bool dat_named = whole && !whole->name.empty();
   set_display_name(rom, dat_named ? std::string_view(whole->name) : file_display_name(entry.long_name));
-  rom.size_kib = size_in_kib(entry.size);
+  const std::uint64_t kib = size_in_kib(entry.size);
+  if (kib > MAX_SIZE_KIB)
+    log_printf(log, {LogKind::oversized, named()},
+               "size over 65535 KiB (%llu KiB), listed as 65535 KiB: %s",
+               static_cast<unsigned long long>(kib), long_path);
+  rom.size_kib = static_cast<int>(std::min(kib, MAX_SIZE_KIB));
   rom.scan_index = static_cast<int>(context.table->count());
   push_rom_entry(*context.table, rom);
   // The tidy rule reads a DAT's title as the file name it stands for.
@@ -107,16 +143,32 @@ void scan_file(ScanContext& context, const LogSink& log, FolderHandle& folder, c
 }
 
 void scan_tree(ScanContext& context, const LogSink& log, std::unique_ptr<FolderHandle> folder,
-               std::optional<FolderIdentity> identity, std::u16string_view folder_path,
-               const char* short_prefix, const char* long_prefix, int depth);
+               OsError open_error, std::optional<FolderIdentity> identity,
+               std::u16string_view folder_path, const char* short_prefix, const char* long_prefix,
+               int depth);
 
 void scan_subfolder(ScanContext& context, const LogSink& log, FolderHandle& parent, const DirEntry& entry,
                     const char* short_prefix, const char* long_prefix, int depth) {
-  if (!context.options.subfolders || entry.long_name[0] == '.' ||
-      is_system_folder(entry.long_name) || depth >= MAX_SCAN_DEPTH)
+  if (!context.options.subfolders) return;
+  char short_path[SCAN_PATH_BUFFER];
+  join_relative(short_path, short_prefix, entry.short_name);
+  // Lines below a folder left out were not looked at.
+  auto left_out = [&] {
+    if (entry.short_name[0] != '\0') context.coverage.add_unseen(short_path);
+  };
+  if (entry.long_name[0] == '.' || is_system_folder(entry.long_name)) {
+    left_out();
     return;
+  }
   char long_path[SCAN_PATH_BUFFER];
   join_relative(long_path, long_prefix, entry.long_name);
+  if (depth >= MAX_SCAN_DEPTH) {
+    left_out();
+    ++context.rejected_count;
+    log_printf(log, {LogKind::skipped, long_path, "more than 65 levels deep"},
+               "skipped folder (more than 65 levels deep): %s", long_path);
+    return;
+  }
   if (entry.short_name_inexact) {
     ++context.rejected_count;
     log_printf(log, {LogKind::skipped, long_path, "8.3 name cannot be read exactly"},
@@ -132,17 +184,18 @@ void scan_subfolder(ScanContext& context, const LogSink& log, FolderHandle& pare
   // A linked folder that leads back up the path would repeat the walk below it
   // down to the depth limit, and two such links in one folder would double it
   // at every level.
-  std::unique_ptr<FolderHandle> folder = parent.open_folder(entry.wide_name());
+  OsError error = entry.status_error;
+  std::unique_ptr<FolderHandle> folder = parent.open_folder(entry.wide_name(), &error);
   const std::optional<FolderIdentity> identity = folder ? folder->identity() : std::nullopt;
   if (identity && std::find(context.folder_path.begin(), context.folder_path.end(), *identity) !=
                       context.folder_path.end()) {
+    left_out();
     log_printf(log, {LogKind::skipped, long_path, "folder loop"}, "skipped folder loop: %s",
                long_path);
     return;
   }
-  char short_path[SCAN_PATH_BUFFER];
-  join_relative(short_path, short_prefix, entry.short_name);
-  scan_tree(context, log, std::move(folder), identity, entry.full_path, short_path, long_path, depth + 1);
+  scan_tree(context, log, std::move(folder), error, identity, entry.full_path, short_path,
+            long_path, depth + 1);
 }
 
 // True when cancel_check asks to stop before the next record.
@@ -160,15 +213,24 @@ bool cancel_requested(ScanContext& context) {
   return true;
 }
 
-// Every entry of the folder is reached through the folder, opened once. Its
-// identity goes on the path while its records are taken up.
+// Every entry of the folder is reached through the folder, opened once (null
+// when it could not be, and open_error says why). Its identity goes on the
+// path while its records are taken up.
 void scan_tree(ScanContext& context, const LogSink& log, std::unique_ptr<FolderHandle> folder,
-               std::optional<FolderIdentity> identity, std::u16string_view folder_path,
-               const char* short_prefix, const char* long_prefix, int depth) {
+               OsError open_error, std::optional<FolderIdentity> identity,
+               std::u16string_view folder_path, const char* short_prefix, const char* long_prefix,
+               int depth) {
   DirListing listing;
-  if (!folder || !list_folder(*folder, folder_path, listing)) {
+  OsError error = open_error;
+  if (!folder || !list_folder(*folder, folder_path, listing, &error)) {
+    context.coverage.add_unseen(short_prefix);
     const char* named = long_prefix[0] != '\0' ? long_prefix : "(root)";
-    log_printf(log, {LogKind::cannot_read, long_prefix}, "cannot read folder: %s", named);
+    const std::string reason = os_error_text(error);
+    if (reason.empty())
+      log_printf(log, {LogKind::cannot_read, long_prefix}, "cannot read folder: %s", named);
+    else
+      log_printf(log, {LogKind::cannot_read, long_prefix, reason}, "cannot read folder (%s): %s",
+                 reason.c_str(), named);
     return;
   }
   if (identity) context.folder_path.push_back(*identity);
@@ -188,10 +250,11 @@ void scan_tree(ScanContext& context, const LogSink& log, std::unique_ptr<FolderH
 void scan_folder(ScanContext& context, std::u16string_view folder, const char* short_prefix,
                  const char* long_prefix, int depth) {
   if (context.cancelled) return;
-  std::unique_ptr<FolderHandle> handle = context.fs->open_folder(folder);
+  OsError error = 0;
+  std::unique_ptr<FolderHandle> handle = context.fs->open_folder(folder, &error);
   const std::optional<FolderIdentity> identity = handle ? handle->identity() : std::nullopt;
-  scan_tree(context, context.log, std::move(handle), identity, folder, short_prefix, long_prefix,
-            depth);
+  scan_tree(context, context.log, std::move(handle), error, identity, folder, short_prefix,
+            long_prefix, depth);
 }
 
 WholeImage read_whole_image(ContentNamer& namer, ReadHandle& file, std::uint64_t size) {
@@ -203,9 +266,10 @@ WholeImage read_whole_image(ContentNamer& namer, ReadHandle& file, std::uint64_t
   while (done < size) {
     const int length = static_cast<int>(std::min<std::uint64_t>(chunk.size(), size - done));
     const int got = file.read_at(static_cast<std::int64_t>(done), chunk.data(), length);
+    if (got < 0 && !result.signature.found) result.signature = {false, true, file.read_error()};
     if (got <= 0) break;
     const std::span<const std::uint8_t> bytes(chunk.data(), static_cast<std::size_t>(got));
-    if (done == 0) result.signature = has_signature_in(bytes, size);
+    if (done == 0) result.signature.found = has_signature_in(bytes, size);
     namer.take(bytes);
     done += static_cast<std::uint64_t>(got);
   }

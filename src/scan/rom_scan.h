@@ -10,6 +10,8 @@
 #include "common/log.h"
 #include "formats/rom_table.h"
 #include "platform/file_system.h"
+#include "scan/rom_signature.h"
+#include "scan/scan_coverage.h"
 
 namespace quorbel {
 
@@ -58,6 +60,9 @@ struct ScanContext {
   ScanProgress* progress = nullptr;  // may be null
   ContentNamer* namer = nullptr;     // may be null: every image is named by its file name
   int read_whole_count = 0;
+  // Where the scan looked; the caller sets the folder scanned, the scan adds
+  // what is there but could not be read.
+  ScanCoverage coverage;
   // The scan's own working state.
   std::vector<FolderIdentity> folder_path;  // folders from the scanned one down
 };
@@ -70,14 +75,15 @@ void scan_folder(ScanContext& context, std::u16string_view folder, const char* s
 
 // What reading an image whole for a namer gave.
 struct WholeImage {
-  bool signature = false;  // the "AB" signature test on its first bytes
+  SignatureCheck signature;  // the "AB" signature test on its first bytes
   std::string name;        // the namer's name; empty when it gave none
 };
 
 // Reads the image of that listed size once, from start to end, into the
 // namer (after its begin()); its first chunk also answers the signature
 // test. A read that fails or ends elsewhere than at the size names nothing,
-// and the places it did not reach hold no signature.
+// and the places it did not reach hold no signature (and say why, when the
+// system failed).
 WholeImage read_whole_image(ContentNamer& namer, ReadHandle& file, std::uint64_t size);
 
 // Bytes read at offset (fewer at the end of the file), or -1.

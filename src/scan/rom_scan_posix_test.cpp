@@ -1,5 +1,11 @@
 // Scans of real trees that only POSIX file systems can hold.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include <filesystem>
 #include <fstream>
@@ -41,6 +47,35 @@ TEST(RomScanPosix, SymlinkLoopsAreNotEnteredAndTheScanEnds) {
 
   const SignedScan scan(dir);
   expect_links_outcome(scan);
+}
+
+// A pipe, a socket and a link to nothing are no images, even where the
+// signature is not read; opening the pipe would have waited for a writer.
+TEST(RomScanPosix, OnlyPlainFilesAreImages) {
+  TempDir dir;
+  dir.write("GAME.ROM", "AB");
+  ASSERT_EQ(::mkfifo((dir.path() / "PIPE.ROM").c_str(), 0644), 0);
+  const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listening, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = (dir.path() / "SOCKET.ROM").string();
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
+  ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ::close(listening);
+  fs::create_symlink(dir.path() / "nowhere", dir.path() / "LINK.ROM");
+
+  for (const bool check_signature : {false, true}) {
+    ScanRun scan(os_file_system());
+    scan.context.options.check_signature = check_signature;
+    scan.limit_records(100);
+    scan.run(dir.wide());
+    EXPECT_EQ(scan.short_paths(), std::multiset<std::string>{"GAME.ROM"});
+    EXPECT_EQ(scan.lines(), (std::multiset<std::string>{"rejected (not a regular file): LINK.ROM",
+                                                        "rejected (not a regular file): PIPE.ROM",
+                                                        "rejected (not a regular file): SOCKET.ROM"}));
+  }
 }
 
 TEST(RomScanPosix, NamesThatAreNotUtf8StayReachable) {

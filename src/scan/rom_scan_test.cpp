@@ -18,6 +18,7 @@
 namespace quorbel {
 namespace {
 
+using testing::MEMORY_FAILURE;
 using testing::MemoryFileSystem;
 using testing::expect_links_outcome;
 using testing::ScanRun;
@@ -146,11 +147,15 @@ TEST(RomScan, RealTreeEntersFolders65LevelsDownButNoDeeper) {
   ScanRun scan(os_file_system());
   scan.run(dir.wide());
   // The image 65 levels down is looked at (its 8.3 path is far too long);
-  // nothing below that level is, not even a folder without an 8.3 name.
+  // nothing below that level is, not even a folder without an 8.3 name, and
+  // each folder left out says so.
   EXPECT_EQ(scan.lines(),
-            std::multiset<std::string>{"rejected (8.3 path longer than 31): " + long_path +
-                                       "L65.ROM"});
+            (std::multiset<std::string>{
+                "rejected (8.3 path longer than 31): " + long_path + "L65.ROM",
+                "skipped folder (more than 65 levels deep): " + long_path + "D",
+                "skipped folder (more than 65 levels deep): " + long_path + "No Short Name"}));
   EXPECT_EQ(scan.table.count(), 0u);
+  EXPECT_EQ(scan.context.rejected_count, 3);
 }
 
 TEST(RomScan, DepthLimitCountsFromTheDepthHandedIn) {
@@ -287,8 +292,15 @@ TEST(RomScan, AFolderThatCannotBeListedIsLoggedAndTheScanGoesOn) {
   ScanRun scan(fs);
   scan.run(u"/card");
   EXPECT_EQ(scan.short_paths(), (std::multiset<std::string>{"A.ROM", "B.ROM", "NEXT\\N.ROM"}));
-  EXPECT_EQ(scan.lines(), std::multiset<std::string>{"cannot read folder: Sub"});
+  EXPECT_EQ(scan.lines(), std::multiset<std::string>{"cannot read folder (" +
+                                                      os_error_text(MEMORY_FAILURE) + "): Sub"});
+  EXPECT_EQ(scan.log.subjects[0].kind, LogKind::cannot_read);
+  EXPECT_EQ(scan.log.subjects[0].reason, os_error_text(MEMORY_FAILURE));
   EXPECT_EQ(scan.context.rejected_count, 0);
+  // Its lines were not looked at; those of its neighbours were.
+  EXPECT_FALSE(scan.context.coverage.looked_at("SUB\\S.ROM"));
+  EXPECT_TRUE(scan.context.coverage.looked_at("SUB2\\S.ROM"));
+  EXPECT_TRUE(scan.context.coverage.looked_at("GONE.ROM"));
 
   const struct {
     const char* long_prefix;
@@ -315,6 +327,8 @@ TEST(RomScan, APlaceThatCannotBeReadHoldsNoSignature) {
       {"first read fails", Op::read, 1, true},
       {"first open fails", Op::open_read, 1, true},
   };
+  const std::string unreadable =
+      "rejected (cannot read: " + os_error_text(MEMORY_FAILURE) + "): X.ROM";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     MemoryFileSystem fs;
@@ -328,6 +342,10 @@ TEST(RomScan, APlaceThatCannotBeReadHoldsNoSignature) {
     scan.run(u"/card");
     EXPECT_EQ(scan.table.count(), c.passes ? 1u : 0u);
     EXPECT_EQ(scan.context.rejected_count, c.passes ? 0 : 1);
+    // An image whose signature could not be read is there: its line stays.
+    EXPECT_EQ(scan.lines(), c.passes ? std::multiset<std::string>{}
+                                     : std::multiset<std::string>{unreadable});
+    EXPECT_EQ(scan.context.coverage.looked_at("X.ROM"), c.passes);
   }
 }
 
@@ -349,7 +367,9 @@ TEST(RomScan, TheBoundarySearchOpensTheImageOnce) {
     scan.context.options.check_signature = true;
     scan.run(u"/card");
     EXPECT_EQ(scan.table.count(), 0u);
-    EXPECT_EQ(scan.lines(), std::multiset<std::string>{"rejected (no AB signature): X.ROM"});
+    const std::string reason =
+        c.openable ? "no AB signature" : "cannot read: " + os_error_text(MEMORY_FAILURE);
+    EXPECT_EQ(scan.lines(), std::multiset<std::string>{"rejected (" + reason + "): X.ROM"});
     EXPECT_EQ(fs.calls(Op::open_read), c.opens);
   }
 }
@@ -400,6 +420,50 @@ TEST(RomScan, SizeInKibIsRoundedUpAndCapped) {
   std::map<std::string, int> found;
   for (const RomEntry& e : scan.table.entries) found[e.short_path] = e.size_kib;
   EXPECT_EQ(found, expected);
+}
+
+// The size field holds at most 65535 KiB: a larger image is listed at that,
+// and the log says so.
+TEST(RomScan, AnImageLargerThanTheListCanSayIsLoggedAndListedAtTheLimit) {
+  MemoryFileSystem fs;
+  fs.add_sized_file(u"/card/EDGE.ROM", 67107840);
+  fs.add_sized_file(u"/card/OVER.ROM", 67107841);
+  fs.add_sized_file(u"/card/Huge.rom", 5ULL << 30);
+  ScanRun scan(fs);
+  scan.run(u"/card");
+  EXPECT_EQ(scan.table.count(), 3u);
+  for (const RomEntry& e : scan.table.entries) EXPECT_EQ(e.size_kib, 65535) << e.short_path;
+  EXPECT_EQ(scan.lines(),
+            (std::multiset<std::string>{
+                "size over 65535 KiB (65536 KiB), listed as 65535 KiB: OVER.ROM",
+                "size over 65535 KiB (5242880 KiB), listed as 65535 KiB: Huge.rom"}));
+  for (const auto& subject : scan.log.subjects) EXPECT_EQ(subject.kind, LogKind::oversized);
+  EXPECT_EQ(scan.context.rejected_count, 0);
+}
+
+// Only a plain file is an image, with or without the signature test; one that
+// is there but cannot be looked at is rejected with the system's reason and
+// its line stays.
+TEST(RomScan, OnlyPlainFilesThatCanBeLookedAtAreImages) {
+  const std::string unreadable =
+      "rejected (cannot read: " + os_error_text(MEMORY_FAILURE) + "): LOCKED.ROM";
+  for (const bool check_signature : {false, true}) {
+    SCOPED_TRACE(check_signature);
+    MemoryFileSystem fs;
+    fs.add_file(u"/card/GAME.ROM", "AB");
+    fs.add_special(u"/card/PIPE.ROM");
+    fs.add_file(u"/card/LOCKED.ROM", "AB");
+    fs.fail(Op::status, u"/card/LOCKED.ROM");
+    ScanRun scan(fs);
+    scan.context.options.check_signature = check_signature;
+    scan.run(u"/card");
+    EXPECT_EQ(scan.short_paths(), std::multiset<std::string>{"GAME.ROM"});
+    EXPECT_EQ(scan.lines(), (std::multiset<std::string>{"rejected (not a regular file): PIPE.ROM",
+                                                        unreadable}));
+    EXPECT_EQ(scan.context.rejected_count, 2);
+    EXPECT_TRUE(scan.context.coverage.looked_at("PIPE.ROM"));
+    EXPECT_FALSE(scan.context.coverage.looked_at("LOCKED.ROM"));
+  }
 }
 
 TEST(RomScan, LongNamesAreCutToTheirStartAndExtension) {

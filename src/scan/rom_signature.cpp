@@ -26,21 +26,37 @@ class SignatureReader {
   // Whether the file is open, after one more try when it is not.
   bool open() {
     if (!file_) {
-      file_ = folder_.open_shared_read(name_);
-      if (file_) file_->no_read_ahead();
+      OsError error = 0;
+      file_ = folder_.open_shared_read(name_, &error);
+      if (file_)
+        file_->no_read_ahead();
+      else
+        failed(error);
     }
     return file_ != nullptr;
   }
   bool is_open() const { return file_ != nullptr; }
   int read(std::int64_t offset, void* buffer, int length) {
-    return open() ? file_->read_at(offset, buffer, length) : -1;
+    if (!open()) return -1;
+    const int got = file_->read_at(offset, buffer, length);
+    if (got < 0) failed(file_->read_error());
+    return got;
   }
+  // Not found, with what kept places from being read.
+  SignatureCheck missing() const { return {false, failed_, error_}; }
   void will_read(const ByteRange& range) { file_->will_read(range.offset, range.length); }
 
  private:
+  void failed(OsError error) {
+    failed_ = true;
+    if (error != 0) error_ = error;
+  }
+
   FolderHandle& folder_;
   std::u16string_view name_;
   std::unique_ptr<ReadHandle> file_;
+  bool failed_ = false;
+  OsError error_ = 0;
 };
 
 bool has_signature_at(SignatureReader& file, std::int64_t offset) {
@@ -88,9 +104,10 @@ bool has_signature_in(std::span<const std::uint8_t> first_bytes, std::uint64_t s
   return std::any_of(places.begin(), places.end(), at);
 }
 
-bool has_signature(FolderHandle& folder, std::u16string_view name, std::uint64_t size) {
+SignatureCheck check_signature(FolderHandle& folder, std::u16string_view name, std::uint64_t size) {
+  constexpr SignatureCheck FOUND{true};
   SignatureReader file(folder, name);
-  if (size >= 2 && has_signature_at(file, 0)) return true;
+  if (size >= 2 && has_signature_at(file, 0)) return FOUND;
   const std::vector<std::int64_t> places = later_signature_places(size);
   // The later reads are far apart: each would be a request of its own, so
   // their pages are asked for at once, as soon as the file is open.
@@ -108,11 +125,11 @@ bool has_signature(FolderHandle& folder, std::u16string_view name, std::uint64_t
   for (std::size_t i = 0; i < places.size(); ++i) {
     // The boundary search stands for one read of the first MiB, so it makes
     // one try to open the file; each fixed place is a read of its own.
-    if (i == fixed && !file.open()) return false;
+    if (i == fixed && !file.open()) return file.missing();
     ask_for_pages();
-    if (has_signature_at(file, places[i])) return true;
+    if (has_signature_at(file, places[i])) return FOUND;
   }
-  return false;
+  return file.missing();
 }
 
 }  // namespace quorbel

@@ -7,6 +7,7 @@
 
 #include "common/bounded_format.h"
 #include "common/text_encoding.h"
+#include "common/visible_text.h"
 #include "frontend/closing_lines.h"
 #include "frontend/run_request.h"
 #include "generate/build_run.h"
@@ -162,7 +163,8 @@ void on_log_line(FrontEnd& fe, const LogLine& logged) {
   wchar_t line[2600];
   line[0] = L'\0';
   MultiByteToWideChar(1252, 0, logged.text, -1, line, 2600);
-  append_log_line(fe, line);
+  // A name's control characters would break the line or forge another.
+  append_log_line(fe, wide(visible_line(utf16(line)).c_str()));
 }
 
 void append_log_line(FrontEnd& fe, const wchar_t* text) { fe.log.append(utf16(text)); }

@@ -105,11 +105,11 @@ STANDARD_LINES = {
 # The one JSON object of a list run: its members in order, and their types.
 REPORT_FIELDS = ["roms_found", "list_entries", "new_count", "removed_count", "kept_count",
                  "rejected_count", "fav_kept", "fav_removed", "list_written", "fav_written",
-                 "warning_count"]
+                 "warning_count", "unchecked_count"]
 RUN_FIELDS = ["exit_code", "error", "result", "real_run"] + REPORT_FIELDS + ["log"]
 LOG_KINDS = {"rejected", "skipped", "cannot_read", "removed", "unreadable_list", "warning",
              "too_many_entries", "cannot_write", "folder_not_found", "no_short_name",
-             "cancelled", "nothing_written", "would_stop"}
+             "cancelled", "nothing_written", "would_stop", "oversized", "not_looked_at"}
 
 
 def check_run_schema(test, report, exit_code):
@@ -272,10 +272,10 @@ class FirstAndSecondRun(CliTestCase):
         report = self.run_json("--root", host_path(self.card.root), cwd=elsewhere)
         self.assertEqual((report["exit"], report["roms_found"]), (0, 3))
         # A relative FOLDER is taken from the current directory.
+        # The lines outside it stay as they are.
         report = self.run_json("--root", "card", os.path.join("card", "ROMS", "SUB"), cwd=elsewhere)
-        self.assertEqual((report["exit"], report["roms_found"]), (0, 1))
-        self.assertEqual(line_set(self.card.list_lines()),
-                         {("K", "ROMS\\SUB\\KNIGHT.ROM", 48, "KNIGHT.ROM")})
+        self.assertEqual((report["exit"], report["roms_found"], report["unchecked_count"]), (0, 1, 2))
+        self.assertEqual(line_set(self.card.list_lines()), STANDARD_LINES)
         # Without a ROMS folder the root itself is scanned; none of the old
         # list's ROMs is there, so only --force replaces it.
         shutil.rmtree(self.card.path("ROMS"))
@@ -300,7 +300,7 @@ class JsonOutput(CliTestCase):
         check_run_schema(self, report, 0)
         self.assertEqual(
             [report[k] for k in RUN_FIELDS[:-1]],
-            [0, None, 0, None, 3, 3, 3, 0, 0, 1, 1, 0, 1, 1, 0])
+            [0, None, 0, None, 3, 3, 3, 0, 0, 1, 1, 0, 1, 1, 0, 0])
         self.assertEqual(report["new_count"] + report["kept_count"], report["roms_found"])
         self.assertEqual(report["log"], [{
             "kind": "rejected", "path": "ROMS\\NOSIG.ROM", "reason": "no AB signature",
@@ -540,7 +540,7 @@ class FailuresOnStandardError(CliTestCase):
 
     def old_list_of_gone_roms(self):
         return self.card.write("romList.lch", lf.encode_list(
-            [(7, 8, "ROMS\\GONE1.ROM", "Gone one"), (7, 8, "ROMS\\GONE2.ROM", "Gone two")]))
+            [(7, 8, "EMPTY\\GONE1.ROM", "Gone one"), (7, 8, "EMPTY\\GONE2.ROM", "Gone two")]))
 
     def no_short_name(self):
         self.card.write("ROMS/Long Folder Name/GAME.ROM", lf.rom_image(8))
@@ -660,7 +660,8 @@ class EmptyingGuard(CliTestCase):
     def setUp(self):
         super().setUp()
         self.card.standard()
-        self.old = lf.encode_list([(7, 8, "ROMS\\GONE.ROM", "A name typed by hand")])
+        # The line lies in the folder scanned: where the run looks, its ROM is gone.
+        self.old = lf.encode_list([(7, 8, "ROMS\\EMPTY\\GONE.ROM", "A name typed by hand")])
         self.card.write("romList.lch", self.old)
         self.card.write("romList.lch.bak", b"the backup of an earlier run")
         os.makedirs(self.card.path("ROMS/EMPTY"))
@@ -670,7 +671,7 @@ class EmptyingGuard(CliTestCase):
             with self.subTest(folder=folder):
                 result = self.run_cli(folder)
                 self.assertEqual(result.returncode, 6, result.out + result.err)
-                self.assertIn("removed from list: ROMS\\GONE.ROM", result.out.splitlines())
+                self.assertIn("removed from list: ROMS\\EMPTY\\GONE.ROM", result.out.splitlines())
                 self.assertNotIn(CLOSING_EN["written"], result.out)
                 self.assertIn("--force does it anyway", result.err)
                 self.assertEqual(self.card.read("romList.lch"), self.old)
@@ -695,7 +696,7 @@ class EmptyingGuard(CliTestCase):
         self.assertEqual(preview["log"][-1]["kind"], "would_stop")
         self.assertEqual(self.card.read("romList.lch"), self.old)
         # Where the real run would go on, the preview says nothing of the kind.
-        self.card.write("ROMS/GONE.ROM", lf.rom_image(8))  # back: the run keeps its line
+        self.card.write("ROMS/EMPTY/GONE.ROM", lf.rom_image(8))  # back: the run keeps its line
         for args in (("--force", "ROMS/EMPTY"), ("ROMS",)):
             with self.subTest(args=args):
                 preview = self.run_json("--preview", *args)
@@ -715,6 +716,137 @@ class EmptyingGuard(CliTestCase):
             [(7, 16, "ROMS\\GALAGA.ROM", "Galaga typed"), (7, 8, "ROMS\\GONE.ROM", "Gone")]))
         self.run_ok()
         self.assertIn("Galaga typed", [l["name"] for l in self.card.list_lines()])
+
+
+class LinesOfImagesThatAreThere(CliTestCase):
+    """A line goes only when its image is gone: what lies outside the folder
+    scanned, and an image or folder that cannot be read, keeps its line with
+    its typed name and its favourites."""
+
+    def typed_card(self):
+        """The standard card after a run, each line's name typed by hand, two
+        favourites."""
+        self.card.standard()
+        self.run_ok()
+        typed = [(lf.SECTION_LETTERS.index(l["section"]), l["size_kib"], l["path"],
+                  "Typed " + l["name"]) for l in self.card.list_lines()]
+        self.card.write("romList.lch", lf.encode_list(sorted(typed)))
+        self.card.write("VRAX.FAV", lf.encode_favourites(
+            [("ROMS\\GALAGA.ROM", 7, 0, 16, "G"), ("ROMS\\SUB\\KNIGHT.ROM", 11, 0, 48, "K")]))
+        return {l["path"]: l["name"] for l in self.card.list_lines()}
+
+    def test_a_run_on_a_sub_folder_keeps_the_lines_outside_it(self):
+        typed = self.typed_card()
+        self.card.write("ROMS/NEW/ZANAC.ROM", lf.rom_image(24))
+        # As the man page shows it: the card's root, and one folder below it.
+        result = self.run_ok("--root", host_path(self.card.root),
+                             host_path(self.card.path("ROMS/NEW")))
+        lines = result.out.splitlines()
+        self.assertIn("kept as they are (not looked at): 3 lines outside the folder scanned", lines)
+        self.assertEqual(lines[-4:], [
+            summary(1, 7, 1, 0, 0, 0),  # each typed name has a second line
+            "Lines of the old list kept as they were (their ROMs lie outside the folder scanned "
+            "or could not be read): 3.",
+            "VRAX.FAV: 2 kept, 0 removed.", CLOSING_EN["written"]])
+        self.assertFalse(any(l.startswith("removed from list") for l in lines), lines)
+        written = {l["path"]: l["name"] for l in self.card.list_lines()}
+        self.assertEqual(written, dict(typed, **{"ROMS\\NEW\\ZANAC.ROM": "ZANAC.ROM"}))
+        report = self.run_json("--preview", "ROMS/NEW")
+        self.assertEqual((report["unchecked_count"], report["removed_count"]), (3, 0))
+
+    def test_without_updating_the_list_an_empty_folder_writes_nothing(self):
+        self.typed_card()
+        before = (self.card.read("romList.lch"), self.card.read("VRAX.FAV"))
+        os.makedirs(self.card.path("ROMS/EMPTY"))
+        result = self.run_cli("--no-update-list", "ROMS/EMPTY")
+        self.assertEqual(result.returncode, 6, result.out + result.err)
+        self.assertIn("--force does it anyway", result.err)
+        self.assertEqual((self.card.read("romList.lch"), self.card.read("VRAX.FAV")), before)
+        self.assertNoTemporaryFiles()
+
+    def test_an_image_or_folder_that_cannot_be_read_keeps_its_line(self):
+        if WINE:
+            self.skipTest("POSIX permissions")
+        # The run as a user the permissions bind: as root, the nobody account.
+        as_user = [] if os.geteuid() != 0 else [
+            shutil.which("setpriv"), "--reuid=65534", "--regid=65534", "--clear-groups"]
+        if as_user and as_user[0] is None:
+            self.skipTest("setpriv is not installed")
+        # A card and a copy of the program that nobody may reach.
+        home = tempfile.mkdtemp(prefix="cli-nobody")
+        self.addCleanup(shutil.rmtree, home, ignore_errors=True)
+        os.chmod(home, 0o755)
+        program = shutil.copy(CLI, os.path.join(home, "quorbel-cli"))
+        os.chmod(program, 0o755)
+        self.card = Card(os.path.join(home, "card"))
+        typed = self.typed_card()
+        self.card.write("ROMS/NOSEARCH/ZANAC.ROM", lf.rom_image(24))
+        self.run_ok()
+        typed["ROMS\\NOSEARCH\\ZANAC.ROM"] = "ZANAC.ROM"
+        for folder, _, files in os.walk(self.card.root):
+            os.chmod(folder, 0o777)
+            for name in files:
+                os.chmod(os.path.join(folder, name), 0o666)
+        os.chmod(self.card.path("ROMS/GALAGA.ROM"), 0)
+        os.chmod(self.card.path("ROMS/SUB"), 0)
+        os.chmod(self.card.path("ROMS/NOSEARCH"), 0o444)  # its names readable, nothing else
+        self.addCleanup(os.chmod, self.card.path("ROMS/SUB"), 0o755)
+        self.addCleanup(os.chmod, self.card.path("ROMS/NOSEARCH"), 0o755)
+        denied = os.strerror(13)  # EACCES
+        done = subprocess.run(as_user + [program], cwd=self.card.root, env=cli_environment(),
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
+        out, err = done.stdout.decode(), done.stderr.decode()
+        self.assertEqual(done.returncode, 0, out + err)
+        expected = [f"rejected (cannot read: {denied}): ROMS\\GALAGA.ROM",
+                    f"cannot read folder ({denied}): ROMS\\SUB",
+                    f"cannot read folder ({denied}): ROMS\\NOSEARCH"]
+        for line in expected:
+            self.assertIn(line, out.splitlines())
+            self.assertIn("quorbel-cli: " + line, err.splitlines())
+        self.assertIn("kept as they are (not looked at): 3 lines of ROMs that could not be read",
+                      out.splitlines())
+        self.assertIn("VRAX.FAV: 2 kept, 0 removed.", out.splitlines())
+        self.assertEqual({l["path"]: l["name"] for l in self.card.list_lines()}, typed)
+
+    def test_a_huge_image_is_listed_at_the_limit_and_said(self):
+        self.card.standard()
+        path = self.card.write("ROMS/HUGE.ROM", b"AB")
+        os.truncate(path, 5 << 30)  # sparse: no disk space used
+        lines = self.run_ok().out.splitlines()
+        self.assertIn("size over 65535 KiB (5242880 KiB), listed as 65535 KiB: ROMS\\HUGE.ROM",
+                      lines)
+        sizes = {l["path"]: l["size_kib"] for l in self.card.list_lines()}
+        self.assertEqual(sizes["ROMS\\HUGE.ROM"], 65535)
+
+
+class TerminalSafeLog(CliTestCase):
+    """A name's control bytes reach the text log as escapes, as show shows
+    them, so that no name can forge a line or clear the terminal; JSON keeps
+    them as they are."""
+
+    # A list keeps its paths upper case and at most 31 bytes long.
+    FORGED = "ROMS\\\x1b[2J\r\nWRITTEN.\n.ROM"
+    SHOWN = r"ROMS\\\x1b[2J\r\nWRITTEN.\n.ROM"  # the backslash doubled before an escape
+
+    def test_control_bytes_are_escaped_in_the_text_log(self):
+        self.card.standard()
+        self.card.write("romList.lch", lf.encode_list(
+            [(7, 16, "ROMS\\GALAGA.ROM", "Galaga"), (7, 8, self.FORGED, "Forged")]))
+        if not WINE:
+            self.card.write("ROMS/evil\nromList.lch written.\n\x1b[2Jx.rom", lf.rom_image(8))
+        result = self.run_ok()
+        lines = result.out.splitlines()
+        self.assertIn("removed from list: " + self.SHOWN, lines)
+        if not WINE:
+            self.assertIn("rejected (no 8.3 name): ROMS\\evil\\nromList.lch written.\\n\\x1b[2Jx.rom",
+                          lines)
+        self.assertEqual(lines.count(CLOSING_EN["written"]), 1, lines)
+        self.assertEqual([c for c in result.out if ord(c) < 0x20 and c != "\n" or c == "\x7f"], [])
+        self.card.write("romList.lch", lf.encode_list(
+            [(7, 16, "ROMS\\GALAGA.ROM", "Galaga"), (7, 8, self.FORGED, "Forged")]))
+        report = self.run_json()
+        self.assertIn({"kind": "removed", "path": self.FORGED,
+                       "text": "removed from list: " + self.FORGED}, report["log"])
 
 
 def terminal_screen(text, columns):

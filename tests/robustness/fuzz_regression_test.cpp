@@ -30,6 +30,12 @@ const Regression REGRESSIONS[] = {
     {"empty_names_import", check_names_import, ""},
     {"empty_fat_volume", check_fat_volume, ""},
     {"empty_dat", check_dat_read, ""},
+    {"empty_tidy_names", check_tidy_names, ""},
+    // Names that meet once tidied, told apart by a tag, by two, or not at all.
+    {"tidy_names_alike", check_tidy_names,
+     "\x01Zanac (1986)(Pony).rom\nZanac (1987)(Pony).rom\n=Zanac\nZ (1986)(A).rom\n"
+     "Z (1986)(B).rom\nZ (1987)(A).rom\nZ (1987)(B).rom\nGame  (1987).rom\nGame (1987).rom\n"
+     "(1987).rom\n=Zanac (1986)\nGalaga (USA).rom\nGalaga (USA) (Rev 1).rom"},
     // Names with quotes of the other kind and entities: the text DAT keeps them.
     {"dat_quotes_and_entities", check_dat_read,
      "<datafile><game name=\"It's &amp; &lt;b&gt;\"><description>x</description>"

@@ -12,7 +12,7 @@ namespace quorbel::testing {
 // A file, a folder, or a folder link. Nodes are shared so that a read handle
 // keeps its file's bytes even after the entry is replaced or removed.
 struct MemoryFileSystem::Node {
-  enum class Kind { file, folder, link };
+  enum class Kind { file, folder, link, special };
   Kind kind = Kind::file;
   std::uint64_t id = 0;
   std::string alternate_name;  // as stored on the volume
@@ -64,7 +64,11 @@ struct MemoryFileSystem::Impl {
 
     int read_at(std::int64_t offset, void* buffer, int length) override {
       impl_.note("read " + std::to_string(offset) + " " + std::to_string(length));
-      if (impl_.attempt(Op::read, key_) || offset < 0 || length < 0) return -1;
+      if (impl_.attempt(Op::read, key_)) {
+        read_error_ = MEMORY_FAILURE;
+        return -1;
+      }
+      if (offset < 0 || length < 0) return -1;
       const std::uint64_t start = static_cast<std::uint64_t>(offset);
       if (start >= node_->size) return 0;
       const std::uint64_t count = std::min<std::uint64_t>(static_cast<std::uint64_t>(length), node_->size - start);
@@ -77,6 +81,7 @@ struct MemoryFileSystem::Impl {
       return static_cast<int>(count);
     }
 
+    OsError read_error() const override { return read_error_; }
     std::int64_t size() override { return static_cast<std::int64_t>(node_->size); }
     void will_read(std::int64_t offset, std::int64_t length) override {
       impl_.note("will read " + std::to_string(offset) + " " + std::to_string(length));
@@ -87,6 +92,7 @@ struct MemoryFileSystem::Impl {
     Impl& impl_;
     std::u16string key_;
     NodePtr node_;
+    OsError read_error_ = 0;
   };
 
   // Links may lead through links; a chain longer than this is a loop.
@@ -95,7 +101,7 @@ struct MemoryFileSystem::Impl {
   NodePtr root = make(Node::Kind::folder);
   std::uint64_t next_id = 1;
   std::vector<Failure> failures;
-  std::array<int, 10> call_counts{};
+  std::array<int, 11> call_counts{};
   std::vector<std::u16string> locked;  // keys of the folders locked now
   std::vector<std::string> changes;
   void change(const char* what, std::u16string_view a, std::u16string_view b = {}) {
@@ -271,6 +277,15 @@ void MemoryFileSystem::make_short_name_inexact(std::u16string_view path) {
     }
 }
 
+void MemoryFileSystem::add_special(std::u16string_view path, std::string_view alternate_name) {
+  const Components parts = split(path);
+  if (parts.empty()) return;
+  auto folder = impl_->make_folders(parts, parts.size() - 1);
+  auto node = impl_->make(Node::Kind::special);
+  Impl::put(folder, parts.back(), node);
+  if (!alternate_name.empty()) node->alternate_name = alternate_name;
+}
+
 void MemoryFileSystem::add_folder_link(std::u16string_view path, std::u16string_view target) {
   const Components parts = split(path);
   if (parts.empty()) return;
@@ -308,7 +323,8 @@ std::vector<std::u16string> MemoryFileSystem::names(std::u16string_view folder) 
   return out;
 }
 
-bool MemoryFileSystem::list_folder(std::u16string_view folder, std::vector<FoundEntry>& out) {
+bool MemoryFileSystem::list_folder(std::u16string_view folder, std::vector<FoundEntry>& out,
+                                   OsError* error) {
   const std::u16string key = key_of(folder);
   // Both failures belong to the one call.
   impl_->count(Op::list);
@@ -316,14 +332,24 @@ bool MemoryFileSystem::list_folder(std::u16string_view folder, std::vector<Found
   const bool cannot_open = impl_->fails(Op::list, key);
   const bool stops_early = impl_->fails(Op::list_after, key);
   auto node = impl_->folder_at(folder);
-  if (cannot_open || !node) return false;
+  if (cannot_open || !node) {
+    if (error != nullptr) *error = cannot_open ? MEMORY_FAILURE : MEMORY_NOT_FOUND;
+    return false;
+  }
   for (const auto& [name, child] : node->children) {
     FoundEntry found;
     found.long_name = name;
     found.alternate_name = child->alternate_name;
     found.alternate_name_inexact = child->alternate_name_inexact;
-    if (child->kind == Node::Kind::file) {
+    impl_->count(Op::status);
+    if (impl_->fails(Op::status, key + u"/" + name)) {
+      // What the listing knows without the entry's status.
+      found.status_error = MEMORY_FAILURE;
+      found.is_directory = child->kind != Node::Kind::file;
+    } else if (child->kind == Node::Kind::file) {
       found.size = child->size;
+    } else if (child->kind == Node::Kind::special) {
+      found.is_special = true;
     } else {
       auto target = impl_->follow(child);
       found.is_directory = target && target->kind == Node::Kind::folder;

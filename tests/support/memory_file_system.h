@@ -34,6 +34,7 @@ class MemoryFileSystem : public FileSystem {
     write_close,  // write_file: incomplete (closing failed), the file removed
     copy,         // copy_file fails, nothing changes
     rename,       // rename_replace fails, nothing changes
+    status,       // list_folder cannot tell what the entry at the path is
     lock,         // lock_folder fails (the system cannot lock)
   };
 
@@ -50,6 +51,8 @@ class MemoryFileSystem : public FileSystem {
                       std::string_view alternate_name = "");
   // The entry at path gets an 8.3 name whose stored bytes cannot be told.
   void make_short_name_inexact(std::u16string_view path);
+  // An entry that is neither a file nor a folder (a pipe, a device).
+  void add_special(std::u16string_view path, std::string_view alternate_name = "");
   // A folder entry at path that leads to the folder at target (a linked folder).
   void add_folder_link(std::u16string_view path, std::u16string_view target);
   void remove(std::u16string_view path);
@@ -68,7 +71,8 @@ class MemoryFileSystem : public FileSystem {
   // Names in a folder, in listing order.
   std::vector<std::u16string> names(std::u16string_view folder) const;
 
-  bool list_folder(std::u16string_view folder, std::vector<FoundEntry>& out) override;
+  bool list_folder(std::u16string_view folder, std::vector<FoundEntry>& out,
+                   OsError* error = nullptr) override;
   PathKind path_kind(std::u16string_view path) override;
   std::optional<FolderIdentity> folder_identity(std::u16string_view path) override;
   std::unique_ptr<ReadHandle> open_shared_read(std::u16string_view path,

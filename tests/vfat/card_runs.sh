@@ -48,6 +48,15 @@ cli() {
   step "$label" $?
 }
 
+# The FAT directory reader on the card's device against the kernel's names,
+# with the card mounted under these options.
+compare_reader() {
+  card "$1" "$2-reader" "$3"
+  QUORBEL_TEST_CARD=/mnt platform_tests --gtest_filter='FatCard*' > /tmp/step.out 2>&1
+  step "reader $2" $?
+  release_card "$2-reader"
+}
+
 rename_image() { mv "/mnt/ROMS/$1" "/mnt/ROMS/$2"; }
 delete_image() { rm "/mnt/ROMS/$1"; }
 

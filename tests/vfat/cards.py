@@ -155,7 +155,8 @@ def make(folder):
                  f'rename_image "{RENAMED[0]}" "{RENAMED[1]}"',
                  f'delete_image "{DELETED}"',
                  f"generate {card} 2",
-                 f"check_card {device} {card} 2"]
+                 f"check_card {device} {card} 2",
+                 f"compare_reader {device} {card} shortname=mixed,utf8=1,codepage={code_page}"]
         if card == LOSSY_MOUNT[0]:
             plan += [f"card {device} {card}-lossy {LOSSY_MOUNT[1]}", f"preview {card}-lossy",
                      f"release_card {card}-lossy"]
@@ -298,6 +299,12 @@ def check(folder):
         f.expect(LOSSY_MESSAGE in [line["text"] for line in log],
                  "a lossy mount did not refuse Café.rom: " + out)
     tidy_card.check(folder, f, steps)
+    for card, *_ in CARDS:
+        reader = steps.get(f"reader {card}")
+        if f.expect(reader is not None, f"{card}: the volume reader was not compared with the kernel"):
+            out = "\n".join(reader["out"])
+            f.expect(reader["rc"] == 0 and "[  PASSED  ]" in out and "SKIPPED" not in out,
+                     f"{card}: the volume reader against the kernel:\n" + out)
     gtest = steps.get("gtest FatMount")
     if f.expect(gtest is not None, "the FAT-mount tests did not run"):
         out = "\n".join(gtest["out"])

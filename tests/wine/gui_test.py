@@ -537,7 +537,9 @@ def scenario_emptying_guard(harness):
     # every name typed into the list, so the window asks first, No by default.
     folder = harness.program_folder("guard")
     (folder / "EMPTY").mkdir()
-    old = old_list_bytes(["GONE\\A.ROM", "GONE\\B.ROM"])
+    # Their ROMs were in the folder chosen: a run there that finds none of
+    # them would remove their lines.
+    old = old_list_bytes(["EMPTY\\A.ROM", "EMPTY\\B.ROM"])
     (folder / "romList.lch").write_bytes(old)
     harness.start_window(folder)
     controls = expect_controls(harness, folder)
@@ -630,6 +632,21 @@ def scenario_go_writes_without_asking(harness):
     check((folder / "romList.lch.bak").read_bytes() == old, "no backup of the old list")
 
 
+def scenario_go_control_bytes(harness):
+    # A path's control bytes reach the log as escapes, not as line breaks or
+    # a terminal's commands; the line outside the folder scanned stays.
+    folder = harness.program_folder("go-controls")
+    (folder / "romList.lch").write_bytes(
+        old_list_bytes(["ROMS\\\x1b[2J\r\nWRITTEN.\n.ROM", "GONE\\A.ROM"]))
+    lines = go_run(harness, folder)
+    shown = r"removed from list: ROMS\\\x1b[2J\r\nWRITTEN.\n.ROM"
+    check(shown in lines, f"no escaped line {shown!r} in {lines}")
+    check(not any("\x1b" in line for line in lines), f"a control character in the log: {lines}")
+    check("kept as they are (not looked at): 1 line outside the folder scanned" in lines,
+          f"the line outside the folder scanned is not kept: {lines}")
+    check(lines[-1] == ENGLISH["written"], f"last line {lines[-1]!r}")
+
+
 def scenario_close_during_run(harness):
     # The close reaches the window while the run pumps its messages: the run
     # still finishes its files and the process then ends as after any close.
@@ -718,6 +735,7 @@ SCENARIOS = {
     "go_writes_without_asking": scenario_go_writes_without_asking,
     "resized_window": scenario_resized_window,
     "tidy_names": scenario_tidy_names,
+    "go_control_bytes": scenario_go_control_bytes,
 }
 
 

@@ -4,9 +4,13 @@
 // entries, ~1 to ~9 and longer tails, long names over several entries, a
 // short name with the code page's own letters, and a long name whose
 // checksum was broken afterwards. Every entry of every folder is compared.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -16,7 +20,13 @@
 #include "common/text_encoding.h"
 #include "platform/fat_volume.h"
 #include "platform/file_system.h"
+#include "platform/posix/fat_names.h"
+#include "platform/posix/mount_table.h"
 #include "support/temp_dir.h"
+
+#ifdef __linux__
+#include <sys/sysmacros.h>
+#endif
 
 namespace quorbel {
 namespace {
@@ -187,6 +197,66 @@ TEST_P(FatVolumeAgainstMtools, EveryEntryAsMtoolsShowsIt) {
 INSTANTIATE_TEST_SUITE_P(Cards, FatVolumeAgainstMtools,
                          ::testing::Values(std::pair{12, 1440}, std::pair{16, 32 * 1024}, std::pair{32, 40 * 1024}),
                          [](const auto& info) { return "FAT" + std::to_string(info.param.first); });
+
+#ifdef __linux__
+
+// One folder of a card the kernel's vfat has mounted: each entry as the
+// reader gives it against the kernel's own names, then its folders.
+void compare_with_kernel(FatVolume& volume, int folder_fd, const std::vector<FatFolderEntry>& entries,
+                         const FatCharsets& charsets, const std::string& path, int& compared) {
+  SCOPED_TRACE("folder " + path);
+  const int listing = ::openat(folder_fd, ".", O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(listing, 0);
+  const std::optional<std::vector<FatNames>> kernel = read_fat_names(listing);
+  ::close(listing);
+  ASSERT_TRUE(kernel);
+  ASSERT_EQ(kernel->size(), entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const FatNames& theirs = (*kernel)[i];
+    const FatFolderEntry& ours = entries[i];
+    EXPECT_EQ(stored_short_name(theirs.short_name, charsets), ours.short_name) << theirs.name;
+    // The kernel names an entry by its short name where it has no long one.
+    EXPECT_EQ(theirs.name, ours.long_name.empty() ? theirs.short_name : wide_to_utf8(ours.long_name));
+    ++compared;
+    if (!ours.is_directory) continue;
+    const int inner = ::openat(folder_fd, theirs.name.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(inner, 0) << theirs.name;
+    const auto inside = volume.folder(ours);
+    ASSERT_TRUE(inside) << theirs.name;
+    compare_with_kernel(volume, inner, *inside, charsets, path + theirs.name + "/", compared);
+    ::close(inner);
+  }
+}
+
+// In the virtual machine of tests/vfat, on every card it mounts (the mount
+// point in QUORBEL_TEST_CARD, with utf8 so that long names come whole): the
+// reader on the card's device names every entry of every folder as the
+// kernel's vfat does.
+TEST(FatCard, TheReaderNamesEveryEntryAsTheKernel) {
+  const char* card = std::getenv("QUORBEL_TEST_CARD");
+  if (card == nullptr) GTEST_SKIP() << "no card mounted (QUORBEL_TEST_CARD, set in the virtual machine of tests/vfat)";
+  const int root = ::open(card, O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(root, 0) << card;
+  struct stat info;
+  ASSERT_EQ(::fstat(root, &info), 0);
+  const std::optional<MountEntry> mount = mount_of_device(read_mountinfo(), major(info.st_dev), minor(info.st_dev));
+  ASSERT_TRUE(mount && mount->type == "vfat") << card << " is no vfat mount";
+  const int device = ::open(mount->source.c_str(), O_RDONLY);
+  ASSERT_GE(device, 0) << mount->source;
+  const off_t size = ::lseek(device, 0, SEEK_END);
+  ::close(device);
+  auto volume = FatVolume::open(os_file_system().open_shared_read(utf8_to_wide(mount->source)), size);
+  ASSERT_TRUE(volume) << mount->source;
+  const auto entries = volume->root();
+  ASSERT_TRUE(entries);
+  int compared = 0;
+  compare_with_kernel(*volume, root, *entries, fat_charsets(root), "/", compared);
+  ::close(root);
+  EXPECT_GT(compared, 10);
+  std::printf("%s: %d entries as the kernel names them\n", mount->source.c_str(), compared);
+}
+
+#endif
 
 }  // namespace
 }  // namespace quorbel

@@ -106,19 +106,25 @@ bool copy_bytes(int from, int to) {
 }
 
 // An entry as the listing reports it: links followed, folders without a size
-// (as Windows reports them). An entry that cannot be looked at (a dangling
-// link, one gone since readdir) keeps what readdir knew: a file of size 0
-// unless readdir said folder.
+// (as Windows reports them). An entry that cannot be looked at (no search
+// permission on its folder, an I/O error) keeps what readdir knew, a file
+// unless readdir said folder, and why; a link to nothing is no file.
 FoundEntry describe(int folder_fd, const std::string& name, bool readdir_says_folder) {
   FoundEntry entry;
   entry.long_name = utf8_to_wide(name);
   struct stat info;
   if (::fstatat(folder_fd, name.c_str(), &info, 0) == 0) {
     entry.is_directory = S_ISDIR(info.st_mode);
-    if (!entry.is_directory) entry.size = static_cast<std::uint64_t>(info.st_size);
-  } else {
-    entry.is_directory = readdir_says_folder;
+    entry.is_special = !entry.is_directory && !S_ISREG(info.st_mode);
+    if (S_ISREG(info.st_mode)) entry.size = static_cast<std::uint64_t>(info.st_size);
+    return entry;
   }
+  const int error = errno;
+  entry.is_directory = readdir_says_folder;
+  if (error == ENOENT && ::fstatat(folder_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
+    entry.is_special = true;
+  else
+    entry.status_error = error;
   return entry;
 }
 
@@ -145,10 +151,13 @@ FolderIdentity identity_of(const struct stat& info) {
 // The entries of the open folder, read from its start; the descriptor is
 // consumed. On FAT the driver gives every entry's true 8.3 name; elsewhere
 // there is none.
-bool list_open_folder(UniqueFd fd, bool on_fat, std::vector<FoundEntry>& out) {
+bool list_open_folder(UniqueFd fd, bool on_fat, std::vector<FoundEntry>& out, OsError* error) {
   if (on_fat && list_fat_folder(fd.get(), out)) return true;
   std::unique_ptr<DIR, DirCloser> dir(::fdopendir(fd.get()));
-  if (!dir) return false;
+  if (!dir) {
+    if (error != nullptr) *error = errno;
+    return false;
+  }
   fd.release();  // the stream owns it now
   ::rewinddir(dir.get());
   // An error after the first entry ends the listing quietly, like the end.
@@ -175,7 +184,10 @@ class PosixReadHandle : public ReadHandle {
       const ssize_t n = ::pread(fd_.get(), out + total, static_cast<std::size_t>(length - total),
                                 static_cast<off_t>(offset + total));
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return -1;
+      if (n < 0) {
+        read_error_ = errno;
+        return -1;
+      }
       if (n == 0) break;
       total += static_cast<int>(n);
     }
@@ -212,6 +224,8 @@ class PosixReadHandle : public ReadHandle {
 #endif
   }
 
+  OsError read_error() const override { return read_error_; }
+
   // Only a plain file has a size: a pipe or a device opened here is never
   // taken for a file to read whole.
   std::int64_t size() override {
@@ -224,6 +238,7 @@ class PosixReadHandle : public ReadHandle {
  private:
   UniqueFd fd_;
   std::optional<bool> on_fat_;
+  OsError read_error_ = 0;
 };
 
 // Every entry reached relative to the open folder (openat), so that the
@@ -241,10 +256,14 @@ class PosixFolderHandle : public FolderHandle {
         volume_(std::move(on_volume)) {}
 
   // A descriptor of its own, so that each listing starts at the beginning.
-  bool list(std::vector<FoundEntry>& out) override {
+  bool list(std::vector<FoundEntry>& out, OsError* error) override {
     const std::size_t from = out.size();
     UniqueFd fd(open_at_retrying(fd_.get(), ".", FOLDER_FLAGS));
-    if (!fd || !list_open_folder(std::move(fd), on_fat_, out)) return false;
+    if (!fd) {
+      if (error != nullptr) *error = errno;
+      return false;
+    }
+    if (!list_open_folder(std::move(fd), on_fat_, out, error)) return false;
     if (hides_short_names_) {
       if (!looked_up_) {
         VolumeFolderLookup lookup = volume_folder_of(fd_.get());
@@ -258,15 +277,21 @@ class PosixFolderHandle : public FolderHandle {
   }
 
   // One open and nothing else, as open_shared_read.
-  std::unique_ptr<ReadHandle> open_shared_read(std::u16string_view name) override {
+  std::unique_ptr<ReadHandle> open_shared_read(std::u16string_view name, OsError* error) override {
     const int fd = open_at_retrying(fd_.get(), native(name), O_RDONLY | O_NONBLOCK);
-    if (fd < 0) return nullptr;
+    if (fd < 0) {
+      if (error != nullptr) *error = errno;
+      return nullptr;
+    }
     return std::make_unique<PosixReadHandle>(fd, on_fat_);
   }
 
-  std::unique_ptr<FolderHandle> open_folder(std::u16string_view name) override {
+  std::unique_ptr<FolderHandle> open_folder(std::u16string_view name, OsError* error) override {
     const int fd = open_at_retrying(fd_.get(), native(name), FOLDER_FLAGS);
-    if (fd < 0) return nullptr;
+    if (fd < 0) {
+      if (error != nullptr) *error = errno;
+      return nullptr;
+    }
     std::shared_ptr<VolumeFolder> inside;
     if (volume_ && same_device(fd, fd_.get())) inside = volume_subfolder(*volume_, native(name));
     return std::make_unique<PosixFolderHandle>(fd, std::move(inside));
@@ -338,14 +363,18 @@ class PosixFolderLock : public FolderLock {
 
 class PosixFileSystem : public FileSystem {
  public:
-  bool list_folder(std::u16string_view folder, std::vector<FoundEntry>& out) override {
+  bool list_folder(std::u16string_view folder, std::vector<FoundEntry>& out,
+                   OsError* error) override {
     UniqueFd fd(open_retrying(native(folder), FOLDER_FLAGS));
-    if (!fd) return false;
+    if (!fd) {
+      if (error != nullptr) *error = errno;
+      return false;
+    }
     const bool on_fat = is_fat_folder(fd.get());
     std::optional<VolumeFolderLookup> lookup;
     if (!on_fat && may_hide_short_names(fd.get())) lookup = volume_folder_of(fd.get());
     const std::size_t from = out.size();
-    if (!list_open_folder(std::move(fd), on_fat, out)) return false;
+    if (!list_open_folder(std::move(fd), on_fat, out, error)) return false;
     if (lookup && lookup->on_such_volume) add_volume_short_names(lookup->folder.get(), out, from);
     return true;
   }
@@ -358,9 +387,12 @@ class PosixFileSystem : public FileSystem {
     return ShortNamesUnreadable{lookup.source, lookup.error};
   }
 
-  std::unique_ptr<FolderHandle> open_folder(std::u16string_view path) override {
+  std::unique_ptr<FolderHandle> open_folder(std::u16string_view path, OsError* error) override {
     const int fd = open_retrying(native(path), FOLDER_FLAGS);
-    if (fd < 0) return nullptr;
+    if (fd < 0) {
+      if (error != nullptr) *error = errno;
+      return nullptr;
+    }
     return std::make_unique<PosixFolderHandle>(fd);
   }
 

@@ -97,11 +97,16 @@ class Win32ReadHandle : public ReadHandle {
     if (length < 0) return -1;
     LARGE_INTEGER position;
     position.QuadPart = offset;
-    if (!SetFilePointerEx(file_.get(), position, nullptr, FILE_BEGIN)) return -1;
     DWORD got = 0;
-    if (!ReadFile(file_.get(), buffer, static_cast<DWORD>(length), &got, nullptr)) return -1;
+    if (!SetFilePointerEx(file_.get(), position, nullptr, FILE_BEGIN) ||
+        !ReadFile(file_.get(), buffer, static_cast<DWORD>(length), &got, nullptr)) {
+      read_error_ = last_error();
+      return -1;
+    }
     return static_cast<int>(got);
   }
+
+  OsError read_error() const override { return read_error_; }
 
   std::int64_t size() override {
     LARGE_INTEGER size;
@@ -110,6 +115,7 @@ class Win32ReadHandle : public ReadHandle {
 
  private:
   UniqueHandle file_;
+  OsError read_error_ = 0;
 };
 
 // Closing the handle, or the end of the process, releases the lock.
@@ -120,12 +126,16 @@ struct Win32FolderLock : FolderLock {
 
 class Win32FileSystem : public FileSystem {
  public:
-  bool list_folder(std::u16string_view folder, std::vector<FoundEntry>& out) override {
+  bool list_folder(std::u16string_view folder, std::vector<FoundEntry>& out,
+                   OsError* error) override {
     WIN32_FIND_DATAW data;
     const HANDLE find = FindFirstFileW(win32_path(join_path_w(folder, u"*")).c_str(), &data);
     if (find == INVALID_HANDLE_VALUE) {
+      const OsError reason = last_error();
       // A drive's root holds no "." or "..": when empty it has no first entry.
-      return GetLastError() == ERROR_FILE_NOT_FOUND && path_kind(folder) == PathKind::directory;
+      if (reason == ERROR_FILE_NOT_FOUND && path_kind(folder) == PathKind::directory) return true;
+      if (error != nullptr) *error = reason;
+      return false;
     }
     FindCloser closer(find);
     // An error after the first entry ends the listing like its end.

@@ -1,4 +1,6 @@
-#include "cli/console_text.h"
+#include "common/visible_text.h"
+
+#include "common/text_encoding.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +9,11 @@
 
 namespace quorbel {
 namespace {
+
+// What a log line or a list's field (Windows-1252) shows, in UTF-8.
+std::string shown_of(const std::string& bytes) {
+  return wide_to_utf8(visible_text(cp1252_to_wide(bytes)));
+}
 
 TEST(VisibleText, ShowsControlBytesAsEscapes) {
   const struct {
@@ -31,8 +38,24 @@ TEST(VisibleText, ShowsControlBytesAsEscapes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shown);
-    EXPECT_EQ(cp1252_to_visible_utf8(c.bytes), c.shown);
+    EXPECT_EQ(shown_of(c.bytes), c.shown);
   }
+}
+
+// A log line keeps its backslashes as they are unless it holds a control,
+// which only a crafted name brings.
+TEST(VisibleText, ALineWithoutControlsStaysAsItIs) {
+  const struct {
+    std::u16string line;
+    std::u16string shown;
+  } cases[] = {
+      {u"cannot write C:\\new\\romList.lch", u"cannot write C:\\new\\romList.lch"},
+      {u"removed from list: ROMS\\x1b", u"removed from list: ROMS\\x1b"},
+      {u"removed from list: ROMS\\\x1b[2J\r\nX.ROM",
+       u"removed from list: ROMS\\\\\\x1b[2J\\r\\nX.ROM"},
+      {u"\x85 and \x9F", u"\\x85 and \\x9f"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(visible_line(c.line), c.shown);
 }
 
 // No two byte strings are shown alike, and nothing shown is a control:
@@ -44,7 +67,7 @@ TEST(VisibleText, IsUnambiguousAndFreeOfControls) {
   std::string bytes;
   const auto visit = [&](auto& self, std::size_t length) -> void {
     if (bytes.size() == length) {
-      const std::string shown = cp1252_to_visible_utf8(bytes);
+      const std::string shown = shown_of(bytes);
       for (std::size_t i = 0; i < shown.size(); ++i) {
         const auto c = static_cast<unsigned char>(shown[i]);
         ASSERT_TRUE(c >= 0x20 && c != 0x7F) << shown;

@@ -1,0 +1,34 @@
+#!/usr/bin/env python3
+"""Writes a ClrMamePro DAT that knows every ".rom" image under a tree.
+
+One game per image, with the image's size, CRC32 and SHA-1: a run with this
+DAT reads every image that it adds to the list whole and hashes it with
+both, the dearest case of --dat.
+"""
+import argparse
+import hashlib
+import os
+import zlib
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("tree")
+    parser.add_argument("out")
+    args = parser.parse_args()
+    games = []
+    for folder, _, files in sorted(os.walk(args.tree)):
+        for name in sorted(files):
+            if not name.lower().endswith(".rom"):
+                continue
+            with open(os.path.join(folder, name), "rb") as f:
+                data = f.read()
+            title = "Game %d (Bench)" % len(games)
+            games.append('game (\n\tname "%s"\n\trom ( name "%s.rom" size %d crc %08x sha1 %s )\n)\n'
+                         % (title, title, len(data), zlib.crc32(data), hashlib.sha1(data).hexdigest()))
+    with open(args.out, "w", encoding="utf-8") as f:
+        f.write('clrmamepro (\n\tname "Bench"\n)\n\n' + "\n".join(games))
+
+
+if __name__ == "__main__":
+    main()

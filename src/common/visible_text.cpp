@@ -1,0 +1,51 @@
+#include "common/visible_text.h"
+
+#include <algorithm>
+
+namespace quorbel {
+
+namespace {
+
+bool is_control(char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+// The escape that shows c; only for a control.
+std::u16string escape_of(char16_t c) {
+  switch (c) {
+    case u'\n': return u"\\n";
+    case u'\t': return u"\\t";
+    case u'\r': return u"\\r";
+    default: break;
+  }
+  constexpr char16_t HEX[] = u"0123456789abcdef";
+  return {u'\\', u'x', HEX[(c >> 4) & 0xF], HEX[c & 0xF]};
+}
+
+// Whether a single backslash before this character would read as an escape.
+bool begins_escape(char16_t next) {
+  return next == u'\\' || next == u'x' || next == u'n' || next == u't' || next == u'r' ||
+         is_control(next);
+}
+
+}  // namespace
+
+std::u16string visible_text(std::u16string_view text) {
+  std::u16string shown;
+  shown.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (is_control(c)) {
+      shown += escape_of(c);
+      continue;
+    }
+    shown += c;
+    if (c == u'\\' && i + 1 < text.size() && begins_escape(text[i + 1])) shown += u'\\';
+  }
+  return shown;
+}
+
+std::u16string visible_line(std::u16string_view text) {
+  return std::any_of(text.begin(), text.end(), is_control) ? visible_text(text)
+                                                           : std::u16string(text);
+}
+
+}  // namespace quorbel
