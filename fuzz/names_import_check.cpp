@@ -33,13 +33,13 @@ std::string check_csv_round_trip(std::string_view text) {
     again += csv_record(fields);
   }
   const CsvText reread = read_csv(again);
-  if (!reread.error.empty()) return "written records do not read: " + reread.error;
+  if (!reread.error.text.empty()) return "written records do not read: " + reread.error.text;
   if (reread.records.size() != read.records.size()) return "written records read as another number";
   for (std::size_t r = 0; r < read.records.size(); ++r) {
     if (reread.records[r].fields != read.records[r].fields) return "written records read otherwise";
     if (r > 0 && read.records[r].line <= read.records[r - 1].line) return "record lines do not grow";
   }
-  if (!read.error.empty() && read.error_line < (read.records.empty() ? 1 : read.records.back().line))
+  if (!read.error.text.empty() && read.error.line < (read.records.empty() ? 1 : read.records.back().line))
     return "the error stands before the last record";
   return {};
 }
@@ -69,8 +69,9 @@ std::string check_names_import(std::span<const std::uint8_t> data) {
   fs.add_file(u"/card/VRAX.FAV", as_text(favourites));
 
   NamesImportOptions options;
-  options.short_initial = (flags & 2) != 0;
+  if (flags & 8) options.short_initial = (flags & 2) != 0;
   options.preview = (flags & 4) != 0;
+  options.accept_spreadsheet_changes = (flags & 16) != 0;
   NamesImportReport report;
   const int result = import_names("/card", csv, options, LogSink{}, report, fs);
 
@@ -78,13 +79,22 @@ std::string check_names_import(std::span<const std::uint8_t> data) {
   RomTable expected;
   if (read_rom_list(list.data(), list.size(), expected) != ROMLIST_OK) return "the sample list is unreadable";
   NamesImportReport pure;
-  apply_names_csv(csv, expected, pure);
-  if (pure.changed != report.changed || pure.errors.size() != report.errors.size())
+  apply_names_csv(csv, expected, pure, options.accept_spreadsheet_changes);
+  if (pure.changed != report.changed || pure.errors.size() != report.errors.size() ||
+      pure.spreadsheet_changes.size() != report.spreadsheet_changes.size())
     return "the import and the rows disagree";
 
   const bool writes = result == BUILD_OK && report.errors.empty() && report.changed > 0 && !options.preview;
-  if (result != BUILD_OK && result != NAMES_BAD_INPUT) return "import_names gave " + std::to_string(result);
+  if (result != BUILD_OK && result != NAMES_BAD_INPUT && result != NAMES_SPREADSHEET_CHANGES)
+    return "import_names gave " + std::to_string(result);
   if ((result == NAMES_BAD_INPUT) != !report.errors.empty()) return "errors without a refusal, or the other way";
+  if (report.errors.empty() &&
+      (result == NAMES_SPREADSHEET_CHANGES) != (!report.spreadsheet_changes.empty() && !options.accept_spreadsheet_changes))
+    return "spreadsheet changes without a refusal, or the other way";
+  // The list is laid out as it was unless asked otherwise.
+  if (writes && !options.short_initial && report.short_initial != (list_short_initial == 1) &&
+      report.layout == LayoutSource::list)
+    return "the list's own layout was not kept";
   if (fs.contents(u"/card/romList.lch.tmp") || fs.contents(u"/card/VRAX.FAV.tmp")) return "a .tmp file was left";
   if (!writes) {
     if (fs.contents(u"/card/romList.lch") != as_text(list) || fs.contents(u"/card/VRAX.FAV") != as_text(favourites) ||
@@ -98,7 +108,7 @@ std::string check_names_import(std::span<const std::uint8_t> data) {
   if (read_rom_list(reinterpret_cast<const std::uint8_t*>(written.data()), written.size(), back) != ROMLIST_OK)
     return "the imported list is unreadable";
   if (names_by_path(back) != names_by_path(expected)) return "the list does not hold the imported names";
-  std::vector<ListItem> items = build_list_items(expected, options.short_initial);
+  std::vector<ListItem> items = build_list_items(expected, report.short_initial ? 1 : 0);
   if (report.list.list_entries != static_cast<int>(items.size())) return "the list has other lines than its names make";
   if (fs.contents(u"/card/romList.lch.bak") != as_text(list)) return "the old list is not the backup";
   if (report.list.fav_written != 1 || report.list.fav_kept + report.list.fav_removed != 3)

@@ -34,7 +34,7 @@ _quorbel_cli() {
             case ${COMP_WORDS[2]} in
                 export) options="--root --output --help" ;;
                 import)
-                    options="--root --preview --no-short-initial --json --help"
+                    options="--root --preview --yes --short-initial --no-short-initial --json --help"
                     operand=file
                     ;;
                 tidy)

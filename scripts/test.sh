@@ -12,7 +12,7 @@ ensure_packages g++ cmake ninja-build libgtest-dev googletest libbenchmark-dev p
   $native_libraries $windows_libraries \
   clang libclang-rt-14-dev dosfstools mtools fuse fusefat \
   g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth xdotool imagemagick openbox \
-  help2man man-db dpkg-dev lintian
+  help2man man-db dpkg-dev lintian libreoffice-calc
 
 jobs=$(nproc)
 # CI kills the crash-consistency runs fewer times than a developer's run does.

@@ -52,15 +52,19 @@ class Parser {
     } else if (arguments_.size() > 1 && arguments_[1] == u"names") {
       const std::u16string_view action =
           arguments_.size() > 2 ? std::u16string_view(arguments_[2]) : std::u16string_view();
-      if (action == u"export")
-        result_.options.command = CliCommand::names_export;
-      else if (action == u"import")
-        result_.options.command = CliCommand::names_import;
-      else if (action == u"tidy")
-        result_.options.command = CliCommand::names_tidy;
-      else
-        result_.error = "names takes export, import or tidy";
       first = 3;
+      if (action == u"export") {
+        result_.options.command = CliCommand::names_export;
+      } else if (action == u"import") {
+        result_.options.command = CliCommand::names_import;
+      } else if (action == u"tidy") {
+        result_.options.command = CliCommand::names_tidy;
+      } else if (action == u"--help" || action == u"-h") {
+        result_.options.command = CliCommand::help;
+        return result_;
+      } else {
+        result_.error = "names takes export, import or tidy";
+      }
     }
     bool options_ended = false;
     for (index_ = first; index_ < arguments_.size() && result_.error.empty(); ++index_) {
@@ -87,7 +91,12 @@ class Parser {
   }
 
  private:
+  // Only the commands that take --json answer a usage error in JSON.
   bool asks_for_json(std::size_t first) const {
+    if (arguments_.size() > 1 && arguments_[1] == u"names" &&
+        result_.options.command != CliCommand::names_import &&
+        result_.options.command != CliCommand::names_tidy)
+      return false;
     for (std::size_t i = first; i < arguments_.size() && arguments_[i] != u"--"; ++i)
       if (arguments_[i] == u"--json") return true;
     return false;
@@ -163,7 +172,11 @@ class Parser {
       if (argument == u"--preview")
         options.preview = true;
       else if (argument == u"--no-short-initial")
-        options.short_initial = false;
+        options.names_short_initial = false;
+      else if (argument == u"--short-initial")
+        options.names_short_initial = true;
+      else if (argument == u"--yes" || argument == u"-y")
+        options.accept_spreadsheet_changes = true;
       else if (argument == u"--json")
         options.json = true;
       else if (result_.error.empty())
@@ -269,7 +282,8 @@ std::string usage_text() {
   return "Usage: quorbel-cli [OPTIONS] [FOLDER]\n"
          "  or:  quorbel-cli show FILE [--json] [--all]\n"
          "  or:  quorbel-cli names export [--root DIR] [--output FILE]\n"
-         "  or:  quorbel-cli names import FILE [--root DIR] [--preview] [--no-short-initial] [--json]\n"
+         "  or:  quorbel-cli names import FILE [--root DIR] [--preview] [--yes]\n"
+         "                           [--short-initial | --no-short-initial] [--json]\n"
          "  or:  quorbel-cli names tidy [--root DIR] [--preview] [--all] [--keep-tags CLASSES] [--dat FILE]\n"
          "                  [--no-short-initial] [--json]\n"
          "\n"
@@ -313,7 +327,9 @@ std::string usage_text() {
          "names export writes the list's display names as CSV (UTF-8,\n"
          "path,size_kib,name,file) to FILE or standard output; names import sets the\n"
          "names of such a CSV, edited in a spreadsheet, and writes romList.lch and\n"
-         "VRAX.FAV again as a run does;\n"
+         "VRAX.FAV again as a run does, under the 8.3 initial too where the list has\n"
+         "such lines; it refuses names that look changed by the spreadsheet (a number,\n"
+         "a date, a formula's result) unless --yes is given;\n"
          "names tidy gives the lines whose name is still their file's own name (every\n"
          "line with --all) the tidy name of that file, as --tidy-names does, and\n"
          "writes them in the same way; with --dat, the tidy name of the title that\n"
@@ -335,9 +351,12 @@ std::string usage_text() {
          "  6    refused: the run would remove every line of the old list, or the\n"
          "       old list or its .bak cannot be read (--force does it anyway)\n"
          "  7    standard output could not be written\n"
-         "  8    the names file given to names import has errors (nothing written)\n"
+         "  8    the names file given to names import has errors, or changes that look\n"
+         "       like a spreadsheet's (nothing written)\n"
          "  9    another run is writing this card (nothing written)\n"
          "  10   romList.lch was written, VRAX.FAV could not be\n"
+         "  11   a file the command was asked to write (names export --output) could\n"
+         "       not be written\n"
          "  12   a DAT file (--dat) cannot be used: missing, unreadable or malformed\n"
          "       (nothing written)\n"
          "  130  interrupted (Ctrl-C)\n";

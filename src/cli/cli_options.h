@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -22,6 +23,9 @@ struct CliOptions : RunOptions {
   std::u16string show_file;  // for show
   std::u16string names_file;   // for names import: the CSV to read
   std::u16string output_file;  // for names export; empty: standard output
+  // names import: lines under the 8.3 initial too or not; none: as the list has them
+  std::optional<bool> names_short_initial;
+  bool accept_spreadsheet_changes = false;  // names import --yes
   std::vector<std::u16string> dat_files;  // a run's --dat FILEs, in their order
   bool keep_tags_given = false;
   bool tidy_all = false;  // names tidy: typed names too

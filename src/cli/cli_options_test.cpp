@@ -213,6 +213,8 @@ TEST(NamesCommandLine, EachCommandTakesItsOwnOptions) {
       {{u"names", u"import", u"--preview", u"n.csv", u"--no-short-initial", u"--json", u"--root=/card"},
        CliCommand::names_import, ""},
       {{u"names"}, CliCommand::run, "names takes export, import or tidy"},
+      {{u"names", u"--help"}, CliCommand::help, ""},
+      {{u"names", u"import", u"n.csv", u"-y", u"--short-initial"}, CliCommand::names_import, ""},
       {{u"names", u"rename"}, CliCommand::run, "names takes export, import or tidy"},
       {{u"names", u"import"}, CliCommand::names_import, "needs the FILE"},
       {{u"names", u"export", u"x.csv"}, CliCommand::names_export, "takes no path"},
@@ -237,7 +239,16 @@ TEST(NamesCommandLine, EachCommandTakesItsOwnOptions) {
   const CliOptions importing = parse(cases[1].arguments).options;
   EXPECT_EQ(importing.names_file, u"n.csv");
   EXPECT_EQ(importing.root, u"/card");
-  EXPECT_TRUE(importing.preview && importing.json && !importing.short_initial);
+  EXPECT_TRUE(importing.preview && importing.json && !importing.accept_spreadsheet_changes);
+  EXPECT_EQ(importing.names_short_initial, false);
+  const CliOptions accepting = parse(cases[4].arguments).options;
+  EXPECT_TRUE(accepting.accept_spreadsheet_changes);
+  EXPECT_EQ(accepting.names_short_initial, true);
+  EXPECT_EQ(parse(cases[2].arguments).options.names_short_initial, std::nullopt);
+  // A usage error is answered in JSON only by a command that speaks it.
+  EXPECT_FALSE(parse({u"names", u"export", u"--json"}).options.json);
+  EXPECT_FALSE(parse({u"names", u"rename", u"--json"}).options.json);
+  EXPECT_TRUE(parse({u"names", u"import", u"--json"}).options.json);
 }
 
 }  // namespace

@@ -15,6 +15,10 @@ std::string visible_utf8(std::string_view text) {
   return wide_to_utf8(visible_line(utf8_to_wide(text)));
 }
 
+std::string counted(long long count, std::string_view one, std::string_view many) {
+  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
 void write_text(std::FILE* stream, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stream);
 }

@@ -17,6 +17,9 @@ std::string cp1252_to_visible_utf8(std::string_view bytes);
 // (visible_line).
 std::string visible_utf8(std::string_view text);
 
+// "1 line", "2 lines": count and the word that fits it.
+std::string counted(long long count, std::string_view one, std::string_view many);
+
 // The bytes as they are, with nothing added.
 void write_text(std::FILE* stream, std::string_view text);
 // "quorbel-cli: " + message (every control shown as an escape) + newline.

@@ -20,6 +20,7 @@ inline constexpr int EXIT_LIST_NOT_FOUND = 1;  // names: no readable list in the
 inline constexpr int EXIT_BAD_NAMES_FILE = 8;  // names import: nothing written
 inline constexpr int EXIT_CARD_BUSY = 9;  // another run is writing this card
 inline constexpr int EXIT_FAVOURITES_NOT_WRITTEN = 10;  // the list was written, VRAX.FAV not
+inline constexpr int EXIT_FILE_NOT_WRITTEN = 11;  // names export --output FILE
 inline constexpr int EXIT_BAD_DAT = 12;  // a --dat file cannot be used: nothing written
 static_assert(INTERRUPTED_EXIT == 130);
 

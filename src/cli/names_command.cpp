@@ -1,5 +1,6 @@
 #include "cli/names_command.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -21,14 +22,11 @@ namespace quorbel {
 
 namespace {
 
-std::string plural(int count, const char* one, const char* many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
 int exit_code_of_import(int result) {
   switch (result) {
     case NAMES_NO_LIST: return EXIT_LIST_NOT_FOUND;
-    case NAMES_BAD_INPUT: return EXIT_BAD_NAMES_FILE;
+    case NAMES_BAD_INPUT:
+    case NAMES_SPREADSHEET_CHANGES: return EXIT_BAD_NAMES_FILE;
     default: return exit_code_for(result);
   }
 }
@@ -62,15 +60,21 @@ std::string list_failure(int result, const std::string& problem,
 std::string failure_of(int result, const NamesImportReport& report, const std::string& file,
                        const std::vector<LoggedLine>& log) {
   if (result == NAMES_BAD_INPUT)
-    return file + ": " + plural(static_cast<int>(report.errors.size()), "row", "rows") +
+    return file + ": " + counted(static_cast<int>(report.errors.size()), "row", "rows") +
            " in error - nothing written";
+  if (result == NAMES_SPREADSHEET_CHANGES)
+    return file + ": " +
+           counted(static_cast<int>(report.spreadsheet_changes.size()), "name looks", "names look") +
+           " changed by a spreadsheet program, not typed - nothing written (--yes takes them as "
+           "they are)";
   return list_failure(result, report.problem, log);
 }
 
 std::string changes_text(const std::vector<NameChange>& changes) {
   std::string text;
   for (const NameChange& c : changes)
-    text += "changed: " + c.path + ": \"" + c.old_name + "\" -> \"" + c.new_name + "\"\n";
+    text += "changed: " + c.path + ": \"" + visible_utf8(c.old_name) + "\" -> \"" +
+            visible_utf8(c.new_name) + "\"\n";
   return text;
 }
 
@@ -114,22 +118,43 @@ void write_import_text(std::FILE* out, std::FILE* err, int result, const NamesIm
     for (const CsvRowNote& e : report.errors)
       write_error(err, file + ", line " + std::to_string(e.line) + ": " + e.text);
   }
+  if (result == NAMES_SPREADSHEET_CHANGES) {
+    for (const SpreadsheetChange& s : report.spreadsheet_changes)
+      write_error(err, file + ", line " + std::to_string(s.line) + ": " + s.change.path + ": \"" +
+                           visible_utf8(s.change.old_name) + "\" -> \"" +
+                           visible_utf8(s.change.new_name) + "\" looks like " + s.looks_like +
+                           " that a spreadsheet program made of the name");
+  }
   const std::string failure = failure_of(result, report, file, log);
-  if (result == NAMES_NO_LIST || result == NAMES_BAD_INPUT) {
+  if (result == NAMES_NO_LIST || result == NAMES_BAD_INPUT || result == NAMES_SPREADSHEET_CHANGES) {
     write_error(err, failure);
     return;
   }
   std::string text = changes_text(report.changes);
   for (const CsvRowNote& u : report.unknown)
     text += "not in the list (line " + std::to_string(u.line) + "): " + u.text + "\n";
+  if (report.layout_guessed)
+    text += std::string("The list does not show whether ROMs stand under their 8.3 initial too: "
+                        "laid out ") +
+            (report.short_initial ? "with" : "without") +
+            " those lines, as a run does (--short-initial or --no-short-initial to choose).\n";
   for (const LoggedLine& line : log) text += visible_utf8(line.text) + "\n";
-  text += plural(report.changed, "name", "names") + " changed, " +
+  text += counted(report.changed, "name", "names") + " changed, " +
           std::to_string(report.unchanged) + " unchanged, " +
-          plural(static_cast<int>(report.unknown.size()), "row", "rows") + " not in the list, " +
-          plural(static_cast<int>(report.errors.size()), "row", "rows") + " in error.\n";
+          counted(static_cast<int>(report.unknown.size()), "row", "rows") + " not in the list, " +
+          counted(static_cast<int>(report.errors.size()), "row", "rows") + " in error.\n";
   text += closing_text(result, report.changed, report.list, preview);
   write_text(out, text);
   if (!failure.empty()) write_error(err, failure);
+}
+
+const char* layout_source_name(LayoutSource source) {
+  switch (source) {
+    case LayoutSource::option: return "option";
+    case LayoutSource::list: return "list";
+    case LayoutSource::run_default: return "run_default";
+  }
+  return "run_default";
 }
 
 void write_import_json(std::FILE* out, int exit_code, const std::string& failure,
@@ -145,7 +170,18 @@ void write_import_json(std::FILE* out, int exit_code, const std::string& failure
   json.end_array().key("errors").begin_array();
   for (const CsvRowNote& e : report.errors)
     json.begin_object().field("line", e.line).field("message", e.text).end_object();
-  json.end_array();
+  json.end_array().key("spreadsheet_changes").begin_array();
+  for (const SpreadsheetChange& s : report.spreadsheet_changes)
+    json.begin_object()
+        .field("line", s.line)
+        .field("path", s.change.path)
+        .field("old_name", s.change.old_name)
+        .field("new_name", s.change.new_name)
+        .field("looks_like", s.looks_like)
+        .end_object();
+  json.end_array()
+      .field("short_initial", report.short_initial)
+      .field("layout", layout_source_name(report.layout));
   write_list_and_log(json, report.list, log);
   write_text(out, json.text() + "\n");
 }
@@ -171,10 +207,13 @@ int export_names_command(const CliOptions& options, std::FILE* out, std::FILE* e
   SafeWriteFailure failure;
   if (!write_file_safely(path.c_str(), reinterpret_cast<const std::uint8_t*>(csv.data()),
                          csv.size(), fs, &failure)) {
-    write_error(err, with_os_reason("cannot write " + failure.file, failure.error));
-    return EXIT_OUTPUT_FAILED;
+    // The file as typed, with the ".tmp" or ".bak" that failed where one did.
+    const std::string failed = wide_to_utf8(options.output_file) + failure.file.substr(
+                                   std::min(path.size(), failure.file.size()));
+    write_error(err, with_os_reason("cannot write " + failed, failure.error));
+    return EXIT_FILE_NOT_WRITTEN;
   }
-  write_text(out, plural(static_cast<int>(list.entries.count()), "ROM", "ROMs") + " written to " +
+  write_text(out, counted(static_cast<int>(list.entries.count()), "ROM", "ROMs") + " written to " +
                       wide_to_utf8(options.output_file) + ".\n");
   return EXIT_DONE;
 }
@@ -182,8 +221,19 @@ int export_names_command(const CliOptions& options, std::FILE* out, std::FILE* e
 int import_names_command(const CliOptions& options, std::FILE* out, std::FILE* err,
                          FileSystem& fs) {
   const std::string file = wide_to_utf8(options.names_file);
+  const std::u16string path = make_absolute(options.names_file);
   OsError error = 0;
-  const ByteBuffer csv = read_whole_file(make_absolute(options.names_file), fs, &error);
+  // A file too big is refused before it is read.
+  std::string too_big;
+  if (const std::unique_ptr<ReadHandle> handle = fs.open_shared_read(path, &error))
+    too_big = names_file_size_problem(handle->size());
+  if (!too_big.empty()) {
+    const std::string failure = file + ": " + too_big + " - nothing written";
+    write_error(err, failure);
+    if (options.json) write_import_json(out, EXIT_BAD_NAMES_FILE, failure, {}, {}, options.preview);
+    return EXIT_BAD_NAMES_FILE;
+  }
+  const ByteBuffer csv = read_whole_file(path, fs, &error);
   if (!csv) {
     const std::string failure = with_os_reason("cannot read " + file, error);
     write_error(err, failure);
@@ -191,8 +241,9 @@ int import_names_command(const CliOptions& options, std::FILE* out, std::FILE* e
     return EXIT_USAGE;
   }
   NamesImportOptions import;
-  import.short_initial = options.short_initial;
+  import.short_initial = options.names_short_initial;
   import.preview = options.preview;
+  import.accept_spreadsheet_changes = options.accept_spreadsheet_changes;
   // The lines that the list's layout logs (warnings, write failures), in UTF-8.
   std::vector<LoggedLine> log;
   NamesImportReport report;
@@ -251,10 +302,10 @@ int tidy_names_command(const CliOptions& options, std::FILE* out, std::FILE* err
   } else if (result != NAMES_NO_LIST) {
     std::string text = changes_text(report.changes);
     for (const LoggedLine& line : log) text += line.text + "\n";
-    text += plural(report.changed, "name", "names") + " changed, " +
+    text += counted(report.changed, "name", "names") + " changed, " +
             std::to_string(report.unchanged) + " unchanged, " +
-            plural(report.typed, "typed name", "typed names") + " kept, " +
-            plural(report.gone, "file", "files") + " not found.\n";
+            counted(report.typed, "typed name", "typed names") + " kept, " +
+            counted(report.gone, "file", "files") + " not found.\n";
     text += closing_text(result, report.changed, report.list, options.preview);
     write_text(out, text);
   }

@@ -122,9 +122,9 @@ std::string list_problem(const ListFileView& view) {
 }
 
 std::string list_text(const ListFileView& view, std::string_view label, bool all_sections) {
-  std::string text = std::string(label) + format(": list file, %u lines", view.line_count);
+  std::string text = std::string(label) + ": list file, " + counted(view.line_count, "line", "lines");
   if (view.trailing_bytes != 0)
-    text += format(", %d bytes after the last name", static_cast<int>(view.trailing_bytes));
+    text += ", " + counted(view.trailing_bytes, "byte", "bytes") + " after the last name";
   text += "\n";
   const auto lines = lines_by_section(view);
   std::string empty_letters;
@@ -191,7 +191,7 @@ FileDescription describe_list(std::span<const std::uint8_t> data, std::string_vi
 
 std::string favourites_text(const FavouritesFile& view, std::string_view label) {
   std::string text =
-      std::string(label) + format(": favourites file, %d entries\n", view.entry_count);
+      std::string(label) + ": favourites file, " + counted(view.entry_count, "entry", "entries") + "\n";
   if (view.current_section == FAV_NO_CURRENT_ROM)
     text += "Current ROM: none\n";
   else
@@ -253,6 +253,7 @@ FileDescription describe_favourites(std::span<const std::uint8_t> data, std::str
 
 FileDescription describe_launcher_file(std::span<const std::uint8_t> data, std::string_view label,
                                        ShowStyle style) {
+  if (data.empty()) return {{}, "the file is empty (0 bytes)"};
   if (is_favourites_file(data)) return describe_favourites(data, label, style.json);
   if (is_rom_list_file(data)) return describe_list(data, label, style);
   return {{}, "neither a romList.lch nor a VRAX.FAV file: it begins with neither the list "

@@ -79,7 +79,7 @@ TEST(ShowList, NotesTotalsThatDisagreeWithTheNamesAndBytesAfterThem) {
   bytes.push_back(0x77);
   const FileDescription d = describe_launcher_file(bytes, "x", {});
   ASSERT_EQ(d.problem, "");
-  EXPECT_TRUE(contains(d.text, "x: list file, 1 lines, 1 bytes after the last name\n")) << d.text;
+  EXPECT_TRUE(contains(d.text, "x: list file, 1 line, 1 byte after the last name\n")) << d.text;
   EXPECT_TRUE(contains(d.text, "Section B: 1/255 lines, 40/10240 name bytes (the names take 4)\n"))
       << d.text;
 }
@@ -115,14 +115,22 @@ TEST(ShowList, DamagedFilesAreNamedByWhatIsWrong) {
       {unterminated, "damaged romList.lch: the name of line 3 of 3 has no terminating zero byte"},
       {{'P', 'K', 3, 4}, "neither a romList.lch nor a VRAX.FAV file: it begins with neither the "
                          "list header nor \"VRXF\""},
-      {{}, "neither a romList.lch nor a VRAX.FAV file: it begins with neither the list header "
-           "nor \"VRXF\""},
+      {{}, "the file is empty (0 bytes)"},
   };
   for (const auto& [bytes, problem] : cases) {
     const FileDescription d = describe_launcher_file(bytes, "f", {});
     EXPECT_EQ(d.problem, problem);
     EXPECT_EQ(d.text, "");
   }
+}
+
+TEST(ShowFiles, CountsInTheSingular) {
+  const FileDescription list =
+      describe_launcher_file(to_bytes(list_file({{1, "A.ROM", 1, "A"}})), "romList.lch", {});
+  EXPECT_TRUE(list.text.starts_with("romList.lch: list file, 1 line\n")) << list.text;
+  const FileDescription favourites = describe_launcher_file(
+      to_bytes(favourites_file({}, {{"A.ROM", 1, 1, 0, "A"}}, 0)), "VRAX.FAV", {});
+  EXPECT_TRUE(favourites.text.starts_with("VRAX.FAV: favourites file, 1 entry\n")) << favourites.text;
 }
 
 TEST(ShowFavourites, PrintsTheCurrentRomAndEachEntry) {
@@ -168,7 +176,7 @@ TEST(ShowControlBytes, TextShowsThemAsEscapesAndJsonAsItsOwn) {
   const FileDescription shown = describe_launcher_file(favourites, "VRAX.FAV", {});
   ASSERT_EQ(shown.problem, "");
   EXPECT_EQ(shown.text,
-            "VRAX.FAV: favourites file, 1 entries\n"
+            "VRAX.FAV: favourites file, 1 entry\n"
             "Current ROM: section G, position 3: ROMS\\G\\r.ROM\n"
             "  Z       0     32 KiB  ROMS\\Z\\n.ROM                     Zap\\x1b]0;title\\x07\n");
 }

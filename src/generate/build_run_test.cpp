@@ -402,6 +402,17 @@ INSTANTIATE_TEST_SUITE_P(
                     {"cannot read folder (" + os_error_text(testing::MEMORY_FAILURE) +
                          "): ROMS\\SUB",
                      UNREAD_LINE}},
+        // An error partway through a folder leaves the rest of it unread.
+        NotGoneCase{"FolderListingEndsEarly", "ROMS\\SUB\\S.ROM",
+                    [](MemoryFileSystem& fs, BuildRequest&) {
+                      fs.add_file(u"/card/ROMS/SUB/readme.txt", "not a ROM");
+                      fs.add_file(u"/card/ROMS/SUB/S.ROM", IMAGE);
+                      fs.fail(Op::list_after, u"/card/ROMS/SUB");
+                    },
+                    true,
+                    {"cannot read folder to its end (" + os_error_text(testing::MEMORY_FAILURE) +
+                         "): ROMS\\SUB",
+                     UNREAD_LINE}},
         NotGoneCase{"OutsideTheFolderScanned", "OTHER\\X.ROM",
                     [](MemoryFileSystem&, BuildRequest&) {}, true, {OUTSIDE_LINE}},
         NotGoneCase{"SubFolderNotEntered", "ROMS\\SUB\\S.ROM",

@@ -1,9 +1,10 @@
 // Comma-separated values as RFC 4180 has them, as spreadsheet programs read
-// and write them: fields quoted when they hold a comma, a quote or a line
+// and write them: fields quoted when they hold a separator, a quote or a line
 // break, quotes doubled inside, records ended by CR LF (LF and a lone CR are
 // read too), a UTF-8 byte-order mark before the first record passed over.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,23 +19,47 @@ struct CsvRecord {
   std::vector<std::string> fields;
 };
 
-struct CsvText {
-  std::vector<CsvRecord> records;
-  // Not empty when the text is not CSV; records then stop before error_line.
-  std::string error;
-  int error_line = 0;
+// Why a text is not CSV, and the line where that shows; empty when it is.
+struct CsvError {
+  std::string text;
+  int line = 0;
 };
 
-// Every record of the text, in order. A record of one empty field (an empty
-// line) is kept; a line break at the very end starts no record.
+// Where the records of a text begin and what separates their fields.
+struct CsvLayout {
+  char separator = ',';
+  std::size_t start = 0;  // past the byte-order mark and a "sep=" line
+  int first_line = 1;     // the line of the text at start
+};
+
+// The layout of a text: a first line "sep=X" (as spreadsheet programs write
+// it to name the separator) sets it, else `separator`.
+CsvLayout csv_layout_of(std::string_view text, char separator = ',');
+
+// Gives each record of the text in order to `take`, one at a time, until it
+// returns false; memory is that of the record at hand. A record of one empty
+// field (an empty line) is given too; a line break at the very end starts no
+// record. Reading stops at the first error, after the records before it.
+CsvError for_each_csv_record(std::string_view text, const CsvLayout& layout,
+                             const std::function<bool(const CsvRecord&)>& take);
+
+struct CsvText {
+  std::vector<CsvRecord> records;
+  CsvError error;
+};
+
+// Every record of the text at once (for small texts); a "sep=" line is a
+// record like any other.
 CsvText read_csv(std::string_view text, char separator = ',');
 
-// The separator of a text whose first line names its columns: ";" when that
-// line has semicolons and no comma (spreadsheet programs write such files
-// where the comma is the decimal sign), else ",".
-char csv_separator_of(std::string_view text);
+struct CsvField {
+  std::string_view text;
+  bool always_quoted = false;  // text fields: a spreadsheet keeps a quoted one as text
+};
 
-// One record with its CR LF, each field quoted only when it needs to be.
+// One record with its CR LF; a field not always quoted is quoted only when it
+// needs to be.
+std::string csv_record(std::span<const CsvField> fields);
 std::string csv_record(std::span<const std::string_view> fields);
 
 }  // namespace quorbel

@@ -50,28 +50,67 @@ TEST_P(ReadCsv, RecordsLinesAndErrors) {
   std::vector<std::pair<int, Fields>> records;
   for (const CsvRecord& r : got.records) records.emplace_back(r.line, r.fields);
   EXPECT_EQ(records, c.records);
-  EXPECT_EQ(got.error, c.error);
-  EXPECT_EQ(got.error_line, c.error_line);
+  EXPECT_EQ(got.error.text, c.error);
+  EXPECT_EQ(got.error.line, c.error_line);
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, ReadCsv, ::testing::ValuesIn(CSV_CASES),
                          [](const auto& info) { return std::string(info.param.what); });
 
-TEST(CsvSeparator, SemicolonsOnlyWhenTheFirstLineHasNoComma) {
-  EXPECT_EQ(csv_separator_of("path;size_kib;name\r\nA,B;1;x\r\n"), ';');
-  EXPECT_EQ(csv_separator_of("path,size_kib,name\nA;B,1,x\n"), ',');
-  EXPECT_EQ(csv_separator_of("a;b,c\n"), ',');
-  EXPECT_EQ(csv_separator_of(""), ',');
-  const CsvText read = read_csv("a;\"b;c\"\r\n", ';');
-  ASSERT_EQ(read.records.size(), 1u);
-  EXPECT_EQ(read.records[0].fields, (Fields{"a", "b;c"}));
+TEST(CsvLayout, ASepLineNamesTheSeparatorAndIsPassedOver) {
+  struct Case {
+    const char* text;
+    char separator;
+    std::size_t start;
+    int first_line;
+  } cases[] = {
+      {"sep=;\r\npath;name\r\n", ';', 7, 2},
+      {"\xEF\xBB\xBFsep=\t\npath\tname\n", '\t', 9, 2},
+      {"sep=,", ',', 5, 2},
+      {"\xEF\xBB\xBFpath,name\r\n", ',', 3, 1},
+      {"sep=;x\r\n", ',', 0, 1},  // not a sep line: a record like any other
+      {"", ',', 0, 1},
+  };
+  for (const Case& c : cases) {
+    const CsvLayout layout = csv_layout_of(c.text);
+    EXPECT_EQ(layout.separator, c.separator) << c.text;
+    EXPECT_EQ(layout.start, c.start) << c.text;
+    EXPECT_EQ(layout.first_line, c.first_line) << c.text;
+  }
+  std::vector<std::pair<int, Fields>> records;
+  const CsvError error = for_each_csv_record("sep=;\r\na;\"b;c\"\r\nd\te;f\r\n", csv_layout_of("sep=;\r\n"),
+                                             [&records](const CsvRecord& r) {
+                                               records.emplace_back(r.line, r.fields);
+                                               return true;
+                                             });
+  EXPECT_EQ(error.text, "");
+  EXPECT_EQ(records, (std::vector<std::pair<int, Fields>>{{2, {"a", "b;c"}}, {3, {"d\te", "f"}}}));
+}
+
+TEST(CsvRecords, EachIsGivenInTurnUntilTheTakerStops) {
+  int given = 0;
+  const CsvError error = for_each_csv_record("a\nb,c\n\"unclosed\n", {}, [&given](const CsvRecord& r) {
+    ++given;
+    return r.fields.size() < 2;
+  });
+  EXPECT_EQ(given, 2);
+  EXPECT_EQ(error.text, "");  // stopped before the broken record
+  // A record reuses the last one's fields but holds only its own.
+  std::vector<Fields> seen;
+  for_each_csv_record("a,b,c\nd\n", {}, [&seen](const CsvRecord& r) {
+    seen.push_back(r.fields);
+    return true;
+  });
+  EXPECT_EQ(seen, (std::vector<Fields>{{"a", "b", "c"}, {"d"}}));
 }
 
 TEST(CsvRecord, QuotesOnlyWhatNeedsIt) {
   const std::vector<std::string_view> fields = {"plain", "a,b", "say \"x\"", "two\r\nlines", "",
-                                                "lf\nonly"};
+                                                "lf\nonly", "a;b", "tab\there"};
   EXPECT_EQ(csv_record(fields),
-            "plain,\"a,b\",\"say \"\"x\"\"\",\"two\r\nlines\",,\"lf\nonly\"\r\n");
+            "plain,\"a,b\",\"say \"\"x\"\"\",\"two\r\nlines\",,\"lf\nonly\",\"a;b\",\"tab\there\"\r\n");
+  const std::vector<CsvField> text_fields = {{"plain", true}, {"16", false}, {"", true}, {"a\"b", true}};
+  EXPECT_EQ(csv_record(text_fields), "\"plain\",16,\"\",\"a\"\"b\"\r\n");
 }
 
 TEST(CsvRecord, WrittenThenReadGivesTheFieldsBack) {
@@ -94,7 +133,7 @@ TEST(CsvRecord, WrittenThenReadGivesTheFieldsBack) {
       text += csv_record(views);
     }
     const CsvText back = read_csv(text);
-    ASSERT_EQ(back.error, "") << text;
+    ASSERT_EQ(back.error.text, "") << text;
     ASSERT_EQ(back.records.size(), rows.size()) << text;
     for (std::size_t r = 0; r < rows.size(); ++r) ASSERT_EQ(back.records[r].fields, rows[r]) << text;
   }

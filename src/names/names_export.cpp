@@ -4,6 +4,7 @@
 
 #include "common/text_encoding.h"
 #include "names/csv.h"
+#include "names/spreadsheet_text.h"
 
 namespace quorbel {
 
@@ -15,12 +16,16 @@ std::string names_csv(const RomTable& entries, std::span<const LineFile> files) 
   for (std::size_t i = 0; i < entries.count(); ++i) {
     const RomEntry& entry = entries.entries[i];
     // Paths are ASCII or the ANSI code page's; read as Windows-1252 like the names.
-    const std::string path = wide_to_utf8(cp1252_to_wide(short_path_of(entry)));
+    const std::string path =
+        spreadsheet_safe_text(wide_to_utf8(cp1252_to_wide(short_path_of(entry))));
     const std::string size = std::to_string(entry.size_kib);
-    const std::string name = wide_to_utf8(cp1252_to_wide(display_name_of(entry)));
-    const std::string file =
-        i < files.size() && files[i].found ? wide_to_utf8(files[i].wide_name) : std::string();
-    const std::array<std::string_view, 4> row = {path, size, name, file};
+    const std::string name =
+        spreadsheet_safe_text(wide_to_utf8(cp1252_to_wide(display_name_of(entry))));
+    const std::string file = i < files.size() && files[i].found
+                                 ? spreadsheet_safe_text(wide_to_utf8(files[i].wide_name))
+                                 : std::string();
+    const std::array<CsvField, 4> row = {
+        {{path, true}, {size, false}, {name, true}, {file, true}}};
     out += csv_record(row);
   }
   return out;

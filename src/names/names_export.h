@@ -21,7 +21,10 @@ inline constexpr std::string_view NAMES_COLUMN_FILE = "file";
 // accents right), CR LF, the header path,size_kib,name,file and one row per
 // entry in table order, the names converted from Windows-1252. files, when
 // given, are the entries' files in the same order; the file column is empty
-// for an entry whose file is gone, or without them.
+// for an entry whose file is gone, or without them. Paths, names and files
+// are quoted, so that a spreadsheet told to keep quoted fields as text keeps
+// them, and written as spreadsheet_safe_text has them, so that none is taken
+// for a formula.
 std::string names_csv(const RomTable& entries, std::span<const LineFile> files = {});
 
 }  // namespace quorbel

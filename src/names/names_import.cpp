@@ -10,6 +10,7 @@
 #include "names/csv.h"
 #include "names/names_export.h"
 #include "names/root_list.h"
+#include "names/spreadsheet_text.h"
 
 namespace quorbel {
 
@@ -42,6 +43,27 @@ bool is_blank(const CsvRecord& record) {
   for (const std::string& field : record.fields)
     if (!field.empty()) return false;
   return true;
+}
+
+bool only_spaces(std::string_view text) {
+  return text.find_first_not_of(" \t\xA0") == std::string_view::npos;
+}
+
+// The encoding of a text that is plainly not UTF-8 (spreadsheet programs save
+// "Unicode text" as UTF-16), or null.
+const char* foreign_encoding(std::string_view text) {
+  const auto byte = [&text](std::size_t i) {
+    return i < text.size() ? static_cast<unsigned char>(text[i]) : 0x100u;
+  };
+  if (byte(0) == 0xFF && byte(1) == 0xFE) {
+    return byte(2) == 0 && byte(3) == 0 ? "UTF-32 (little-endian)" : "UTF-16 (little-endian)";
+  }
+  if (byte(0) == 0xFE && byte(1) == 0xFF) return "UTF-16 (big-endian)";
+  if (byte(0) == 0 && byte(1) == 0 && byte(2) == 0xFE && byte(3) == 0xFF) return "UTF-32 (big-endian)";
+  // Without a mark: a first character of ASCII with a zero byte beside it.
+  if (byte(0) != 0 && byte(0) < 0x80 && byte(1) == 0) return "UTF-16 (little-endian)";
+  if (byte(0) == 0 && byte(1) != 0 && byte(1) < 0x80) return "UTF-16 (big-endian)";
+  return nullptr;
 }
 
 std::string code_point_text(char32_t code_point) {
@@ -110,8 +132,8 @@ class RowMatcher {
       error(record.line, "no " + std::string(NAMES_COLUMN_NAME) + " column in this row");
       return;
     }
-    const std::string& path = record.fields[columns.path];
-    const std::string& name = record.fields[columns.name];
+    const std::string path = text_from_spreadsheet(record.fields[columns.path]);
+    const std::string name = text_from_spreadsheet(record.fields[columns.name]);
     if (path.empty()) {
       error(record.line, "a name without a path");
       return;
@@ -138,6 +160,8 @@ class RowMatcher {
       ++report_.unchanged;
     } else if (converted->empty()) {
       error(record.line, "empty name for " + path);
+    } else if (only_spaces(*converted)) {
+      error(record.line, "blank name (spaces only) for " + path);
     } else if (converted->size() > MAX_IMPORTED_NAME_BYTES) {
       error(record.line, "name of " + std::to_string(converted->size()) +
                              " bytes in Windows-1252, longer than " +
@@ -146,17 +170,22 @@ class RowMatcher {
       row.changed = true;
       row.new_name = *converted;
       ++report_.changed;
+      const std::string old_name = utf8_of(display_name_of(entry));
+      if (const char* looks_like = spreadsheet_change(old_name, name))
+        report_.spreadsheet_changes.push_back(
+            {record.line, {utf8_of(short_path_of(entry)), old_name, name}, looks_like});
     }
   }
 
-  // Sets the changed names, in table order, when no row is in error.
-  void apply(RomTable& entries) {
+  // Sets the changed names, in table order, when no row is in error and the
+  // changes are to be taken.
+  void apply(RomTable& entries, bool take_changes) {
     for (std::size_t e = 0; e < rows_.size(); ++e) {
       if (!rows_[e].changed) continue;
       RomEntry& entry = entries.entries[e];
       report_.changes.push_back(
           {utf8_of(short_path_of(entry)), utf8_of(display_name_of(entry)), rows_[e].as_given});
-      if (!report_.errors.empty()) continue;
+      if (!report_.errors.empty() || !take_changes) continue;
       set_display_name(entry, rows_[e].new_name);
     }
   }
@@ -172,19 +201,52 @@ class RowMatcher {
 
 }  // namespace
 
-void apply_names_csv(std::string_view csv, RomTable& entries, NamesImportReport& report) {
-  const CsvText text = read_csv(csv, csv_separator_of(csv));
+std::string names_file_size_problem(std::int64_t size) {
+  if (size <= MAX_NAMES_FILE_BYTES) return {};
+  return std::to_string(size) + " bytes, more than the " + std::to_string(MAX_NAMES_FILE_BYTES) +
+         " (" + std::to_string(MAX_NAMES_FILE_BYTES >> 20) + " MiB) that a names file may have";
+}
+
+void apply_names_csv(std::string_view csv, RomTable& entries, NamesImportReport& report,
+                     bool accept_spreadsheet_changes) {
+  if (const std::string too_big = names_file_size_problem(static_cast<std::int64_t>(csv.size()));
+      !too_big.empty()) {
+    report.errors.push_back({1, too_big});
+    return;
+  }
+  if (const char* encoding = foreign_encoding(csv)) {
+    report.errors.push_back({1, std::string("the file is ") + encoding +
+                                    ", not UTF-8: save it as CSV UTF-8"});
+    return;
+  }
+  // The separator is the one that finds the columns in the header, unless a
+  // "sep=" line names it.
+  CsvLayout layout = csv_layout_of(csv);
+  const bool named = layout.first_line > 1;
   std::optional<Columns> columns;
-  if (!text.records.empty()) columns = find_columns(text.records.front());
+  for (const char separator : {',', ';', '\t'}) {
+    if (!named) layout.separator = separator;
+    for_each_csv_record(csv, layout, [&columns](const CsvRecord& header) {
+      columns = find_columns(header);
+      return false;
+    });
+    if (columns || named) break;
+  }
   if (!columns) {
     report.errors.push_back(
-        {1, "missing header: the first line must name the columns path,size_kib,name"});
+        {layout.first_line, "missing header: the first line must name the columns path,size_kib,name "
+                            "(separated by commas, semicolons or tabs)"});
     return;
   }
   RowMatcher matcher(entries, report);
-  for (std::size_t r = 1; r < text.records.size(); ++r) matcher.take(text.records[r], *columns);
-  if (!text.error.empty()) report.errors.push_back({text.error_line, text.error});
-  matcher.apply(entries);
+  bool header = true;
+  const CsvError error = for_each_csv_record(csv, layout, [&](const CsvRecord& record) {
+    if (!header) matcher.take(record, *columns);
+    header = false;
+    return true;
+  });
+  if (!error.text.empty()) report.errors.push_back({error.line, error.text});
+  matcher.apply(entries, report.spreadsheet_changes.empty() || accept_spreadsheet_changes);
 }
 
 int import_names(std::string_view program_dir, std::string_view csv,
@@ -197,13 +259,23 @@ int import_names(std::string_view program_dir, std::string_view csv,
     report.problem = std::move(list.problem);
     return NAMES_NO_LIST;
   }
-  apply_names_csv(csv, list.entries, report);
+  // Read before the names change them.
+  const std::optional<bool> listed = lists_short_initial_lines(list);
+  apply_names_csv(csv, list.entries, report, options.accept_spreadsheet_changes);
   report.list.list_entries = static_cast<int>(list.lines.size());
   if (!report.errors.empty()) return NAMES_BAD_INPUT;
+  if (!report.spreadsheet_changes.empty() && !options.accept_spreadsheet_changes)
+    return NAMES_SPREADSHEET_CHANGES;
   // Nothing to change: the files and their backups stay as they are.
   if (report.changed == 0) return BUILD_OK;
 
-  return publish_root_list(program_dir, list, options.short_initial, options.preview, sink,
+  report.short_initial = options.short_initial.value_or(listed.value_or(true));
+  report.layout = options.short_initial ? LayoutSource::option
+                  : listed              ? LayoutSource::list
+                                        : LayoutSource::run_default;
+  report.layout_guessed = report.layout == LayoutSource::run_default &&
+                          build_list_items(list.entries, 1).size() != list.entries.count();
+  return publish_root_list(program_dir, list, report.short_initial, options.preview, sink,
                            report.list, fs);
 }
 

@@ -3,6 +3,8 @@
 // written as a build run writes it, favourites re-pointed.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +19,13 @@ namespace quorbel {
 // The longest display name that a scan gives; a longer one is refused.
 inline constexpr std::size_t MAX_IMPORTED_NAME_BYTES = 95;
 
+// The largest names file taken: 65535 rows of the longest names fit many
+// times over, and a wrong file is refused before it is read.
+inline constexpr std::int64_t MAX_NAMES_FILE_BYTES = 64 * 1024 * 1024;
+
+// Why a names file of `size` bytes is refused, or empty when it is not.
+std::string names_file_size_problem(std::int64_t size);
+
 struct NameChange {
   std::string path;      // UTF-8, as the list holds it
   std::string old_name;  // UTF-8
@@ -29,35 +38,60 @@ struct CsvRowNote {
   std::string text;
 };
 
+// A change that looks like a spreadsheet program's doing, not the user's.
+struct SpreadsheetChange {
+  int line = 0;
+  NameChange change;
+  std::string looks_like;  // what the new name looks like: "a number", "a date", ...
+};
+
+// Where the layout of the list written comes from: lines under the 8.3
+// initial too, or not.
+enum class LayoutSource { option, list, run_default };
+
 struct NamesImportReport {
   int changed = 0;
   int unchanged = 0;
   std::vector<NameChange> changes;     // in list order
   std::vector<CsvRowNote> unknown;     // rows whose path the list lacks; text: the path
   std::vector<CsvRowNote> errors;      // rows in error, or the whole text; text: why
+  std::vector<SpreadsheetChange> spreadsheet_changes;  // in row order; refused unless accepted
+  bool short_initial = true;  // the layout written
+  LayoutSource layout = LayoutSource::run_default;
+  // The list did not show its layout, and the one chosen gives other lines
+  // than the other would.
+  bool layout_guessed = false;
   // Of the list laid out again: list_entries, warning_count, list_written,
   // fav_written, fav_kept, fav_removed.
   BuildReport list;
   std::string problem;  // UTF-8; why there is no list to import into
 };
 
-// Matches the CSV's rows against entries and, when no row is in error, sets
+// Matches the CSV's rows against entries and, when no row is in error and
+// no change looks like a spreadsheet's (or such changes are accepted), sets
 // their names; fills every count, change and row note of report. entries are
-// left alone when any row is in error.
-void apply_names_csv(std::string_view csv, RomTable& entries, NamesImportReport& report);
+// left alone otherwise. The columns may be separated by commas, semicolons or
+// tabs, or by what a first line "sep=X" names.
+void apply_names_csv(std::string_view csv, RomTable& entries, NamesImportReport& report,
+                     bool accept_spreadsheet_changes = false);
 
 struct NamesImportOptions {
-  bool short_initial = true;  // each ROM under its 8.3 initial too, as a build run
+  // Each ROM under its 8.3 initial too, as a build run; none: as the list
+  // has it (as a run does by default when the list does not show it).
+  std::optional<bool> short_initial;
   bool preview = false;
+  bool accept_spreadsheet_changes = false;
 };
 
 // Results of import_names, besides BUILD_OK, BUILD_TOO_MANY_ENTRIES,
 // BUILD_WRITE_FAILED and BUILD_CARD_BUSY (logged, as a build run logs them).
 inline constexpr int NAMES_NO_LIST = -10;    // report.problem says why
 inline constexpr int NAMES_BAD_INPUT = -11;  // report.errors say where
+inline constexpr int NAMES_SPREADSHEET_CHANGES = -12;  // report.spreadsheet_changes
 
 // The whole import into the list of program_dir (UTF-8). Nothing is written
-// when a row is in error, with preview, or when no name changes.
+// when a row is in error, when a change looks like a spreadsheet's and such
+// changes are not accepted, with preview, or when no name changes.
 int import_names(std::string_view program_dir, std::string_view csv,
                  const NamesImportOptions& options, const LogSink& sink,
                  NamesImportReport& report, FileSystem& fs);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -44,6 +45,8 @@ struct ImportCase {
   // line, a part of the message; with errors, no name changes
   std::vector<std::pair<int, std::string>> errors;
   std::map<std::string, std::string> names;  // path -> Windows-1252 name afterwards
+  // line, what the new name looks like; with these, no name changes
+  std::vector<std::pair<int, std::string>> spreadsheet = {};
 };
 
 const std::string X95(95, 'x');
@@ -101,18 +104,58 @@ const ImportCase IMPORT_CASES[] = {
      1, 0, {}, {{5, "empty name"}}, {}},
     {"every_error_reported", std::string(HEADER) + "ROMS\\GALAGA.ROM,16,\r\nROMS\\ARKANOID.ROM,32," + X96 + "\r\n",
      0, 0, {}, {{2, "empty name"}, {3, "96 bytes"}}, {}},
+    {"blank_name", std::string(HEADER) + "ROMS\\GALAGA.ROM,16,\"   \"\r\nROMS\\ARKANOID.ROM,32,\xC2\xA0\t\r\n",
+     0, 0, {}, {{2, "blank name (spaces only) for ROMS\\GALAGA.ROM"}, {3, "blank name"}}, {}},
+    {"quoted_fields_as_exported", std::string(HEADER) + "\"ROMS\\GALAGA.ROM\",16,\"A;B\tC\"\r\n",
+     1, 0, {}, {}, {{"ROMS\\GALAGA.ROM", "A;B\tC"}}},
+    {"guarded_formula_comes_back_unguarded",
+     std::string(HEADER) + "\"ROMS\\GALAGA.ROM\",16,\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\"\r\n\"'-LONG.ROM\",8,x\r\n",
+     1, 0, {{3, "-LONG.ROM"}}, {}, {{"ROMS\\GALAGA.ROM", "=HYPERLINK(\"http://x\",\"y\")"}}},
+    {"excel_sep_line", "sep=;\r\npath;size_kib;name\r\nROMS\\GALAGA.ROM;16;Galaga, deluxe\r\nROMS\\ARKANOID.ROM;32;\r\n",
+     1, 0, {}, {{4, "empty name"}}, {}},
+    {"excel_sep_line_after_bom", "\xEF\xBB\xBFsep=,\npath,size_kib,name\nROMS\\GALAGA.ROM,16,Galaga\n",
+     1, 0, {}, {}, {{"ROMS\\GALAGA.ROM", "Galaga"}}},
+    {"sep_line_without_the_columns", "sep=;\r\npath,size_kib,name\r\n", 0, 0, {}, {{2, "missing header"}}, {}},
+    {"tab_separated", "path\tsize_kib\tname\r\nROMS\\GALAGA.ROM\t16\tGalaga, the \"one\"\r\n",
+     1, 0, {}, {}, {{"ROMS\\GALAGA.ROM", "Galaga, the \"one\""}}},
+    {"utf16_little_endian", std::string("\xFF\xFEp\0a\0t\0h\0", 10), 0, 0, {},
+     {{1, "the file is UTF-16 (little-endian), not UTF-8: save it as CSV UTF-8"}}, {}},
+    {"utf16_big_endian", std::string("\xFE\xFF\0p\0a", 6), 0, 0, {}, {{1, "UTF-16 (big-endian)"}}, {}},
+    {"utf16_without_a_mark", std::string("p\0a\0t\0h\0", 8), 0, 0, {}, {{1, "UTF-16 (little-endian)"}}, {}},
+    {"utf32", std::string("\xFF\xFE\0\0p\0\0\0", 8), 0, 0, {}, {{1, "UTF-32 (little-endian)"}}, {}},
+};
+
+// The names of the list are what the export wrote; the spreadsheet gave back
+// other forms of them.
+RomTable spreadsheet_entries() {
+  return table_of({{"ROMS\\A.ROM", "007", 16},
+                   {"ROMS\\B.ROM", "1/2", 16},
+                   {"ROMS\\C.ROM", "=HYPERLINK(\"http://x\",\"y\")", 16},
+                   {"ROMS\\D.ROM", "Tab\there", 16},
+                   {"ROMS\\E.ROM", "Galaga", 16}});
+}
+
+const ImportCase SPREADSHEET_CASES[] = {
+    {"number_date_formula_tab",
+     std::string(HEADER) + "ROMS\\A.ROM,16,7\r\nROMS\\B.ROM,16,01/02/26\r\nROMS\\C.ROM,16,y\r\n"
+                           "ROMS\\D.ROM,16,Tabhere\r\nROMS\\E.ROM,16,Xevious\r\n",
+     5, 0, {}, {}, {},
+     {{2, "a number"}, {3, "a date"}, {4, "a formula's result"}, {5, "its tabs or line breaks dropped"}}},
+    {"renames_only", std::string(HEADER) + "ROMS\\A.ROM,16,007 GoldenEye\r\nROMS\\E.ROM,16,01/02/26\r\n",
+     2, 0, {}, {}, {{"ROMS\\A.ROM", "007 GoldenEye"}, {"ROMS\\E.ROM", "01/02/26"}}},
+    {"guarded_forms_unchanged", std::string(HEADER) + "ROMS\\A.ROM,16,007\r\nROMS\\C.ROM,16,\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\"\r\n",
+     0, 2, {}, {}, {}},
+    {"errors_come_first", std::string(HEADER) + "ROMS\\A.ROM,16,7\r\nROMS\\E.ROM,16,\r\n",
+     1, 0, {}, {{3, "empty name"}}, {}, {{2, "a number"}}},
 };
 
 // A case shows as its name, not as its bytes.
 void PrintTo(const ImportCase& c, std::ostream* os) { *os << c.what; }
 
-class ApplyNamesCsv : public ::testing::TestWithParam<ImportCase> {};
-
-TEST_P(ApplyNamesCsv, ReportOrError) {
-  const ImportCase& c = GetParam();
-  RomTable entries = base_entries();
+void expect_report(const ImportCase& c, const RomTable& before, bool accept_spreadsheet_changes) {
+  RomTable entries = before;
   NamesImportReport report;
-  apply_names_csv(c.csv, entries, report);
+  apply_names_csv(c.csv, entries, report, accept_spreadsheet_changes);
 
   std::vector<std::pair<int, std::string>> unknown;
   for (const CsvRowNote& n : report.unknown) unknown.emplace_back(n.line, n.text);
@@ -125,18 +168,53 @@ TEST_P(ApplyNamesCsv, ReportOrError) {
   }
   EXPECT_EQ(report.changed, c.changed);
   EXPECT_EQ(report.unchanged, c.unchanged);
+  std::vector<std::pair<int, std::string>> spreadsheet;
+  for (const SpreadsheetChange& s : report.spreadsheet_changes) spreadsheet.emplace_back(s.line, s.looks_like);
+  EXPECT_EQ(spreadsheet, c.spreadsheet);
 
-  const RomTable before = base_entries();
+  const bool applied = c.errors.empty() && (c.spreadsheet.empty() || accept_spreadsheet_changes);
   for (std::size_t j = 0; j < entries.count(); ++j) {
     const std::string path = entries.entries[j].short_path;
     std::string want(display_name_of(before.entries[j]));
-    if (c.errors.empty() && c.names.count(path)) want = c.names.at(path);
+    if (applied && c.names.count(path)) want = c.names.at(path);
     EXPECT_EQ(display_name_of(entries.entries[j]), want) << path;
   }
 }
 
+class ApplyNamesCsv : public ::testing::TestWithParam<ImportCase> {};
+
+TEST_P(ApplyNamesCsv, ReportOrError) { expect_report(GetParam(), base_entries(), false); }
+
 INSTANTIATE_TEST_SUITE_P(Inputs, ApplyNamesCsv, ::testing::ValuesIn(IMPORT_CASES),
                          [](const auto& info) { return std::string(info.param.what); });
+
+class SpreadsheetChanges : public ::testing::TestWithParam<ImportCase> {};
+
+TEST_P(SpreadsheetChanges, AreListedAndTakenOnlyWhenAccepted) {
+  expect_report(GetParam(), spreadsheet_entries(), false);
+  const ImportCase& accepted = GetParam();
+  if (accepted.errors.empty()) {
+    // Accepted, every change is taken as the rows give it.
+    RomTable entries = spreadsheet_entries();
+    NamesImportReport report;
+    apply_names_csv(accepted.csv, entries, report, true);
+    EXPECT_EQ(report.spreadsheet_changes.size(), accepted.spreadsheet.size());
+    int differing = 0;
+    const RomTable before = spreadsheet_entries();
+    for (std::size_t j = 0; j < entries.count(); ++j)
+      differing += display_name_of(entries.entries[j]) != display_name_of(before.entries[j]);
+    EXPECT_EQ(differing, accepted.changed);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, SpreadsheetChanges, ::testing::ValuesIn(SPREADSHEET_CASES),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST(NamesFileSize, RefusedPastTheLimit) {
+  EXPECT_EQ(names_file_size_problem(MAX_NAMES_FILE_BYTES), "");
+  EXPECT_EQ(names_file_size_problem(MAX_NAMES_FILE_BYTES + 1),
+            "67108865 bytes, more than the 67108864 (64 MiB) that a names file may have");
+}
 
 // The import on a card in memory whose list a build run wrote.
 class ImportOnCard : public ::testing::Test {
@@ -233,17 +311,61 @@ TEST_F(ImportOnCard, RenameMovesARomToAnotherSectionAndFavouritesFollow) {
   EXPECT_FALSE(file(u"romList.lch.tmp"));
 }
 
-TEST_F(ImportOnCard, WithoutShortInitialTheRomLeavesItsSectionWhole) {
-  const RomTable table = games_table();
-  put(u"romList.lch", list_of(table, 0));
-  NamesImportOptions options;
-  options.short_initial = false;
-  ASSERT_EQ(run(std::string(HEADER) + "ROMS\\GAME2.ROM,48,Delta\r\n", options), BUILD_OK);
-  RomTable renamed = table;
-  std::string("Delta").copy(renamed.entries[2].display_name, DISPLAY_NAME_SIZE);
-  renamed.entries[2].display_name[5] = 0;
-  EXPECT_EQ(file(u"romList.lch"), list_of(renamed, 0));
-  EXPECT_EQ(report.list.list_entries, 5);
+TEST_F(ImportOnCard, TheListIsLaidOutAgainAsItWasUnlessTheOptionSaysOtherwise) {
+  // Every name begins as its 8.3 name does: the list cannot show its layout.
+  const RomTable plain = table_of({{"ROMS\\ALPHA.ROM", "Alpha", 16}, {"ROMS\\GAME1.ROM", "Game one", 32}});
+  struct Case {
+    const char* what;
+    RomTable table;
+    int list_short_initial;
+    std::optional<bool> option;
+    int written_short_initial;
+    LayoutSource source;
+    bool guessed;
+  };
+  const Case cases[] = {
+      {"without", games_table(), 0, std::nullopt, 0, LayoutSource::list, false},
+      {"with", games_table(), 1, std::nullopt, 1, LayoutSource::list, false},
+      {"asked with", games_table(), 0, true, 1, LayoutSource::option, false},
+      {"asked without", games_table(), 1, false, 0, LayoutSource::option, false},
+      {"cannot tell", plain, 1, std::nullopt, 1, LayoutSource::run_default, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem card;
+    card.add_folder(u"/card");
+    card.add_file(u"/card/romList.lch", list_of(c.table, c.list_short_initial));
+    NamesImportOptions options;
+    options.short_initial = c.option;
+    ASSERT_EQ(import_names("/card", std::string(HEADER) + "ROMS\\GAME1.ROM,32,Delta\r\n", options, log.sink(), report, card),
+              BUILD_OK);
+    RomTable renamed = c.table;
+    std::memset(renamed.entries[1].display_name, 0, DISPLAY_NAME_SIZE);
+    std::string("Delta").copy(renamed.entries[1].display_name, DISPLAY_NAME_SIZE);
+    EXPECT_EQ(card.contents(u"/card/romList.lch"), list_of(renamed, c.written_short_initial));
+    EXPECT_EQ(report.short_initial, c.written_short_initial == 1);
+    EXPECT_EQ(report.layout, c.source);
+    EXPECT_EQ(report.layout_guessed, c.guessed);
+  }
+}
+
+TEST_F(ImportOnCard, ChangesThatLookLikeASpreadsheetsAreRefusedUnlessAccepted) {
+  const std::string list = list_of(spreadsheet_entries(), 1);
+  put(u"romList.lch", list);
+  const std::string csv = std::string(HEADER) + "ROMS\\A.ROM,16,7\r\nROMS\\E.ROM,16,Xevious\r\n";
+  EXPECT_EQ(run(csv), NAMES_SPREADSHEET_CHANGES);
+  ASSERT_EQ(report.spreadsheet_changes.size(), 1u);
+  EXPECT_EQ(report.spreadsheet_changes[0].change.path, "ROMS\\A.ROM");
+  EXPECT_EQ(report.spreadsheet_changes[0].change.old_name, "007");
+  EXPECT_EQ(report.spreadsheet_changes[0].change.new_name, "7");
+  EXPECT_EQ(writes(), 0);
+  EXPECT_EQ(file(u"romList.lch"), list);
+
+  NamesImportOptions accept;
+  accept.accept_spreadsheet_changes = true;
+  EXPECT_EQ(run(csv, accept), BUILD_OK);
+  EXPECT_EQ(report.changed, 2);
+  EXPECT_EQ(report.list.list_written, 1);
 }
 
 TEST_F(ImportOnCard, PreviewCountsEverythingAndWritesNothing) {
@@ -315,7 +437,7 @@ TEST_F(ImportOnCard, SectionLimitsAreWarnedAndLineLimitRefused) {
   push_rom_entry(table, testing::make_entry("B.ROM", "B", 1));
   for (std::size_t j = 0; j < table.count(); ++j) table.entries[j].scan_index = static_cast<int>(j);
   put(u"romList.lch", list_of(table, 1));
-  ASSERT_EQ(run(std::string(HEADER) + "B.ROM,1,Aardvark\r\n", {true, false}), BUILD_OK);
+  ASSERT_EQ(run(std::string(HEADER) + "B.ROM,1,Aardvark\r\n"), BUILD_OK);
   EXPECT_EQ(log.lines, std::vector<std::string>{"WARNING: section A has 256 ROMs (VRAX limit 255)"});
   EXPECT_EQ(report.list.warning_count, 1);
   EXPECT_EQ(report.list.list_entries, 257);

@@ -1,6 +1,7 @@
 #include "names/root_list.h"
 
 #include "formats/romlist_format.h"
+#include "generate/list_order.h"
 #include "generate/merge_and_write.h"
 #include "names/list_scan_order.h"
 
@@ -29,6 +30,13 @@ RootList read_root_list(std::string_view program_dir, FileSystem& fs,
   else if (read_rom_list(file.bytes.data(), file.bytes.size(), list.entries, &list.lines) != ROMLIST_OK)
     list.problem = path + ": not a list file (damaged or foreign)";
   return list;
+}
+
+std::optional<bool> lists_short_initial_lines(const RootList& list) {
+  // Only the second line under the 8.3 initial gives an entry two lines.
+  if (list.lines.size() > list.entries.count()) return true;
+  if (build_list_items(list.entries, 1).size() > list.entries.count()) return false;
+  return std::nullopt;
 }
 
 int publish_root_list(std::string_view program_dir, RootList& list, bool short_initial,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,11 @@ struct RootList {
 // broken is put back and logged there (restore_interrupted_files).
 RootList read_root_list(std::string_view program_dir, FileSystem& fs,
                         const LogSink* writing_sink = nullptr);
+
+// Whether the list's lines hold each ROM under the initial of its 8.3 name
+// too, as a build run lays them out by default; none when they do not show
+// it (every name begins as its 8.3 name does).
+std::optional<bool> lists_short_initial_lines(const RootList& list);
 
 // The entries, their names changed, written back as a run writes them: laid
 // out again (a name may move its lines to another section) in the scan

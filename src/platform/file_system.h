@@ -149,8 +149,8 @@ class FileSystem {
 
   // Appends the folder's entries in the order the file system gives them,
   // without "." and "..". False when the folder cannot be opened (nothing is
-  // appended then; error, when given, says why); an error after the first
-  // entry ends the listing quietly.
+  // appended then; error, when given, says why). An error after the first
+  // entry ends the listing: true, with the entries so far, and error says why.
   virtual bool list_folder(std::u16string_view folder, std::vector<FoundEntry>& out,
                            OsError* error = nullptr) = 0;
   virtual PathKind path_kind(std::u16string_view path) = 0;

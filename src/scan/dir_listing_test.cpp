@@ -132,15 +132,17 @@ TEST(ListFolder, AnEmptyFolderGivesAnEmptyListing) {
   EXPECT_EQ(listing.capacity(), 0u);
 }
 
-TEST(ListFolder, AnErrorAfterTheFirstEntryEndsTheListingQuietly) {
+TEST(ListFolder, AnErrorAfterTheFirstEntryEndsTheListingAndSaysWhy) {
   MemoryFileSystem fs;
   fs.add_file(u"/card/a.rom", "");
   fs.add_file(u"/card/b.rom", "");
   fs.add_file(u"/card/c.rom", "");
   fs.fail(MemoryFileSystem::Op::list_after, u"/card");
   DirListing listing;
-  EXPECT_TRUE(list_folder(u"/card", listing, fs));
+  OsError error = 0;
+  EXPECT_TRUE(list_folder(u"/card", listing, fs, &error));
   EXPECT_EQ(listing.count(), 1u);
+  EXPECT_EQ(error, testing::MEMORY_FAILURE);
 }
 
 TEST(ListFolder, GrowsTo64RecordsThenDoubles) {

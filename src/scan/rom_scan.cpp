@@ -221,17 +221,20 @@ void scan_tree(ScanContext& context, const LogSink& log, std::unique_ptr<FolderH
                std::u16string_view folder_path, const char* short_prefix, const char* long_prefix,
                int depth) {
   DirListing listing;
-  OsError error = open_error;
-  if (!folder || !list_folder(*folder, folder_path, listing, &error)) {
+  OsError list_error = 0;
+  const bool listed = folder && list_folder(*folder, folder_path, listing, &list_error);
+  if (!listed || list_error != 0) {
+    // Whatever it holds beyond what was read was not looked at.
     context.coverage.add_unseen(short_prefix);
     const char* named = long_prefix[0] != '\0' ? long_prefix : "(root)";
-    const std::string reason = os_error_text(error);
+    const std::string reason = os_error_text(list_error != 0 ? list_error : open_error);
+    const char* what = listed ? "cannot read folder to its end" : "cannot read folder";
     if (reason.empty())
-      log_printf(log, {LogKind::cannot_read, long_prefix}, "cannot read folder: %s", named);
+      log_printf(log, {LogKind::cannot_read, long_prefix}, "%s: %s", what, named);
     else
-      log_printf(log, {LogKind::cannot_read, long_prefix, reason}, "cannot read folder (%s): %s",
+      log_printf(log, {LogKind::cannot_read, long_prefix, reason}, "%s (%s): %s", what,
                  reason.c_str(), named);
-    return;
+    if (!listed) return;
   }
   if (identity) context.folder_path.push_back(*identity);
   for (const DirEntry& entry : listing.entries) {

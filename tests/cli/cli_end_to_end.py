@@ -1115,7 +1115,7 @@ class Show(CliTestCase):
             current=(1, 0, "ROMS\\ARKANOID.ROM")))
         self.run_ok()
         text = self.run_ok("show", "VRAX.FAV").out
-        self.assertEqual(text.splitlines()[:2], ["VRAX.FAV: favourites file, 1 entries",
+        self.assertEqual(text.splitlines()[:2], ["VRAX.FAV: favourites file, 1 entry",
                                                  "Current ROM: section A, position 0: ROMS\\ARKANOID.ROM"])
         self.assertRegex(text, r"\n  G +0 +16 KiB  ROMS\\GALAGA\.ROM +GALAGA\.ROM\n")
         shown = json.loads(self.run_ok("show", "VRAX.FAV", "--json").out)

@@ -7,6 +7,7 @@ import csv
 import io
 import json
 import os
+import subprocess
 import sys
 import unittest
 
@@ -179,6 +180,8 @@ class DemoCard(NamesTestCase):
             ("unclosed", header + "ROMS\\GALAGA.ROM,16,\"Galaga\r\n",
              "edited.csv, line 2: a quoted field is not closed"),
             ("no header", "ROMS\\GALAGA.ROM,16,Galaga\r\n", "edited.csv, line 1: missing header"),
+            ("blank", header + "ROMS\\GALAGA.ROM,16,\"   \"\r\n",
+             "edited.csv, line 2: blank name (spaces only) for ROMS\\GALAGA.ROM"),
         ]
         for what, text, message in cases:
             with self.subTest(what=what):
@@ -187,11 +190,173 @@ class DemoCard(NamesTestCase):
                 self.assertIn("quorbel-cli: " + message, result.err)
                 self.assertIn("in error - nothing written", result.err.splitlines()[-1])
                 self.assertEqual(self.files(), before)
+        # Saved as "Unicode text": the encoding is named, not a missing header.
+        for encoding, named in (("utf-16", "UTF-16 (little-endian)"), ("utf-16-be", "UTF-16 (big-endian)")):
+            with self.subTest(encoding=encoding):
+                result = self.import_csv((header + "ROMS\\GALAGA.ROM,16,G\r\n").encode(encoding))
+                self.assertEqual(result.returncode, 8, result.err)
+                self.assertIn(f"edited.csv, line 1: the file is {named}, not UTF-8: save it as CSV UTF-8",
+                              result.err)
+                self.assertEqual(self.files(), before)
         report = json.loads(self.import_csv(cases[0][1].encode("utf-8"), "--json").out)
         self.assertEqual(report["exit_code"], 8)
         self.assertEqual(report["errors"][0]["line"], 3)
         self.assertIn("U+0416", report["errors"][0]["message"])
         self.assertEqual(self.files(), before)
+
+
+# A list as a run without the 8.3 initial writes it: one line a ROM, names
+# that begin otherwise than their 8.3 names.
+ONE_LINE_LIST = [(1, 16, "ROMS\\ARK.ROM", "Arkanoid"), (2, 8, "ROMS\\GAME1.ROM", "Bomb Jack"),
+                 (6, 8, "ROMS\\GAME2.ROM", "Frogger"), (0, 32, "ROMS\\SPY.ROM", "007"),
+                 (0, 8, "ROMS\\HALF.ROM", "1/2"), (19, 8, "ROMS\\SUB\\TAB.ROM", "Two\tparts")]
+FORMULA = '=HYPERLINK("http://x","y")'
+
+
+class Spreadsheets(NamesTestCase):
+    def setUp(self):
+        super().setUp()
+        lines = ONE_LINE_LIST + [(0, 4, "ROMS\\F.ROM", FORMULA), (0, 4, "ROMS\\M.ROM", "-5")]
+        self.card.write("romList.lch", lf.encode_list(sorted(lines, key=lambda l: l[0])))
+
+    def test_export_quotes_every_text_field_and_guards_formulas(self):
+        data = self.export()
+        rows = data[len(BOM):].decode("utf-8").split("\r\n")
+        self.assertEqual(rows[0], HEADER + ",file")
+        for row in rows[1:-1]:
+            self.assertRegex(row, r'^"[^"]+",\d+,"(?:[^"]|"")*",""$')  # no file on this card
+        self.assertIn('"ROMS\\F.ROM",4,"\'=HYPERLINK(""http://x"",""y"")",""', rows)
+        self.assertIn('"ROMS\\M.ROM",4,"\'-5",""', rows)
+        self.assertIn('"ROMS\\SUB\\TAB.ROM",8,"Two\tparts",""', rows)
+        # As exported, the names come back unchanged, the guarded ones too.
+        before = self.files()
+        result = self.import_csv(data)
+        self.assertEqual(result.returncode, 0, result.err)
+        self.assertIn("0 names changed, 8 unchanged", result.out)
+        self.assertEqual(self.files(), before)
+
+    def test_changes_that_look_like_a_spreadsheets_are_refused_unless_yes(self):
+        rows = read_csv_bytes(self.export())
+        # What Calc gives back when not told to keep text, and one rename.
+        made = {"007": "7", "1/2": "01/02/26", "'" + FORMULA: "y", "Two\tparts": "Twoparts",
+                "Frogger": "Frogger II"}
+        edited = [rows[0]] + [[r[0], r[1], made.get(r[2], r[2])] for r in rows[1:]]
+        before = self.files()
+        result = self.import_csv(csv_bytes(edited))
+        self.assertEqual((result.returncode, result.out), (8, ""), result.err)
+        err = result.err.splitlines()
+        for path, old, new, looks_like in (("ROMS\\SPY.ROM", "007", "7", "a number"),
+                                           ("ROMS\\HALF.ROM", "1/2", "01/02/26", "a date"),
+                                           ("ROMS\\F.ROM", FORMULA, "y", "a formula's result"),
+                                           ("ROMS\\SUB\\TAB.ROM", "Two\\tparts", "Twoparts",
+                                            "its tabs or line breaks dropped")):
+            line = next(i + 1 for i, r in enumerate(edited) if r[0] == path)
+            self.assertIn(f'quorbel-cli: edited.csv, line {line}: {path}: "{old}" -> "{new}" looks like '
+                          f"{looks_like} that a spreadsheet program made of the name", err)
+        self.assertEqual(err[-1], "quorbel-cli: edited.csv: 4 names look changed by a spreadsheet "
+                                  "program, not typed - nothing written (--yes takes them as they are)")
+        self.assertEqual(self.files(), before)
+        report = json.loads(self.import_csv(csv_bytes(edited), "--json").out)
+        self.assertEqual(report["exit_code"], 8)
+        self.assertEqual([c["looks_like"] for c in report["spreadsheet_changes"]],
+                         ["a number", "a date", "a formula's result", "its tabs or line breaks dropped"])
+        self.assertEqual(self.files(), before)
+
+        for yes in ("--yes", "-y"):
+            with self.subTest(yes=yes):
+                self.card.write("romList.lch", before["romList.lch"])
+                result = self.import_csv(csv_bytes(edited), yes)
+                self.assertEqual(result.returncode, 0, result.err)
+                self.assertIn("5 names changed", result.out)
+                names = {l["path"]: l["name"] for l in self.card.list_lines()}
+                self.assertEqual((names["ROMS\\SPY.ROM"], names["ROMS\\GAME2.ROM"]), ("7", "Frogger II"))
+
+    def test_the_import_keeps_the_lists_layout(self):
+        # Bomb Jack (GAME1.ROM) moves to "Z": one line still, as the list had it.
+        rows = [HEADER.split(","), ["ROMS\\GAME1.ROM", "8", "Zaxxon"]]
+        result = self.import_csv(csv_bytes(rows))
+        self.assertEqual(result.returncode, 0, result.err)
+        lines = self.card.list_lines()
+        self.assertEqual(len(lines), 8)
+        self.assertEqual([l["section"] for l in lines if l["path"] == "ROMS\\GAME1.ROM"], ["Z"])
+        self.assertEqual(json.loads(self.import_csv(csv_bytes([HEADER.split(","), ["ROMS\\GAME1.ROM", "8", "Bomb"]]),
+                                                    "--json").out)["layout"], "list")
+        # Asked for, the 8.3 initial's lines come.
+        result = self.import_csv(csv_bytes([HEADER.split(","), ["ROMS\\GAME1.ROM", "8", "Zaxxon"]]),
+                                 "--short-initial")
+        self.assertEqual(result.returncode, 0, result.err)
+        self.assertEqual(sorted(l["section"] for l in self.card.list_lines() if l["path"] == "ROMS\\GAME1.ROM"),
+                         ["G", "Z"])
+
+    def test_separators_that_spreadsheets_write(self):
+        for what, text in (("sep line", "sep=;\r\npath;size_kib;name\r\nROMS\\ARK.ROM;16;\"Ark; the \"\"one\"\"\"\r\n"),
+                           ("tabs", "path\tsize_kib\tname\r\nROMS\\ARK.ROM\t16\tArk; the \"one\"\r\n")):
+            with self.subTest(what=what):
+                self.card.write("romList.lch", lf.encode_list(sorted(ONE_LINE_LIST, key=lambda l: l[0])))
+                result = self.import_csv(text.encode("utf-8"))
+                self.assertEqual(result.returncode, 0, result.err)
+                self.assertIn('changed: ROMS\\ARK.ROM: "Arkanoid" -> "Ark; the \"one\""', result.out)
+
+    def test_a_names_file_over_the_limit_is_refused_unread(self):
+        limit = 64 * 1024 * 1024
+        path = self.card.path("big.csv")
+        with open(path, "wb") as f:
+            f.write((HEADER + "\r\n").encode())
+            f.truncate(limit + 1)  # sparse: nothing to read in the test
+        before = self.files()
+        result = self.run_cli("names", "import", "big.csv")
+        self.assertEqual((result.returncode, result.out), (8, ""), result.err)
+        self.assertEqual(result.err, f"quorbel-cli: big.csv: {limit + 1} bytes, more than the {limit} (64 MiB) "
+                                     "that a names file may have - nothing written\n")
+        self.assertEqual(self.files(), before)
+
+    @unittest.skipIf(os.name != "posix", "the memory of a child is read with wait4")
+    def test_blank_lines_take_memory_for_the_file_only(self):
+        if e2e.WINE:
+            self.skipTest("Wine's own memory hides the program's")
+        size = 10 * 1000 * 1000
+        with open(self.card.path("blank.csv"), "wb") as f:
+            f.write((HEADER + "\r\n").encode())
+            for _ in range(size // 1000000):
+                f.write(b"\n" * 1000000)
+        # A fresh interpreter starts it: a child's peak counts the memory of
+        # the process it was forked from, and this one holds big tests' data.
+        measure = ("import os, subprocess, sys\n"
+                   "p = subprocess.Popen(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)\n"
+                   "_, status, usage = os.wait4(p.pid, 0)\n"
+                   "print(os.waitstatus_to_exitcode(status), usage.ru_maxrss)\n")
+        measured = subprocess.run([sys.executable, "-c", measure] + e2e.cli_command(["names", "import", "blank.csv"]),
+                                  cwd=self.card.root, stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                                  check=True)
+        exit_code, peak_kib = (int(v) for v in measured.stdout.split())
+        self.assertEqual(exit_code, 0)
+        # ru_maxrss is in KiB: the file once and the program itself (it was 80
+        # times the file).
+        self.assertLess(peak_kib * 1024, 2 * size + 64 * 1024 * 1024)
+
+
+class CommandDetails(NamesTestCase):
+    def test_an_output_file_that_cannot_be_written_exits_11(self):
+        self.card.write("romList.lch", lf.encode_list([(1, 8, "A.ROM", "Alpha")]))
+        result = self.run_cli("names", "export", "--output", os.path.join("nope", "x.csv"))
+        self.assertEqual((result.returncode, result.out), (11, ""), result.err)
+        self.assertIn("quorbel-cli: cannot write " + os.path.join("nope", "x.csv"), result.err)
+
+    def test_names_help_and_options_names_export_lacks(self):
+        helped = self.run_ok("names", "--help")
+        self.assertEqual(helped.out, self.run_ok("names", "import", "--help").out)
+        self.assertIn("names import FILE", helped.out)
+        self.assertIn("  11   a file the command was asked to write", helped.out)
+        # No JSON of a run for an option that names export does not have.
+        result = self.run_cli("names", "export", "--json")
+        self.assertEqual((result.returncode, result.out), (2, ""))
+        self.assertIn("unknown option for names export: --json", result.err)
+
+    def test_show_of_an_empty_file_says_it_is_empty(self):
+        self.card.write("empty.lch", b"")
+        result = self.run_cli("show", "empty.lch")
+        self.assertEqual((result.returncode, result.out), (1, ""))
+        self.assertEqual(result.err, "quorbel-cli: empty.lch: the file is empty (0 bytes)\n")
 
 
 class NoList(NamesTestCase):

@@ -133,7 +133,7 @@ class Completion(unittest.TestCase):
             (["--keep-tags", "re"], ["region"]),
             (["names", "export", "--"], ["--root", "--output", "--help"]),
             (["names", "import", "--"],
-             ["--root", "--preview", "--no-short-initial", "--json", "--help"]),
+             ["--root", "--preview", "--yes", "--short-initial", "--no-short-initial", "--json", "--help"]),
             (["--root", "sha"], ["share"]),
             (["--root", "=", "sha"], ["share"]),
         ]

@@ -355,7 +355,10 @@ bool MemoryFileSystem::list_folder(std::u16string_view folder, std::vector<Found
       found.is_directory = target && target->kind == Node::Kind::folder;
     }
     out.push_back(std::move(found));
-    if (stops_early) break;
+    if (stops_early) {
+      if (error != nullptr) *error = MEMORY_FAILURE;
+      break;
+    }
   }
   return true;
 }

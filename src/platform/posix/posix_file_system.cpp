@@ -160,12 +160,16 @@ bool list_open_folder(UniqueFd fd, bool on_fat, std::vector<FoundEntry>& out, Os
   }
   fd.release();  // the stream owns it now
   ::rewinddir(dir.get());
-  // An error after the first entry ends the listing quietly, like the end.
-  while (const dirent* found = ::readdir(dir.get())) {
+  // An error after the first entry ends the listing like the end, and says why.
+  for (;;) {
+    errno = 0;
+    const dirent* found = ::readdir(dir.get());
+    if (found == nullptr) break;
     const std::string name = found->d_name;
     if (name == "." || name == "..") continue;
     out.push_back(describe(::dirfd(dir.get()), name, found->d_type == DT_DIR));
   }
+  if (errno != 0 && error != nullptr) *error = errno;
   return true;
 }
 

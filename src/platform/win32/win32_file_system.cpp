@@ -142,6 +142,8 @@ class Win32FileSystem : public FileSystem {
     do {
       if (!is_dot_or_dot_dot(data.cFileName)) out.push_back(found_entry(data));
     } while (FindNextFileW(find, &data));
+    if (const OsError reason = last_error(); reason != ERROR_NO_MORE_FILES && error != nullptr)
+      *error = reason;
     return true;
   }
 
