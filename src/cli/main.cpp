@@ -7,6 +7,7 @@
 #include "cli/cli_options.h"
 #include "cli/console_text.h"
 #include "cli/exit_codes.h"
+#include "cli/json_writer.h"
 #include "cli/names_command.h"
 #include "cli/run_command.h"
 #include "cli/run_report_json.h"
@@ -82,8 +83,15 @@ int console_main(std::vector<std::u16string> arguments) {
   if (!parsed.error.empty()) {
     const std::string error = parsed.error + " (see 'quorbel-cli --help')";
     write_error(stderr, error);
-    if (parsed.options.json)
+    // In the shape of the command's own JSON where it has one, else the two
+    // fields that every JSON object of the program begins with.
+    if (parsed.options.json && parsed.options.command == CliCommand::run) {
       write_text(stdout, run_report_json(EXIT_USAGE, error, std::nullopt, BuildReport{}, {}));
+    } else if (parsed.options.json) {
+      JsonWriter json;
+      json.begin_object().field("exit_code", EXIT_USAGE).field("error", error).end_object();
+      write_text(stdout, json.text() + "\n");
+    }
     return with_output_checked(EXIT_USAGE);
   }
   return with_output_checked(run_command(parsed.options));

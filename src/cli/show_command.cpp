@@ -110,8 +110,8 @@ std::string list_problem(const ListFileView& view) {
       return format("damaged romList.lch: its section line counts add up to %u, its line count is %u",
                     view.counted_lines, view.line_count);
     case ROMLIST_TRUNCATED:
-      return format("damaged romList.lch: its %u lines need at least %d bytes, the file has %d",
-                    view.line_count, static_cast<int>(view.fixed_size),
+      return "damaged romList.lch: its " + counted(view.line_count, "line needs", "lines need") +
+             format(" at least %d bytes, the file has %d", static_cast<int>(view.fixed_size),
                     static_cast<int>(view.file_size));
     case ROMLIST_UNTERMINATED_NAME:
       return format("damaged romList.lch: the name of line %d of %u has no terminating zero byte",
@@ -244,8 +244,9 @@ FileDescription describe_favourites(std::span<const std::uint8_t> data, std::str
     return {{}, format("damaged VRAX.FAV: %d bytes, fewer than the %d of its header",
                        static_cast<int>(data.size()), static_cast<int>(FAV_HEADER_SIZE))};
   if (view.entries.size() < static_cast<std::size_t>(view.entry_count))
-    return {{}, format("damaged VRAX.FAV: its header announces %d entries, the file holds %d",
-                       view.entry_count, static_cast<int>(view.entries.size()))};
+    return {{}, "damaged VRAX.FAV: its header announces " +
+                    counted(view.entry_count, "entry", "entries") +
+                    format(", the file holds %d", static_cast<int>(view.entries.size()))};
   return {json ? favourites_json(view, label) : favourites_text(view, label), {}};
 }
 

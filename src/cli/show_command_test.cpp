@@ -131,6 +131,12 @@ TEST(ShowFiles, CountsInTheSingular) {
   const FileDescription favourites = describe_launcher_file(
       to_bytes(favourites_file({}, {{"A.ROM", 1, 1, 0, "A"}}, 0)), "VRAX.FAV", {});
   EXPECT_TRUE(favourites.text.starts_with("VRAX.FAV: favourites file, 1 entry\n")) << favourites.text;
+  const auto one_line = to_bytes(list_file({{1, "A.ROM", 1, "A"}}));
+  const std::vector<std::uint8_t> cut(one_line.begin(), one_line.begin() + 240);
+  EXPECT_NE(describe_launcher_file(cut, "l", {}).problem.find("its 1 line needs at least"), std::string::npos);
+  const auto announced = to_bytes(favourites_file({0xFF, 0, ""}, {}, 0, 1));
+  EXPECT_EQ(describe_launcher_file(announced, "f", {}).problem,
+            "damaged VRAX.FAV: its header announces 1 entry, the file holds 0");
 }
 
 TEST(ShowFavourites, PrintsTheCurrentRomAndEachEntry) {

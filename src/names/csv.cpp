@@ -1,5 +1,7 @@
 #include "names/csv.h"
 
+#include <algorithm>
+
 namespace quorbel {
 
 namespace {
@@ -72,8 +74,10 @@ class CsvReader {
         field.append(text_.substr(from, at_ - from));
         continue;
       }
-      field += c;
-      ++at_;
+      // The plain run up to the next quote or line break, at once.
+      const std::size_t end = std::min(text_.find_first_of("\"\r\n", at_), text_.size());
+      field.append(text_.substr(at_, end - at_));
+      at_ = end;
     }
     if (at_ < text_.size() && text_[at_] != separator_ && !at_line_break()) {
       error_ = {std::string("a closing quote is followed by other text than a ") +

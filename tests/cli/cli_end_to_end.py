@@ -1082,7 +1082,7 @@ class QuietAndOddInput(CliTestCase):
         self.assertTrue(result.out.startswith("Usage: quorbel-cli [OPTIONS] [FOLDER]"))
         lines = self.run_ok("--version").out.splitlines()
         self.assertEqual(lines[0], f"quorbel-cli (Quorbel) {VERSION}")
-        self.assertRegex(lines[1], r"^Copyright \(C\) \d{4} The Quorbel developers$")
+        self.assertRegex(lines[1], r"^Copyright \(C\) \d{4} The Quorbel developers\.$")
         self.assertTrue(lines[2].startswith("License MIT: "), lines[2])
 
 
@@ -1142,7 +1142,7 @@ class Show(CliTestCase):
                                       "the file has 290"),
             ("counts.lch", good[:66] + b"\x05" + good[67:], "damaged romList.lch: its section line counts add up to 7, its line count is 2"),
             ("cut.fav", lf.encode_favourites([("A.ROM", 1, 0, 8, "A")])[:100],
-             "damaged VRAX.FAV: its header announces 1 entries, the file holds 0"),
+             "damaged VRAX.FAV: its header announces 1 entry, the file holds 0"),
             ("other.bin", b"PK\x03\x04 an archive", "neither a romList.lch nor a VRAX.FAV file"),
         ]
         for name, data, problem in cases:

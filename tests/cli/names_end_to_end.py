@@ -351,6 +351,11 @@ class CommandDetails(NamesTestCase):
         result = self.run_cli("names", "export", "--json")
         self.assertEqual((result.returncode, result.out), (2, ""))
         self.assertIn("unknown option for names export: --json", result.err)
+        # A command that speaks JSON answers a usage error in JSON, not as a run.
+        result = self.run_cli("names", "import", "x.csv", "--bogus", "--json")
+        self.assertEqual(result.returncode, 2)
+        self.assertEqual(json.loads(result.out), {
+            "exit_code": 2, "error": "unknown option for names import: --bogus (see 'quorbel-cli --help')"})
 
     def test_show_of_an_empty_file_says_it_is_empty(self):
         self.card.write("empty.lch", b"")
