@@ -54,10 +54,12 @@ enum ExtraText : int {
   EXTRA_OPT_TIDY_NAMES = 7,          // the check box for tidy names of new images
   EXTRA_UNCHECKED_LINES = 8,  // one %d: old lines kept as they were, their ROMs not looked at
   EXTRA_UNKNOWN_ARGUMENT = 9,        // one %ls: the argument; then what is accepted
+  EXTRA_CONFIRM_UNREADABLE = 10,     // two %ls: the file whose names cannot be read, and why
+  EXTRA_CARD_BUSY = 11,              // another run is writing the card
   // Two %d: the lines the run would remove, and the images that the file
   // system left without an 8.3 name.
-  EXTRA_CONFIRM_REMOVING_UNNAMED = 10,
-  EXTRA_TEXT_COUNT = 11,
+  EXTRA_CONFIRM_REMOVING_UNNAMED = 12,
+  EXTRA_TEXT_COUNT = 13,
 };
 const char16_t* extra_text(const UiStrings& strings, ExtraText which);
 

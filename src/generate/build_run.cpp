@@ -151,7 +151,8 @@ int build_rom_list(const BuildRequest& request, BuildReport& report, const LogSi
   const int unnamed_images =
       explain_missing_short_names(fs, folder.path, folder.long_prefix,
                                   {context.unnamed_images, context.unnamed_folders}, sink);
-  return merge_and_write(request, table, sink, report, fs, context.coverage, unnamed_images);
+  return merge_and_write(request, table, sink, report, fs, context.coverage, cancel_check,
+                         unnamed_images);
 }
 
 }  // namespace quorbel

@@ -14,14 +14,17 @@
 
 namespace quorbel {
 
-// 0, BUILD_TOO_MANY_ENTRIES, BUILD_OLD_LIST_KEPT or BUILD_WRITE_FAILED. May replace the display
-// names of table's entries with those of the old list, and adds the old
-// lines that the scan did not look at (coverage; by default it looked
-// everywhere) as they are. unnamed_images: the images that the file system
-// left without an 8.3 name, which the table lacks although they are there.
+// 0, BUILD_TOO_MANY_ENTRIES, BUILD_OLD_LIST_KEPT, BUILD_WRITE_FAILED, BUILD_CARD_BUSY or
+// BUILD_CANCELLED. May replace the display names of table's entries with
+// those of the old list, and adds the old lines that the scan did not look
+// at (coverage; by default it looked everywhere) as they are. cancel_check,
+// when given, is asked before the first write and between the list and the
+// favourites: a file under way is always finished. unnamed_images: the
+// images that the file system left without an 8.3 name, which the table
+// lacks although they are there.
 int merge_and_write(const BuildRequest& request, RomTable& table, const LogSink& sink,
                     BuildReport& report, FileSystem& fs, const ScanCoverage& coverage = {},
-                    int unnamed_images = 0);
+                    const CancelCheck& cancel_check = {}, int unnamed_images = 0);
 
 // Every change to the list ends here, once the table's names are final: the
 // lines made with opt_short_initial and put in list order, the section limits
@@ -34,6 +37,7 @@ int merge_and_write(const BuildRequest& request, RomTable& table, const LogSink&
 // BUILD_WRITE_FAILED.
 int publish_list(const BuildRequest& request, const LauncherFiles& files, const RomTable& table,
                  const LogSink& sink, BuildReport& report, FileSystem& fs,
-                 const std::function<bool()>& may_write = {});
+                 const std::function<bool()>& may_write = {},
+                 const CancelCheck& cancel_check = {});
 
 }  // namespace quorbel
