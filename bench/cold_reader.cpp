@@ -16,7 +16,8 @@ namespace {
 using namespace quorbel;
 
 // Folders and entries below these entries.
-void walk(FatVolume& volume, const std::vector<FatFolderEntry>& entries, int depth, long& folders, long& found) {
+void walk(FatVolume& volume, const std::vector<FatFolderEntry>& entries, int depth, long& folders,
+          long& found) {
   found += static_cast<long>(entries.size());
   for (const FatFolderEntry& entry : entries) {
     if (!entry.is_directory || depth == 64) continue;

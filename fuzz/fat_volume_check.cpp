@@ -16,7 +16,8 @@ constexpr int MAX_DEPTH = 8;
 
 std::string check_entries(const std::vector<FatFolderEntry>& entries) {
   for (const auto& entry : entries) {
-    if (entry.short_name.empty() || entry.short_name.size() > 12) return "a short name of " + std::to_string(entry.short_name.size()) + " bytes";
+    if (entry.short_name.empty() || entry.short_name.size() > 12)
+      return "a short name of " + std::to_string(entry.short_name.size()) + " bytes";
     if (entry.long_name.size() > 20 * 13) return "a long name of more than 20 entries";
     if ((entry.case_flags & ~(FAT_BASE_LOWER | FAT_EXTENSION_LOWER)) != 0) return "case flags beyond the two";
   }

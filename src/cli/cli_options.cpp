@@ -339,8 +339,7 @@ std::string usage_text() {
          "\"quorbel-cli: MESSAGE\" with the system's reason where there is one.\n"
          "\n"
          "Exit codes:\n"
-         "  0    done (also a preview, and a run where only VRAX.FAV could not be\n"
-         "       written)\n"
+         "  0    done (also a preview, even of a run that would fail)\n"
          "  1    the folder to scan (names export: the list) was not found or has no\n"
          "       8.3 name; show: the file cannot be read, is damaged or is foreign\n"
          "  2    usage error (also: no card named, FOLDER outside the root)\n"
@@ -361,7 +360,8 @@ std::string usage_text() {
 }
 
 std::string version_text() {
-  return "quorbel-cli (" QUORBEL_PRODUCT_NAME ") " QUORBEL_VERSION "\n" QUORBEL_COPYRIGHT "\n"
+  // Each line a sentence: the man page's COPYRIGHT section runs them together.
+  return "quorbel-cli (" QUORBEL_PRODUCT_NAME ") " QUORBEL_VERSION "\n" QUORBEL_COPYRIGHT ".\n"
          "License " QUORBEL_LICENSE_NAME ": the " QUORBEL_LICENSE_NAME
          " License <https://opensource.org/license/mit>.\n"
          "This is free software: you are free to change and redistribute it.\n"

@@ -66,6 +66,9 @@ const char16_t* const EXTRA_ENGLISH[EXTRA_TEXT_COUNT] = {
     u"Tidy the names of new ROMs",
     u"Lines of the old list kept as they were (their ROMs lie outside the folder scanned or could "
     u"not be read): %d.",
+    u"Unknown argument: %ls\r\n\r\nquorbel.exe takes no argument (it opens its window), or "
+    u"only /go: one run with the default options at once, its log saved as quorbel_gui.log in "
+    u"the folder of this program, then the program ends.",
 };
 
 const char16_t* const EXTRA_FRENCH[EXTRA_TEXT_COUNT] = {
@@ -83,6 +86,10 @@ const char16_t* const EXTRA_FRENCH[EXTRA_TEXT_COUNT] = {
     u"Nettoyer les noms des nouvelles ROM",
     u"Lignes de l'ancienne liste conservées telles quelles (leurs ROM sont hors du dossier "
     u"analysé ou n'ont pas pu être lues) : %d.",
+    u"Argument inconnu : %ls\r\n\r\nquorbel.exe ne prend aucun argument (il ouvre sa fenêtre), "
+    u"ou seulement /go : une génération avec les options par défaut, aussitôt, son journal "
+    u"enregistré dans quorbel_gui.log dans le dossier de ce programme, puis le programme se "
+    u"termine.",
 };
 
 }  // namespace

@@ -53,7 +53,8 @@ enum ExtraText : int {
   EXTRA_FAVOURITES_NOT_WRITTEN = 6,  // closing line, followed by the failure
   EXTRA_OPT_TIDY_NAMES = 7,          // the check box for tidy names of new images
   EXTRA_UNCHECKED_LINES = 8,  // one %d: old lines kept as they were, their ROMs not looked at
-  EXTRA_TEXT_COUNT = 9,
+  EXTRA_UNKNOWN_ARGUMENT = 9,        // one %ls: the argument; then what is accepted
+  EXTRA_TEXT_COUNT = 10,
 };
 const char16_t* extra_text(const UiStrings& strings, ExtraText which);
 

@@ -82,13 +82,15 @@ int resolve_scan_folder(const BuildRequest& request, const LogSink& sink, FileSy
 // Where the system shows a FAT card without its 8.3 names and the card
 // itself could not be read for them, every image goes without one: said
 // once, with what to do.
-void say_why_short_names_are_unreadable(std::u16string_view program_dir, const LogSink& sink, FileSystem& fs) {
+void say_why_short_names_are_unreadable(std::u16string_view program_dir, const LogSink& sink,
+                                        FileSystem& fs) {
   const std::optional<ShortNamesUnreadable> problem = fs.short_names_unreadable(program_dir);
   if (!problem) return;
   const std::string volume = utf8_to_cp1252(problem->volume);
   const std::string reason = utf8_to_cp1252(os_error_text(problem->error));
-  log_printf(sink, {LogKind::volume_unreadable, volume, reason}, "cannot read the 8.3 names from %s%s%s%s",
-             volume.c_str(), reason.empty() ? "" : ": ", reason.c_str(),
+  log_printf(sink, {LogKind::volume_unreadable, volume, reason},
+             "cannot read the 8.3 names from %s%s%s%s", volume.c_str(), reason.empty() ? "" : ": ",
+             reason.c_str(),
              is_access_denied(problem->error) ? " (run again as root, for example with sudo)" : "");
 }
 

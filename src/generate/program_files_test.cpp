@@ -22,12 +22,19 @@ TEST(LauncherShortNames, AWarningForAFileWithoutItsOwn83Name) {
   } cases[] = {
       {"both their own", "ROMLIST.LCH", "VRAX.FAV", {}},
       // What a FUSE FAT driver gave a list it wrote.
-      {"the list as ~1", "~1", "VRAX.FAV", {"WARNING: romList.lch has the 8.3 name ~1, not ROMLIST.LCH: the launcher "
-                                             "cannot open it (write it where the card is mounted as vfat, or on Windows)"}},
-      {"both with other names", "ROMLIS~1.LCH", "VRAXFA~1",
-       {"WARNING: romList.lch has the 8.3 name ROMLIS~1.LCH, not ROMLIST.LCH: the launcher cannot open it (write it "
+      {"the list as ~1",
+       "~1",
+       "VRAX.FAV",
+       {"WARNING: romList.lch has the 8.3 name ~1, not ROMLIST.LCH: the launcher "
+        "cannot open it (write it where the card is mounted as vfat, or on Windows)"}},
+      {"both with other names",
+       "ROMLIS~1.LCH",
+       "VRAXFA~1",
+       {"WARNING: romList.lch has the 8.3 name ROMLIS~1.LCH, not ROMLIST.LCH: the launcher cannot open it "
+        "(write it "
         "where the card is mounted as vfat, or on Windows)",
-        "WARNING: VRAX.FAV has the 8.3 name VRAXFA~1, not VRAX.FAV: the launcher cannot open it (write it where the "
+        "WARNING: VRAX.FAV has the 8.3 name VRAXFA~1, not VRAX.FAV: the launcher cannot open it (write it "
+        "where the "
         "card is mounted as vfat, or on Windows)"}},
       // A system that tells no 8.3 names: nothing to check.
       {"no 8.3 names told", "", "", {}},
@@ -40,7 +47,8 @@ TEST(LauncherShortNames, AWarningForAFileWithoutItsOwn83Name) {
     fs.add_file(u"/card/VRAX.FAV", "favourites", c.favourites_short_name);
     CollectedLog log;
     const LauncherFiles files = read_launcher_files("/card", fs);
-    EXPECT_EQ(warn_at_launcher_short_names("/card", files, log.sink(), fs), static_cast<int>(c.warnings.size()));
+    EXPECT_EQ(warn_at_launcher_short_names("/card", files, log.sink(), fs),
+              static_cast<int>(c.warnings.size()));
     EXPECT_EQ(log.lines, c.warnings);
   }
 }

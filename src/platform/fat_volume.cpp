@@ -24,7 +24,7 @@ constexpr std::uint32_t MAX_LONG_NAME_ENTRIES = 20;
 constexpr std::size_t UNITS_PER_LONG_ENTRY = 13;
 // Where the 13 UTF-16 units of a long-name entry lie in it.
 constexpr std::uint8_t LONG_NAME_UNIT_OFFSETS[UNITS_PER_LONG_ENTRY] = {1,  3,  5,  7,  9,  14, 16,
-                                                                        18, 20, 22, 24, 28, 30};
+                                                                       18, 20, 22, 24, 28, 30};
 constexpr std::uint8_t ATTRIBUTE_VOLUME_LABEL = 0x08;
 constexpr std::uint8_t ATTRIBUTE_DIRECTORY = 0x10;
 constexpr std::uint8_t ATTRIBUTES_LONG_NAME = 0x0F;
@@ -119,7 +119,8 @@ class EntryParser {
 
 std::uint8_t fat_short_name_checksum(const std::uint8_t* stored_name) {
   std::uint8_t sum = 0;
-  for (int i = 0; i < 11; ++i) sum = static_cast<std::uint8_t>(((sum & 1) << 7) + (sum >> 1) + stored_name[i]);
+  for (int i = 0; i < 11; ++i)
+    sum = static_cast<std::uint8_t>(((sum & 1) << 7) + (sum >> 1) + stored_name[i]);
   return sum;
 }
 
@@ -128,7 +129,8 @@ std::string FatFolderEntry::shown_short_name() const {
   const std::size_t dot = shown.find('.');
   for (std::size_t i = 0; i < shown.size(); ++i) {
     const bool in_base = dot == std::string::npos || i < dot;
-    if ((case_flags & (in_base ? FAT_BASE_LOWER : FAT_EXTENSION_LOWER)) != 0) shown[i] = ascii_lower(shown[i]);
+    if ((case_flags & (in_base ? FAT_BASE_LOWER : FAT_EXTENSION_LOWER)) != 0)
+      shown[i] = ascii_lower(shown[i]);
   }
   return shown;
 }
@@ -146,8 +148,8 @@ std::optional<FatVolume> FatVolume::open(std::unique_ptr<ReadHandle> device, std
   const bool fat32 = get_u16(boot + 22) == 0;
   const std::uint32_t fat_sectors = fat32 ? get_u32(boot + 36) : get_u16(boot + 22);
   if (sector_bytes < 512 || sector_bytes > 4096 || !is_power_of_two(sector_bytes) ||
-      !is_power_of_two(cluster_sectors) || reserved_sectors == 0 || fat_count == 0 ||
-      fat_sectors == 0 || (fat32 && root_entries != 0) || (!fat32 && root_entries == 0))
+      !is_power_of_two(cluster_sectors) || reserved_sectors == 0 || fat_count == 0 || fat_sectors == 0 ||
+      (fat32 && root_entries != 0) || (!fat32 && root_entries == 0))
     return std::nullopt;
 
   FatVolume volume;
@@ -160,7 +162,7 @@ std::optional<FatVolume> FatVolume::open(std::unique_ptr<ReadHandle> device, std
   const std::uint64_t clusters = (total_sectors - data_sector) / cluster_sectors;
   if (clusters == 0) return std::nullopt;
   volume.cluster_count_ = static_cast<std::uint32_t>(clusters);
-  volume.type_ = fat32 ? FatType::fat32
+  volume.type_ = fat32                                         ? FatType::fat32
                  : volume.cluster_count_ <= MAX_FAT12_CLUSTERS ? FatType::fat12
                                                                : FatType::fat16;
   volume.fat_offset_ = std::uint64_t{reserved_sectors} * sector_bytes;
@@ -168,8 +170,7 @@ std::optional<FatVolume> FatVolume::open(std::unique_ptr<ReadHandle> device, std
   volume.root_offset_ = volume.fat_offset_ + fat_count * volume.fat_bytes_;
   volume.data_offset_ = data_sector * sector_bytes;
   // The FAT must have an entry for every cluster, as the drivers require.
-  const std::uint64_t entry_bits = volume.type_ == FatType::fat12 ? 12 : volume.type_ == FatType::fat16 ? 16 : 32;
-  if (volume.fat_bytes_ * 8 / entry_bits < clusters + 2) return std::nullopt;
+  if (volume.fat_bytes_ * 8 / volume.entry_bits() < clusters + 2) return std::nullopt;
   if (fat32) {
     volume.root_cluster_ = get_u32(boot + 44) & 0x0FFFFFFF;
     if (!volume.is_data_cluster(volume.root_cluster_)) return std::nullopt;
@@ -188,9 +189,7 @@ bool FatVolume::read(std::uint64_t offset, std::uint8_t* out, std::size_t length
 }
 
 std::optional<std::uint32_t> FatVolume::next_cluster(std::uint32_t cluster) {
-  const std::uint64_t bit = type_ == FatType::fat12   ? std::uint64_t{cluster} * 12
-                            : type_ == FatType::fat16 ? std::uint64_t{cluster} * 16
-                                                      : std::uint64_t{cluster} * 32;
+  const std::uint64_t bit = std::uint64_t{cluster} * entry_bits();
   const std::uint64_t first_byte = bit / 8;
   const std::size_t width = type_ == FatType::fat32 ? 4 : 2;
   if (first_byte + width > fat_bytes_) return std::nullopt;
@@ -212,8 +211,10 @@ std::optional<std::uint32_t> FatVolume::next_cluster(std::uint32_t cluster) {
       const std::uint32_t pair = get_u16(bytes);
       return (cluster & 1) != 0 ? pair >> 4 : pair & 0x0FFF;
     }
-    case FatType::fat16: return get_u16(bytes);
-    case FatType::fat32: return get_u32(bytes) & 0x0FFFFFFF;
+    case FatType::fat16:
+      return get_u16(bytes);
+    case FatType::fat32:
+      return get_u32(bytes) & 0x0FFFFFFF;
   }
   return std::nullopt;
 }
@@ -236,7 +237,9 @@ std::optional<std::vector<FatFolderEntry>> FatVolume::folder(const FatFolderEntr
 // The folder's clusters are read run by run, each cluster once, until the
 // end-of-folder marker; the chain is followed only as far as that.
 std::optional<std::vector<FatFolderEntry>> FatVolume::chain(std::uint32_t first_cluster) {
-  const std::uint32_t end_of_chain = type_ == FatType::fat12 ? 0xFF8 : type_ == FatType::fat16 ? 0xFFF8 : 0x0FFFFFF8;
+  const std::uint32_t end_of_chain = type_ == FatType::fat12   ? 0xFF8
+                                     : type_ == FatType::fat16 ? 0xFFF8
+                                                               : 0x0FFFFFF8;
   if (!is_data_cluster(first_cluster)) return std::nullopt;
   EntryParser parser(type_ == FatType::fat32);
   std::unordered_set<std::uint32_t> seen;
@@ -249,7 +252,8 @@ std::optional<std::vector<FatFolderEntry>> FatVolume::chain(std::uint32_t first_
     bool last_run = false;
     bool broken = false;
     for (;;) {
-      if (!seen.insert(cluster).second || seen.size() * cluster_bytes_ > MAX_FOLDER_BYTES) return std::nullopt;
+      if (!seen.insert(cluster).second || seen.size() * cluster_bytes_ > MAX_FOLDER_BYTES)
+        return std::nullopt;
       ++length;
       const std::optional<std::uint32_t> next = next_cluster(cluster);
       if (next && *next >= end_of_chain) {

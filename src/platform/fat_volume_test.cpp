@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include "common/text_encoding.h"
-
 #include "support/bytes_read_handle.h"
 #include "support/fat_image.h"
 
@@ -49,7 +48,8 @@ TEST(FatVolume, NamesOfAFolderAsStored) {
     // Deleted: the file, and a long name whose short entry is gone.
     for (const auto& e : FatImage::named(u"Gone.rom", "GONE    ROM")) image.put(root, i++, deleted(e));
     image.put(root, i++, deleted(FatImage::long_entries(u"Orphan name.rom", 0)[0]));
-    image.put(root, i++, FatImage::short_entry("GAME2   ROM", 0x20, 0, 3, FAT_BASE_LOWER | FAT_EXTENSION_LOWER));
+    image.put(root, i++,
+              FatImage::short_entry("GAME2   ROM", 0x20, 0, 3, FAT_BASE_LOWER | FAT_EXTENSION_LOWER));
     // 0x05 stands for a first byte 0xE5 (a letter in several code pages).
     image.put(root, i++, FatImage::short_entry("\x05TUDE   ROM"));
     i = image.put_all(root, i, FatImage::named(u"Caf\u00E9.rom", "CAF\x90    ROM"));
@@ -59,8 +59,8 @@ TEST(FatVolume, NamesOfAFolderAsStored) {
     ASSERT_TRUE(entries);
     EXPECT_EQ(lines(*entries),
               (std::vector<std::string>{"A long name over four entries, 40 chars|ALONGN~1.ROM", "|GAME2.ROM",
-                                        "|\xE5TUDE.ROM", "Caf\xC3\xA9.rom|CAF\x90.ROM", "Sub Folder|SUBFOL~1/",
-                                        "|README"}));
+                                        "|\xE5TUDE.ROM", "Caf\xC3\xA9.rom|CAF\x90.ROM",
+                                        "Sub Folder|SUBFOL~1/", "|README"}));
     EXPECT_EQ((*entries)[1].shown_short_name(), "game2.rom");
     EXPECT_EQ((*entries)[1].size, 3u);
     EXPECT_EQ((*entries)[4].first_cluster, 5u);
@@ -89,7 +89,8 @@ TEST(FatVolume, ABrokenLongNameLeavesTheShortName) {
     const char* long_name;
   } cases[] = {
       {"whole", {three[0], three[1], three[2], game}, "My game with a long name.rom"},
-      {"checksum of another name", FatImage::long_entries(u"Other.rom", static_cast<std::uint8_t>(sum + 1)), ""},
+      {"checksum of another name", FatImage::long_entries(u"Other.rom", static_cast<std::uint8_t>(sum + 1)),
+       ""},
       {"one entry's checksum differs", {three[0], with_checksum(three[1], sum + 1), three[2], game}, ""},
       {"an entry missing", {three[0], three[2], game}, ""},
       {"the last entry missing", {three[1], three[2], game}, ""},
@@ -98,7 +99,9 @@ TEST(FatVolume, ABrokenLongNameLeavesTheShortName) {
       {"order 0", {with_order(three[0], 0x40), game}, ""},
       {"order over 20", {with_order(three[0], 0x40 | 21), game}, ""},
       // A new run starts over: the last one is whole.
-      {"a broken run, then a whole one", {three[1], three[0], three[1], three[2], game}, "My game with a long name.rom"},
+      {"a broken run, then a whole one",
+       {three[1], three[0], three[1], three[2], game},
+       "My game with a long name.rom"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -173,14 +176,10 @@ TEST(FatVolume, NoVolumeFromABadBootSector) {
     std::size_t offset;
     std::vector<std::uint8_t> bytes;
   } cases[] = {
-      {"sector size 0", 11, {0, 0}},
-      {"sector size 100", 11, {100, 0}},
-      {"sector size 8192", 11, {0, 0x20}},
-      {"three sectors a cluster", 13, {3}},
-      {"no reserved sector", 14, {0, 0}},
-      {"no FAT", 16, {0}},
-      {"no root folder on FAT12", 17, {0, 0}},
-      {"FATs larger than the volume", 22, {0xFF, 0x7F}},
+      {"sector size 0", 11, {0, 0}},           {"sector size 100", 11, {100, 0}},
+      {"sector size 8192", 11, {0, 0x20}},     {"three sectors a cluster", 13, {3}},
+      {"no reserved sector", 14, {0, 0}},      {"no FAT", 16, {0}},
+      {"no root folder on FAT12", 17, {0, 0}}, {"FATs larger than the volume", 22, {0xFF, 0x7F}},
       {"total sectors 0", 19, {0, 0}},
   };
   for (const auto& c : cases) {

@@ -1,6 +1,5 @@
 #include "window/command_tail.h"
 
-#include <string_view>
 
 namespace quorbel {
 
@@ -9,11 +8,8 @@ namespace {
 // U+0001 to U+0020: everything that separates tokens.
 bool is_blank(char16_t c) { return c != 0 && c <= u' '; }
 
-}  // namespace
-
-const char16_t* command_tail(const char16_t* command_line) {
-  if (command_line == nullptr) return u"";
-  const char16_t* p = command_line;
+// Past one token: a blank ends it unless a double quote has opened.
+const char16_t* end_of_token(const char16_t* p) {
   bool quoted = false;
   for (; *p != 0; ++p) {
     if (*p == u'"') {
@@ -22,12 +18,38 @@ const char16_t* command_tail(const char16_t* command_line) {
       break;
     }
   }
+  return p;
+}
+
+}  // namespace
+
+const char16_t* command_tail(const char16_t* command_line) {
+  if (command_line == nullptr) return u"";
+  const char16_t* p = end_of_token(command_line);
   while (is_blank(*p)) ++p;
   return p;
 }
 
-bool wants_unattended_run(const char16_t* tail) {
-  return tail != nullptr && std::u16string_view(tail).find(u"/go") != std::u16string_view::npos;
+TailRequest read_command_tail(const char16_t* tail) {
+  TailRequest request;
+  if (tail == nullptr) return request;
+  for (const char16_t* p = tail; *p != 0;) {
+    while (is_blank(*p)) ++p;
+    if (*p == 0) break;
+    const char16_t* end = end_of_token(p);
+    std::u16string argument;
+    for (const char16_t* c = p; c != end; ++c)
+      if (*c != u'"') argument += *c;
+    // A typo such as "/gone" or "-go" must neither start a run nor be
+    // passed over without a word.
+    if (argument == u"/go") {
+      request.unattended = true;
+    } else if (request.unknown.empty()) {
+      request.unknown = argument.empty() ? std::u16string(p, end) : argument;
+    }
+    p = end;
+  }
+  return request;
 }
 
 }  // namespace quorbel

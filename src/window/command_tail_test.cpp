@@ -41,27 +41,34 @@ TEST(CommandTail, NullCommandLineGivesAnEmptyTail) {
   EXPECT_EQ(*command_tail(nullptr), u'\0');
 }
 
-TEST(CommandTail, UnattendedRunNeedsLowerCaseGoAnywhereInTheTail) {
+TEST(CommandTail, OnlyGoIsUnderstoodAndAnythingElseIsNamed) {
   struct Case {
     const char16_t* line;
     bool unattended;
+    const char16_t* unknown;
   };
   const Case cases[] = {
-      {u"q.exe /go", true},
-      {u"q.exe -x /go", true},
-      {u"q.exe /gone", true},  // inside a longer word
-      {u"q.exe x/go", true},
-      {u"q.exe /GO", false},
-      {u"q.exe /Go", false},
-      {u"q.exe", false},
-      {u"C:\\x/go\\q.exe", false},            // only in the program path
-      {u"\"C:\\a /go b\\q.exe\" -v", false},  // inside the quoted program path
-      {u"\"C:\\a /go b\\q.exe\" /go", true},
+      {u"q.exe", false, u""},
+      {u"q.exe /go", true, u""},
+      {u"q.exe  /go\t/go ", true, u""},
+      {u"q.exe \"/go\"", true, u""},  // quoted as a shell may quote it
+      {u"C:\\x/go\\q.exe", false, u""},            // only in the program path
+      {u"\"C:\\a /go b\\q.exe\" /go", true, u""},  // the quoted path is one token
+      {u"q.exe /go /nonsense", true, u"/nonsense"},
+      {u"q.exe -go", false, u"-go"},
+      {u"q.exe /gone", false, u"/gone"},  // no longer a run inside a longer word
+      {u"q.exe x/go", false, u"x/go"},
+      {u"q.exe /GO", false, u"/GO"},
+      {u"q.exe -x /go", true, u"-x"},
+      {u"q.exe \"a b\" c", false, u"a b"},  // the first unknown one, without its quotes
+      {u"q.exe \"\"", false, u"\"\""},     // an empty argument shows as typed
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(wants_unattended_run(command_tail(c.line)), c.unattended) << narrow(c.line);
+    const TailRequest request = read_command_tail(command_tail(c.line));
+    EXPECT_EQ(request.unattended, c.unattended) << narrow(c.line);
+    EXPECT_EQ(request.unknown, std::u16string(c.unknown)) << narrow(c.line);
   }
-  EXPECT_FALSE(wants_unattended_run(nullptr));
+  EXPECT_FALSE(read_command_tail(nullptr).unattended);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "common/bounded_format.h"
 #include "platform/file_system.h"
 #include "window/command_tail.h"
 #include "window/front_end.h"
@@ -96,6 +97,16 @@ int fail_start(const FrontEnd& fe, ExtraText what) {
   return 1;
 }
 
+// An argument not understood: what is accepted, and no window, no run.
+int refuse_arguments(const FrontEnd& fe, const std::u16string& unknown) {
+  std::u16string text(2 * UI_PATH_UNITS + unknown.size(), u'\0');
+  text.resize(format_wide_bounded(text.data(), text.size(),
+                                  extra_text(*fe.strings, EXTRA_UNKNOWN_ARGUMENT),
+                                  unknown.c_str()));
+  MessageBoxW(nullptr, wide(text.c_str()), text_of(fe, TEXT_ERROR), MB_OK | MB_ICONWARNING);
+  return 2;
+}
+
 // Fills the program folder; false when the executable's path does not fit.
 bool find_program_folder(FrontEnd& fe) {
   wchar_t* folder = fe.program_folder;
@@ -159,6 +170,8 @@ int run_main(HINSTANCE instance, HINSTANCE, const wchar_t* command_tail, int sho
   HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   fe.strings = &strings_for_language(GetUserDefaultUILanguage());
   CoInitialize(nullptr);
+  const TailRequest tail = read_command_tail(utf16(command_tail));
+  if (!tail.unknown.empty()) return refuse_arguments(fe, tail.unknown);
   if (!find_program_folder(fe)) return fail_start(fe, EXTRA_NO_PROGRAM_FOLDER);
   const std::u16string default_folder = default_scan_folder(fe);
 
@@ -185,8 +198,7 @@ int run_main(HINSTANCE instance, HINSTANCE, const wchar_t* command_tail, int sho
   ShowWindow(window, show_command);
   UpdateWindow(window);
 
-  const int exit_code = wants_unattended_run(utf16(command_tail)) ? run_unattended(fe, window)
-                                                                    : run_message_loop(window);
+  const int exit_code = tail.unattended ? run_unattended(fe, window) : run_message_loop(window);
   // After "/go" the window outlives the state by the process's last moments.
   SetWindowLongPtrW(window, GWLP_USERDATA, 0);
   return exit_code;

@@ -1069,7 +1069,7 @@ class QuietAndOddInput(CliTestCase):
         self.assertTrue(result.out.startswith("Usage: quorbel-cli [OPTIONS] [FOLDER]"))
         lines = self.run_ok("--version").out.splitlines()
         self.assertEqual(lines[0], f"quorbel-cli (Quorbel) {VERSION}")
-        self.assertRegex(lines[1], r"^Copyright \(C\) \d{4} The Quorbel developers$")
+        self.assertRegex(lines[1], r"^Copyright \(C\) \d{4} The Quorbel developers\.$")
         self.assertTrue(lines[2].startswith("License MIT: "), lines[2])
 
 

@@ -109,8 +109,15 @@ class ManPage(unittest.TestCase):
 
     def test_exit_status_section_holds_the_codes(self):
         section = self.text.split("\nEXIT STATUS\n", 1)[1].split("\nFILES\n", 1)[0]
-        for code in ("0", "1", "2", "130"):
+        for code in ("0", "1", "2", "7", "10", "130"):
             self.assertRegex(section, rf"(?<!\d){code}(?!\d)")
+
+    def test_copyright_section_reads_as_sentences(self):
+        # man fills the section's lines into one paragraph: each must end its
+        # sentence, or the holder's name runs into "License".
+        section = self.text.split("\nCOPYRIGHT\n", 1)[1].split("\n\n", 1)[0]
+        prose = " ".join(section.split())
+        self.assertIn("The Quorbel developers. License MIT", prose)
 
 
 class Completion(unittest.TestCase):

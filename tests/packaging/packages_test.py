@@ -75,6 +75,8 @@ class DebianPackage(unittest.TestCase):
                 self.assertEqual(self.field(name), expected)
         info = run(["dpkg-deb", "--info", ARGS.deb], text=True).stdout
         self.assertIn("VRAX launcher", info)
+        # Its completion does nothing without bash-completion.
+        self.assertEqual(self.field("Recommends"), "bash-completion")
 
     def test_depends_on_the_package_of_every_library_it_links(self):
         depends = {re.split(r"[ (]", d.strip())[0] for d in self.field("Depends").split(",")}
@@ -145,10 +147,28 @@ class WindowsZip(unittest.TestCase):
             self.assertEqual(sorted(archive.namelist()), IN_ZIP)
             readme = archive.read("README.txt")
             licence = archive.read("LICENSE")
-        with open(os.path.join(SOURCE, "README.md"), "rb") as f:
-            self.assertEqual(readme, f.read().replace(b"\n", b"\r\n"))
+        # Both for Notepad: CR LF, and no LF alone.
+        for name, data in (("README.txt", readme), ("LICENSE", licence)):
+            with self.subTest(name):
+                self.assertEqual(data.count(b"\n"), data.count(b"\r\n"))
+                self.assertGreater(data.count(b"\r\n"), 10)
         with open(os.path.join(SOURCE, "LICENSE"), "rb") as f:
-            self.assertEqual(licence, f.read())
+            self.assertEqual(licence, f.read().replace(b"\n", b"\r\n"))
+
+    def test_readme_is_the_users(self):
+        with zipfile.ZipFile(ARGS.zip) as archive:
+            readme = archive.read("README.txt").decode("ascii")
+        self.assertTrue(readme.startswith(f"Quorbel {ARGS.version} for Windows\r\n"), readme[:80])
+        # What the programs do, where they go, their options, the log, the CSV.
+        for part in ("quorbel.exe", "quorbel-cli.exe", "card's root folder", "--root DIR",
+                     "--no-subfolders", "--preview", "--force", "/go", "quorbel_gui.log",
+                     "names export", "names import", ".bak"):
+            with self.subTest(part):
+                self.assertIn(part, readme)
+        # Not the developers' README: nothing of building, fuzzing or VMs.
+        for part in ("cmake", "CMake", "fuzz", "QEMU", "scripts/", "preset"):
+            with self.subTest(absent=part):
+                self.assertNotIn(part, readme)
 
     def test_version_blocks(self):
         folder = self.unzipped()

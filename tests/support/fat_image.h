@@ -33,9 +33,9 @@ class FatImage {
     boot[2] = 0x90;
     std::memcpy(boot + 3, "MSWIN4.1", 8);
     put_u16(boot + 11, SECTOR);
-    boot[13] = 1;               // sectors a cluster
-    put_u16(boot + 14, 1);      // reserved sectors
-    boot[16] = 1;               // FATs
+    boot[13] = 1;           // sectors a cluster
+    put_u16(boot + 14, 1);  // reserved sectors
+    boot[16] = 1;           // FATs
     put_u16(boot + 17, fat32 ? 0 : 16);
     put_u16(boot + 19, static_cast<std::uint16_t>(total));
     boot[21] = 0xF8;

@@ -525,6 +525,60 @@ def scenario_resized_window(harness):
     check(harness.wait_window_gone() == 0, "exit code after closing the window")
 
 
+def scenario_unknown_arguments(harness):
+    # An argument the program does not know: a message box says what it takes,
+    # and then the program ends with 2, with no window, no run, no log.
+    folder = harness.program_folder("arguments")
+    for argv in (["/go", "/nonsense"], ["-go"], ["/gone"]):
+        program = subprocess.Popen([harness.wine_run, str(folder / "quorbel.exe")] + argv,
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        try:
+            box = harness.probe("message-box", 60000, ENGLISH["error"], timeout=90)
+            unknown = argv[-1] if argv[0] == "/go" else argv[0]
+            check(box["text"].startswith(f"Unknown argument: {unknown}\r\n"),
+                  f"{argv}: {box['text']!r}")
+            check("takes no argument (it opens its window), or only /go" in box["text"],
+                  f"{argv}: the box does not say what is accepted: {box['text']!r}")
+            check(not harness.probe("wait-window", 0, expect_ok=False), f"{argv}: a window opened")
+            harness.click(box["buttons"][0])
+            code = program.wait(timeout=60)
+        finally:
+            if program.poll() is None:
+                program.kill()
+        check(code == 2, f"{argv}: exit code {code}")
+        left = sorted(p.name for p in folder.iterdir() if p.name not in ("ROMS", "quorbel.exe"))
+        check(left == [], f"{argv}: the program wrote {left}")
+
+
+def scenario_emptying_guard_french(harness):
+    # In French the question reads "Écrire", and No says once, in French, that
+    # nothing was written.
+    folder = harness.program_folder("guard-fr")
+    (folder / "EMPTY").mkdir()
+    old = old_list_bytes(["EMPTY\\A.ROM"])
+    (folder / "romList.lch").write_bytes(old)
+    harness.start_window(folder, env=dict(os.environ, LANG="fr_FR.UTF-8", LC_ALL="fr_FR.UTF-8"))
+    controls = {c["id"]: c for c in harness.probe("controls")["controls"]}
+    harness.probe("set-text", 100, windows_path(folder / "EMPTY"))
+    harness.click(controls[108])
+    box = harness.probe("message-box", 60000, timeout=90)
+    check(box["text"].endswith("\u00c9crire quand m\u00eame la nouvelle liste ?"),
+          f"question text {box['text']!r}")
+    buttons = {b["text"].replace("&", ""): b for b in box["buttons"]}
+    check(sorted(buttons) == ["Non", "Oui"], f"buttons {box['buttons']}")
+    harness.click(buttons["Non"])
+    kept = "Rien n'a \u00e9t\u00e9 \u00e9crit : romList.lch reste tel qu'il \u00e9tait."
+    seen = harness.probe("wait-run", kept, 60000, timeout=90)
+    lines = seen["log"].split("\r\n")[:-1]
+    check(lines.count(kept) == 1, f"the log says it {lines.count(kept)} times: {lines}")
+    check(not any(line.startswith("nothing written") for line in lines),
+          f"the log says it in English too: {lines}")
+    check((folder / "romList.lch").read_bytes() == old, "No changed romList.lch")
+    harness.probe("close")
+    check(harness.wait_window_gone() == 0, "exit code after closing the window")
+
+
 def old_list_bytes(paths):
     """A romList.lch whose lines name the given 8.3 paths, in section "#"."""
     sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "scripts"))
@@ -734,6 +788,8 @@ SCENARIOS = {
     "emptying_guard": scenario_emptying_guard,
     "go_writes_without_asking": scenario_go_writes_without_asking,
     "resized_window": scenario_resized_window,
+    "unknown_arguments": scenario_unknown_arguments,
+    "emptying_guard_french": scenario_emptying_guard_french,
     "tidy_names": scenario_tidy_names,
     "go_control_bytes": scenario_go_control_bytes,
 }

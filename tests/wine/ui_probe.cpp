@@ -143,9 +143,16 @@ HWND find_message_box() {
   return search.found;
 }
 
-int message_box(int milliseconds) {
+// The main window's message box, or with a title, a message box of a program
+// that has no main window.
+int message_box(int milliseconds, const std::wstring& title = L"") {
   HWND box = nullptr;
-  if (!wait_for(milliseconds, [&] { return (box = find_message_box()) != nullptr; })) return 1;
+  const auto find = [&] {
+    if (title.empty()) return find_message_box();
+    HWND found = FindWindowW(L"#32770", title.c_str());
+    return found != nullptr && IsWindowVisible(found) ? found : nullptr;
+  };
+  if (!wait_for(milliseconds, [&] { return (box = find()) != nullptr; })) return 1;
   std::wstring text;
   std::string buttons;
   for (HWND child = GetWindow(box, GW_CHILD); child != nullptr;
@@ -326,7 +333,7 @@ int wmain(int argc, wchar_t** argv) {
   if (command == L"controls") return controls();
   if (command == L"browser-selection" && args.size() >= 3)
     return wait_browser_selection(number(1), {args.begin() + 2, args.end()});
-  if (command == L"message-box") return message_box(number(1));
+  if (command == L"message-box") return message_box(number(1), args.size() > 2 ? args[2] : L"");
   if (command == L"wait-run" && args.size() >= 3) {
     // The run is over: Generate is enabled again and the log ends with the line.
     const std::wstring ending = args[1] + L"\r\n";
@@ -371,7 +378,7 @@ int wmain(int argc, wchar_t** argv) {
     return print("{}");
   }
   std::fputs(
-      "usage: ui_probe wait-window MS | controls | message-box MS"
+      "usage: ui_probe wait-window MS | controls | message-box MS [TITLE]"
       " | wait-run LAST_LOG_LINE MS | wait-status TEXT MS | text ID | resources EXE"
       " | set-text ID TEXT | generate-then-close | close"
       " | browser-selection MS FOLDER PARENT...\n",

@@ -124,8 +124,8 @@ void compare_folder(FatVolume& volume, const MtoolsCard& card, const std::vector
     if (!entry.is_directory) continue;
     const auto inside = volume.folder(entry);
     ASSERT_TRUE(inside) << entry.short_name;
-    compare_folder(volume, card, *inside, long_path + mtools_name(entry) + "/", short_path + entry.short_name + "/",
-                   compared);
+    compare_folder(volume, card, *inside, long_path + mtools_name(entry) + "/",
+                   short_path + entry.short_name + "/", compared);
   }
 }
 
@@ -136,7 +136,8 @@ bool break_checksum(const std::string& image, std::u16string_view first_part) {
   std::string bytes(fs::file_size(image), '\0');
   file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   std::string needle;
-  for (const char16_t c : first_part.substr(0, 5)) needle += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+  for (const char16_t c : first_part.substr(0, 5))
+    needle += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
   const std::size_t at = bytes.find(needle);
   if (at == std::string::npos || at == 0) return false;
   const std::size_t entry = at - 1;
@@ -160,13 +161,14 @@ TEST_P(FatVolumeAgainstMtools, EveryEntryAsMtoolsShowsIt) {
     dir.write("tree/ROMS/Super Mario number " + std::to_string(i) + ".rom", std::string(600, 'x'));
   dir.write("tree/ROMS/A long name that takes four long-name entries.rom", "AB");
   dir.write("tree/ROMS/Broken checksum.rom", "AB");
-  dir.write("tree/ROMS/Caf\xC3\xA9.rom", "AB");                    // CAF and 437's 0x90
-  dir.write("tree/ROMS/\xC3\x89T\xC3\x89.ROM", "AB");              // 0x90 T 0x90: a short name alone
-  dir.write("tree/ROMS/game2.rom", "AB");                          // small letters in the case flags
-  dir.write("tree/ROMS/Game.Rom", "AB");                           // mixed case: a long name
+  dir.write("tree/ROMS/Caf\xC3\xA9.rom", "AB");        // CAF and 437's 0x90
+  dir.write("tree/ROMS/\xC3\x89T\xC3\x89.ROM", "AB");  // 0x90 T 0x90: a short name alone
+  dir.write("tree/ROMS/game2.rom", "AB");              // small letters in the case flags
+  dir.write("tree/ROMS/Game.Rom", "AB");               // mixed case: a long name
   dir.write("tree/ROMS/Long Folder Name/Inner/Deep.rom", "AB");
   dir.write("tree/GAME3.ROM", "AB");
-  ASSERT_TRUE(card.mtools("mcopy -s", shell_quoted((tree / "ROMS").string()) + " " + shell_quoted((tree / "GAME3.ROM").string()) + " ::/"));
+  ASSERT_TRUE(card.mtools("mcopy -s", shell_quoted((tree / "ROMS").string()) + " " +
+                                          shell_quoted((tree / "GAME3.ROM").string()) + " ::/"));
   // Deleted entries, long names and all.
   ASSERT_TRUE(card.mtools("mdel", "'::/ROMS/Super Mario number 3.rom' '::/ROMS/Super Mario number 17.rom'"));
   std::string chain;
@@ -195,7 +197,8 @@ TEST_P(FatVolumeAgainstMtools, EveryEntryAsMtoolsShowsIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cards, FatVolumeAgainstMtools,
-                         ::testing::Values(std::pair{12, 1440}, std::pair{16, 32 * 1024}, std::pair{32, 40 * 1024}),
+                         ::testing::Values(std::pair{12, 1440}, std::pair{16, 32 * 1024},
+                                           std::pair{32, 40 * 1024}),
                          [](const auto& info) { return "FAT" + std::to_string(info.param.first); });
 
 #ifdef __linux__
@@ -234,12 +237,14 @@ void compare_with_kernel(FatVolume& volume, int folder_fd, const std::vector<Fat
 // kernel's vfat does.
 TEST(FatCard, TheReaderNamesEveryEntryAsTheKernel) {
   const char* card = std::getenv("QUORBEL_TEST_CARD");
-  if (card == nullptr) GTEST_SKIP() << "no card mounted (QUORBEL_TEST_CARD, set in the virtual machine of tests/vfat)";
+  if (card == nullptr)
+    GTEST_SKIP() << "no card mounted (QUORBEL_TEST_CARD, set in the virtual machine of tests/vfat)";
   const int root = ::open(card, O_RDONLY | O_DIRECTORY);
   ASSERT_GE(root, 0) << card;
   struct stat info;
   ASSERT_EQ(::fstat(root, &info), 0);
-  const std::optional<MountEntry> mount = mount_of_device(read_mountinfo(), major(info.st_dev), minor(info.st_dev));
+  const std::optional<MountEntry> mount =
+      mount_of_device(read_mountinfo(), major(info.st_dev), minor(info.st_dev));
   ASSERT_TRUE(mount && mount->type == "vfat") << card << " is no vfat mount";
   const int device = ::open(mount->source.c_str(), O_RDONLY);
   ASSERT_GE(device, 0) << mount->source;

@@ -10,11 +10,11 @@
 namespace quorbel {
 
 struct MountEntry {
-  std::string root;         // the folder of the file system that is mounted ("/" for all of it)
+  std::string root;  // the folder of the file system that is mounted ("/" for all of it)
   std::string mount_point;
-  std::string type;         // "vfat", "fuse.fusefat", "fuseblk", ...
-  std::string source;       // the device or image, or the driver's own word for it
-  std::string options;      // the driver's options ("rw,codepage=437,...")
+  std::string type;     // "vfat", "fuse.fusefat", "fuseblk", ...
+  std::string source;   // the device or image, or the driver's own word for it
+  std::string options;  // the driver's options ("rw,codepage=437,...")
 };
 
 // The parts of text between separators, empty ones kept.

@@ -248,13 +248,8 @@ class PosixReadHandle : public ReadHandle {
 // entries on the volume from the parent's, without walking from the root.
 class PosixFolderHandle : public FolderHandle {
  public:
-  explicit PosixFolderHandle(int fd, std::shared_ptr<VolumeFolder> on_volume = nullptr)
-      : fd_(fd),
-        on_fat_(is_fat_folder(fd)),
-        hides_short_names_(!on_fat_ && may_hide_short_names(fd)),
-        looked_up_(on_volume != nullptr),
-        on_volume_(on_volume != nullptr),
-        volume_(std::move(on_volume)) {}
+  explicit PosixFolderHandle(int fd)
+      : fd_(fd), on_fat_(is_fat_folder(fd)), hides_short_names_(!on_fat_ && may_hide_short_names(fd)) {}
 
   // A descriptor of its own, so that each listing starts at the beginning.
   bool list(std::vector<FoundEntry>& out, OsError* error) override {
@@ -293,9 +288,19 @@ class PosixFolderHandle : public FolderHandle {
       if (error != nullptr) *error = errno;
       return nullptr;
     }
-    std::shared_ptr<VolumeFolder> inside;
-    if (volume_ && same_device(fd, fd_.get())) inside = volume_subfolder(*volume_, native(name));
-    return std::make_unique<PosixFolderHandle>(fd, std::move(inside));
+    auto folder = std::make_unique<PosixFolderHandle>(fd);
+    // A folder on the same volume as this one needs no look-up of its own:
+    // none when this one is on no such volume, else its entries read on
+    // from this folder's (or, when they cannot be, looked up afresh).
+    if (looked_up_ && folder->hides_short_names_ && same_device(fd, fd_.get())) {
+      if (!on_volume_) {
+        folder->looked_up_ = true;
+      } else if (volume_) {
+        folder->volume_ = volume_subfolder(*volume_, native(name));
+        folder->looked_up_ = folder->on_volume_ = folder->volume_ != nullptr;
+      }
+    }
+    return folder;
   }
 
   std::optional<FolderIdentity> identity() override {
@@ -313,8 +318,8 @@ class PosixFolderHandle : public FolderHandle {
   UniqueFd fd_;
   bool on_fat_;
   bool hides_short_names_;
-  bool looked_up_;
-  bool on_volume_;
+  bool looked_up_ = false;
+  bool on_volume_ = false;
   std::shared_ptr<VolumeFolder> volume_;
 };
 

@@ -46,8 +46,8 @@ void add_key(std::unordered_map<std::string, int>& map, std::string key, int ind
 // Where a folder's file system is mounted from, as far as the system says.
 struct FolderMount {
   std::string mount_point;
-  std::string root;    // the volume's folder that is mounted there
-  std::string source;  // the device or image, or the driver's word for it
+  std::string root;        // the volume's folder that is mounted there
+  std::string source;      // the device or image, or the driver's word for it
   bool known_fat = false;  // the driver is one for FAT, whatever its source
   OsError error = 0;       // why the source could not be found, when it could not
 };
@@ -63,7 +63,6 @@ bool argument_names(std::string_view argument, std::string_view path) {
          path[path.size() - argument.size() - 1] == '/';
 }
 
-
 bool names_file_or_device(const std::string& path) {
   struct stat info;
   return ::stat(path.c_str(), &info) == 0 && (S_ISREG(info.st_mode) || S_ISBLK(info.st_mode));
@@ -74,7 +73,8 @@ bool names_file_or_device(const std::string& path) {
 std::optional<std::vector<std::string>> components_below(const std::string& path, const std::string& prefix) {
   std::string_view rest(path);
   if (prefix != "/") {
-    if (rest.substr(0, prefix.size()) != prefix || (rest.size() > prefix.size() && rest[prefix.size()] != '/'))
+    if (rest.substr(0, prefix.size()) != prefix ||
+        (rest.size() > prefix.size() && rest[prefix.size()] != '/'))
       return std::nullopt;
     rest.remove_prefix(prefix.size());
   }
@@ -89,7 +89,9 @@ std::optional<std::vector<std::string>> components_below(const std::string& path
 std::string link_target(const std::string& link) {
   char buffer[PATH_MAX];
   const ssize_t n = ::readlink(link.c_str(), buffer, sizeof buffer);
-  return n > 0 && static_cast<std::size_t>(n) < sizeof buffer ? std::string(buffer, static_cast<std::size_t>(n)) : "";
+  return n > 0 && static_cast<std::size_t>(n) < sizeof buffer
+             ? std::string(buffer, static_cast<std::size_t>(n))
+             : "";
 }
 
 // The files and devices a process holds open; error says why they cannot be
@@ -127,11 +129,12 @@ std::string image_of_fuse_driver(const std::string& mount_point, OsError& error)
     for (const std::string_view argument : split_text(line, '\0')) arguments.emplace_back(argument);
     OsError unreadable = 0;
     const std::vector<std::string> files = open_files_of(process, unreadable);
-    if (unreadable != 0 && std::any_of(arguments.begin() + 1, arguments.end(), [&](const std::string& argument) {
-          return argument_names(argument, mount_point);
-        }))
+    if (unreadable != 0 &&
+        std::any_of(arguments.begin() + 1, arguments.end(),
+                    [&](const std::string& argument) { return argument_names(argument, mount_point); }))
       error = unreadable;
-    if (std::string image = image_of_fuse_command(arguments, mount_point, files); !image.empty()) return image;
+    if (std::string image = image_of_fuse_command(arguments, mount_point, files); !image.empty())
+      return image;
   }
   return {};
 }
@@ -139,10 +142,12 @@ std::string image_of_fuse_driver(const std::string& mount_point, OsError& error)
 std::optional<FolderMount> mount_of_folder(int folder_fd) {
   struct stat info;
   if (::fstat(folder_fd, &info) != 0) return std::nullopt;
-  const std::optional<MountEntry> mount = mount_of_device(read_mountinfo(), major(info.st_dev), minor(info.st_dev));
+  const std::optional<MountEntry> mount =
+      mount_of_device(read_mountinfo(), major(info.st_dev), minor(info.st_dev));
   if (!mount || mount->type.substr(0, 4) != "fuse") return std::nullopt;
   FolderMount found{mount->mount_point, mount->root, mount->source, mount->type == "fuse.fusefat"};
-  if (found.source.empty() || found.source[0] != '/') {
+  // Only fusefat's driver is looked for: other drivers' words name no FAT image.
+  if (found.known_fat && (found.source.empty() || found.source[0] != '/')) {
     if (std::string image = image_of_fuse_driver(found.mount_point, found.error); !image.empty())
       found.source = image;
   }
@@ -232,7 +237,8 @@ VolumeFolderLookup volume_folder_of(int folder_fd) {
   const std::optional<FolderMount> mount = mount_of_folder(folder_fd);
   if (!mount) return lookup;
   lookup.source = mount->source;
-  const int device = mount->error != 0 ? -1 : ::open(mount->source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const int device =
+      mount->error != 0 ? -1 : ::open(mount->source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (device < 0) {
     // Only a driver known to be one for FAT says what it holds without a read.
     lookup.on_such_volume = mount->known_fat;
@@ -241,14 +247,15 @@ VolumeFolderLookup volume_folder_of(int folder_fd) {
   }
   const off_t size = ::lseek(device, 0, SEEK_END);
   ::close(device);
-  std::optional<FatVolume> volume = FatVolume::open(
-      os_file_system().open_shared_read(utf8_to_wide(mount->source), &lookup.error), size);
+  std::optional<FatVolume> volume =
+      FatVolume::open(os_file_system().open_shared_read(utf8_to_wide(mount->source), &lookup.error), size);
   if (!volume) {
     lookup.on_such_volume = mount->known_fat;
     return lookup;
   }
   lookup.on_such_volume = true;
-  const std::optional<std::vector<std::string>> below_mount = components_below(folder_path(folder_fd), mount->mount_point);
+  const std::optional<std::vector<std::string>> below_mount =
+      components_below(folder_path(folder_fd), mount->mount_point);
   const std::optional<std::vector<std::string>> root = components_below(mount->root, "/");
   if (!below_mount || !root) return lookup;
   auto folder = std::make_shared<VolumeFolder>();

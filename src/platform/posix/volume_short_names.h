@@ -40,8 +40,8 @@ struct VolumeFolder {
 struct VolumeFolderLookup {
   bool on_such_volume = false;
   std::shared_ptr<VolumeFolder> folder;  // null when it could not be read
-  std::string source;  // the device or image (UTF-8), or the mount table's word for it
-  OsError error = 0;   // why it could not be opened, when it could not
+  std::string source;                    // the device or image (UTF-8), or the mount table's word for it
+  OsError error = 0;                     // why it could not be opened, when it could not
 };
 
 // Whether the open folder's system may show a FAT volume without its 8.3

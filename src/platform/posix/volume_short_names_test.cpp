@@ -17,10 +17,14 @@ FatFolderEntry entry(std::string short_name, std::u16string long_name = u"") {
 
 TEST(ShownNames, TheEntryOfEachShownName) {
   const std::vector<FatFolderEntry> entries = {
-      entry("SUPERM~1.ROM", u"Super Mario Bros.rom"), entry("GAME2.ROM"), entry("CAF\x90.ROM", u"Caf\u00E9.rom"),
-      entry("\x90T\x90.ROM"), entry("GAME.ROM", u"Game.Rom"),
+      entry("SUPERM~1.ROM", u"Super Mario Bros.rom"),
+      entry("GAME2.ROM"),
+      entry("CAF\x90.ROM", u"Caf\u00E9.rom"),
+      entry("\x90T\x90.ROM"),
+      entry("GAME.ROM", u"Game.Rom"),
       // Two long names alike: a damaged folder, neither is taken.
-      entry("TWIN~1.ROM", u"Twin.rom"), entry("TWIN~2.ROM", u"Twin.rom"),
+      entry("TWIN~1.ROM", u"Twin.rom"),
+      entry("TWIN~2.ROM", u"Twin.rom"),
   };
   const ShownNames names(entries);
   const struct {
@@ -65,7 +69,8 @@ TEST(FuseCommand, TheImageBeforeTheMountPoint) {
       {"the mount point's name only in part", {"fusefat", "card.img", "/media/mycard"}, ""},
       {"the mount point first", {"/media/card", "card.img"}, ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(image_of_fuse_command(c.arguments, "/media/card", open), c.image) << c.what;
+  for (const auto& c : cases)
+    EXPECT_EQ(image_of_fuse_command(c.arguments, "/media/card", open), c.image) << c.what;
 }
 
 }  // namespace
