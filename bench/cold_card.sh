@@ -9,7 +9,9 @@
 # was asked for (/sys/block/vda/stat), the card time of a card in a USB
 # reader (requests / 1500 + bytes / 20 MB/s) and the run's own time in the
 # virtual machine. With --throttled the card is also throttled to 1,500
-# requests and 20 MB a second, for the wall-clock view.
+# requests and 20 MB a second, for the wall-clock view. The card also holds
+# CARD.DAT, a DAT that knows every image (bench/make_dat.py): quorbel-cli
+# with --dat reads every image whole, the dearest case of naming from a DAT.
 #
 #   bench/cold_card.sh [--throttled] [COUNT...]    default: 5000
 set -euo pipefail
@@ -33,11 +35,12 @@ make_card() {
   local count=$1 card=$2 tree=$work/tree-$1
   rm -rf "$tree" "$card.partial"
   python3 bench/make_tree.py --card "$tree" "$count"
+  python3 bench/make_dat.py "$tree/ROMS" "$tree/CARD.DAT"
   local mib=$(( $(du -sm --apparent-size "$tree" | cut -f 1) * 3 / 2 + 128 ))
   truncate -s "${mib}M" "$card.partial"
   mkfs.fat -F 32 --codepage=437 "$card.partial" >/dev/null
   printf 'default_codepage=437\nmtools_skip_check=1\n' > "$work/mtoolsrc"
-  MTOOLSRC=$work/mtoolsrc LC_ALL=C.UTF-8 mcopy -s -i "$card.partial" "$tree/ROMS" "$tree/VRAX.FAV" ::/
+  MTOOLSRC=$work/mtoolsrc LC_ALL=C.UTF-8 mcopy -s -i "$card.partial" "$tree/ROMS" "$tree/VRAX.FAV" "$tree/CARD.DAT" ::/
   rm -rf "$tree"
   mv "$card.partial" "$card"
 }
@@ -63,7 +66,7 @@ PY
 }
 
 for count in "${counts[@]}"; do
-  card=$work/card-$count.img
+  card=$work/card-$count-dat.img
   [ -f "$card" ] || make_card "$count" "$card"
   for options in "" ${throttled:+throttling.iops-total=1500,throttling.bps-total=20000000}; do
     echo
@@ -72,6 +75,7 @@ for count in "${counts[@]}"; do
     measure "$card" "floor (a) every read" cold_floor every-read /mnt/ROMS
     measure "$card" "floor (b) first MiB" cold_floor first-mib /mnt/ROMS
     measure "$card" "quorbel-cli" quorbel-cli --quiet --root /mnt
+    measure "$card" "quorbel-cli --dat" quorbel-cli --quiet --dat /mnt/CARD.DAT --root /mnt
     # What reading the 8.3 names from the card costs where the system shows
     # none: every folder of the card, read by the FAT directory reader.
     measure "$card" "FAT reader, all folders" cold_reader /dev/vda
