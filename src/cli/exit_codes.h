@@ -18,6 +18,7 @@ inline constexpr int EXIT_OLD_LIST_KEPT = 6;  // the run would have emptied the 
 inline constexpr int EXIT_OUTPUT_FAILED = 7;  // standard output could not be written
 inline constexpr int EXIT_LIST_NOT_FOUND = 1;  // names: no readable list in the root
 inline constexpr int EXIT_BAD_NAMES_FILE = 8;  // names import: nothing written
+inline constexpr int EXIT_CARD_BUSY = 9;  // another run is writing this card
 inline constexpr int EXIT_FAVOURITES_NOT_WRITTEN = 10;  // the list was written, VRAX.FAV not
 inline constexpr int EXIT_FILE_NOT_WRITTEN = 11;  // names export --output FILE
 inline constexpr int EXIT_BAD_DAT = 12;  // a --dat file cannot be used: nothing written
@@ -32,6 +33,7 @@ constexpr int exit_code_for(int build_result) {
     case BUILD_TOO_MANY_ENTRIES: return EXIT_TOO_MANY_ENTRIES;
     case BUILD_WRITE_FAILED: return EXIT_WRITE_FAILED;
     case BUILD_OLD_LIST_KEPT: return EXIT_OLD_LIST_KEPT;
+    case BUILD_CARD_BUSY: return EXIT_CARD_BUSY;
     default: return EXIT_FOLDER_NOT_FOUND;  // no result of the builder
   }
 }

@@ -1,5 +1,6 @@
 #include "cli/names_command.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -203,10 +204,13 @@ int export_names_command(const CliOptions& options, std::FILE* out, std::FILE* e
   // As safely as the list itself: an edited CSV overwritten by mistake is
   // still there as ".bak".
   const std::string path = wide_to_utf8(make_absolute(options.output_file));
-  OsError error = 0;
+  SafeWriteFailure failure;
   if (!write_file_safely(path.c_str(), reinterpret_cast<const std::uint8_t*>(csv.data()),
-                         csv.size(), fs, &error)) {
-    write_error(err, with_os_reason("cannot write " + wide_to_utf8(options.output_file), error));
+                         csv.size(), fs, &failure)) {
+    // The file as typed, with the ".tmp" or ".bak" that failed where one did.
+    const std::string failed = wide_to_utf8(options.output_file) + failure.file.substr(
+                                   std::min(path.size(), failure.file.size()));
+    write_error(err, with_os_reason("cannot write " + failed, failure.error));
     return EXIT_FILE_NOT_WRITTEN;
   }
   write_text(out, counted(static_cast<int>(list.entries.count()), "ROM", "ROMs") + " written to " +

@@ -229,6 +229,7 @@ class RunSession {
       case LogKind::too_many_entries:
       case LogKind::cannot_write:
       case LogKind::nothing_written:
+      case LogKind::card_busy:
         return true;
       default:
         return false;
@@ -244,6 +245,8 @@ class RunSession {
       case BUILD_WRITE_FAILED:
         return failure_message(ending_line_);
       case BUILD_OLD_LIST_KEPT:
+        // A file that cannot be read has its reason; the emptying guard has none.
+        if (!ending_line_.reason.empty()) return ending_line_.text + "; --force writes anyway";
         return ending_line_.text + GUARD_ADVICE;
       default:
         return ending_line_.text;
@@ -300,7 +303,12 @@ int run_list_build(const CliOptions& options, Language language, const RunConsol
   // Without --force a run that would drop every line of the old list stops
   // before it writes anything: a mistyped or empty folder must not wipe out
   // the names typed into the list.
-  if (!options.force) v.request.confirm_removing_every_line = [](int) { return false; };
+  if (!options.force) {
+    v.request.confirm_removing_every_line = [](int) { return false; };
+    v.request.confirm_losing_unreadable_names = [](const std::string&, const std::string&) {
+      return false;
+    };
+  }
   RunSession session(options, language, console);
   BuildReport report;
   const int result = build_rom_list(

@@ -20,6 +20,8 @@ std::string_view log_kind_name(LogKind kind) {
     case LogKind::nothing_written: return "nothing_written";
     case LogKind::would_stop: return "would_stop";
     case LogKind::volume_unreadable: return "volume_unreadable";
+    case LogKind::card_busy: return "card_busy";
+    case LogKind::restored: return "restored";
     case LogKind::oversized: return "oversized";
     case LogKind::not_looked_at: return "not_looked_at";
   }

@@ -24,11 +24,13 @@ enum class LogKind {
   folder_not_found,  // the run ends: a part of the folder to scan is missing
   no_short_name,     // the run ends: the folder to scan has no 8.3 name
   cancelled,         // the run ends: the cancel check asked to stop
-  nothing_written,   // the run ends: the old list was kept rather than emptied
+  nothing_written,   // the run ends: the old list was kept rather than emptied or lost
   would_stop,        // a preview: the same run for real would keep the old list or ask first
   volume_unreadable,  // the 8.3 names of a FAT volume could not be read from it
   oversized,         // an image larger than the list can say, listed at its limit
   not_looked_at,     // lines of the old list kept as they are: their images were not looked at
+  card_busy,         // the run ends: another run is writing the same card
+  restored,          // a file that an interrupted run left broken was put back
 };
 
 // The name of a kind in machine-readable output ("cannot_write").

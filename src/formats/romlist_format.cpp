@@ -142,6 +142,16 @@ int decode_list_header(std::span<const std::uint8_t> data, ListFileHeader& heade
   return ROMLIST_OK;
 }
 
+const char* romlist_problem(int result) {
+  switch (result) {
+    case ROMLIST_BAD_HEADER: return "not a list file";
+    case ROMLIST_BAD_COUNTS: return "its section counts do not add up";
+    case ROMLIST_TRUNCATED: return "cut short";
+    case ROMLIST_UNTERMINATED_NAME: return "a name has no end";
+    default: return "damaged";
+  }
+}
+
 int read_rom_list(const std::uint8_t* data, std::size_t size, RomTable& entries_out,
                   std::vector<ListItem>* lines_out) {
   const std::span<const std::uint8_t> bytes(data, size);

@@ -45,6 +45,9 @@ inline constexpr int ROMLIST_BAD_COUNTS = -2;        // section counts do not ad
 inline constexpr int ROMLIST_TRUNCATED = -3;         // too short for its lines
 inline constexpr int ROMLIST_UNTERMINATED_NAME = -4;
 
+// What is wrong with a list file, for one of the failures above ("cut short").
+const char* romlist_problem(int result);
+
 // Parses a list file into its distinct entries, in the order of their first
 // line (the first line of a path decides its name and size). With lines_out,
 // also every line of the file in file order, as the item of its section and

@@ -69,6 +69,10 @@ const char16_t* const EXTRA_ENGLISH[EXTRA_TEXT_COUNT] = {
     u"Unknown argument: %ls\r\n\r\nquorbel.exe takes no argument (it opens its window), or "
     u"only /go: one run with the default options at once, its log saved as quorbel_gui.log in "
     u"the folder of this program, then the program ends.",
+    u"The names typed into the list cannot be read from %ls (%ls): writing the new list "
+    u"would lose them (an old list goes to romList.lch.bak, replacing the older copy).\r\n\r\n"
+    u"Write the new list anyway?",
+    u"Another run is writing this card: nothing written. Try again once it is over.",
 };
 
 const char16_t* const EXTRA_FRENCH[EXTRA_TEXT_COUNT] = {
@@ -90,6 +94,11 @@ const char16_t* const EXTRA_FRENCH[EXTRA_TEXT_COUNT] = {
     u"ou seulement /go : une génération avec les options par défaut, aussitôt, son journal "
     u"enregistré dans quorbel_gui.log dans le dossier de ce programme, puis le programme se "
     u"termine.",
+    u"Les noms saisis dans la liste ne peuvent pas être lus dans %ls (%ls) : écrire la "
+    u"nouvelle liste les perdrait (une ancienne liste va dans romList.lch.bak, à la place de "
+    u"la copie précédente).\r\n\r\nÉcrire quand même la nouvelle liste ?",
+    u"Une autre génération écrit sur cette carte : rien n'a été écrit. Réessayez quand elle "
+    u"sera terminée.",
 };
 
 }  // namespace

@@ -54,7 +54,9 @@ enum ExtraText : int {
   EXTRA_OPT_TIDY_NAMES = 7,          // the check box for tidy names of new images
   EXTRA_UNCHECKED_LINES = 8,  // one %d: old lines kept as they were, their ROMs not looked at
   EXTRA_UNKNOWN_ARGUMENT = 9,        // one %ls: the argument; then what is accepted
-  EXTRA_TEXT_COUNT = 10,
+  EXTRA_CONFIRM_UNREADABLE = 10,     // two %ls: the file whose names cannot be read, and why
+  EXTRA_CARD_BUSY = 11,              // another run is writing the card
+  EXTRA_TEXT_COUNT = 12,
 };
 const char16_t* extra_text(const UiStrings& strings, ExtraText which);
 

@@ -98,6 +98,18 @@ TEST(UiStrings, ExtraTextsFollowTheActiveTable) {
   }
 }
 
+TEST(UiStrings, TheUnreadableNamesQuestionTakesTheFileAndWhy) {
+  for (const UiStrings* strings : {&UI_STRINGS_ENGLISH, &UI_STRINGS_FRENCH}) {
+    const std::u16string question = extra_text(*strings, EXTRA_CONFIRM_UNREADABLE);
+    const std::size_t first = question.find(u'%');
+    const std::size_t second = question.find(u'%', first + 1);
+    ASSERT_NE(second, std::u16string::npos);
+    EXPECT_EQ(question.substr(first, 3), u"%ls");
+    EXPECT_EQ(question.substr(second, 3), u"%ls");
+    EXPECT_EQ(question.find(u'%', second + 1), std::u16string::npos);
+  }
+}
+
 TEST(UiStrings, TheEmptyingQuestionTakesTheLineCountOnly) {
   for (const UiStrings* strings : {&UI_STRINGS_ENGLISH, &UI_STRINGS_FRENCH}) {
     const std::u16string question = extra_text(*strings, EXTRA_CONFIRM_EMPTYING);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace quorbel {
@@ -30,6 +31,11 @@ struct BuildRequest {
   // it answers false nothing is written. Null: the run goes on. A preview
   // never asks; it logs where a real run would ask when this is set.
   std::function<bool(int old_lines)> confirm_removing_every_line;
+  // Asked in the same place when a file that holds the names typed into the
+  // list cannot be read (the old list, or the ".bak" that keeps one): its
+  // path and why (UTF-8) in, true to write anyway (the old list then goes to
+  // ".bak"). When it answers false nothing is written. Null: the run goes on.
+  std::function<bool(const std::string& file, const std::string& why)> confirm_losing_unreadable_names;
   // The roms of the run's DAT files, in their order: an image that the run
   // adds to the list and that a rom matches by size and content is named
   // after that rom's game. Null or empty: by its file name, as always.
@@ -77,6 +83,7 @@ inline constexpr int BUILD_FOLDER_NOT_FOUND = -1;
 inline constexpr int BUILD_CANCELLED = -2;
 inline constexpr int BUILD_TOO_MANY_ENTRIES = -3;
 inline constexpr int BUILD_WRITE_FAILED = -4;
-inline constexpr int BUILD_OLD_LIST_KEPT = -5;  // confirm_removing_every_line said no
+inline constexpr int BUILD_OLD_LIST_KEPT = -5;  // a confirm_* question was answered no
+inline constexpr int BUILD_CARD_BUSY = -6;      // another run held the card for the whole wait
 
 }  // namespace quorbel

@@ -147,7 +147,7 @@ int build_rom_list(const BuildRequest& request, BuildReport& report, const LogSi
     log_printf(sink, {LogKind::cancelled}, "cancelled");
     return BUILD_CANCELLED;
   }
-  return merge_and_write(request, table, sink, report, fs, context.coverage);
+  return merge_and_write(request, table, sink, report, fs, context.coverage, cancel_check);
 }
 
 }  // namespace quorbel

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "generate/favourites.h"
 #include "generate/list_order.h"
 #include "generate/tidy_names.h"
+#include "platform/whole_file.h"
 
 namespace quorbel {
 
@@ -99,6 +102,88 @@ bool may_remove_every_line(const BuildRequest& request, const ProgramFile& list,
   return false;
 }
 
+// A file that holds typed names and cannot be read: its native path and why
+// (UTF-8).
+struct NamesProblem {
+  std::string file;
+  std::string why;
+};
+
+// Reads the old list into old_entries; what keeps its names from being read,
+// or nothing. A file with nothing in it to read (a pipe, a dangling link)
+// holds no names, as before.
+std::optional<NamesProblem> list_problem(const ProgramFile& list, RomTable& old_entries) {
+  if (!list.found) return std::nullopt;
+  if (!list.bytes) {
+    if (list.read_error == 0 || is_not_found(list.read_error)) return std::nullopt;
+    return NamesProblem{list.name, os_error_text(list.read_error)};
+  }
+  const int parsed = read_rom_list(list.bytes.data(), list.bytes.size(), old_entries);
+  if (parsed == ROMLIST_OK) return std::nullopt;
+  return NamesProblem{list.name, std::string("damaged: ") + romlist_problem(parsed)};
+}
+
+void log_ignored_list(const NamesProblem& problem, const LogSink& sink) {
+  const std::string why = utf8_to_cp1252(problem.why);
+  const std::string named = utf8_to_cp1252(problem.file);
+  log_printf(sink, {LogKind::unreadable_list, named, why},
+             "existing romList.lch ignored (unreadable)");
+}
+
+// The ".bak" of a list that could not be read keeps the only copy of its
+// names: a run that would refresh it from the list asks first. One that is
+// no list at all (empty, or another file's bytes) holds no names to keep.
+std::optional<NamesProblem> backup_problem(std::string_view program_dir, const ProgramFile& list,
+                                           FileSystem& fs) {
+  if (!list.bytes) return std::nullopt;
+  const std::optional<std::string> path = program_file_path(program_dir, list.name + ".bak");
+  if (!path || fs.path_kind(utf8_to_wide(*path)) != PathKind::file) return std::nullopt;
+  OsError error = 0;
+  const ByteBuffer bytes = read_whole_file(utf8_to_wide(*path), fs, &error);
+  RomTable ignored;
+  if (!bytes) {
+    if (error == 0 || is_not_found(error)) return std::nullopt;
+    return NamesProblem{*path, os_error_text(error)};
+  }
+  if (!is_rom_list_file({bytes.data(), bytes.size()})) return std::nullopt;
+  const int parsed = read_rom_list(bytes.data(), bytes.size(), ignored);
+  if (parsed == ROMLIST_OK) return std::nullopt;
+  return NamesProblem{*path, std::string("damaged: ") + romlist_problem(parsed)};
+}
+
+// Whether a run may go on and lose the names of a file it cannot read.
+bool may_lose_names(const BuildRequest& request, const NamesProblem& problem, const LogSink& sink) {
+  const auto& confirm = request.confirm_losing_unreadable_names;
+  if (!confirm || confirm(problem.file, problem.why)) return true;
+  const std::string named = utf8_to_cp1252(problem.file);
+  const std::string why = utf8_to_cp1252(problem.why);
+  log_printf(sink, {LogKind::nothing_written, named, why},
+             "nothing written: the names in this file cannot be read (%s): %s", why.c_str(),
+             named.c_str());
+  return false;
+}
+
+// Reads the old list's entries for the merge. A run that would replace a
+// list (or refresh a ".bak") whose names it cannot read asks first; false
+// when the answer keeps everything as it is. Where nobody is asked ("/go")
+// the log still says that the list was ignored.
+bool read_old_entries(const BuildRequest& request, std::string_view program_dir,
+                      const ProgramFile& list, RomTable& old_entries, const LogSink& sink,
+                      FileSystem& fs) {
+  std::optional<NamesProblem> problem = list_problem(list, old_entries);
+  if (!request.opt_update_list) return true;  // its names are given up
+  if (!problem) {
+    if (request.opt_preview) return true;
+    const std::optional<NamesProblem> backup = backup_problem(program_dir, list, fs);
+    return !backup || may_lose_names(request, *backup, sink);
+  }
+  problem->file = program_file_path(program_dir, problem->file).value_or(problem->file);
+  const bool holds_names = !list.bytes || list.bytes.size() > 0;
+  if (!request.opt_preview && holds_names && !may_lose_names(request, *problem, sink)) return false;
+  log_ignored_list(*problem, sink);
+  return true;
+}
+
 // A preview asks nobody, but says where the same run for real would stop.
 void say_where_a_real_run_stops(const BuildRequest& request, const ProgramFile& list,
                                 const RomTable& old_entries, const RomTable& table,
@@ -114,16 +199,21 @@ void say_where_a_real_run_stops(const BuildRequest& request, const ProgramFile& 
 }  // namespace
 
 int merge_and_write(const BuildRequest& request, RomTable& table, const LogSink& sink,
-                    BuildReport& report, FileSystem& fs, const ScanCoverage& coverage) {
-  const LauncherFiles files = read_launcher_files(request_text(request.program_dir), fs);
+                    BuildReport& report, FileSystem& fs, const ScanCoverage& coverage,
+                    const CancelCheck& cancel_check) {
+  const std::string_view program_dir = request_text(request.program_dir);
+  // Held from before the old list is read until the last file is replaced.
+  std::unique_ptr<FolderLock> lock;
+  if (!request.opt_preview && !lock_program_folder(program_dir, sink, fs, lock))
+    return BUILD_CARD_BUSY;
+  LauncherFiles files = read_launcher_files(program_dir, fs);
+  if (!request.opt_preview) restore_interrupted_files(program_dir, files, sink, fs);
   const ProgramFile& list = files.list;
 
   // Without opt_update_list the old list only tells the guard what it holds.
   RomTable old_entries;
-  if (list.bytes && read_rom_list(list.bytes.data(), list.bytes.size(), old_entries) != ROMLIST_OK &&
-      request.opt_update_list)
-    log_printf(sink, {LogKind::unreadable_list, LIST_FILE_NAME, "unreadable"},
-               "existing romList.lch ignored (unreadable)");
+  if (!read_old_entries(request, program_dir, list, old_entries, sink, fs))
+    return BUILD_OLD_LIST_KEPT;
   // Without opt_update_list no name is taken over and no line kept unchecked.
   const RomTable none;
   const RomTable& merged = request.opt_update_list ? old_entries : none;
@@ -136,7 +226,7 @@ int merge_and_write(const BuildRequest& request, RomTable& table, const LogSink&
 
   const int result = publish_list(request, files, table, sink, report, fs, [&] {
     return may_remove_every_line(request, list, old_entries, table, sink);
-  });
+  }, cancel_check);
   if (result == BUILD_OK && request.opt_preview)
     say_where_a_real_run_stops(request, list, old_entries, table, sink);
   return result;
@@ -144,7 +234,7 @@ int merge_and_write(const BuildRequest& request, RomTable& table, const LogSink&
 
 int publish_list(const BuildRequest& request, const LauncherFiles& files, const RomTable& table,
                  const LogSink& sink, BuildReport& report, FileSystem& fs,
-                 const std::function<bool()>& may_write) {
+                 const std::function<bool()>& may_write, const CancelCheck& cancel_check) {
   std::vector<ListItem> items = build_list_items(table, request.opt_short_initial);
   sort_list_items(table, items);
   report.list_entries = static_cast<int>(items.size());
@@ -165,10 +255,24 @@ int publish_list(const BuildRequest& request, const LauncherFiles& files, const 
   }
 
   if (may_write && !may_write()) return BUILD_OLD_LIST_KEPT;
+  // A stop asked for now leaves every file as it is; one asked for while a
+  // file is replaced waits until that replacement is done, so that each file
+  // is either finished or untouched.
+  if (cancel_check && cancel_check()) {
+    log_printf(sink, {LogKind::cancelled}, "cancelled: nothing written");
+    return BUILD_CANCELLED;
+  }
   const std::string_view program_dir = request_text(request.program_dir);
   if (!write_program_file(program_dir, files.list.name, encode_rom_list(table, items), sink, fs))
     return BUILD_WRITE_FAILED;
   report.list_written = 1;
+  if (rebuild && cancel_check && cancel_check()) {
+    const std::string list = utf8_to_cp1252(files.list.name);
+    const std::string favourites = utf8_to_cp1252(files.favourites.name);
+    log_printf(sink, {LogKind::cancelled}, "cancelled: %s written, %s left as it was",
+               list.c_str(), favourites.c_str());
+    return BUILD_CANCELLED;
+  }
 
   if (rebuild) {
     const ByteBuffer rebuilt = rebuild_favourites(old_favourites.data(), old_favourites.size(),

@@ -14,12 +14,15 @@
 
 namespace quorbel {
 
-// 0, BUILD_TOO_MANY_ENTRIES, BUILD_OLD_LIST_KEPT or BUILD_WRITE_FAILED. May replace the display
-// names of table's entries with those of the old list, and adds the old
-// lines that the scan did not look at (coverage; by default it looked
-// everywhere) as they are.
+// 0, BUILD_TOO_MANY_ENTRIES, BUILD_OLD_LIST_KEPT, BUILD_WRITE_FAILED, BUILD_CARD_BUSY or
+// BUILD_CANCELLED. May replace the display names of table's entries with
+// those of the old list, and adds the old lines that the scan did not look
+// at (coverage; by default it looked everywhere) as they are. cancel_check,
+// when given, is asked before the first write and between the list and the
+// favourites: a file under way is always finished.
 int merge_and_write(const BuildRequest& request, RomTable& table, const LogSink& sink,
-                    BuildReport& report, FileSystem& fs, const ScanCoverage& coverage = {});
+                    BuildReport& report, FileSystem& fs, const ScanCoverage& coverage = {},
+                    const CancelCheck& cancel_check = {});
 
 // Every change to the list ends here, once the table's names are final: the
 // lines made with opt_short_initial and put in list order, the section limits
@@ -32,6 +35,7 @@ int merge_and_write(const BuildRequest& request, RomTable& table, const LogSink&
 // BUILD_WRITE_FAILED.
 int publish_list(const BuildRequest& request, const LauncherFiles& files, const RomTable& table,
                  const LogSink& sink, BuildReport& report, FileSystem& fs,
-                 const std::function<bool()>& may_write = {});
+                 const std::function<bool()>& may_write = {},
+                 const CancelCheck& cancel_check = {});
 
 }  // namespace quorbel

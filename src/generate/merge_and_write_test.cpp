@@ -331,18 +331,129 @@ TEST_F(Merge, UnlistableProgramFolderReadsNoOldFile) {
   EXPECT_EQ(file("VRAX.FAV"), favourites);
 }
 
-// A list found but unreadable is no old list, yet keeps its name.
-TEST_F(Merge, UnreadableOldListIsReplacedUnderItsName) {
-  fs.add_file(in_program_dir("ROMLIST.LCH"), list_file({{26, "R\\ZAP.ROM", 1, "Zap"}}));
-  fs.fail(Op::open_read, in_program_dir("ROMLIST.LCH"), 1);
-  add("R\\ZAP.ROM", "zap.rom");
-
-  ASSERT_EQ(run(), BUILD_OK);
-  EXPECT_TRUE(log.lines.empty());
-  EXPECT_EQ(report.new_count, 1);
-  EXPECT_EQ(file("ROMLIST.LCH"), list_file({{26, "R\\ZAP.ROM", 1, "zap.rom"}}));
-  EXPECT_FALSE(file("romList.lch"));
+// A list found but unreadable is asked about before anything is written: No
+// keeps it and its backup as they are; Yes, or nobody to ask ("/go"),
+// replaces it under its name with the old bytes kept as ".bak", and says so.
+TEST_F(Merge, UnreadableOldListIsAskedAboutAndReplacedOnlyOnYes) {
+  const std::string old = list_file({{26, "R\\ZAP.ROM", 1, "Zap"}});
+  const std::string path = native(std::string(PROGRAM_DIR) + "/ROMLIST.LCH");
+  const std::string why = os_error_text(testing::MEMORY_FAILURE);
+  for (const std::optional<bool> answer : {std::optional<bool>(false), std::optional<bool>(true),
+                                           std::optional<bool>()}) {
+    SCOPED_TRACE(answer ? (*answer ? "yes" : "no") : "nobody asked");
+    MemoryFileSystem card;
+    card.add_file(in_program_dir("ROMLIST.LCH"), old);
+    card.add_file(in_program_dir("ROMLIST.LCH.bak"), "an older backup");
+    card.fail(Op::open_read, in_program_dir("ROMLIST.LCH"), 1);
+    RomTable scanned;
+    RomEntry entry;
+    std::string("R\\ZAP.ROM").copy(entry.short_path, sizeof entry.short_path - 1);
+    std::string("zap.rom").copy(entry.display_name, sizeof entry.display_name);
+    entry.size_kib = 1;
+    push_rom_entry(scanned, entry);
+    std::vector<std::string> asked;
+    request.confirm_losing_unreadable_names = nullptr;
+    if (answer)
+      request.confirm_losing_unreadable_names = [&](const std::string& file, const std::string& reason) {
+        asked.push_back(file + " | " + reason);
+        return *answer;
+      };
+    CollectedLog lines;
+    BuildReport figures;
+    const int result = merge_and_write(request, scanned, lines.sink(), figures, card);
+    EXPECT_EQ(asked, answer ? std::vector<std::string>{path + " | " + why} : std::vector<std::string>{});
+    if (answer == false) {
+      EXPECT_EQ(result, BUILD_OLD_LIST_KEPT);
+      EXPECT_EQ(lines.lines, std::vector<std::string>{"nothing written: the names in this file cannot be read (" +
+                                                      why + "): " + path});
+      EXPECT_EQ(card.contents(in_program_dir("ROMLIST.LCH")), old);
+      EXPECT_EQ(card.contents(in_program_dir("ROMLIST.LCH.bak")), "an older backup");
+      EXPECT_TRUE(card.changes().empty());
+    } else {
+      EXPECT_EQ(result, BUILD_OK);
+      EXPECT_EQ(lines.lines, std::vector<std::string>{"existing romList.lch ignored (unreadable)"});
+      EXPECT_EQ(lines.subjects[0].path, path);
+      EXPECT_EQ(lines.subjects[0].reason, why);
+      EXPECT_EQ(figures.new_count, 1);
+      EXPECT_EQ(card.contents(in_program_dir("ROMLIST.LCH")), list_file({{26, "R\\ZAP.ROM", 1, "zap.rom"}}));
+      EXPECT_EQ(card.contents(in_program_dir("ROMLIST.LCH.bak")), old);
+      EXPECT_FALSE(card.contents(in_program_dir("romList.lch")));
+    }
+  }
 }
+
+// One run at a time: while another holds the card nothing is read or
+// written; a preview, which writes nothing, does not wait.
+TEST_F(Merge, ACardThatAnotherRunHoldsIsLeftAlone) {
+  fs.add_file(in_program_dir("romList.lch"), list_file({{26, "R\\ZAP.ROM", 1, "Zap"}}));
+  add("R\\ZAP.ROM", "zap.rom");
+  FolderLockAttempt other = fs.lock_folder(wide(PROGRAM_DIR), u"quorbel-card", 0);
+  ASSERT_EQ(other.outcome, LockOutcome::locked);
+  EXPECT_EQ(run(), BUILD_CARD_BUSY);
+  EXPECT_EQ(log.lines, std::vector<std::string>{"another run is writing this card: " + native(PROGRAM_DIR)});
+  EXPECT_EQ(log.subjects[0].kind, LogKind::card_busy);
+  EXPECT_EQ(fs.calls(Op::open_read), 0);
+  EXPECT_TRUE(fs.changes().empty());
+  request.opt_preview = 1;
+  EXPECT_EQ(run(), BUILD_OK);
+  request.opt_preview = 0;
+  other.lock.reset();
+  EXPECT_EQ(run(), BUILD_OK);
+  EXPECT_EQ(report.list_written, 1);
+}
+
+// What an interrupted replacement leaves broken, the next run puts back by
+// itself from the ".tmp" or the ".bak", and says so; the list it then
+// writes keeps the names of the list put back.
+struct RestoreCase {
+  const char* name;
+  std::optional<std::string> list, temporary, backup;
+  const char* restored_from;  // null: nothing put back
+  int result;
+};
+
+void PrintTo(const RestoreCase& c, std::ostream* out) { *out << c.name; }
+
+class Restore : public Merge, public ::testing::WithParamInterface<RestoreCase> {};
+
+const std::string TYPED = list_file({{26, "R\\ZAP.ROM", 1, "Typed"}});
+const std::string OLDER = list_file({{26, "R\\ZAP.ROM", 1, "Older"}});
+const std::string CUT = TYPED.substr(0, TYPED.size() - 1);
+
+TEST_P(Restore, PutsBackWhatAnInterruptedRunLeftBroken) {
+  const RestoreCase& c = GetParam();
+  if (c.list) fs.add_file(in_program_dir("romList.lch"), *c.list);
+  if (c.temporary) fs.add_file(in_program_dir("romList.lch.tmp"), *c.temporary);
+  if (c.backup) fs.add_file(in_program_dir("romList.lch.bak"), *c.backup);
+  add("R\\ZAP.ROM", "zap.rom");
+  request.confirm_losing_unreadable_names = [](const std::string&, const std::string&) { return false; };
+  EXPECT_EQ(run(), c.result);
+  const bool restored = c.restored_from != nullptr;
+  const std::string line = restored ? std::string("restored from romList.lch") + c.restored_from +
+                                          " (an earlier run was cut off): " +
+                                          native(std::string(PROGRAM_DIR) + "/romList.lch")
+                                    : std::string();
+  EXPECT_EQ(!log.lines.empty() && log.lines[0] == line, restored) << (log.lines.empty() ? "" : log.lines[0]);
+  if (c.result == BUILD_OK && restored) {
+    const std::string kept_name = std::string(c.restored_from) == ".tmp" ? "Typed" : "Older";
+    EXPECT_NE(file("romList.lch").value_or("").find(kept_name + '\0'), std::string::npos);
+    EXPECT_EQ(file("romList.lch.bak"), std::string(c.restored_from) == ".tmp" ? TYPED : OLDER);
+  }
+  EXPECT_FALSE(file("romList.lch.tmp"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Restore,
+    ::testing::Values(
+        RestoreCase{"emptied_list_from_tmp", "", TYPED, OLDER, ".tmp", BUILD_OK},
+        RestoreCase{"missing_list_from_tmp", std::nullopt, TYPED, OLDER, ".tmp", BUILD_OK},
+        RestoreCase{"cut_list_from_tmp", CUT, TYPED, OLDER, ".tmp", BUILD_OK},
+        RestoreCase{"emptied_list_from_bak", "", std::nullopt, OLDER, ".bak", BUILD_OK},
+        RestoreCase{"emptied_list_cut_tmp_from_bak", "", CUT, OLDER, ".bak", BUILD_OK},
+        // A cut list beside no complete ".tmp" is no interrupted replacement: asked about.
+        RestoreCase{"cut_list_is_asked_about", CUT, std::nullopt, OLDER, nullptr, BUILD_OLD_LIST_KEPT},
+        RestoreCase{"sound_list_stays", TYPED, OLDER, OLDER, nullptr, BUILD_OK}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A run that would remove every line of the old list asks first; No keeps
 // the old list and its backup as they are.

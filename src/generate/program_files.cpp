@@ -2,6 +2,8 @@
 
 #include "common/bounded_format.h"
 #include "common/text_encoding.h"
+#include "formats/favourites_format.h"
+#include "formats/romlist_format.h"
 #include "platform/whole_file.h"
 #include "scan/dir_listing.h"
 
@@ -37,25 +39,112 @@ LauncherFiles read_launcher_files(std::string_view program_dir, FileSystem& fs) 
   return files;
 }
 
+namespace {
+
+// A complete file of its kind, by its bytes.
+using FileCheck = bool (*)(const ByteBuffer& bytes);
+
+bool is_whole_list(const ByteBuffer& bytes) {
+  RomTable entries;
+  return bytes && bytes.size() > 0 &&
+         read_rom_list(bytes.data(), bytes.size(), entries) == ROMLIST_OK;
+}
+
+bool is_whole_favourites(const ByteBuffer& bytes) {
+  FavouritesFile file;
+  return bytes && decode_favourites_file({bytes.data(), bytes.size()}, file);
+}
+
+ByteBuffer read_native(const std::string& path, FileSystem& fs) {
+  return read_whole_file(utf8_to_wide(path), fs);
+}
+
+void restore_one(std::string_view program_dir, ProgramFile& file, FileCheck whole,
+                 const LogSink& sink, FileSystem& fs) {
+  if (file.found && (!file.bytes || whole(file.bytes))) return;  // sound, or unreadable
+  const std::optional<std::string> target = program_file_path(program_dir, file.name);
+  if (!target) return;
+  const std::u16string wide_target = utf8_to_wide(*target);
+  const std::string temporary = *target + ".tmp";
+  const std::string backup = *target + ".bak";
+  const char* source = nullptr;
+  if (whole(read_native(temporary, fs))) {
+    // The replacement stopped after its new file was complete: finish it.
+    if (fs.rename_replace(utf8_to_wide(temporary), wide_target)) source = ".tmp";
+  } else if (file.found && file.bytes.size() == 0 && whole(read_native(backup, fs))) {
+    // Emptied where it stood: the version before it is the one to keep.
+    if (fs.copy_file(utf8_to_wide(backup), wide_target)) source = ".bak";
+  }
+  if (source == nullptr) return;
+  fs.sync_folder(utf8_to_wide(program_dir));
+  file.bytes = read_whole_file(wide_target, fs, &file.read_error);
+  file.found = true;
+  const std::string named = utf8_to_cp1252(*target);
+  log_printf(sink, {LogKind::restored, named, "an earlier run was cut off"},
+             "restored from %s (an earlier run was cut off): %s",
+             utf8_to_cp1252(file.name + source).c_str(), named.c_str());
+}
+
+}  // namespace
+
+void restore_interrupted_files(std::string_view program_dir, LauncherFiles& files,
+                               const LogSink& sink, FileSystem& fs) {
+  restore_one(program_dir, files.list, is_whole_list, sink, fs);
+  // The favourites are only ever rewritten, never made: one that is missing
+  // is not taken back.
+  if (files.favourites.found) restore_one(program_dir, files.favourites, is_whole_favourites, sink, fs);
+}
+
+bool lock_program_folder(std::string_view program_dir, const LogSink& sink, FileSystem& fs,
+                         std::unique_ptr<FolderLock>& lock) {
+  FolderLockAttempt attempt =
+      fs.lock_folder(utf8_to_wide(program_dir), utf8_to_wide(LOCK_FILE_NAME), CARD_LOCK_WAIT_MS);
+  // A file system without locks cannot be guarded; the run goes on as it can.
+  if (attempt.outcome != LockOutcome::busy) {
+    lock = std::move(attempt.lock);
+    return true;
+  }
+  std::string folder(program_dir);
+  to_native_separators(folder);
+  const std::string named = utf8_to_cp1252(folder);
+  log_printf(sink, {LogKind::card_busy, named}, "another run is writing this card: %s",
+             named.c_str());
+  return false;
+}
+
+std::optional<std::string> program_file_path(std::string_view program_dir, std::string_view name) {
+  char buffer[WRITE_PATH_BUFFER];
+  const std::size_t length =
+      format_bounded(buffer, sizeof buffer, "%.*s/%.*s", static_cast<int>(program_dir.size()),
+                     program_dir.data(), static_cast<int>(name.size()), name.data());
+  if (length != program_dir.size() + 1 + name.size()) return std::nullopt;
+  std::string path(buffer, length);
+  to_native_separators(path);
+  return path;
+}
+
 // A path that does not fit its buffer is refused rather than cut, since a cut
 // path names another file; the log line then shows the path as far as it fits.
 bool write_program_file(std::string_view program_dir, const std::string& name,
                         const ByteBuffer& bytes, const LogSink& sink, FileSystem& fs) {
-  char buffer[WRITE_PATH_BUFFER];
-  const std::size_t length = format_bounded(buffer, sizeof buffer, "%.*s/%s",
-                                            static_cast<int>(program_dir.size()),
-                                            program_dir.data(), name.c_str());
-  std::string path(buffer, length);
-  to_native_separators(path);
-  const bool fits = length == program_dir.size() + 1 + name.size();
-  OsError error = 0;
-  std::string failed = path;
-  if (fits && write_file_safely(path.c_str(), bytes.data(), bytes.size(), fs, &error, &failed))
+  const std::optional<std::string> path = program_file_path(program_dir, name);
+  SafeWriteFailure failure;
+  if (path && write_file_safely(path->c_str(), bytes.data(), bytes.size(), fs, &failure))
     return true;
-  const std::string reason = fits ? utf8_to_cp1252(os_error_text(error)) : "path too long";
-  // The file that failed: the ".tmp" when it could not be written.
-  const std::string named = utf8_to_cp1252(failed);
-  log_printf(sink, {LogKind::cannot_write, named, reason}, "cannot write %s", named.c_str());
+  // Too long for the buffer: shown as far as it fits.
+  std::string shown = (std::string(program_dir) + "/" + name).substr(0, WRITE_PATH_BUFFER - 1);
+  to_native_separators(shown);
+  const std::string reason =
+      path ? utf8_to_cp1252(os_error_text(failure.error)) : std::string("path too long");
+  // The message names the file that failed: the ".bak", the ".tmp" or the target.
+  const std::string named = utf8_to_cp1252(path ? failure.file : shown);
+  if (failure.backup) {
+    const std::string target = utf8_to_cp1252(*path);
+    log_printf(sink, {LogKind::cannot_write, named, reason},
+               "cannot write %s, so %s was not replaced", named.c_str(), target.c_str());
+  } else {
+    log_printf(sink, {LogKind::cannot_write, named, reason}, "cannot write %s", named.c_str());
+  }
   return false;
 }
 

@@ -2,6 +2,8 @@
 // spelling the folder gives them, read whole, and replaced safely.
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +15,11 @@ namespace quorbel {
 
 inline constexpr char LIST_FILE_NAME[] = "romList.lch";
 inline constexpr char FAV_FILE_NAME[] = "VRAX.FAV";
+// Where a system cannot lock a folder itself, the runs lock an empty file of
+// the system's temporary folder named after this and the card's folder.
+inline constexpr char LOCK_FILE_NAME[] = "quorbel-card";
+// How long a run waits for another one to finish writing the same card.
+inline constexpr int CARD_LOCK_WAIT_MS = 3000;
 
 // A launcher file found in the program folder, or its default name.
 struct ProgramFile {
@@ -30,6 +37,24 @@ struct LauncherFiles {
 // Both files of the program folder (UTF-8); when the folder cannot be listed,
 // neither is read and both keep their default names.
 LauncherFiles read_launcher_files(std::string_view program_dir, FileSystem& fs);
+
+// One run at a time changes the files of a program folder (UTF-8): true with
+// the lock held in `lock` (left empty where the system has no locks), or
+// false, logged, when another run kept it for the whole wait.
+bool lock_program_folder(std::string_view program_dir, const LogSink& sink, FileSystem& fs,
+                         std::unique_ptr<FolderLock>& lock);
+
+// Puts back what an interrupted replacement (a power cut, a pulled card) left
+// broken: a launcher file that is missing, empty or damaged beside a complete
+// ".tmp" is finished from it; one that is empty beside a complete ".bak" is
+// taken back from it. Each is logged and read again into files. Called with
+// the folder locked, before the files' bytes are used.
+void restore_interrupted_files(std::string_view program_dir, LauncherFiles& files,
+                               const LogSink& sink, FileSystem& fs);
+
+// The native path of a file of the program folder, or nothing when it does
+// not fit the write path's buffer (a cut path would name another file).
+std::optional<std::string> program_file_path(std::string_view program_dir, std::string_view name);
 
 // Replaces the named file of the program folder with write_file_safely; on
 // failure logs "cannot write <path>", the path of the file that failed (the

@@ -253,7 +253,8 @@ int import_names(std::string_view program_dir, std::string_view csv,
                  const NamesImportOptions& options, const LogSink& sink,
                  NamesImportReport& report, FileSystem& fs) {
   report = NamesImportReport{};
-  RootList list = read_root_list(program_dir, fs);
+  RootList list = read_root_list(program_dir, fs, options.preview ? nullptr : &sink);
+  if (list.busy) return BUILD_CARD_BUSY;
   if (!list.problem.empty()) {
     report.problem = std::move(list.problem);
     return NAMES_NO_LIST;

@@ -83,8 +83,8 @@ struct NamesImportOptions {
   bool accept_spreadsheet_changes = false;
 };
 
-// Results of import_names, besides BUILD_OK, BUILD_TOO_MANY_ENTRIES and
-// BUILD_WRITE_FAILED (the last two logged, as a build run logs them).
+// Results of import_names, besides BUILD_OK, BUILD_TOO_MANY_ENTRIES,
+// BUILD_WRITE_FAILED and BUILD_CARD_BUSY (logged, as a build run logs them).
 inline constexpr int NAMES_NO_LIST = -10;    // report.problem says why
 inline constexpr int NAMES_BAD_INPUT = -11;  // report.errors say where
 inline constexpr int NAMES_SPREADSHEET_CHANGES = -12;  // report.spreadsheet_changes

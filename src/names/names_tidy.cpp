@@ -31,7 +31,8 @@ std::string dat_title_as_file_name(const DatNames& names, const LineFile& file, 
 int tidy_list_names(std::string_view program_dir, const NamesTidyOptions& options,
                     const LogSink& sink, NamesTidyReport& report, FileSystem& fs) {
   report = NamesTidyReport{};
-  RootList list = read_root_list(program_dir, fs);
+  RootList list = read_root_list(program_dir, fs, options.preview ? nullptr : &sink);
+  if (list.busy) return BUILD_CARD_BUSY;
   if (!list.problem.empty()) {
     report.problem = std::move(list.problem);
     return NAMES_NO_LIST;

@@ -7,13 +7,19 @@
 
 namespace quorbel {
 
-RootList read_root_list(std::string_view program_dir, FileSystem& fs) {
+RootList read_root_list(std::string_view program_dir, FileSystem& fs,
+                        const LogSink* writing_sink) {
   RootList list;
   if (program_dir.size() >= sizeof BuildRequest::program_dir) {
     list.problem = "the folder's path is too long: " + std::string(program_dir);
     return list;
   }
+  if (writing_sink != nullptr && !lock_program_folder(program_dir, *writing_sink, fs, list.lock)) {
+    list.busy = true;
+    return list;
+  }
   list.files = read_launcher_files(program_dir, fs);
+  if (writing_sink != nullptr) restore_interrupted_files(program_dir, list.files, *writing_sink, fs);
   const ProgramFile& file = list.files.list;
   std::string path = std::string(program_dir) + "/" + file.name;
   to_native_separators(path);

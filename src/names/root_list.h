@@ -2,6 +2,7 @@
 // its distinct entries and its lines, or why there is none to work on.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,10 +22,17 @@ struct RootList {
   RomTable entries;              // distinct paths, in the order of their first line
   std::vector<ListItem> lines;   // every line of the file, in file order
   std::string problem;           // UTF-8; not empty when there is no list to work on
+  // For writing: the card's lock, held until the list goes, or busy (logged)
+  // when another run kept it for the whole wait (nothing is read then).
+  std::unique_ptr<FolderLock> lock;
+  bool busy = false;
 };
 
-// program_dir is UTF-8.
-RootList read_root_list(std::string_view program_dir, FileSystem& fs);
+// program_dir is UTF-8. With writing_sink, for a command that will write the
+// list back: the folder is locked first, and what an interrupted run left
+// broken is put back and logged there (restore_interrupted_files).
+RootList read_root_list(std::string_view program_dir, FileSystem& fs,
+                        const LogSink* writing_sink = nullptr);
 
 // Whether the list's lines hold each ROM under the initial of its 8.3 name
 // too, as a build run lays them out by default; none when they do not show

@@ -83,6 +83,9 @@ class FolderHandle {
   virtual std::optional<FolderIdentity> identity() = 0;
 };
 
+// Whether the code says that nothing is at the path (or on the way to it).
+bool is_not_found(OsError error);
+
 // The system's words for the code, UTF-8 ("Permission denied"); empty for 0.
 std::string os_error_text(OsError error);
 // Whether the code says that the user may not do it (and root may).
@@ -115,6 +118,24 @@ struct OsResult {
   explicit operator bool() const { return done; }
 };
 
+// Held while a program changes the launcher's files of a folder.
+class FolderLock {
+ public:
+  virtual ~FolderLock() = default;
+};
+
+enum class LockOutcome {
+  locked,
+  busy,    // another program held it for the whole wait
+  failed,  // the system could not lock (no such folder, no locks on this file system)
+};
+
+struct FolderLockAttempt {
+  LockOutcome outcome = LockOutcome::failed;
+  std::unique_ptr<FolderLock> lock;  // set when locked
+  OsError error = 0;                 // why, when failed
+};
+
 // Why the 8.3 names of a FAT volume whose system shows only its long names
 // could not be read from the volume itself.
 struct ShortNamesUnreadable {
@@ -145,9 +166,10 @@ class FileSystem {
                                                     OsError* error = nullptr);
   // Creates or truncates path and writes the bytes through to the disk.
   virtual WriteResult write_file(std::u16string_view path, const std::uint8_t* data,
-                                 std::size_t size) = 0;
-  // Copies a file onto `to`, replacing a file of that name.
-  virtual bool copy_file(std::u16string_view from, std::u16string_view to) = 0;
+                                 std::size_t size, std::u16string_view mode_of = {}) = 0;
+  // Copies a file onto `to`, replacing a file of that name; on POSIX the copy
+  // keeps the source's permissions.
+  virtual OsResult copy_file(std::u16string_view from, std::u16string_view to) = 0;
   // Where the system shows the long names of a FAT volume but not its 8.3
   // names, the listings read those from the volume; why they could not for
   // the volume under this folder, or nothing (read, or no such volume).
@@ -157,6 +179,22 @@ class FileSystem {
   // Renames `from` onto `to`, replacing a file of that name, then makes the
   // rename durable (a failure of that last step does not change the result).
   virtual OsResult rename_replace(std::u16string_view from, std::u16string_view to) = 0;
+  // Removes the file (a link itself, not what it points at); quietly, when
+  // there is none.
+  virtual void remove_file(std::u16string_view path) = 0;
+  // Makes the folder's entries and everything written on its file system so
+  // far durable, so that a power cut cannot undo them or reorder them with
+  // what comes next. Where the system cannot, this does what it can.
+  virtual void sync_folder(std::u16string_view folder) = 0;
+  // An exclusive lock on the folder between programs, released when the
+  // returned object goes (also when the program dies: the system drops it).
+  // Held elsewhere, the call tries again for up to wait_ms. On POSIX the
+  // folder itself is locked; where a folder cannot be locked (Windows), the
+  // lock is taken on an empty file of the system's temporary folder named
+  // after lock_name and the folder's identity, made when missing and left in
+  // place, since removing it would let two programs lock two files.
+  virtual FolderLockAttempt lock_folder(std::u16string_view folder, std::u16string_view lock_name,
+                                        int wait_ms) = 0;
 };
 
 // The real file system of this platform.

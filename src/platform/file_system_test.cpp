@@ -189,13 +189,13 @@ TEST(OsOpenSharedRead, ReadsAFileThatAnotherProgramHoldsOpenForWriting) {
   auto handle = os_file_system().open_shared_read(dir.wide("busy.rom"));
   ASSERT_NE(handle, nullptr);
   writer.close();
-  EXPECT_EQ(os_file_system().write_file(dir.wide("busy.rom"), bytes_of("XYZ"), 3), WriteOutcome::written);
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << "XYZ";
   char buffer[4];
   EXPECT_EQ(handle->read_at(0, buffer, 4), 3);
   EXPECT_EQ(std::string(buffer, 3), "XYZ");
 }
 
-TEST(OsWriteFile, CreatesOrTruncatesAndWritesEveryByte) {
+TEST(OsWriteFile, CreatesAFileAnewAndWritesEveryByte) {
   TempDir dir;
   FileSystem& fs = os_file_system();
   const std::string data = "new contents";
@@ -219,6 +219,21 @@ TEST(OsWriteFile, CannotCreateInAMissingFolderOrOverAFolder) {
   EXPECT_EQ(fs.write_file(dir.wide("sub"), bytes_of("x"), 1), WriteOutcome::not_created);
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "missing"));
   EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "sub"));
+}
+
+TEST(OsFolderLock, IsExclusiveUntilReleasedAndLeavesTheFolderAsItWas) {
+  TempDir dir;
+  FileSystem& fs = os_file_system();
+  FolderLockAttempt first = fs.lock_folder(dir.wide(), u"quorbel-card", 0);
+  ASSERT_EQ(first.outcome, LockOutcome::locked);
+  // Another lock, even from this program, waits and then gives up.
+  EXPECT_EQ(fs.lock_folder(dir.wide(), u"quorbel-card", 100).outcome, LockOutcome::busy);
+  // The same folder by another spelling of its path meets the same lock.
+  EXPECT_EQ(fs.lock_folder(dir.wide() + u"/.", u"quorbel-card", 0).outcome, LockOutcome::busy);
+  first.lock.reset();
+  EXPECT_EQ(fs.lock_folder(dir.wide(), u"quorbel-card", 0).outcome, LockOutcome::locked);
+  EXPECT_TRUE(listing(dir.wide()).empty());
+  EXPECT_EQ(fs.lock_folder(dir.wide("missing"), u"quorbel-card", 0).outcome, LockOutcome::failed);
 }
 
 TEST(OsCopyFile, CopiesOntoANewOrAnExistingFile) {

@@ -31,6 +31,23 @@ ByteBuffer read_whole_file(std::u16string_view path, FileSystem& fs, OsError* er
 
 namespace {
 
+// The folder that holds path, with its trailing separator ("." for a bare name).
+std::u16string folder_of(std::u16string_view path) {
+  std::size_t end = path.size();
+  while (end > 0 && !is_path_separator(path[end - 1])) --end;
+  return end == 0 ? u"." : std::u16string(path.substr(0, end));
+}
+
+// Whether the file at path holds bytes that a replacement would lose: a
+// plain file, also one that cannot be opened (its copy then fails and says
+// why). Nothing, a dangling link, a folder, a pipe or a device hold none.
+bool holds_bytes(FileSystem& fs, std::u16string_view path) {
+  if (fs.path_kind(path) != PathKind::file) return false;
+  OsError error = 0;
+  const std::unique_ptr<ReadHandle> file = fs.open_shared_read(path, &error);
+  return file ? file->size() >= 0 : !is_not_found(error);
+}
+
 // path + suffix, or false when that does not fit the name buffer whole.
 bool form_sibling_name(char (&name)[SAFE_WRITE_PATH_BUFFER], const char* path, const char* suffix) {
   const std::size_t wanted = std::strlen(path) + std::strlen(suffix);
@@ -40,13 +57,10 @@ bool form_sibling_name(char (&name)[SAFE_WRITE_PATH_BUFFER], const char* path, c
 }  // namespace
 
 bool write_file_safely(const char* path, const std::uint8_t* data, std::size_t size,
-                       FileSystem& fs, OsError* error, std::string* failed_file) {
-  OsError ignored = 0;
-  if (error == nullptr) error = &ignored;
-  *error = 0;
-  std::string unused;
-  if (failed_file == nullptr) failed_file = &unused;
-  *failed_file = path;
+                       FileSystem& fs, SafeWriteFailure* failure) {
+  SafeWriteFailure ignored;
+  if (failure == nullptr) failure = &ignored;
+  *failure = {path, 0, false};
   char temporary_name[SAFE_WRITE_PATH_BUFFER];
   char backup_name[SAFE_WRITE_PATH_BUFFER];
   // A cut name would write or overwrite some other file.
@@ -56,20 +70,31 @@ bool write_file_safely(const char* path, const std::uint8_t* data, std::size_t s
   const std::u16string target = utf8_to_wide(path);
   const std::u16string temporary = utf8_to_wide(temporary_name);
   const std::u16string backup = utf8_to_wide(backup_name);
+  const std::u16string folder = folder_of(target);
 
-  // The backup is refreshed first, so that it always holds the target as this
-  // call found it; a failed copy leaves the older backup and changes nothing else.
-  if (fs.path_kind(target) != PathKind::missing) fs.copy_file(target, backup);
-
-  if (const WriteResult written = fs.write_file(temporary, data, size);
+  // The backup first, so that it always holds the target as this call found
+  // it; without it the target is not replaced, since the bytes it would lose
+  // would then exist nowhere.
+  if (holds_bytes(fs, target)) {
+    if (const OsResult copied = fs.copy_file(target, backup); !copied) {
+      *failure = {backup_name, copied.error, true};
+      return false;
+    }
+    fs.sync_folder(folder);
+  }
+  if (const WriteResult written = fs.write_file(temporary, data, size, target);
       written.outcome != WriteOutcome::written) {
-    *error = written.error;
-    *failed_file = temporary_name;
+    *failure = {temporary_name, written.error, false};
     return false;
   }
-  const OsResult renamed = fs.rename_replace(temporary, target);
-  *error = renamed.error;
-  return static_cast<bool>(renamed);
+  fs.sync_folder(folder);
+  if (const OsResult renamed = fs.rename_replace(temporary, target); !renamed) {
+    *failure = {path, renamed.error, false};
+    fs.remove_file(temporary);
+    return false;
+  }
+  fs.sync_folder(folder);
+  return true;
 }
 
 }  // namespace quorbel

@@ -20,14 +20,22 @@ ByteBuffer read_whole_file(std::u16string_view path, FileSystem& fs = os_file_sy
 // Size of the buffers in which the ".tmp" and ".bak" names are formed.
 inline constexpr std::size_t SAFE_WRITE_PATH_BUFFER = 1100;
 
-// Writes path + ".tmp", refreshes path + ".bak" from the target, then renames
-// the temporary file onto the target. `path` is UTF-8. True when the target
-// now holds exactly the bytes; false otherwise (the target is then unchanged,
-// and error, when given, receives the system's reason, 0 when it gave none;
-// failed_file, when given, the UTF-8 path of the file that could not be
-// written: the ".tmp" when that one failed, else the target).
+// Why a replacement failed: the file it failed on (UTF-8: the ".bak", the
+// ".tmp" or the target) and the system's reason (0 when it gave none).
+struct SafeWriteFailure {
+  std::string file;
+  OsError error = 0;
+  bool backup = false;  // the backup could not be made, so the target was not replaced
+};
+
+// Refreshes path + ".bak" from the target, writes path + ".tmp" (made anew,
+// never through a link; with the target's permissions), then renames it onto
+// the target, the file system made durable between the steps so that a power
+// cut can undo at most the step under way. `path` is UTF-8. True when the
+// target now holds exactly the bytes. Otherwise the target is unchanged, no
+// ".tmp" is left, and failure, when given, says why. A target whose backup
+// cannot be made is not replaced.
 bool write_file_safely(const char* path, const std::uint8_t* data, std::size_t size,
-                       FileSystem& fs = os_file_system(), OsError* error = nullptr,
-                       std::string* failed_file = nullptr);
+                       FileSystem& fs = os_file_system(), SafeWriteFailure* failure = nullptr);
 
 }  // namespace quorbel

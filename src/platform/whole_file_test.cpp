@@ -41,13 +41,15 @@ struct Outcome {
   std::optional<Op> failure;  // made to fail on its path
   bool target_existed;
   bool result;
-  std::optional<std::string> target, temporary, backup;
+  std::optional<std::string> target, backup;
+  const char16_t* failed_file;  // what the failure names; null on success
 };
 
 void PrintTo(const Outcome& row, std::ostream* out) { *out << row.what; }
 
 class SafeWriteOutcome : public ::testing::TestWithParam<Outcome> {};
 
+// A failed replacement leaves no ".tmp" behind and names the file it failed on.
 TEST_P(SafeWriteOutcome, LeavesTheFilesAsItsRowSays) {
   const Outcome& row = GetParam();
   MemoryFileSystem fs;
@@ -58,56 +60,50 @@ TEST_P(SafeWriteOutcome, LeavesTheFilesAsItsRowSays) {
     fs.fail(*row.failure, *row.failure == Op::copy ? BACKUP : on_target ? TARGET : TEMPORARY);
   }
 
-  EXPECT_EQ(write_text("/card/romList.lch", NEW_BYTES, fs), row.result);
+  SafeWriteFailure failure;
+  EXPECT_EQ(write_file_safely("/card/romList.lch", reinterpret_cast<const std::uint8_t*>(NEW_BYTES.data()),
+                              NEW_BYTES.size(), fs, &failure),
+            row.result);
   EXPECT_EQ(fs.contents(TARGET), row.target);
-  EXPECT_EQ(fs.contents(TEMPORARY), row.temporary);
+  EXPECT_EQ(fs.contents(TEMPORARY), std::nullopt);
   EXPECT_EQ(fs.contents(BACKUP), row.backup);
+  if (row.failed_file != nullptr) {
+    EXPECT_EQ(failure.file, wide_to_utf8(row.failed_file));
+    EXPECT_NE(failure.error, 0);
+    EXPECT_EQ(failure.backup, *row.failure == Op::copy);
+  }
 }
 
 const std::string OLD = "old list";
 const std::string OLDER_BACKUP = "older backup";
-const std::string HALF = NEW_BYTES.substr(0, NEW_BYTES.size() / 2);
 const std::nullopt_t NONE = std::nullopt;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SafeWriteOutcome,
     ::testing::Values(
-        Outcome{"success", NONE, true, 1, NEW_BYTES, NONE, OLD},
-        Outcome{"success_new_target_keeps_older_backup", NONE, false, 1, NEW_BYTES, NONE, OLDER_BACKUP},
-        Outcome{"temporary_not_created", Op::write_open, true, 0, OLD, NONE, OLD},
-        Outcome{"temporary_not_created_new_target", Op::write_open, false, 0, NONE, NONE, OLDER_BACKUP},
-        Outcome{"short_write", Op::write_short, true, 0, OLD, HALF, OLD},
-        Outcome{"close_fails", Op::write_close, true, 0, OLD, NEW_BYTES, OLD},
-        Outcome{"close_fails_new_target", Op::write_close, false, 0, NONE, NEW_BYTES, OLDER_BACKUP},
-        Outcome{"rename_fails", Op::rename, true, 0, OLD, NEW_BYTES, OLD},
-        Outcome{"rename_fails_new_target", Op::rename, false, 0, NONE, NEW_BYTES, OLDER_BACKUP},
-        // A backup that cannot be refreshed does not stop the replacement.
-        Outcome{"backup_copy_fails", Op::copy, true, 1, NEW_BYTES, NONE, OLDER_BACKUP}),
+        Outcome{"success", NONE, true, 1, NEW_BYTES, OLD, nullptr},
+        Outcome{"success_new_target_keeps_older_backup", NONE, false, 1, NEW_BYTES, OLDER_BACKUP, nullptr},
+        Outcome{"temporary_not_created", Op::write_open, true, 0, OLD, OLD, TEMPORARY},
+        Outcome{"temporary_not_created_new_target", Op::write_open, false, 0, NONE, OLDER_BACKUP, TEMPORARY},
+        Outcome{"short_write", Op::write_short, true, 0, OLD, OLD, TEMPORARY},
+        Outcome{"close_fails", Op::write_close, true, 0, OLD, OLD, TEMPORARY},
+        Outcome{"close_fails_new_target", Op::write_close, false, 0, NONE, OLDER_BACKUP, TEMPORARY},
+        Outcome{"rename_fails", Op::rename, true, 0, OLD, OLD, TARGET},
+        Outcome{"rename_fails_new_target", Op::rename, false, 0, NONE, OLDER_BACKUP, TARGET},
+        // Without its backup the old list is not replaced: its bytes would exist nowhere.
+        Outcome{"backup_copy_fails", Op::copy, true, 0, OLD, OLDER_BACKUP, BACKUP}),
     [](const auto& info) { return std::string(info.param.what); });
 
-TEST(SafeWrite, NamesTheFileThatFailed) {
-  // The temporary file when it could not be made or written whole; the
-  // target when the temporary file could not take its place.
-  const struct {
-    Op failure;
-    const char* failed;
-  } cases[] = {
-      {Op::write_open, "/card/romList.lch.tmp"},
-      {Op::write_short, "/card/romList.lch.tmp"},
-      {Op::write_close, "/card/romList.lch.tmp"},
-      {Op::rename, "/card/romList.lch"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.failed);
-    MemoryFileSystem fs;
-    fs.add_file(TARGET, "old list");
-    fs.fail(c.failure, c.failure == Op::rename ? TARGET : TEMPORARY);
-    std::string failed;
-    EXPECT_FALSE(write_file_safely("/card/romList.lch",
-                                   reinterpret_cast<const std::uint8_t*>("new"), 3, fs, nullptr,
-                                   &failed));
-    EXPECT_EQ(failed, c.failed);
-  }
+// Each step reaches the disk before the next begins, so that a power cut on
+// a file system without a journal undoes at most the step under way.
+TEST(SafeWrite, MakesEachStepDurableBeforeTheNext) {
+  MemoryFileSystem fs;
+  fs.add_file(TARGET, "old list");
+  ASSERT_TRUE(write_text("/card/romList.lch", NEW_BYTES, fs));
+  EXPECT_EQ(fs.changes(), (std::vector<std::string>{
+                              "copy /card/romList.lch /card/romList.lch.bak", "sync /card/",
+                              "write /card/romList.lch.tmp", "sync /card/",
+                              "rename /card/romList.lch.tmp /card/romList.lch", "sync /card/"}));
 }
 
 TEST(SafeWrite, TargetNameTooLongForItsSiblingsIsRefused) {

@@ -46,6 +46,18 @@ bool confirm_emptying(FrontEnd& fe, HWND owner, int old_lines) {
                      MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
 
+// Asked when a file that holds the typed names cannot be read; No is the default.
+bool confirm_losing_names(FrontEnd& fe, HWND owner, const std::string& file, const std::string& why) {
+  fe.log.show_all();
+  const std::u16string file_text = utf8_to_wide(file);
+  const std::u16string why_text = utf8_to_wide(why);
+  char16_t text[1600];
+  format_wide_bounded(text, std::size(text), extra_text(*fe.strings, EXTRA_CONFIRM_UNREADABLE),
+                      file_text.c_str(), why_text.c_str());
+  return MessageBoxW(owner, wide(text), text_of(fe, TEXT_TITLE),
+                     MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+}
+
 }  // namespace
 
 void on_generate(FrontEnd& fe, HWND owner) {
@@ -73,11 +85,17 @@ void on_generate(FrontEnd& fe, HWND owner) {
       break;
   }
 
-  // "/go" runs as it always has: nobody is there to answer.
-  if (!fe.unattended)
+  // "/go" runs as it always has: nobody is there to answer (the log says
+  // what it replaced).
+  if (!fe.unattended) {
     request.confirm_removing_every_line = [&fe, owner](int old_lines) {
       return confirm_emptying(fe, owner, old_lines);
     };
+    request.confirm_losing_unreadable_names = [&fe, owner](const std::string& file,
+                                                           const std::string& why) {
+      return confirm_losing_names(fe, owner, file, why);
+    };
+  }
 
   fe.log.clear();
   SetWindowTextW(fe.status_line, text_of(fe, TEXT_SCANNING));
@@ -102,6 +120,8 @@ void on_generate(FrontEnd& fe, HWND owner) {
     }
   } else if (result == BUILD_OLD_LIST_KEPT) {
     append_log_line(fe, wide(extra_text(*fe.strings, EXTRA_OLD_LIST_KEPT)));
+  } else if (result == BUILD_CARD_BUSY) {
+    append_log_line(fe, wide(extra_text(*fe.strings, EXTRA_CARD_BUSY)));
   }
   fe.log.show_all();
 

@@ -1056,7 +1056,20 @@ class QuietAndOddInput(CliTestCase):
         self.card.standard()
         self.card.write("romList.lch", b"Korvaden Rom File List, but cut short")
         self.card.write("VRAX.FAV", b"not favourites at all")
-        report = self.run_json()
+        # Its names cannot be read: nothing is written without --force, and
+        # the message names the file and the cause, on standard error and in JSON.
+        result = self.run_cli("--json")
+        report = json.loads(result.out)
+        self.assertEqual((result.returncode, report["exit_code"], report["result"]), (6, 6, -5))
+        path = host_path(self.card.path("romList.lch"))
+        self.assertEqual(report["error"], "nothing written: the names in this file cannot be read "
+                         f"(damaged: not a list file): {path}; --force writes anyway")
+        self.assertEqual(result.err.replace("\r\n", "\n"), f"quorbel-cli: {report['error']}\n")
+        self.assertEqual([(l["kind"], l["path"], l["reason"]) for l in report["log"]][-1:],
+                         [("nothing_written", path, "damaged: not a list file")])
+        self.assertEqual(self.card.read("romList.lch"), b"Korvaden Rom File List, but cut short")
+        self.assertFalse(self.card.exists("romList.lch.bak"))
+        report = self.run_json("--force")
         self.assertEqual(report["exit"], 0)
         self.assertIn("existing romList.lch ignored (unreadable)", log_texts(report))
         self.assertEqual((report["new_count"], report["fav_written"]), (3, 0))

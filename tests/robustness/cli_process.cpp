@@ -24,7 +24,11 @@ struct Command {
   std::vector<char*> argv;
   std::vector<char*> envp;
 
-  Command(const std::vector<std::string>& arguments, const std::vector<std::string>& environment) {
+  Command(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+          bool as_nobody = false) {
+    if (as_nobody && geteuid() == 0)
+      strings.insert(strings.end(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                     "--clear-groups"});
     strings.push_back(cli_program());
     strings.insert(strings.end(), arguments.begin(), arguments.end());
     for (std::string& s : strings) argv.push_back(s.data());
@@ -58,6 +62,9 @@ void set_limit(int resource, std::uint64_t value) {
   if (null_fd >= 0) dup2(null_fd, STDIN_FILENO);
   set_limit(RLIMIT_AS, limits.address_space);
   set_limit(RLIMIT_FSIZE, limits.file_size);
+  // Past the limit a write fails (EFBIG), as on a full card, instead of the
+  // signal ending the program.
+  signal(SIGXFSZ, SIG_IGN);
   execve(command.argv[0], command.argv.data(), command.envp.data());
   _exit(127);
 }
@@ -83,7 +90,7 @@ const char* cli_program() { return QUORBEL_CLI; }
 
 CliResult run_cli(const std::vector<std::string>& arguments, const CliLimits& limits) {
   CliResult result;
-  Command command(arguments, limits.environment);
+  Command command(arguments, limits.environment, limits.as_nobody);
   int out_pipe[2];
   int err_pipe[2];
   if (pipe2(out_pipe, O_CLOEXEC) != 0) return result;
@@ -128,12 +135,26 @@ CliResult run_cli(const std::vector<std::string>& arguments, const CliLimits& li
   return result;
 }
 
-CliProcess::CliProcess(const std::vector<std::string>& arguments) {
-  Command command(arguments, {});
-  int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+CliProcess::CliProcess(const std::vector<std::string>& arguments, const CliLimits& limits) {
+  Command command(arguments, limits.environment, limits.as_nobody);
+  int null_fd = limits.output_file.empty()
+                    ? open("/dev/null", O_WRONLY | O_CLOEXEC)
+                    : open(limits.output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   pid_ = fork();
-  if (pid_ == 0) exec_child(command, CliLimits{}, null_fd, null_fd);
+  if (pid_ == 0) exec_child(command, limits, null_fd, null_fd);
   close(null_fd);
+}
+
+void CliProcess::interrupt() {
+  if (pid_ > 0) ::kill(pid_, SIGINT);
+}
+
+std::optional<int> CliProcess::poll() {
+  if (pid_ <= 0) return -1;
+  int status = 0;
+  if (waitpid(pid_, &status, WNOHANG) != pid_) return std::nullopt;
+  pid_ = -1;
+  return decode_status(status, nullptr);
 }
 
 CliProcess::~CliProcess() {

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,11 @@ struct CliLimits {
   std::uint64_t file_size = 256ull << 20;
   int timeout_seconds = 60;
   std::vector<std::string> environment;  // "NAME=value", over the test's own
+  // As the user "nobody" (setpriv), when the tests run as root, whom
+  // permissions do not stop.
+  bool as_nobody = false;
+  // Where a background run's standard output and error go; empty: nowhere.
+  std::string output_file;
 };
 
 struct CliResult {
@@ -35,12 +41,15 @@ CliResult run_cli(const std::vector<std::string>& arguments, const CliLimits& li
 // A run started in the background, its output thrown away.
 class CliProcess {
  public:
-  explicit CliProcess(const std::vector<std::string>& arguments);
+  explicit CliProcess(const std::vector<std::string>& arguments, const CliLimits& limits = {});
   ~CliProcess();  // a process still running is killed
   CliProcess(const CliProcess&) = delete;
   CliProcess& operator=(const CliProcess&) = delete;
 
   void kill();  // SIGKILL
+  void interrupt();  // SIGINT, as Ctrl-C
+  // Exit code once it has ended, or nothing while it runs.
+  std::optional<int> poll();
   // Exit code, or -1 when a signal ended it.
   int wait();
 

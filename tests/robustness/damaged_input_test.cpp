@@ -1,8 +1,9 @@
 // Damaged, foreign and odd files where quorbel-cli looks for the old list and
 // favourites, as old versions, other programs and failing SD cards leave them.
-// Whatever it finds, a run ends normally, says "existing romList.lch ignored
-// (unreadable)" when the list cannot be used (and nothing when it can), and
-// keeps what it replaces as ".bak".
+// Whatever it finds, a run ends normally, or refuses to lose names it cannot
+// read; it says "existing romList.lch ignored (unreadable)" when the list
+// cannot be used (and nothing when it can), and keeps what it replaces as
+// ".bak".
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,10 +68,10 @@ class Card : public ::testing::Test {
  protected:
   Card() { card.add_roms("R", 3); }
 
-  CliResult run() {
+  CliResult run(std::vector<std::string> options = {}) {
     CliLimits limits;
     limits.timeout_seconds = 10;
-    CliResult result = run_cli(card.run_arguments(), limits);
+    CliResult result = run_cli(card.run_arguments(std::move(options)), limits);
     EXPECT_FALSE(result.timed_out) << "the run hung";
     // A failure is also said on standard error; the test of it looks there.
     if (result.exit_code == 0) {
@@ -147,15 +148,35 @@ const DamagedList DAMAGED_LISTS[] = {
 
 class DamagedListTest : public Card, public ::testing::WithParamInterface<DamagedList> {};
 
+// A list whose names cannot be read is replaced only with --force, which
+// keeps its bytes as ".bak"; a later run does not overwrite that ".bak"
+// without --force either. An empty list holds no names to lose.
 TEST_P(DamagedListTest, IsIgnoredOrUsedAndKeptAsBackup) {
   const DamagedList& c = GetParam();
   const std::string damaged = c.damage(old_list());
   card.write("romList.lch", damaged);
-  CliResult result = run();
+  const bool asks = c.ignored && !damaged.empty();
+  if (asks) {
+    const CliResult refused = run();
+    EXPECT_EQ(refused.exit_code, 6) << refused.out;
+    EXPECT_NE(refused.err.find("cannot be read (damaged: "), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find(card.path("romList.lch").string() + "; --force"), std::string::npos)
+        << refused.err;
+    EXPECT_EQ(card.read("romList.lch"), damaged);
+    EXPECT_FALSE(card.read("romList.lch.bak"));
+  }
+  CliResult result = run(asks ? std::vector<std::string>{"--force"} : std::vector<std::string>{});
   EXPECT_EQ(result.exit_code, 0) << result.out;
   EXPECT_EQ(has_line(result.out, IGNORED), c.ignored) << result.out;
   EXPECT_EQ(names_in(card.read("romList.lch")), c.ignored ? scanned_names() : kept_names());
   EXPECT_EQ(card.read("romList.lch.bak"), damaged);
+  // A ".bak" that holds a list (its bytes begin as one) is kept.
+  if (asks && is_rom_list_file({reinterpret_cast<const std::uint8_t*>(damaged.data()), damaged.size()})) {
+    const CliResult later = run();
+    EXPECT_EQ(later.exit_code, 6) << later.out;
+    EXPECT_NE(later.err.find(card.path("romList.lch.bak").string()), std::string::npos) << later.err;
+    EXPECT_EQ(card.read("romList.lch.bak"), damaged);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DamagedListTest, ::testing::ValuesIn(DAMAGED_LISTS),
@@ -219,7 +240,8 @@ TEST_F(Card, FolderNamedLikeTheListIsNotReadAndNotReplaced) {
                             ": " + std::strerror(EISDIR) + "\n");
   EXPECT_FALSE(has_line(result.out, IGNORED));
   EXPECT_EQ(card.read("romList.lch/keep.txt"), "user data");
-  EXPECT_EQ(names_in(card.read("romList.lch.tmp")), scanned_names());
+  // Nothing of the failed run is left beside it.
+  EXPECT_FALSE(card.read("romList.lch.tmp"));
 }
 
 TEST_F(Card, ListBesideAFolderOfTheSameNameIsFoundAndReplaced) {

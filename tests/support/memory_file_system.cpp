@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+#include "common/text_encoding.h"
+
 namespace quorbel::testing {
 
 // A file, a folder, or a folder link. Nodes are shared so that a read handle
@@ -99,7 +101,14 @@ struct MemoryFileSystem::Impl {
   NodePtr root = make(Node::Kind::folder);
   std::uint64_t next_id = 1;
   std::vector<Failure> failures;
-  std::array<int, 10> call_counts{};
+  std::array<int, 11> call_counts{};
+  std::vector<std::u16string> locked;  // keys of the folders locked now
+  std::vector<std::string> changes;
+  void change(const char* what, std::u16string_view a, std::u16string_view b = {}) {
+    std::string line = std::string(what) + " " + wide_to_utf8(a);
+    if (!b.empty()) line += " " + wide_to_utf8(b);
+    changes.push_back(std::move(line));
+  }
 
   NodePtr make(Node::Kind kind) {
     auto node = std::make_shared<Node>();
@@ -380,42 +389,42 @@ std::unique_ptr<ReadHandle> MemoryFileSystem::open_shared_read(std::u16string_vi
 }
 
 WriteResult MemoryFileSystem::write_file(std::u16string_view path, const std::uint8_t* data,
-                                          std::size_t size) {
+                                         std::size_t size, std::u16string_view) {
   const std::u16string key = key_of(path);
   const Components parts = split(path);
   for (Op op : {Op::write_open, Op::write_short, Op::write_close}) impl_->count(op);
   auto parent = impl_->writable_parent(parts);
   if (impl_->fails(Op::write_open, key) || !parent)
     return {WriteOutcome::not_created, parent ? MEMORY_FAILURE : MEMORY_NOT_FOUND};
-  std::size_t kept = size;
-  bool complete = true;
-  if (impl_->fails(Op::write_short, key)) {
-    kept = size / 2;
-    complete = false;
-  } else if (impl_->fails(Op::write_close, key)) {
-    complete = false;
+  const bool complete = !impl_->fails(Op::write_short, key) && !impl_->fails(Op::write_close, key);
+  if (!complete) {
+    // What was at the name went first; the failed file goes as well.
+    Impl::erase(parent, parts.back());
+    return {WriteOutcome::incomplete, MEMORY_FAILURE};
   }
   auto file = impl_->make(Node::Kind::file);
-  if (kept > 0) file->bytes.assign(reinterpret_cast<const char*>(data), kept);
-  file->size = kept;
+  if (size > 0) file->bytes.assign(reinterpret_cast<const char*>(data), size);
+  file->size = size;
   Impl::put(parent, parts.back(), file);
-  if (complete) return {};
-  return {WriteOutcome::incomplete, MEMORY_FAILURE};
+  impl_->change("write", path);
+  return {};
 }
 
 // A failure registered on either name makes a copy or a rename fail.
-bool MemoryFileSystem::copy_file(std::u16string_view from, std::u16string_view to) {
+OsResult MemoryFileSystem::copy_file(std::u16string_view from, std::u16string_view to) {
   impl_->count(Op::copy);
-  if (impl_->fails(Op::copy, key_of(from)) || impl_->fails(Op::copy, key_of(to))) return false;
+  if (impl_->fails(Op::copy, key_of(from)) || impl_->fails(Op::copy, key_of(to)))
+    return {false, MEMORY_FAILURE};
   auto source = impl_->file_at(from);
   const Components parts = split(to);
   auto parent = impl_->writable_parent(parts);
-  if (!source || !parent) return false;
+  if (!source || !parent) return {false, MEMORY_NOT_FOUND};
   auto copy = impl_->make(Node::Kind::file);
   copy->bytes = source->bytes;
   copy->size = source->size;
   Impl::put(parent, parts.back(), copy);
-  return true;
+  impl_->change("copy", from, to);
+  return {};
 }
 
 OsResult MemoryFileSystem::rename_replace(std::u16string_view from, std::u16string_view to) {
@@ -434,7 +443,46 @@ OsResult MemoryFileSystem::rename_replace(std::u16string_view from, std::u16stri
   if (existing && (existing->kind != Node::Kind::file || moving->kind != Node::Kind::file)) return failed;
   Impl::erase(from_parent, from_parts.back());
   Impl::put(to_parent, to_parts.back(), moving);
+  impl_->change("rename", from, to);
   return {};
 }
+
+void MemoryFileSystem::remove_file(std::u16string_view path) {
+  if (impl_->file_at(path)) {
+    remove(path);
+    impl_->change("remove", path);
+  }
+}
+
+void MemoryFileSystem::sync_folder(std::u16string_view folder) { impl_->change("sync", folder); }
+
+namespace {
+
+class MemoryFolderLock : public FolderLock {
+ public:
+  MemoryFolderLock(std::vector<std::u16string>& locked, std::u16string key)
+      : locked_(locked), key_(std::move(key)) {
+    locked_.push_back(key_);
+  }
+  ~MemoryFolderLock() override { std::erase(locked_, key_); }
+
+ private:
+  std::vector<std::u16string>& locked_;
+  std::u16string key_;
+};
+
+}  // namespace
+
+FolderLockAttempt MemoryFileSystem::lock_folder(std::u16string_view folder, std::u16string_view,
+                                                int) {
+  const std::u16string key = key_of(folder);
+  if (impl_->attempt(Op::lock, key)) return {LockOutcome::failed, nullptr, MEMORY_FAILURE};
+  if (!impl_->folder_at(folder)) return {LockOutcome::failed, nullptr, MEMORY_NOT_FOUND};
+  if (std::find(impl_->locked.begin(), impl_->locked.end(), key) != impl_->locked.end())
+    return {LockOutcome::busy, nullptr, 0};
+  return {LockOutcome::locked, std::make_unique<MemoryFolderLock>(impl_->locked, key), 0};
+}
+
+const std::vector<std::string>& MemoryFileSystem::changes() const { return impl_->changes; }
 
 }  // namespace quorbel::testing

@@ -30,11 +30,12 @@ class MemoryFileSystem : public FileSystem {
     open_read,    // open_shared_read returns null
     read,         // read_at on a handle of the path returns -1
     write_open,   // write_file: not_created, nothing changes
-    write_short,  // write_file: incomplete, the file holds only the first half
-    write_close,  // write_file: incomplete, the file holds every byte
+    write_short,  // write_file: incomplete (a short write), the file removed
+    write_close,  // write_file: incomplete (closing failed), the file removed
     copy,         // copy_file fails, nothing changes
     rename,       // rename_replace fails, nothing changes
     status,       // list_folder cannot tell what the entry at the path is
+    lock,         // lock_folder fails (the system cannot lock)
   };
 
   MemoryFileSystem();
@@ -76,10 +77,19 @@ class MemoryFileSystem : public FileSystem {
   std::optional<FolderIdentity> folder_identity(std::u16string_view path) override;
   std::unique_ptr<ReadHandle> open_shared_read(std::u16string_view path,
                                                OsError* error = nullptr) override;
-  WriteResult write_file(std::u16string_view path, const std::uint8_t* data,
-                         std::size_t size) override;
-  bool copy_file(std::u16string_view from, std::u16string_view to) override;
+  // A failed write removes its file, as the real ones do.
+  WriteResult write_file(std::u16string_view path, const std::uint8_t* data, std::size_t size,
+                         std::u16string_view mode_of = {}) override;
+  OsResult copy_file(std::u16string_view from, std::u16string_view to) override;
   OsResult rename_replace(std::u16string_view from, std::u16string_view to) override;
+  void remove_file(std::u16string_view path) override;
+  void sync_folder(std::u16string_view folder) override;
+  // Busy at once, without waiting, while a lock of this file system holds the folder.
+  FolderLockAttempt lock_folder(std::u16string_view folder, std::u16string_view lock_file_name,
+                                int wait_ms) override;
+  // What changed the files, in order: "write PATH", "copy FROM TO",
+  // "rename FROM TO", "sync FOLDER" (paths as given).
+  const std::vector<std::string>& changes() const;
 
  private:
   struct Node;

@@ -162,11 +162,12 @@ TEST(MemoryFileSystem, OperationsRefuseWhatTheDiskWouldRefuse) {
 struct WriteFailureCase {
   Op op;
   WriteOutcome outcome;
-  std::optional<std::string> left;  // what the target holds afterwards
+  std::optional<std::string> old_left;  // what a file already there holds afterwards
 };
 
 class MemoryFileSystemWriteFailure : public ::testing::TestWithParam<WriteFailureCase> {};
 
+// A file that was opened and then failed is removed, as the real ones do.
 TEST_P(MemoryFileSystemWriteFailure, LeavesWhatItsCommentSays) {
   MemoryFileSystem fs;
   fs.add_file(u"/card/old", "previous");
@@ -174,16 +175,16 @@ TEST_P(MemoryFileSystemWriteFailure, LeavesWhatItsCommentSays) {
   fs.fail(GetParam().op, u"/card/new");
   fs.fail(GetParam().op, u"/card/old");
   EXPECT_EQ(fs.write_file(u"/card/new", bytes_of(data), data.size()), GetParam().outcome);
-  EXPECT_EQ(fs.contents(u"/card/new"), GetParam().left);
+  EXPECT_EQ(fs.contents(u"/card/new"), std::nullopt);
   EXPECT_EQ(fs.write_file(u"/card/old", bytes_of(data), data.size()), GetParam().outcome);
-  EXPECT_EQ(fs.contents(u"/card/old"), GetParam().left.value_or("previous"));
+  EXPECT_EQ(fs.contents(u"/card/old"), GetParam().old_left);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ops, MemoryFileSystemWriteFailure,
-    ::testing::Values(WriteFailureCase{Op::write_open, WriteOutcome::not_created, std::nullopt},
-                      WriteFailureCase{Op::write_short, WriteOutcome::incomplete, "01234"},
-                      WriteFailureCase{Op::write_close, WriteOutcome::incomplete, "0123456789"}));
+    ::testing::Values(WriteFailureCase{Op::write_open, WriteOutcome::not_created, "previous"},
+                      WriteFailureCase{Op::write_short, WriteOutcome::incomplete, std::nullopt},
+                      WriteFailureCase{Op::write_close, WriteOutcome::incomplete, std::nullopt}));
 
 TEST(MemoryFileSystem, OtherFailuresLeaveEverythingAsItWas) {
   MemoryFileSystem fs;

@@ -3,15 +3,18 @@
 // reached again through its full path.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "common/text_encoding.h"
@@ -330,6 +333,43 @@ std::string parent_of(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// The permission bits of the file at path (links followed), or nothing.
+std::optional<mode_t> file_mode(const std::string& path) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return info.st_mode & 07777;
+}
+
+// A new file at path, ours alone: what an earlier run left there goes first
+// (a link itself, not what it points at), and the file is then created so
+// that neither a file nor a link made meanwhile is ever opened instead. With
+// mode, the file gets exactly those bits, whatever the umask says (a file
+// system that keeps no permissions, as FAT, refuses them quietly).
+int create_exclusively(const std::string& path, std::optional<mode_t> mode) {
+  // What cannot be removed (a folder) stays, and its reason is the failure's.
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return -1;
+  UniqueFd fd(open_retrying(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode.value_or(0666)));
+  if (fd && mode) ::fchmod(fd.get(), *mode);
+  return fd.release();
+}
+
+// The rename or the new entry lives in the folder's own data: synced, it
+// survives a power cut.
+void sync_parent(const std::string& path) {
+  UniqueFd folder(open_retrying(parent_of(path), O_RDONLY | O_DIRECTORY));
+  if (folder) ::fsync(folder.get());
+}
+
+// The lock lives with the folder's descriptor: closing it, or the end of
+// the process, releases it.
+class PosixFolderLock : public FolderLock {
+ public:
+  explicit PosixFolderLock(UniqueFd fd) : fd_(std::move(fd)) {}
+
+ private:
+  UniqueFd fd_;
+};
+
 class PosixFileSystem : public FileSystem {
  public:
   bool list_folder(std::u16string_view folder, std::vector<FoundEntry>& out,
@@ -392,46 +432,87 @@ class PosixFileSystem : public FileSystem {
     return std::make_unique<PosixReadHandle>(fd, std::nullopt);
   }
 
-  WriteResult write_file(std::u16string_view path, const std::uint8_t* data, std::size_t size) override {
-    UniqueFd fd(open_plain_file(native(path), O_WRONLY | O_CREAT | O_TRUNC, 0666));
+  WriteResult write_file(std::u16string_view path, const std::uint8_t* data, std::size_t size,
+                         std::u16string_view mode_of) override {
+    const std::string name = native(path);
+    const std::optional<mode_t> mode = mode_of.empty() ? std::nullopt : file_mode(native(mode_of));
+    UniqueFd fd(create_exclusively(name, mode));
     if (!fd) return {WriteOutcome::not_created, errno};
     const bool written = write_all(fd.get(), data, size) && ::fsync(fd.get()) == 0;
-    const OsError write_error = written ? 0 : errno;
+    OsError error = written ? 0 : errno;
     const bool closed = fd.close();
+    if (written && !closed) error = errno;
     if (written && closed) return {};
-    return {WriteOutcome::incomplete, written ? errno : write_error};
+    ::unlink(name.c_str());
+    return {WriteOutcome::incomplete, error};
   }
 
   // The copy is made under a temporary name and renamed onto the target, so
   // that the target is at every moment either its old version or a complete
   // copy, also when the copy fails or the program is killed meanwhile.
-  bool copy_file(std::u16string_view from, std::u16string_view to) override {
+  OsResult copy_file(std::u16string_view from, std::u16string_view to) override {
     const std::string target = native(to);
     const std::string partial = target + ".tmp";
     UniqueFd in(open_plain_file(native(from), O_RDONLY));
-    if (!in) return false;
+    if (!in) return {false, errno};
     // Only a plain file is replaced: never a folder or a device.
     struct stat target_info;
-    if (::stat(target.c_str(), &target_info) == 0 && !S_ISREG(target_info.st_mode)) return false;
-    // A fresh file under the temporary name, whatever an earlier run left there.
-    ::unlink(partial.c_str());
-    UniqueFd out(open_plain_file(partial, O_WRONLY | O_CREAT | O_EXCL, 0666));
-    if (!out) return false;
+    if (::lstat(target.c_str(), &target_info) == 0 && !S_ISREG(target_info.st_mode) &&
+        !S_ISLNK(target_info.st_mode))
+      return {false, S_ISDIR(target_info.st_mode) ? EISDIR : EEXIST};
+    struct stat source_info;
+    if (::fstat(in.get(), &source_info) != 0) return {false, errno};
+    UniqueFd out(create_exclusively(partial, source_info.st_mode & 07777));
+    if (!out) return {false, errno};
     bool copied = copy_bytes(in.get(), out.get()) && ::fsync(out.get()) == 0;
-    copied = out.close() && copied;
-    if (copied && ::rename(partial.c_str(), target.c_str()) == 0) return true;
+    OsError error = copied ? 0 : errno;
+    if (!out.close() && copied) {
+      copied = false;
+      error = errno;
+    }
+    if (copied && ::rename(partial.c_str(), target.c_str()) == 0) {
+      sync_parent(target);
+      return {};
+    }
+    if (copied) error = errno;
     ::unlink(partial.c_str());
-    return false;
+    return {false, error};
   }
 
   OsResult rename_replace(std::u16string_view from, std::u16string_view to) override {
     const std::string target = native(to);
     if (::rename(native(from).c_str(), target.c_str()) != 0) return {false, errno};
-    // The rename lives in the folder's own data: sync it so that it survives a
-    // power cut. The rename itself already happened, whatever this gives.
-    UniqueFd folder(open_retrying(parent_of(target), O_RDONLY | O_DIRECTORY));
-    if (folder) ::fsync(folder.get());
+    // The rename already happened, whatever the sync gives.
+    sync_parent(target);
     return {};
+  }
+
+  void remove_file(std::u16string_view path) override { ::unlink(native(path).c_str()); }
+
+  void sync_folder(std::u16string_view folder) override {
+    UniqueFd fd(open_retrying(native(folder), O_RDONLY | O_DIRECTORY));
+    if (!fd) return;
+    ::fsync(fd.get());
+#if defined(__linux__)
+    // FAT keeps no journal: its directory and allocation blocks reach the
+    // card in any order unless the whole file system is written out here.
+    ::syncfs(fd.get());
+#endif
+  }
+
+  FolderLockAttempt lock_folder(std::u16string_view folder, std::u16string_view,
+                                int wait_ms) override {
+    UniqueFd fd(open_retrying(native(folder), O_RDONLY | O_DIRECTORY));
+    if (!fd) return {LockOutcome::failed, nullptr, errno};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+    for (;;) {
+      if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0)
+        return {LockOutcome::locked, std::make_unique<PosixFolderLock>(std::move(fd)), 0};
+      if (errno == EINTR) continue;
+      if (errno != EWOULDBLOCK) return {LockOutcome::failed, nullptr, errno};
+      if (std::chrono::steady_clock::now() >= deadline) return {LockOutcome::busy, nullptr, 0};
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
   }
 };
 
@@ -447,6 +528,8 @@ bool is_path_separator(char16_t c) { return c == u'/'; }
 bool is_relative_path(std::u16string_view path) { return path.empty() || path.front() != u'/'; }
 
 char16_t native_separator() { return u'/'; }
+
+bool is_not_found(OsError error) { return error == ENOENT || error == ENOTDIR; }
 
 std::string os_error_text(OsError error) { return error == 0 ? "" : std::strerror(error); }
 

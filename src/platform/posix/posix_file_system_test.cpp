@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -163,23 +165,94 @@ TEST(PosixWrites, AWriteThatFailsAfterTheOpenIsIncomplete) {
   }
   EXPECT_EQ(result, WriteOutcome::incomplete);
   EXPECT_EQ(result.error, EFBIG);
+  // A failed write leaves nothing behind.
+  EXPECT_TRUE(listing(dir.wide()).empty());
+}
+
+// A ".tmp" left at the name, whatever it is, goes; the new file is made
+// exclusively and is never a link's target.
+TEST(PosixWrites, AWriteReplacesALinkAtItsNameAndNeverWritesThroughIt) {
+  TempDir outside;
+  outside.write("precious", "not ours");
+  TempDir dir;
+  const fs::path link = dir.path() / "list.lch.tmp";
+  const fs::path dangling = dir.path() / "VRAX.FAV.tmp";
+  fs::create_symlink(outside.path() / "precious", link);
+  fs::create_symlink(outside.path() / "made-outside", dangling);
+  const fs::path pipe = dir.path() / "stale.tmp";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+  FileSystem& fs = os_file_system();
+  for (const fs::path& stale : {link, dangling, pipe}) {
+    SCOPED_TRACE(stale.string());
+    EXPECT_EQ(fs.write_file(utf8_to_wide(stale.string()), bytes_of("list"), 4), WriteOutcome::written);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(stale)));
+    EXPECT_EQ(read_file(stale), "list");
+  }
+  EXPECT_EQ(read_file(outside.path() / "precious"), "not ours");
+  EXPECT_FALSE(fs::exists(outside.path() / "made-outside"));
+}
+
+TEST(PosixWrites, NewFilesAndCopiesKeepThePermissionsOfTheFileTheyReplace) {
+  TempDir outside;
+  outside.write("private.lch", "names");
+  ::chmod((outside.path() / "private.lch").c_str(), 0600);
+  TempDir dir;
+  fs::create_symlink(outside.path() / "private.lch", dir.path() / "list.lch");
+  dir.write("list.lch.bak", "older");
+  ::chmod((dir.path() / "list.lch.bak").c_str(), 0644);
+  const mode_t saved = ::umask(0);  // the umask would allow 0666
+  FileSystem& fs = os_file_system();
+  ASSERT_TRUE(fs.copy_file(dir.wide("list.lch"), dir.wide("list.lch.bak")));
+  ASSERT_EQ(fs.write_file(dir.wide("list.lch.tmp"), bytes_of("new"), 3, dir.wide("list.lch")),
+            WriteOutcome::written);
+  ASSERT_EQ(fs.write_file(dir.wide("other.tmp"), bytes_of("new"), 3), WriteOutcome::written);
+  ::umask(saved);
+  auto mode = [](const fs::path& path) {
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 07777;
+  };
+  EXPECT_EQ(read_file(dir.path() / "list.lch.bak"), "names");
+  EXPECT_EQ(mode(dir.path() / "list.lch.bak"), 0600u);
+  EXPECT_EQ(mode(dir.path() / "list.lch.tmp"), 0600u);
+  EXPECT_EQ(mode(dir.path() / "other.tmp"), 0666u);
+}
+
+TEST(PosixFolderLock, KeepsAnotherProcessOutForTheWholeWait) {
+  TempDir dir;
+  FileSystem& fs = os_file_system();
+  FolderLockAttempt first = fs.lock_folder(dir.wide(), u"quorbel-card", 0);
+  ASSERT_EQ(first.outcome, LockOutcome::locked);
+  // Another process, as a second run would be.
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    const auto begin = std::chrono::steady_clock::now();
+    const FolderLockAttempt second = os_file_system().lock_folder(dir.wide(), u"quorbel-card", 300);
+    const bool waited = std::chrono::steady_clock::now() - begin >= std::chrono::milliseconds(300);
+    _exit(second.outcome == LockOutcome::busy && waited ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST(PosixWrites, ACopyThatFailsLeavesTheTargetAsItWasAndNoPartialFile) {
   TempDir dir;
   dir.write("list.lch", "0123456789");
   dir.write("list.lch.bak", "old");
-  bool copied;
+  OsResult copied;
   {
     FileSizeLimit limit;
     copied = os_file_system().copy_file(dir.wide("list.lch"), dir.wide("list.lch.bak"));
   }
   EXPECT_FALSE(copied);
+  // The reason reaches the caller, to be named in the message.
+  EXPECT_EQ(copied.error, EFBIG);
   EXPECT_EQ(read_file(dir.path() / "list.lch.bak"), "old");
   EXPECT_EQ(listing(dir.wide()).size(), 2u);
 }
 
-TEST(PosixWrites, ACopyReusesATemporaryFileLeftByAnEarlierRun) {
+TEST(PosixWrites, ACopyReplacesATemporaryFileLeftByAnEarlierRun) {
   TempDir dir;
   dir.write("list.lch", "new");
   dir.write("list.lch.bak.tmp", std::string(100, 'x'));
@@ -200,7 +273,6 @@ TEST(PosixWrites, WhatIsNoPlainFileIsNeitherReadNorWrittenNorCopied) {
   auto opened = fs.open_shared_read(dir.wide("list.lch"));
   EXPECT_TRUE(opened == nullptr || opened->size() < 0);
   EXPECT_FALSE(read_whole_file(dir.wide("list.lch")));
-  EXPECT_EQ(fs.write_file(dir.wide("list.lch"), bytes_of("x"), 1), WriteOutcome::not_created);
   EXPECT_FALSE(fs.copy_file(dir.wide("list.lch"), dir.wide("copy.lch")));
   EXPECT_FALSE(fs.copy_file(dir.wide("other.lch"), dir.wide("list.lch")));
   EXPECT_TRUE(fs::is_fifo(pipe));

@@ -67,9 +67,8 @@ TEST_F(PosixSafeWrite, FileSizeLimitGivesAShortWrite) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(file("romList.lch"), "old list");
   EXPECT_EQ(file("romList.lch.bak"), "old list");
-  const std::optional<std::string> temporary = file("romList.lch.tmp");
-  ASSERT_TRUE(temporary);
-  EXPECT_LT(temporary->size(), bytes.size());
+  // The cut ".tmp" goes with its failure.
+  EXPECT_EQ(file("romList.lch.tmp"), std::nullopt);
 }
 
 TEST_F(PosixSafeWrite, NonEmptyFolderAtTheTargetMakesTheRenameFail) {
@@ -79,7 +78,7 @@ TEST_F(PosixSafeWrite, NonEmptyFolderAtTheTargetMakesTheRenameFail) {
   EXPECT_EQ(file("romList.lch/inside.rom"), "rom");
   // A folder cannot be backed up; the older backup stays.
   EXPECT_EQ(file("romList.lch.bak"), "older backup");
-  EXPECT_EQ(file("romList.lch.tmp"), "new list");
+  EXPECT_EQ(file("romList.lch.tmp"), std::nullopt);
 }
 
 TEST_F(PosixSafeWrite, BytesThatAreNotUtf8NameTheSameFile) {

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
+#include <optional>
 #include <vector>
 
 #include "common/text_encoding.h"
@@ -32,6 +34,12 @@ class UniqueHandle {
   UniqueHandle& operator=(const UniqueHandle&) = delete;
   HANDLE get() const { return handle_; }
   explicit operator bool() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
+  // Closes now, for callers that must know whether closing worked.
+  bool close() {
+    const HANDLE handle = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    return CloseHandle(handle) != 0;
+  }
 
  private:
   HANDLE handle_;
@@ -68,6 +76,19 @@ OsError last_error() { return static_cast<OsError>(GetLastError()); }
 
 DWORD attributes_of(std::u16string_view path) { return GetFileAttributesW(win32_path(path).c_str()); }
 
+// Calls a Win32 function of the form f(capacity, buffer) -> length until the
+// buffer is large enough; empty when it fails.
+template <typename Call>
+std::u16string grown_string(Call call) {
+  std::vector<wchar_t> buffer(MAX_PATH);
+  for (;;) {
+    const DWORD length = call(static_cast<DWORD>(buffer.size()), buffer.data());
+    if (length == 0) return {};
+    if (length < buffer.size()) return std::u16string(as_char16(buffer.data()), length);
+    buffer.resize(length + 1);
+  }
+}
+
 class Win32ReadHandle : public ReadHandle {
  public:
   explicit Win32ReadHandle(HANDLE file) : file_(file) {}
@@ -95,6 +116,12 @@ class Win32ReadHandle : public ReadHandle {
  private:
   UniqueHandle file_;
   OsError read_error_ = 0;
+};
+
+// Closing the handle, or the end of the process, releases the lock.
+struct Win32FolderLock : FolderLock {
+  explicit Win32FolderLock(HANDLE file) : handle(file) {}
+  UniqueHandle handle;
 };
 
 class Win32FileSystem : public FileSystem {
@@ -150,30 +177,46 @@ class Win32FileSystem : public FileSystem {
     return std::make_unique<Win32ReadHandle>(file);
   }
 
-  // The C runtime's calls leave the system's own code in GetLastError.
-  WriteResult write_file(std::u16string_view path, const std::uint8_t* data, std::size_t size) override {
-    FILE* file = _wfopen(win32_path(path).c_str(), L"wb");
+  // CREATE_NEW never opens what is there already, a link included, so the
+  // file written is the one made here.
+  WriteResult write_file(std::u16string_view path, const std::uint8_t* data, std::size_t size,
+                         std::u16string_view) override {
+    const std::wstring name = win32_path(path);
+    DeleteFileW(name.c_str());
+    UniqueHandle file(CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return {WriteOutcome::not_created, last_error()};
-    bool written = std::fwrite(data, 1, size, file) == size && std::fflush(file) == 0;
-    // fflush only hands the bytes to the system; this puts them on the disk.
-    written = written && FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))));
-    const OsError write_error = written ? 0 : last_error();
-    const bool closed = std::fclose(file) == 0;
+    bool written = true;
+    while (written && size > 0) {
+      const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+      DWORD done = 0;
+      written = WriteFile(file.get(), data, piece, &done, nullptr) && done == piece;
+      data += done;
+      size -= done;
+    }
+    // WriteFile only hands the bytes to the system; this puts them on the disk.
+    written = written && FlushFileBuffers(file.get());
+    const OsError error = written ? 0 : last_error();
+    const bool closed = file.close();
     if (written && closed) return {};
-    return {WriteOutcome::incomplete, written ? last_error() : write_error};
+    const OsError reason = written ? last_error() : error;
+    DeleteFileW(name.c_str());
+    return {WriteOutcome::incomplete, reason};
   }
 
   // The copy is made under a temporary name and renamed onto the target, so
   // that the target is at every moment either its old version or a complete
   // copy, also when the copy fails or the program is killed meanwhile.
-  bool copy_file(std::u16string_view from, std::u16string_view to) override {
+  OsResult copy_file(std::u16string_view from, std::u16string_view to) override {
     const std::wstring target = win32_path(to);
     const std::wstring partial = win32_path(std::u16string(to) + u".tmp");
-    if (CopyFileW(win32_path(from).c_str(), partial.c_str(), FALSE) &&
-        MoveFileExW(partial.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING))
-      return true;
     DeleteFileW(partial.c_str());
-    return false;
+    if (CopyFileW(win32_path(from).c_str(), partial.c_str(), TRUE) &&
+        MoveFileExW(partial.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING))
+      return {};
+    const OsError error = last_error();
+    DeleteFileW(partial.c_str());
+    return {false, error};
   }
 
   OsResult rename_replace(std::u16string_view from, std::u16string_view to) override {
@@ -187,20 +230,52 @@ class Win32FileSystem : public FileSystem {
     if (file) FlushFileBuffers(file.get());
     return {};
   }
-};
 
-// Calls a Win32 function of the form f(capacity, buffer) -> length until the
-// buffer is large enough; empty when it fails.
-template <typename Call>
-std::u16string grown_string(Call call) {
-  std::vector<wchar_t> buffer(MAX_PATH);
-  for (;;) {
-    const DWORD length = call(static_cast<DWORD>(buffer.size()), buffer.data());
-    if (length == 0) return {};
-    if (length < buffer.size()) return std::u16string(as_char16(buffer.data()), length);
-    buffer.resize(length + 1);
+  void remove_file(std::u16string_view path) override { DeleteFileW(win32_path(path).c_str()); }
+
+  // Windows lets only an administrator flush a volume; a folder's handle
+  // flushes what the file system keeps of it, where it can.
+  void sync_folder(std::u16string_view folder) override {
+    UniqueHandle handle(CreateFileW(win32_path(folder).c_str(), GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (handle) FlushFileBuffers(handle.get());
   }
-}
+
+  // A folder cannot be locked with LockFileEx: the lock is on the first byte
+  // of an empty file in the system's temporary folder named after the
+  // folder's volume and file index, so that every path to the folder (two
+  // drive letters, a short and a long name) meets the same lock, and the
+  // card itself holds nothing of it.
+  FolderLockAttempt lock_folder(std::u16string_view folder, std::u16string_view lock_name,
+                                int wait_ms) override {
+    const std::optional<FolderIdentity> identity = folder_identity(folder);
+    if (!identity) return {LockOutcome::failed, nullptr, last_error()};
+    const std::u16string temporary = grown_string(
+        [](DWORD capacity, wchar_t* buffer) { return GetTempPathW(capacity, buffer); });
+    if (temporary.empty()) return {LockOutcome::failed, nullptr, last_error()};
+    wchar_t name[64];
+    std::swprintf(name, 64, L"-%llx-%llx.lock", static_cast<unsigned long long>(identity->volume),
+                  static_cast<unsigned long long>(identity->index));
+    const std::u16string path =
+        join_path_w(temporary, std::u16string(lock_name) + as_char16(name));
+    auto file = std::make_unique<Win32FolderLock>(
+        CreateFileW(win32_path(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file->handle) return {LockOutcome::failed, nullptr, last_error()};
+    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(wait_ms);
+    for (;;) {
+      OVERLAPPED at = {};
+      if (LockFileEx(file->handle.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1,
+                     0, &at))
+        return {LockOutcome::locked, std::move(file), 0};
+      if (GetLastError() != ERROR_LOCK_VIOLATION) return {LockOutcome::failed, nullptr, last_error()};
+      if (GetTickCount64() >= deadline) return {LockOutcome::busy, nullptr, 0};
+      Sleep(50);
+    }
+  }
+};
 
 }  // namespace
 
@@ -219,6 +294,10 @@ bool is_relative_path(std::u16string_view path) {
 }
 
 char16_t native_separator() { return u'\\'; }
+
+bool is_not_found(OsError error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
 
 std::string os_error_text(OsError error) {
   if (error == 0) return {};
