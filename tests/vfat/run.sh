@@ -31,3 +31,4 @@ if ! vm_boot "$work/initramfs.cpio" "$work/results.txt" "$work/console.txt" "${i
 fi
 python3 tests/vfat/cards.py check "$work"
 echo "=== vfat: passed in $(( $(date +%s) - start )) s"
+tests/vfat/power_cut.sh
