@@ -10,6 +10,8 @@ void ScanCoverage::set_scanned_folder(std::string_view short_prefix, bool subfol
 void ScanCoverage::add_unseen(std::string_view short_path) { unseen_.emplace(short_path); }
 
 bool ScanCoverage::inside_scanned_folder(std::string_view short_path) const {
+  // A line of a damaged list may have no path: it names no image anywhere.
+  if (short_path.empty()) return true;
   std::string_view rest = short_path;
   if (!folder_.empty()) {
     if (rest.size() <= folder_.size() || !rest.starts_with(folder_) || rest[folder_.size()] != '\\')

@@ -41,6 +41,9 @@ TEST(ScanCoverage, APathIsLookedAtInsideTheFolderScannedAndOutsideWhatWasNotRead
       {whole, "GAME.ROM", true, true},
       {whole, "SUB\\X.ROM", true, false},
       {whole, "SUB\\Y.ROM", true, true},
+      // A line without a path names no image: wherever the scan looked, it is gone.
+      {roms, "", true, true},
+      {whole, "", true, true},
       {unreadable_root, "GAME.ROM", true, false},
       {unreadable_root, "SUB\\GAME.ROM", true, false},
   };
