@@ -272,6 +272,27 @@ TEST_F(ImportOnCard, ExportedNamesImportedUneditedWriteNothingAtAll) {
   EXPECT_FALSE(file(u"VRAX.FAV.bak"));
 }
 
+// One run per card: while another holds it nothing is read or written; a
+// preview, which writes nothing, goes on.
+TEST_F(ImportOnCard, ACardThatAnotherRunHoldsIsLeftAlone) {
+  const std::string list = list_of(games_table(), 1);
+  put(u"romList.lch", list);
+  FolderLockAttempt other = fs.lock_folder(u"/card", u"quorbel-card", 0);
+  ASSERT_EQ(other.outcome, LockOutcome::locked);
+  const std::string csv = std::string(HEADER) + "ROMS\\GAME2.ROM,48,Delta\r\n";
+  EXPECT_EQ(run(csv), BUILD_CARD_BUSY);
+  ASSERT_EQ(log.subjects.size(), 1u);
+  EXPECT_EQ(log.subjects[0].kind, LogKind::card_busy);
+  EXPECT_EQ(writes(), 0);
+  EXPECT_EQ(file(u"romList.lch"), list);
+  NamesImportOptions preview;
+  preview.preview = true;
+  EXPECT_EQ(run(csv, preview), BUILD_OK);
+  other.lock.reset();
+  EXPECT_EQ(run(csv), BUILD_OK);
+  EXPECT_EQ(report.list.list_written, 1);
+}
+
 TEST_F(ImportOnCard, RenameMovesARomToAnotherSectionAndFavouritesFollow) {
   // B holds GAME1, GAME2, GAME3; G the same three by their 8.3 initial.
   const RomTable table = games_table();
