@@ -38,7 +38,7 @@ _quorbel_cli() {
                     operand=file
                     ;;
                 tidy)
-                    options="--root --preview --all --keep-tags --dat --no-short-initial --json --help"
+                    options="--root --preview --all --keep-tags --dat --short-initial --no-short-initial --json --help"
                     ;;
                 *) return ;;
             esac

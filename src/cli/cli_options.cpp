@@ -161,7 +161,9 @@ class Parser {
       else if (argument == u"--all")
         options.tidy_all = true;
       else if (argument == u"--no-short-initial")
-        options.short_initial = false;
+        options.names_short_initial = false;
+      else if (argument == u"--short-initial")
+        options.names_short_initial = true;
       else if (argument == u"--json")
         options.json = true;
       else if (!take_keep_tags(argument) && !take_dat(argument) && result_.error.empty())
@@ -285,7 +287,7 @@ std::string usage_text() {
          "  or:  quorbel-cli names import FILE [--root DIR] [--preview] [--yes]\n"
          "                           [--short-initial | --no-short-initial] [--json]\n"
          "  or:  quorbel-cli names tidy [--root DIR] [--preview] [--all] [--keep-tags CLASSES] [--dat FILE]\n"
-         "                  [--no-short-initial] [--json]\n"
+         "                  [--short-initial | --no-short-initial] [--json]\n"
          "\n"
          "Builds the launcher's romList.lch from the ROM images (*.rom) in FOLDER and\n"
          "points VRAX.FAV at the same ROMs again. FOLDER must lie inside the root;\n"

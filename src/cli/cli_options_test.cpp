@@ -91,7 +91,7 @@ TEST(CommandLine, NamesTidyTakesItsOptions) {
   EXPECT_EQ(o.command, CliCommand::names_tidy);
   EXPECT_EQ(o.root, u"/card");
   EXPECT_TRUE(o.preview && o.tidy_all && o.json);
-  EXPECT_FALSE(o.short_initial);
+  EXPECT_EQ(o.names_short_initial, false);
   EXPECT_EQ(o.keep_tags, KEEP_REGION);
   const CliOptions plain = parse({u"names", u"tidy"}).options;
   EXPECT_FALSE(plain.preview || plain.tidy_all || plain.json);

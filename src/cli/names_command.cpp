@@ -268,7 +268,7 @@ int tidy_names_command(const CliOptions& options, std::FILE* out, std::FILE* err
   NamesTidyOptions tidy;
   tidy.all = options.tidy_all;
   tidy.keep_tags = options.keep_tags;
-  tidy.short_initial = options.short_initial;
+  tidy.short_initial = options.names_short_initial;
   tidy.preview = options.preview;
   DatNames dat_names;
   if (std::string message; !load_dat_files(options, dat_names, message, fs)) {

@@ -38,6 +38,9 @@ int tidy_list_names(std::string_view program_dir, const NamesTidyOptions& option
     return NAMES_NO_LIST;
   }
   report.list.list_entries = static_cast<int>(list.lines.size());
+  // Read before the names change them.
+  const bool short_initial =
+      options.short_initial.value_or(lists_short_initial_lines(list).value_or(true));
   const std::vector<LineFile> files = find_line_files(program_dir, list.entries, fs);
   std::vector<NameToTidy> names(list.entries.count());
   std::vector<std::string> dat_titles(names.size());
@@ -71,7 +74,7 @@ int tidy_list_names(std::string_view program_dir, const NamesTidyOptions& option
   if (report.changed == 0) return BUILD_OK;
   for (std::size_t i = 0; i < names.size(); ++i)
     if (names[i].tidy) set_display_name(list.entries.entries[i], tidied[i]);
-  return publish_root_list(program_dir, list, options.short_initial, options.preview, sink,
+  return publish_root_list(program_dir, list, short_initial, options.preview, sink,
                            report.list, fs);
 }
 

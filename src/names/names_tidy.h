@@ -3,6 +3,7 @@
 // again and written as a names import writes it.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,7 +20,8 @@ class DatNames;
 struct NamesTidyOptions {
   bool all = false;           // typed names too
   unsigned keep_tags = 0;     // KEEP_*
-  bool short_initial = true;  // each ROM under its 8.3 initial too, as a build run
+  // Each ROM under its 8.3 initial too; by default as the list has it.
+  std::optional<bool> short_initial;
   bool preview = false;
   // Where a DAT knows a line's file by its content, the DAT's title is
   // tidied instead of the file name. May be null.

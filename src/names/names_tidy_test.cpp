@@ -50,8 +50,8 @@ class TidyOnCard : public ::testing::Test {
   void add(std::u16string_view relative, std::string_view short_name) {
     fs.add_file(u"/card/" + std::u16string(relative), "AB", short_name);
   }
-  static std::string list_of(const RomTable& table) {
-    std::vector<ListItem> items = build_list_items(table, 1);
+  static std::string list_of(const RomTable& table, int short_initial = 1) {
+    std::vector<ListItem> items = build_list_items(table, short_initial);
     sort_list_items(table, items);
     const ByteBuffer bytes = encode_rom_list(table, items);
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
@@ -171,6 +171,29 @@ TEST_F(TidyOnCard, ANameThatChangesSectionKeepsItsFavourites) {
   const std::string rewritten = file(u"VRAX.FAV").value_or("");
   EXPECT_NE(rewritten.find("Knight Lore"), std::string::npos);
   EXPECT_EQ(rewritten.find("My Knight"), std::string::npos);
+}
+
+// "My Knight" is the one name that begins otherwise than its 8.3 name: it has
+// a second line only where the list lays them out.
+TEST_F(TidyOnCard, TheListKeepsItsOwnLayoutUnlessAsked) {
+  const struct {
+    int listed;
+    std::optional<bool> asked;
+    std::size_t lines;
+  } cases[] = {{1, std::nullopt, 7}, {0, std::nullopt, 6}, {0, true, 7}, {1, false, 6}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "listed " << c.listed << ", asked " << c.asked.value_or(-1));
+    put(u"romList.lch", list_of(table, c.listed));
+    NamesTidyOptions options;
+    options.short_initial = c.asked;
+    ASSERT_EQ(run(options), BUILD_OK);
+    const std::string list = file(u"romList.lch").value_or("");
+    RomTable entries;
+    std::vector<ListItem> lines;
+    ASSERT_EQ(read_rom_list(reinterpret_cast<const std::uint8_t*>(list.data()), list.size(), entries, &lines),
+              ROMLIST_OK);
+    EXPECT_EQ(lines.size(), c.lines);
+  }
 }
 
 TEST_F(TidyOnCard, NoListIsSaid) {
