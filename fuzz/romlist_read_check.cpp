@@ -34,6 +34,16 @@ int expected_layout_result(std::span<const std::uint8_t> data) {
 
 using EntryMap = std::map<std::string, std::pair<std::string, int>>;
 
+// No small letter a to z, but where it may be the second byte of a
+// double-byte character (the byte after one of 0x80 or above).
+bool raised_outside_double_bytes(std::string_view path) {
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    if (path[i] >= 'a' && path[i] <= 'z') return false;
+    if (static_cast<unsigned char>(path[i]) >= 0x80) ++i;
+  }
+  return true;
+}
+
 // Path -> (name, size), or a description of the first broken invariant.
 std::string collect_entries(const RomTable& table, EntryMap& out) {
   for (std::size_t i = 0; i < table.count(); ++i) {
@@ -42,7 +52,7 @@ std::string collect_entries(const RomTable& table, EntryMap& out) {
     if (end == nullptr) return "entry " + std::to_string(i) + ": path not terminated";
     std::string path(e.short_path);
     if (path.size() > 31) return "entry " + std::to_string(i) + ": path over 31 bytes";
-    if (std::any_of(path.begin(), path.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+    if (!raised_outside_double_bytes(path))
       return "entry " + std::to_string(i) + ": path not upper case: " + path;
     std::string_view name = display_name_of(e);
     if (name.size() > DISPLAY_NAME_SIZE) return "entry " + std::to_string(i) + ": name too long";

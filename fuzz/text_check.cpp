@@ -105,18 +105,17 @@ std::string check_short_name(std::u16string_view long_name, std::string_view alt
   const void* end = std::memchr(short_name, 0, sizeof short_name);
   if (end == nullptr) return "8.3 name not terminated within 16 bytes";
   std::string name(short_name);
-  if (std::any_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
-    return "8.3 name not upper case: " + name;
   // Names from a file system hold no zero; past one, only safety is checked.
   if (long_name.find(u'\0') != std::u16string_view::npos || alternate.find('\0') != std::string_view::npos)
     return {};
   if (!alternate.empty()) {
-    // The stored bytes as they are, only a to z raised.
-    std::string raised(alternate.substr(0, 15));
-    for (char& c : raised) c = ascii_upper(c);
-    if (name != raised) return "alternate name not taken as it is: " + name;
+    // The stored bytes exactly: the file system's listing already gave them
+    // the case they have on the volume.
+    if (name != alternate.substr(0, 15)) return "alternate name not taken as it is: " + name;
     return {};
   }
+  if (std::any_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+    return "8.3 name not upper case: " + name;
   if (is_ascii(long_name)) {
     std::string expected = is_valid_short_name(upper_ascii(long_name)) ? upper_ascii(long_name) : "";
     if (name != expected) return "derived 8.3 name '" + name + "', expected '" + expected + "'";

@@ -43,6 +43,9 @@ const Regression REGRESSIONS[] = {
     // A rename that moves a ROM into another section, with the 8.3 initial.
     {"names_import_rename", check_names_import,
      "\x03path,size_kib,name\r\nROMS\\GAME1.ROM,16,Zebra\r\nroms\\elite.rom,64,\xC3\x89lite II\r\n"},
+    // A stored 8.3 name whose second byte is a small letter is taken as it is.
+    {"text_alternate_name_as_stored", check_text,
+     std::string_view("\x09\xc9\0l\0i\0t\0e\0t\0e\0.\0r\0o\0*\xde", 23)},
     // No old list, yet its spelling asked for: the new list takes the default name.
     {"merge_capitals_without_a_list", check_merge_and_write, "\x52"},
 };
