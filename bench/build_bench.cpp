@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "formats/romlist_format.h"
-#include "generate/favourites.h"
-#include "generate/list_order.h"
+#include "build/favourites.h"
+#include "build/list_order.h"
 
 namespace quorbel {
 namespace {

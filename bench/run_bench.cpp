@@ -20,10 +20,10 @@
 
 #include "common/text_encoding.h"
 #include "formats/romlist_format.h"
-#include "generate/build_run.h"
-#include "generate/favourites.h"
-#include "generate/list_order.h"
-#include "generate/merge_and_write.h"
+#include "build/build_run.h"
+#include "build/favourites.h"
+#include "build/list_order.h"
+#include "build/merge_and_write.h"
 #include "rounds.h"
 #include "scan/rom_scan.h"
 

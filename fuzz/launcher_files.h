@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "formats/rom_table.h"
-#include "generate/list_order.h"
+#include "build/list_order.h"
 
 namespace quorbel::fuzz {
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "checks.h"
-#include "generate/tidy_names.h"
+#include "build/tidy_names.h"
 #include "scan/display_name.h"
 
 namespace quorbel::fuzz {

@@ -5,7 +5,7 @@
 
 #include "common/program_version.h"
 #include "common/text_encoding.h"
-#include "generate/tidy_names.h"
+#include "build/tidy_names.h"
 
 namespace quorbel {
 

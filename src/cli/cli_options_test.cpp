@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "generate/tidy_names.h"
+#include "build/tidy_names.h"
 
 namespace quorbel {
 namespace {

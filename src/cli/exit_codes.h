@@ -2,7 +2,7 @@
 #pragma once
 
 #include "common/alloc.h"
-#include "generate/build_request.h"
+#include "build/build_request.h"
 #include "platform/console.h"
 
 namespace quorbel {

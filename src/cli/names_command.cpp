@@ -10,7 +10,7 @@
 #include "cli/logged_line.h"
 #include "cli/run_command.h"
 #include "common/text_encoding.h"
-#include "generate/program_files.h"
+#include "build/program_files.h"
 #include "names/line_files.h"
 #include "names/names_export.h"
 #include "names/names_import.h"

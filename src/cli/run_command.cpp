@@ -15,8 +15,8 @@
 #include "formats/romlist_format.h"
 #include "frontend/closing_lines.h"
 #include "frontend/run_request.h"
-#include "generate/build_run.h"
-#include "generate/program_files.h"
+#include "build/build_run.h"
+#include "build/program_files.h"
 #include "platform/path.h"
 #include "scan/dir_listing.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "cli/logged_line.h"
-#include "generate/build_request.h"
+#include "build/build_request.h"
 
 namespace quorbel {
 

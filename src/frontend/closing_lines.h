@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "frontend/ui_strings.h"
-#include "generate/build_request.h"
+#include "build/build_request.h"
 
 namespace quorbel {
 

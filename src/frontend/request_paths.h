@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "generate/build_request.h"
+#include "build/build_request.h"
 
 namespace quorbel {
 

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "generate/build_request.h"
+#include "build/build_request.h"
 #include "platform/file_system.h"
 
 namespace quorbel {

@@ -6,7 +6,7 @@
 
 #include "common/bounded_format.h"
 #include "common/text_encoding.h"
-#include "generate/list_order.h"
+#include "build/list_order.h"
 #include "names/csv.h"
 #include "names/names_export.h"
 #include "names/root_list.h"

@@ -11,7 +11,7 @@
 
 #include "common/log.h"
 #include "formats/rom_table.h"
-#include "generate/build_request.h"
+#include "build/build_request.h"
 #include "platform/file_system.h"
 
 namespace quorbel {

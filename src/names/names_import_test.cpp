@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "formats/romlist_format.h"
-#include "generate/list_order.h"
+#include "build/list_order.h"
 #include "names/names_export.h"
 #include "support/memory_file_system.h"
 #include "support/run_test_files.h"

@@ -4,7 +4,7 @@
 
 #include "common/text_encoding.h"
 #include "dat/dat_image_namer.h"
-#include "generate/tidy_names.h"
+#include "build/tidy_names.h"
 #include "names/line_files.h"
 #include "names/root_list.h"
 #include "scan/display_name.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/log.h"
-#include "generate/build_request.h"
+#include "build/build_request.h"
 #include "names/names_import.h"
 #include "platform/file_system.h"
 

@@ -11,8 +11,8 @@
 
 #include "dat/dat_names.h"
 #include "formats/romlist_format.h"
-#include "generate/list_order.h"
-#include "generate/tidy_names.h"
+#include "build/list_order.h"
+#include "build/tidy_names.h"
 #include "names/line_files.h"
 #include "names/names_export.h"
 #include "support/memory_file_system.h"

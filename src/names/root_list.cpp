@@ -1,8 +1,8 @@
 #include "names/root_list.h"
 
 #include "formats/romlist_format.h"
-#include "generate/list_order.h"
-#include "generate/merge_and_write.h"
+#include "build/list_order.h"
+#include "build/merge_and_write.h"
 #include "names/list_scan_order.h"
 
 namespace quorbel {

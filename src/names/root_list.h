@@ -11,8 +11,8 @@
 #include "common/log.h"
 #include "formats/list_item.h"
 #include "formats/rom_table.h"
-#include "generate/build_request.h"
-#include "generate/program_files.h"
+#include "build/build_request.h"
+#include "build/program_files.h"
 #include "platform/file_system.h"
 
 namespace quorbel {

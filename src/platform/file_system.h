@@ -12,12 +12,9 @@
 #include <vector>
 
 #include "common/alloc.h"
+#include "common/status.h"
 
 namespace quorbel {
-
-// Why an operation of the OS failed, in the system's own code: errno on POSIX,
-// GetLastError on Windows; 0 when the system gave none.
-using OsError = int;
 
 // One entry of a folder as the file system gives it.
 struct FoundEntry {

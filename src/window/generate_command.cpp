@@ -10,7 +10,7 @@
 #include "common/visible_text.h"
 #include "frontend/closing_lines.h"
 #include "frontend/run_request.h"
-#include "generate/build_run.h"
+#include "build/build_run.h"
 #include "window/front_end.h"
 #include "window/window_text.h"
 

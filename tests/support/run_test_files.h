@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "generate/build_request.h"
+#include "build/build_request.h"
 #include "platform/file_system.h"
 #include "support/collected_log.h"
 #include "support/launcher_files.h"

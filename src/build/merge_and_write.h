@@ -6,9 +6,9 @@
 
 #include "common/log.h"
 #include "formats/rom_table.h"
-#include "generate/build_request.h"
-#include "generate/program_files.h"
-#include "generate/section_limits.h"
+#include "build/build_request.h"
+#include "build/program_files.h"
+#include "build/section_limits.h"
 #include "platform/file_system.h"
 #include "scan/scan_coverage.h"
 

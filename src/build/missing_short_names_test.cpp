@@ -1,12 +1,12 @@
 // Why images have no 8.3 name, said once from what the folder lies on; and
 // the guard of the old list's lines beside them.
-#include "generate/missing_short_names.h"
+#include "build/missing_short_names.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
-#include "generate/build_run.h"
+#include "build/build_run.h"
 #include "support/collected_log.h"
 #include "support/launcher_files.h"
 #include "support/memory_file_system.h"

@@ -6,7 +6,7 @@
 
 #include "common/log.h"
 #include "formats/rom_table.h"
-#include "generate/list_order.h"
+#include "build/list_order.h"
 
 namespace quorbel {
 

@@ -1,4 +1,4 @@
-#include "generate/build_run.h"
+#include "build/build_run.h"
 
 #include <cstring>
 #include <optional>
@@ -9,9 +9,9 @@
 #include "common/text_encoding.h"
 #include "dat/dat_image_namer.h"
 #include "formats/romlist_format.h"
-#include "generate/merge_and_write.h"
-#include "generate/missing_short_names.h"
-#include "generate/program_files.h"
+#include "build/merge_and_write.h"
+#include "build/missing_short_names.h"
+#include "build/program_files.h"
 #include "scan/dir_listing.h"
 #include "scan/rom_scan.h"
 

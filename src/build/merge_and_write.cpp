@@ -1,4 +1,4 @@
-#include "generate/merge_and_write.h"
+#include "build/merge_and_write.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -12,9 +12,9 @@
 #include "common/little_endian.h"
 #include "common/text_encoding.h"
 #include "formats/romlist_format.h"
-#include "generate/favourites.h"
-#include "generate/list_order.h"
-#include "generate/tidy_names.h"
+#include "build/favourites.h"
+#include "build/list_order.h"
+#include "build/tidy_names.h"
 #include "platform/whole_file.h"
 
 namespace quorbel {

@@ -1,4 +1,4 @@
-#include "generate/tidy_names.h"
+#include "build/tidy_names.h"
 
 #include <gtest/gtest.h>
 

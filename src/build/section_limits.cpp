@@ -1,4 +1,4 @@
-#include "generate/section_limits.h"
+#include "build/section_limits.h"
 
 #include <cstdint>
 

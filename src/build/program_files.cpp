@@ -1,4 +1,4 @@
-#include "generate/program_files.h"
+#include "build/program_files.h"
 
 #include "common/bounded_format.h"
 #include "common/text_encoding.h"

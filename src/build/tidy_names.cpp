@@ -1,4 +1,4 @@
-#include "generate/tidy_names.h"
+#include "build/tidy_names.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 #include <unordered_set>
 
 #include "common/text_encoding.h"
-#include "generate/list_order.h"
+#include "build/list_order.h"
 #include "scan/display_name.h"
 
 namespace quorbel {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "common/log.h"
-#include "generate/build_request.h"
+#include "build/build_request.h"
 #include "platform/file_system.h"
 #include "scan/rom_scan.h"
 

@@ -1,4 +1,4 @@
-#include "generate/list_order.h"
+#include "build/list_order.h"
 
 #include <algorithm>
 #include <array>

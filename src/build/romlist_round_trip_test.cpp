@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "formats/romlist_format.h"
-#include "generate/list_order.h"
+#include "build/list_order.h"
 #include "support/test_roms.h"
 
 namespace quorbel {

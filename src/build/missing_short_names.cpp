@@ -1,4 +1,4 @@
-#include "generate/missing_short_names.h"
+#include "build/missing_short_names.h"
 
 #include <string>
 

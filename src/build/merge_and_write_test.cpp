@@ -1,4 +1,4 @@
-#include "generate/merge_and_write.h"
+#include "build/merge_and_write.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "generate/favourites.h"
+#include "build/favourites.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,0 +1,81 @@
+// What an operation that can fail gives back: done, or what went wrong, the
+// system's reason and the file it concerns. The one way failures travel, from
+// the OS layer up to where a front end makes its message and exit code.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace quorbel {
+
+// Why an operation of the OS failed, in the system's own code: errno on POSIX,
+// GetLastError on Windows; 0 when the system gave none.
+using OsError = int;
+
+// What went wrong, in words that every layer shares. Whoever makes a message
+// switches over all of them (no default), so a new one is met everywhere.
+enum class Fault {
+  none,
+  not_found,    // nothing at the path, or not of the kind asked for
+  unreadable,   // there, but it could not be opened or read
+  damaged,      // read, but its bytes are not what they must be
+  not_written,  // could not be created, written, copied or replaced
+  too_many,     // more than the launcher can take
+  too_long,     // a path or text that does not fit where it must go
+  outside,      // not inside the folder it must lie in
+  busy,         // another program holds it
+  refused,      // a question was answered no, or a guard kept what is there
+  bad_input,    // a file given to read is not of the form it must have
+  cancelled,    // the user asked to stop
+};
+
+class [[nodiscard]] Status {
+ public:
+  Status() = default;  // done
+  explicit Status(Fault fault, std::string path = {}, OsError os_error = 0, std::string detail = {})
+      : fault_(fault), os_error_(os_error), path_(std::move(path)), detail_(std::move(detail)) {}
+
+  bool ok() const { return fault_ == Fault::none; }
+  explicit operator bool() const { return ok(); }
+  Fault fault() const { return fault_; }
+  // The system's reason, 0 when it gave none (or the fault is none of its).
+  OsError os_error() const { return os_error_; }
+  // The file or folder it concerns, UTF-8; empty when none.
+  const std::string& path() const { return path_; }
+  // Our own words for what was wrong, UTF-8 ("cut short"); empty when the
+  // fault and the system's reason say it all.
+  const std::string& detail() const { return detail_; }
+
+  friend bool operator==(const Status&, const Status&) = default;
+
+ private:
+  Fault fault_ = Fault::none;
+  OsError os_error_ = 0;
+  std::string path_;
+  std::string detail_;
+};
+
+// A value, or the status that says why there is none.
+template <typename T>
+class [[nodiscard]] Result {
+ public:
+  Result(T value) : value_(std::move(value)) {}  // NOLINT: a value converts
+  Result(Status status) : status_(std::move(status)) {}  // NOLINT: so does a failure
+
+  bool ok() const { return value_.has_value(); }
+  explicit operator bool() const { return ok(); }
+  const Status& status() const { return status_; }
+  T& value() { return *value_; }
+  const T& value() const { return *value_; }
+  T& operator*() { return *value_; }
+  const T& operator*() const { return *value_; }
+  T* operator->() { return &*value_; }
+  const T* operator->() const { return &*value_; }
+
+ private:
+  std::optional<T> value_;
+  Status status_;
+};
+
+}  // namespace quorbel
