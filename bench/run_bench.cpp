@@ -118,6 +118,7 @@ RomTable scan_tree(const BuildRequest& request, const std::u16string& roms) {
   ScanContext context;  // no log sink: the lines are dropped
   context.options = scan_options(request);
   context.table = &table;
+  context.fs = &os_file_system();
   scan_folder(context, roms, "ROMS", "ROMS", 0);
   return table;
 }

@@ -17,7 +17,7 @@ ScanOptions scan_options(const BuildRequest& request);
 // only from inside the call; progress may be null, else the scan keeps it up
 // to date for the cancel check to show.
 int build_rom_list(const BuildRequest& request, BuildReport& report, const LogSink& log,
-                   const CancelCheck& cancel_check, FileSystem& fs = os_file_system(),
+                   const CancelCheck& cancel_check, FileSystem& fs,
                    ScanProgress* progress = nullptr);
 
 }  // namespace quorbel

@@ -71,7 +71,7 @@ std::vector<std::string> names_in(const stdfs::path& folder) {
 class RealFolderRun : public ::testing::Test {
  protected:
   int run(const BuildRequest& request) {
-    return build_rom_list(request, report, log.sink(), nullptr);
+    return build_rom_list(request, report, log.sink(), nullptr, os_file_system());
   }
   BuildRequest request(std::string_view subpath = "ROMS") const {
     return request_for(utf8(dir.path()), subpath);
@@ -174,7 +174,8 @@ TEST_F(SecondRun, PreviewWritesNothingYetReportsWhatAWriteWould) {
 
 TEST_F(SecondRun, CancelAtOnceNeitherReadsNorWritesTheOldFiles) {
   const auto before = snapshot(dir.path());
-  const int result = build_rom_list(request(), report, log.sink(), [] { return true; });
+  const int result =
+      build_rom_list(request(), report, log.sink(), [] { return true; }, os_file_system());
   EXPECT_EQ(result, BUILD_CANCELLED);
   EXPECT_EQ(log.lines, std::vector<std::string>{"cancelled"});
   EXPECT_EQ(fields(report), ALL_ZERO);
@@ -276,7 +277,7 @@ TEST_F(RealFolderRun, FolderNamesOutsideWindows1252ResolveToTheirOwnFolder) {
   dir.write("ROMS/" + demo + "/demo.rom", IMAGE);
   dir.write("ROMS/" + games + "/igra.rom", IMAGE);
   DirListing listing;
-  ASSERT_TRUE(list_folder(dir.wide("ROMS"), listing));
+  ASSERT_TRUE(list_folder(dir.wide("ROMS"), listing, os_file_system()));
 
   const struct {
     std::string folder;

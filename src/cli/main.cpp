@@ -13,12 +13,13 @@
 #include "cli/run_report_json.h"
 #include "cli/show_command.h"
 #include "platform/console.h"
+#include "platform/file_system.h"
 
 namespace quorbel {
 
 namespace {
 
-int run_command(const CliOptions& options) {
+int run_command(const CliOptions& options, FileSystem& fs) {
   switch (options.command) {
     case CliCommand::help:
       write_text(stdout, usage_text());
@@ -28,15 +29,15 @@ int run_command(const CliOptions& options) {
       return EXIT_DONE;
     case CliCommand::show:
       return show_launcher_file(options.show_file, {options.json, options.show_all}, stdout,
-                                stderr);
+                                stderr, fs);
     case CliCommand::names_export:
       // The CSV's CR LF stay as they are.
       set_binary_output(stdout);
-      return export_names_command(options, stdout, stderr);
+      return export_names_command(options, stdout, stderr, fs);
     case CliCommand::names_import:
-      return import_names_command(options, stdout, stderr);
+      return import_names_command(options, stdout, stderr, fs);
     case CliCommand::names_tidy:
-      return tidy_names_command(options, stdout, stderr);
+      return tidy_names_command(options, stdout, stderr, fs);
     case CliCommand::run:
       break;
   }
@@ -48,7 +49,7 @@ int run_command(const CliOptions& options) {
   console.err_is_terminal = stderr_is_terminal();
   console.err_columns = console.err_is_terminal ? stderr_columns() : 0;
   console.interrupted = interrupt_requested;
-  return run_list_build(options, language, console);
+  return run_list_build(options, language, console, fs);
 }
 
 // A command's exit code once its output is known to have reached standard
@@ -68,9 +69,9 @@ int with_output_checked(int exit_code) {
   return exit_code == EXIT_DONE ? EXIT_OUTPUT_FAILED : exit_code;
 }
 
-// The program with every argument in UTF-16, the program name first; its
-// result is the exit code.
-int cli_main(const std::vector<std::u16string>& arguments) {
+// The program with every argument in UTF-16, the program name first, on that
+// file system; its result is the exit code.
+int cli_main(const std::vector<std::u16string>& arguments, FileSystem& fs) {
   const ParsedCommandLine parsed = parse_command_line(arguments);
   // Made now: once memory is gone nothing more can be made.
   static const std::string run_json_on_exhaustion =
@@ -94,7 +95,7 @@ int cli_main(const std::vector<std::u16string>& arguments) {
     }
     return with_output_checked(EXIT_USAGE);
   }
-  return with_output_checked(run_command(parsed.options));
+  return with_output_checked(run_command(parsed.options, fs));
 }
 
 }  // namespace
@@ -103,5 +104,5 @@ int cli_main(const std::vector<std::u16string>& arguments) {
 
 int main(int argc, char** argv) {
   const quorbel::ConsoleSession console;
-  return quorbel::cli_main(quorbel::console_arguments(argc, argv));
+  return quorbel::cli_main(quorbel::console_arguments(argc, argv), quorbel::os_file_system());
 }

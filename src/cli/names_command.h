@@ -11,10 +11,10 @@ namespace quorbel {
 
 // The exit code of each command.
 int export_names_command(const CliOptions& options, std::FILE* out, std::FILE* err,
-                         FileSystem& fs = os_file_system());
+                         FileSystem& fs);
 int import_names_command(const CliOptions& options, std::FILE* out, std::FILE* err,
-                         FileSystem& fs = os_file_system());
+                         FileSystem& fs);
 int tidy_names_command(const CliOptions& options, std::FILE* out, std::FILE* err,
-                       FileSystem& fs = os_file_system());
+                       FileSystem& fs);
 
 }  // namespace quorbel

@@ -27,7 +27,7 @@ std::u16string program_dir_of(const CliOptions& options);
 // --json the one object goes to console.out whatever the outcome. Whether
 // console.out took every byte is the caller's to check.
 int run_list_build(const CliOptions& options, Language language, const RunConsole& console,
-                   FileSystem& fs = os_file_system());
+                   FileSystem& fs);
 
 // Reads every --dat file of the options, in their order. False with the
 // message of the first that cannot be used (exit code 12).

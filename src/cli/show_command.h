@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_system.h"
+
 namespace quorbel {
 
 struct FileDescription {
@@ -27,6 +29,6 @@ FileDescription describe_launcher_file(std::span<const std::uint8_t> data, std::
 // and, with JSON, as an object to out. Whether out took every byte is the
 // caller's to check.
 int show_launcher_file(const std::u16string& path, ShowStyle style, std::FILE* out,
-                       std::FILE* err);
+                       std::FILE* err, FileSystem& fs);
 
 }  // namespace quorbel

@@ -50,7 +50,7 @@ TEST(DatImageNamer, NamesTheNewImagesThatADatKnowsAndReadsEachOnce) {
   DatNames names;
   names.add({rom("Known Game", known), rom("Kept Game", kept), rom("No Signature", unsigned_known)});
   DatImageNamer namer(names, {"KEPT.ROM"});
-  ScanRun scan;
+  ScanRun scan(os_file_system());
   scan.context.options.check_signature = true;
   scan.context.namer = &namer;
   scan.run(dir.wide());
@@ -80,7 +80,7 @@ TEST(DatImageNamer, TheSha1OfARomThatGivesOneMustMatchToo) {
   DatNames names;
   names.add({with_sha1, right});
   DatImageNamer namer(names, {});
-  ScanRun scan;
+  ScanRun scan(os_file_system());
   scan.context.namer = &namer;
   scan.run(dir.wide());
   ASSERT_NE(scan.find("X.ROM"), nullptr);

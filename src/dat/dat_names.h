@@ -41,6 +41,6 @@ std::string dat_display_name(const DatRom& rom);
 // it cannot be used: "cannot use DAT file NAME: line N: REASON", NAME being
 // the path as given (UTF-8).
 bool add_dat_file(DatNames& names, std::u16string_view path, std::string& message,
-                  FileSystem& fs = os_file_system());
+                  FileSystem& fs);
 
 }  // namespace quorbel

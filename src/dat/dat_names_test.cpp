@@ -78,15 +78,15 @@ TEST(DatNames, ADatFileThatCannotBeUsedIsNamedWithItsLineAndAddsNothing) {
   dir.make_folder("folder.dat");
   DatNames names;
   std::string message;
-  ASSERT_TRUE(add_dat_file(names, dir.wide("good.dat"), message)) << message;
+  ASSERT_TRUE(add_dat_file(names, dir.wide("good.dat"), message, os_file_system())) << message;
   EXPECT_TRUE(names.has_size(4));
 
   const std::string prefix = "cannot use DAT file " + (dir.path() / "").string();
-  EXPECT_FALSE(add_dat_file(names, dir.wide("broken.xml"), message));
+  EXPECT_FALSE(add_dat_file(names, dir.wide("broken.xml"), message, os_file_system()));
   EXPECT_EQ(message, prefix + "broken.xml: line 3: rom crc \"zz\" is not a hexadecimal CRC32");
-  EXPECT_FALSE(add_dat_file(names, dir.wide("missing.dat"), message));
+  EXPECT_FALSE(add_dat_file(names, dir.wide("missing.dat"), message, os_file_system()));
   EXPECT_EQ(message.rfind(prefix + "missing.dat: cannot read the file", 0), 0u) << message;
-  EXPECT_FALSE(add_dat_file(names, dir.wide("folder.dat"), message));
+  EXPECT_FALSE(add_dat_file(names, dir.wide("folder.dat"), message, os_file_system()));
   EXPECT_EQ(message.rfind(prefix + "folder.dat: ", 0), 0u) << message;
   EXPECT_FALSE(names.has_size(1));
 }

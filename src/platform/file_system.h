@@ -206,7 +206,9 @@ class FileSystem {
                                                           int wait_ms) = 0;
 };
 
-// The real file system of this platform.
+// The real file system of this platform. The programs pick it at their entry
+// (tests and benchmarks where they want the real thing); the code below them
+// is handed the file system it works on.
 FileSystem& os_file_system();
 
 // Path conventions of this platform.

@@ -15,7 +15,7 @@ namespace quorbel {
 // The file's bytes, or why they cannot be had: the file cannot be opened
 // (the system's reason), or it is no plain file, too big, or cannot be read
 // whole (Fault::unreadable, with the system's reason where it gave one).
-Result<ByteBuffer> read_whole_file(std::u16string_view path, FileSystem& fs = os_file_system());
+Result<ByteBuffer> read_whole_file(std::u16string_view path, FileSystem& fs);
 
 // Size of the buffers in which the ".tmp" and ".bak" names are formed.
 inline constexpr std::size_t SAFE_WRITE_PATH_BUFFER = 1100;
@@ -34,6 +34,6 @@ inline constexpr std::string_view BACKUP_NOT_MADE = "backup not made";
 // the ".bak", the ".tmp" or the target) and the system's reason. A target
 // whose backup cannot be made is not replaced: BACKUP_NOT_MADE.
 Status write_file_safely(const char* path, const std::uint8_t* data, std::size_t size,
-                         FileSystem& fs = os_file_system());
+                         FileSystem& fs);
 
 }  // namespace quorbel

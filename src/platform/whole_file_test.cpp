@@ -229,14 +229,14 @@ TEST_F(RealFiles, ReadGivesTheExactBytes) {
   std::string bytes;
   for (int i = 0; i < 3000; ++i) bytes.push_back(static_cast<char>(i * 7));
   dir_.write("romList.lch", bytes);
-  Result<ByteBuffer> read = read_whole_file(wide("romList.lch"));
+  Result<ByteBuffer> read = read_whole_file(wide("romList.lch"), os_file_system());
   ASSERT_TRUE(read);
   EXPECT_EQ(text_of(*read), bytes);
 }
 
 TEST_F(RealFiles, ReadOfAnEmptyFileGivesAnEmptyBlock) {
   dir_.write("VRAX.FAV", "");
-  Result<ByteBuffer> read = read_whole_file(wide("VRAX.FAV"));
+  Result<ByteBuffer> read = read_whole_file(wide("VRAX.FAV"), os_file_system());
   ASSERT_TRUE(read);
   EXPECT_NE(read->data(), nullptr);
   EXPECT_EQ(read->size(), 0u);
@@ -244,8 +244,8 @@ TEST_F(RealFiles, ReadOfAnEmptyFileGivesAnEmptyBlock) {
 
 TEST_F(RealFiles, ReadOfAMissingFileOrAFolderGivesNull) {
   dir_.make_folder("ROMS");
-  EXPECT_FALSE(read_whole_file(wide("missing.lch")));
-  EXPECT_FALSE(read_whole_file(wide("ROMS")));
+  EXPECT_FALSE(read_whole_file(wide("missing.lch"), os_file_system()));
+  EXPECT_FALSE(read_whole_file(wide("ROMS"), os_file_system()));
 }
 
 TEST_F(RealFiles, ReplacesTheTargetAndKeepsTheOldAsBackup) {
@@ -288,7 +288,7 @@ TEST_F(RealFiles, WritesUnderANameWithCharactersOutsideAscii) {
   dir_.make_folder("Jeux \xC3\xA9t\xC3\xA9");
   const std::string name = "Jeux \xC3\xA9t\xC3\xA9/\xE2\x82\xAC.lch";
   EXPECT_TRUE(write(name, "euro"));
-  EXPECT_EQ(text_of(read_whole_file(wide(name))), "euro");
+  EXPECT_EQ(text_of(read_whole_file(wide(name), os_file_system())), "euro");
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ void make_short_name(std::u16string_view long_name, std::string_view alternate_n
 // As FileSystem::list_folder: when the folder cannot be opened, the listing
 // is unchanged and the status says why; a listing cut short (was_listed)
 // holds the entries read before the error.
-Status list_folder(std::u16string_view folder, DirListing& listing, FileSystem& fs = os_file_system());
+Status list_folder(std::u16string_view folder, DirListing& listing, FileSystem& fs);
 // The same for a folder already open (folder is its full path).
 Status list_folder(FolderHandle& handle, std::u16string_view folder, DirListing& listing);
 // The first entry of the wanted kind that name (UTF-8) names, ASCII case

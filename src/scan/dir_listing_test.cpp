@@ -129,7 +129,7 @@ TEST(ListFolder, AnEmptyFolderGivesAnEmptyListing) {
   TempDir dir;
   dir.make_folder("empty");
   DirListing listing;
-  EXPECT_TRUE(list_folder(dir.wide("empty"), listing));
+  EXPECT_TRUE(list_folder(dir.wide("empty"), listing, os_file_system()));
   EXPECT_EQ(listing.count(), 0u);
   EXPECT_EQ(listing.capacity(), 0u);
 }
@@ -183,7 +183,7 @@ TEST(ListFolder, ListsARealFolder) {
   dir.write("My Game.rom", "ABCDE");
   dir.make_folder("sub");
   DirListing listing;
-  ASSERT_TRUE(list_folder(dir.wide(), listing));
+  ASSERT_TRUE(list_folder(dir.wide(), listing, os_file_system()));
   ASSERT_EQ(listing.count(), 3u);
   std::map<std::string, const DirEntry*> by_name;
   for (const DirEntry& e : listing.entries) by_name[e.long_name] = &e;
@@ -194,7 +194,7 @@ TEST(ListFolder, ListsARealFolder) {
   EXPECT_FALSE(game.is_directory);
   EXPECT_EQ(game.size, 3u);
   char bytes[8] = {};
-  EXPECT_EQ(read_file_range(game.full_path, 0, bytes, 8), 3);
+  EXPECT_EQ(read_file_range(game.full_path, 0, bytes, 8, os_file_system()), 3);
   EXPECT_STREQ(bytes, "ABC");
 
   const DirEntry& sub = *by_name.at("sub");
@@ -210,7 +210,7 @@ TEST(ListFolder, ListsARealFolder) {
     EXPECT_NE(short_name.find('~'), std::string::npos) << short_name;
     EXPECT_EQ(short_name.substr(short_name.size() - 4), ".ROM");
   }
-  EXPECT_EQ(read_file_range(mine.full_path, 0, bytes, 8), 5);
+  EXPECT_EQ(read_file_range(mine.full_path, 0, bytes, 8, os_file_system()), 5);
 }
 
 // An entry as list_folder makes it, from the name the file system gives.

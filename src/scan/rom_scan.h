@@ -60,7 +60,7 @@ struct ScanContext {
   int unnamed_folders = 0;
   bool cancelled = false;
   int entry_counter = 0;  // records taken up while cancel_check is set
-  FileSystem* fs = &os_file_system();
+  FileSystem* fs = nullptr;  // the caller's; set before the scan
   ScanProgress* progress = nullptr;  // may be null
   ContentNamer* namer = nullptr;     // may be null: every image is named by its file name
   int read_whole_count = 0;
@@ -92,6 +92,6 @@ WholeImage read_whole_image(ContentNamer& namer, ReadHandle& file, std::uint64_t
 
 // Bytes read at offset (fewer at the end of the file), or -1.
 int read_file_range(std::u16string_view path, std::int32_t offset, void* buffer, int length,
-                    FileSystem& fs = os_file_system());
+                    FileSystem& fs);
 
 }  // namespace quorbel

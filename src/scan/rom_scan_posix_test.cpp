@@ -27,7 +27,7 @@ using testing::TempDir;
 
 // Both kinds of tree are scanned with the signature test, as a user would.
 struct SignedScan : ScanRun {
-  explicit SignedScan(const TempDir& dir) {
+  explicit SignedScan(const TempDir& dir) : ScanRun(os_file_system()) {
     context.options.check_signature = true;
     limit_records(10000);
     run(dir.wide());
@@ -92,13 +92,13 @@ TEST(RomScanPosix, NamesThatAreNotUtf8StayReachable) {
   EXPECT_EQ(scan.context.rejected_count, 2);
 
   DirListing listing;
-  ASSERT_TRUE(list_folder(dir.wide(), listing));
+  ASSERT_TRUE(list_folder(dir.wide(), listing, os_file_system()));
   // Found by its own bytes, not by the "?" of its Windows-1252 form.
   EXPECT_EQ(find_dir_entry(listing, "gam?.rom", false), std::nullopt);
   const std::optional<std::size_t> index = find_dir_entry(listing, "gam\xFF.rom", false);
   ASSERT_TRUE(index);
   char bytes[4] = {};
-  EXPECT_EQ(read_file_range(listing.entries[*index].full_path, 0, bytes, 4), 2);
+  EXPECT_EQ(read_file_range(listing.entries[*index].full_path, 0, bytes, 4, os_file_system()), 2);
   EXPECT_STREQ(bytes, "AB");
 }
 

@@ -112,7 +112,7 @@ TEST(RomScan, RealTreeFillsTheTableDepthFirstInListingOrder) {
   std::vector<std::string> expected;
   auto walk = [&](auto& self, const std::u16string& folder, const std::string& prefix) -> void {
     DirListing listing;
-    ASSERT_TRUE(list_folder(folder, listing));
+    ASSERT_TRUE(list_folder(folder, listing, os_file_system()));
     for (const DirEntry& e : listing.entries) {
       const std::string path = prefix.empty() ? e.short_name : prefix + "\\" + e.short_name;
       if (e.is_directory)
@@ -594,11 +594,12 @@ TEST(ReadFileRange, ReadsWhatLiesAtTheOffset) {
   } cases[] = {{0, 4, 4, "0123"}, {8, 4, 2, "89"}, {10, 4, 0, ""}, {20, 4, 0, ""}};
   for (const auto& c : cases) {
     char buffer[8] = {};
-    EXPECT_EQ(read_file_range(dir.wide("data.bin"), c.offset, buffer, c.length), c.result);
+    EXPECT_EQ(read_file_range(dir.wide("data.bin"), c.offset, buffer, c.length, os_file_system()),
+              c.result);
     EXPECT_EQ(std::string(buffer), c.bytes);
   }
   char buffer[4];
-  EXPECT_EQ(read_file_range(dir.wide("missing.bin"), 0, buffer, 4), -1);
+  EXPECT_EQ(read_file_range(dir.wide("missing.bin"), 0, buffer, 4, os_file_system()), -1);
 
   MemoryFileSystem fs;
   fs.add_file(u"/card/X.ROM", "AB");

@@ -72,7 +72,7 @@ void on_generate(WindowState& state, HWND owner) {
 
   BuildRequest request;
   switch (make_build_request(text, utf16(state.program_dir), checked_options(state),
-                             os_file_system(), request)) {
+                             *state.fs, request)) {
     case RequestVerdict::folder_not_found:
       warn(state, owner, text_of(state, TEXT_FOLDER_NOT_FOUND));
       return;
@@ -117,7 +117,7 @@ void on_generate(WindowState& state, HWND owner) {
     on_log_line(state, line);
   };
   const int result =
-      build_rom_list(request, report, sink, [&state] { return pump_messages(state); });
+      build_rom_list(request, report, sink, [&state] { return pump_messages(state); }, *state.fs);
   if (result == BUILD_OK) {
     for (const std::u16string& line :
          closing_lines(*state.strings, report, request.opt_preview != 0, favourites_failure)) {

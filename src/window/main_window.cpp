@@ -120,7 +120,7 @@ bool find_program_dir(WindowState& state) {
 std::u16string default_scan_folder(const WindowState& state) {
   const std::u16string program_dir = utf16(state.program_dir);
   const std::optional<std::u16string> roms = path_in_folder(program_dir, u"ROMS");
-  if (roms && os_file_system().path_kind(*roms) == PathKind::directory) return *roms;
+  if (roms && state.fs->path_kind(*roms) == PathKind::directory) return *roms;
   return program_dir;
 }
 
@@ -166,8 +166,10 @@ WindowState* window_state_of(HWND window, UINT message, LPARAM lparam) {
 
 }  // namespace
 
-int run_main(HINSTANCE instance, HINSTANCE, const wchar_t* command_tail, int show_command) {
+int run_main(HINSTANCE instance, HINSTANCE, const wchar_t* command_tail, int show_command,
+             FileSystem& fs) {
   WindowState state;
+  state.fs = &fs;
   HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   state.strings = &strings_for_language(GetUserDefaultUILanguage());
   CoInitialize(nullptr);

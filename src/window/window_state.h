@@ -9,6 +9,7 @@
 
 #include "common/log.h"
 #include "frontend/ui_strings.h"
+#include "platform/file_system.h"
 #include "window/log_box.h"
 #include "window/program_paths.h"
 
@@ -29,6 +30,7 @@ enum ControlId : int {
 // window, whose procedure passes it on to the commands; only the UI thread
 // touches it.
 struct WindowState {
+  FileSystem* fs = nullptr;  // the program's, from its entry
   const UiStrings* strings = &UI_STRINGS_ENGLISH;
   wchar_t program_dir[UI_PATH_UNITS] = {};
   HWND folder_box = nullptr;
@@ -51,9 +53,10 @@ inline const wchar_t* text_of(const WindowState& state, UiText entry) {
   return wide((*state.strings)[entry]);
 }
 
-// Start-up to the end of the process; the result is the exit code.
+// Start-up to the end of the process, on that file system; the result is the
+// exit code.
 int run_main(HINSTANCE instance, HINSTANCE previous_instance, const wchar_t* command_tail,
-             int show_command);
+             int show_command, FileSystem& fs);
 LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
 void on_generate(WindowState& state, HWND owner);

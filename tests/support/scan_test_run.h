@@ -21,7 +21,7 @@ struct ScanRun {
   ScanContext context;
   int cancel_checks_left = 0;
 
-  explicit ScanRun(FileSystem& fs = os_file_system()) {
+  explicit ScanRun(FileSystem& fs) {
     context.options.subfolders = true;
     context.table = &table;
     context.log = log.sink();

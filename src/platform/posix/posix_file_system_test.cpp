@@ -275,14 +275,14 @@ TEST(PosixWrites, WhatIsNoPlainFileIsNeitherReadNorWrittenNorCopied) {
   EXPECT_EQ(fs.path_kind(dir.wide("list.lch")), PathKind::file);
   auto opened = or_null(fs.open_shared_read(dir.wide("list.lch")));
   EXPECT_TRUE(opened == nullptr || !opened->size());
-  EXPECT_FALSE(read_whole_file(dir.wide("list.lch")));
+  EXPECT_FALSE(read_whole_file(dir.wide("list.lch"), os_file_system()));
   EXPECT_FALSE(fs.copy_file(dir.wide("list.lch"), dir.wide("copy.lch")));
   EXPECT_FALSE(fs.copy_file(dir.wide("other.lch"), dir.wide("list.lch")));
   EXPECT_TRUE(fs::is_fifo(pipe));
   if (fs::exists("/dev/zero")) {
     auto device = or_null(fs.open_shared_read(u"/dev/zero"));
     EXPECT_TRUE(device == nullptr || !device->size());
-    EXPECT_FALSE(read_whole_file(u"/dev/zero"));
+    EXPECT_FALSE(read_whole_file(u"/dev/zero", os_file_system()));
   }
 
   EXPECT_TRUE(fs.rename_replace(dir.wide("other.lch"), dir.wide("list.lch")));

@@ -33,7 +33,8 @@ class PosixSafeWrite : public ::testing::Test {
   }
   bool write(std::string_view bytes) {
     return write_file_safely(path("romList.lch").c_str(),
-                             reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())
+                             reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(),
+                             os_file_system())
         .ok();
   }
 
@@ -85,9 +86,10 @@ TEST_F(PosixSafeWrite, NonEmptyFolderAtTheTargetMakesTheRenameFail) {
 TEST_F(PosixSafeWrite, BytesThatAreNotUtf8NameTheSameFile) {
   // A path from the command line may hold any bytes; they reach the disk unchanged.
   const std::string name = "list\xE9\xFF.lch";
-  ASSERT_TRUE(write_file_safely(path(name).c_str(), reinterpret_cast<const std::uint8_t*>("x"), 1));
+  ASSERT_TRUE(write_file_safely(path(name).c_str(), reinterpret_cast<const std::uint8_t*>("x"), 1,
+                                os_file_system()));
   EXPECT_EQ(file(name), "x");
-  EXPECT_EQ(read_whole_file(utf8_to_wide(path(name)))->size(), 1u);
+  EXPECT_EQ(read_whole_file(utf8_to_wide(path(name)), os_file_system())->size(), 1u);
 }
 
 // ---- Exhausted memory ends the process with code 3 and its message.
