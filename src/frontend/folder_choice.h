@@ -19,15 +19,15 @@ struct PathRules {
 
 enum class FolderVerdict {
   ok,
-  not_found,  // nothing there, or a file: entry 13
-  outside,    // not inside the program folder: entry 12
+  not_found,  // nothing there, or a file: TEXT_FOLDER_NOT_FOUND
+  outside,    // not inside the program folder: TEXT_OUTSIDE_PROGRAM_DIR
 };
 
 // Trailing separators are removed from text (a lone one stays), the result
-// must be an existing folder that begins with program_folder followed by the
+// must be an existing folder that begins with program_dir followed by the
 // end or a separator; subpath_out receives the rest without its leading
 // separators (empty for the program folder itself).
-FolderVerdict choose_scan_folder(std::u16string_view text, std::u16string_view program_folder,
+FolderVerdict choose_scan_folder(std::u16string_view text, std::u16string_view program_dir,
                                  const PathRules& rules, FileSystem& fs,
                                  std::u16string& subpath_out);
 
