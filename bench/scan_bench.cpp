@@ -45,9 +45,9 @@ void make_tree(const fs::path& root) {
 long scan(const std::u16string& folder, bool check_signature) {
   quorbel::RomTable table;
   quorbel::ScanContext context;  // no log sink: the lines are dropped
-  context.options = {.subfolders = true, .check_signature = check_signature};
-  context.table = &table;
-  context.fs = &quorbel::os_file_system();
+  context.input.options = {.subfolders = true, .check_signature = check_signature};
+  context.input.table = &table;
+  context.input.fs = &quorbel::os_file_system();
   quorbel::scan_folder(context, folder, "", "", 0);
   return static_cast<long>(table.count());
 }
