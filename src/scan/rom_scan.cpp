@@ -65,12 +65,16 @@ void reject_unreadable(ScanContext& context, const LogSink& log, const char* lon
 // signature test.
 constexpr std::size_t WHOLE_READ_CHUNK = SIGNATURE_SEARCH_BYTES;
 
+// The long name as the file system gave it, in UTF-8: how messages name the
+// entry, whatever Windows-1252 can hold of it.
+std::string long_name_of(const DirEntry& entry) { return wide_to_utf8(entry.wide_name()); }
+
 // The long path names the record in messages only, so it is formed only for them.
 void scan_file(ScanContext& context, const LogSink& log, FolderHandle& folder, const DirEntry& entry,
                const char* short_prefix, const char* long_prefix) {
   if (!has_rom_extension(entry.long_name)) return;
   char long_path[SCAN_PATH_BUFFER];
-  auto named = [&] { return join_relative(long_path, long_prefix, entry.long_name); };
+  auto named = [&] { return join_relative(long_path, long_prefix, long_name_of(entry).c_str()); };
   if (entry.short_name_inexact) {
     ++context.rejected_count;
     log_printf(log, {LogKind::rejected, named(), "8.3 name cannot be read exactly"},
@@ -162,7 +166,7 @@ void scan_subfolder(ScanContext& context, const LogSink& log, FolderHandle& pare
     return;
   }
   char long_path[SCAN_PATH_BUFFER];
-  join_relative(long_path, long_prefix, entry.long_name);
+  join_relative(long_path, long_prefix, long_name_of(entry).c_str());
   if (depth >= MAX_SCAN_DEPTH) {
     left_out();
     ++context.rejected_count;
