@@ -19,16 +19,16 @@ using testing::MemoryFileSystem;
 // long name, in Windows-1252 or not.
 class InexactShortNames : public ::testing::Test {
  protected:
-  InexactShortNames() : root_(make_absolute(u"card")) {
-    fs.add_file(root_ + u"/ROMS/GAME.ROM", "AB");
+  InexactShortNames() : program_dir_(make_absolute(u"card")) {
+    fs.add_file(program_dir_ + u"/ROMS/GAME.ROM", "AB");
     for (const std::u16string name : {u"\u0411\u043e\u0439.rom", u"Caf\u00e9.rom"}) {
-      fs.add_file(root_ + u"/ROMS/" + name, "AB");
-      fs.make_short_name_inexact(root_ + u"/ROMS/" + name);
+      fs.add_file(program_dir_ + u"/ROMS/" + name, "AB");
+      fs.make_short_name_inexact(program_dir_ + u"/ROMS/" + name);
     }
-    fs.add_folder(root_ + u"/ROMS/\u30b2\u30fc\u30e0", "GAME~1");
-    fs.add_file(root_ + u"/ROMS/\u30b2\u30fc\u30e0/IN.ROM", "AB");
-    fs.fail(MemoryFileSystem::Op::list, root_ + u"/ROMS/\u30b2\u30fc\u30e0");
-    options.root = root_;
+    fs.add_folder(program_dir_ + u"/ROMS/\u30b2\u30fc\u30e0", "GAME~1");
+    fs.add_file(program_dir_ + u"/ROMS/\u30b2\u30fc\u30e0/IN.ROM", "AB");
+    fs.fail(MemoryFileSystem::Op::list, program_dir_ + u"/ROMS/\u30b2\u30fc\u30e0");
+    options.program_dir = program_dir_;
   }
 
   int run() { return run_list_build(options, Language::english, {out.file(), err.file()}, fs); }
@@ -39,7 +39,7 @@ class InexactShortNames : public ::testing::Test {
   CapturedStream err;
 
  private:
-  std::u16string root_;
+  std::u16string program_dir_;
 };
 
 TEST_F(InexactShortNames, TheLogAndStandardErrorNameEachFileReadably) {
