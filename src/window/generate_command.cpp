@@ -10,6 +10,7 @@
 #include "common/visible_text.h"
 #include "frontend/closing_lines.h"
 #include "frontend/run_request.h"
+#include "build/build_failure.h"
 #include "build/build_run.h"
 #include "window/front_end.h"
 #include "window/window_text.h"
@@ -24,7 +25,7 @@ void repost_pending_quit(FrontEnd& fe) {
 }
 
 // The six boxes, 102 to 107, in the order of the options, and the box for tidy names.
-RunOptions checked_options(const FrontEnd& fe) {
+BuildOptions checked_options(const FrontEnd& fe) {
   return {is_checked(fe, ID_OPT_SUBFOLDERS),     is_checked(fe, ID_OPT_SUBFOLDERS + 1),
           is_checked(fe, ID_OPT_SUBFOLDERS + 2), is_checked(fe, ID_OPT_SUBFOLDERS + 3),
           is_checked(fe, ID_OPT_SUBFOLDERS + 4), is_checked(fe, ID_OPT_PREVIEW),
@@ -69,21 +70,31 @@ void on_generate(FrontEnd& fe, HWND owner) {
     return;
   }
 
-  BuildRequest request;
-  switch (make_build_request(text, utf16(fe.program_folder), checked_options(fe),
-                             os_file_system(), request)) {
-    case RequestVerdict::folder_not_found:
-      warn(fe, owner, text_of(fe, TEXT_FOLDER_NOT_FOUND));
-      return;
-    case RequestVerdict::outside:
+  Result<BuildRequest> made = make_build_request(text, utf16(fe.program_folder),
+                                                 checked_options(fe), os_file_system());
+  switch (made.status().fault()) {
+    case Fault::none:
+      break;
+    case Fault::outside:
       warn(fe, owner, text_of(fe, TEXT_OUTSIDE_PROGRAM_FOLDER));
       return;
-    case RequestVerdict::path_too_long:
+    case Fault::too_long:
       warn(fe, owner, wide(extra_text(*fe.strings, EXTRA_PATH_TOO_LONG)));
       return;
-    case RequestVerdict::ok:
-      break;
+    case Fault::not_found:
+    // Not given by make_build_request: the folder cannot be used.
+    case Fault::cancelled:
+    case Fault::bad_input:
+    case Fault::refused:
+    case Fault::busy:
+    case Fault::too_many:
+    case Fault::not_written:
+    case Fault::damaged:
+    case Fault::unreadable:
+      warn(fe, owner, text_of(fe, TEXT_FOLDER_NOT_FOUND));
+      return;
   }
+  BuildRequest& request = *made;
 
   // "/go" runs as it always has: nobody is there to answer (the log says
   // what it replaced).
@@ -106,33 +117,50 @@ void on_generate(FrontEnd& fe, HWND owner) {
   SetCursor(LoadCursorW(nullptr, IDC_WAIT));
 
   BuildReport report;
-  std::u16string favourites_failure;  // with the list written, only they can fail
-  const auto sink = [&fe, &favourites_failure](const LogLine& line) {
+  const auto sink = [&fe](const LogLine& line) {
     // The window says in its own language that it kept the old list.
     if (line.kind == LogKind::nothing_written) return;
-    if (line.kind == LogKind::cannot_write)
-      favourites_failure = cp1252_to_wide(line.text) + u": " + cp1252_to_wide(line.reason);
     on_log_line(fe, line);
   };
-  const int result =
+  const Status result =
       build_rom_list(request, report, sink, [&fe] { return pump_messages(fe); });
-  if (result == BUILD_OK) {
-    for (const std::u16string& line :
-         closing_lines(*fe.strings, report, request.opt_preview != 0, favourites_failure)) {
-      append_log_line(fe, wide(line.c_str()));
+  // Keeping the old list at the user's word is no failure.
+  bool done = false;
+  switch (result.fault()) {
+    case Fault::none: {
+      // With the list written, only the favourites can fail.
+      const std::u16string favourites_failure =
+          utf8_to_wide(failure_text(report.favourites_status));
+      for (const std::u16string& line :
+           closing_lines(*fe.strings, report, request.opt_preview, favourites_failure))
+        append_log_line(fe, wide(line.c_str()));
+      done = true;
+      break;
     }
-  } else if (result == BUILD_OLD_LIST_KEPT) {
-    append_log_line(fe, wide(extra_text(*fe.strings, EXTRA_OLD_LIST_KEPT)));
-  } else if (result == BUILD_CARD_BUSY) {
-    append_log_line(fe, wide(extra_text(*fe.strings, EXTRA_CARD_BUSY)));
+    case Fault::refused:
+    case Fault::unreadable:
+      append_log_line(fe, wide(extra_text(*fe.strings, EXTRA_OLD_LIST_KEPT)));
+      done = true;
+      break;
+    case Fault::busy:
+      append_log_line(fe, wide(extra_text(*fe.strings, EXTRA_CARD_BUSY)));
+      break;
+    // The log has said why.
+    case Fault::not_found:
+    case Fault::damaged:
+    case Fault::not_written:
+    case Fault::too_many:
+    case Fault::too_long:
+    case Fault::outside:
+    case Fault::bad_input:
+    case Fault::cancelled:
+      break;
   }
   fe.log.show_all();
 
   SetCursor(LoadCursorW(nullptr, IDC_ARROW));
   EnableWindow(fe.generate_button, TRUE);
   repost_pending_quit(fe);
-  // Keeping the old list at the user's word is no failure.
-  const bool done = result == BUILD_OK || result == BUILD_OLD_LIST_KEPT;
   SetWindowTextW(fe.status_line, text_of(fe, done ? TEXT_READY : TEXT_ERROR));
 }
 
