@@ -261,7 +261,7 @@ Status merge_and_write(const BuildRequest& request, RomTable& table, const LogSi
   // Held from before the old list is read until the last file is replaced.
   std::unique_ptr<FolderLock> lock;
   if (!request.opt_preview) {
-    Result<std::unique_ptr<FolderLock>> locked = lock_program_folder(program_dir, sink, fs);
+    Result<std::unique_ptr<FolderLock>> locked = lock_program_dir(program_dir, sink, fs);
     if (!locked) return locked.status();
     lock = std::move(*locked);
   }

@@ -42,7 +42,7 @@ LauncherFiles read_launcher_files(std::string_view program_dir, FileSystem& fs);
 // One run at a time changes the files of a program folder (UTF-8): the lock
 // (null where the system has no locks), or Fault::busy with the folder,
 // logged, when another run kept it for the whole wait.
-Result<std::unique_ptr<FolderLock>> lock_program_folder(std::string_view program_dir,
+Result<std::unique_ptr<FolderLock>> lock_program_dir(std::string_view program_dir,
                                                         const LogSink& sink, FileSystem& fs);
 
 // Puts back what an interrupted replacement (a power cut, a pulled card) left

@@ -17,7 +17,7 @@
 #include "names/names_export.h"
 #include "names/names_import.h"
 #include "names/names_tidy.h"
-#include "names/root_list.h"
+#include "names/launcher_list.h"
 #include "platform/whole_file.h"
 
 namespace quorbel {
@@ -37,7 +37,7 @@ std::string closing_text(const Status& result, int changed, const BuildReport& l
   return text + LIST_FILE_NAME + " written.\n";
 }
 
-// Why a names command found no list to work on (read_root_list), or could
+// Why a names command found no list to work on (read_launcher_list), or could
 // not write it back; empty when it did not fail.
 std::string list_failure(const Status& status) {
   const std::string& path = status.path();
@@ -187,14 +187,14 @@ void write_import_json(std::FILE* out, int exit_code, const std::string& failure
 
 int export_names_command(const CliOptions& options, std::FILE* out, std::FILE* err,
                          FileSystem& fs) {
-  const std::string root = wide_to_utf8(launcher_root(options));
-  const Result<RootList> read = read_root_list(root, fs);
+  const std::string program_dir = wide_to_utf8(program_dir_of(options));
+  const Result<LauncherList> read = read_launcher_list(program_dir, fs);
   if (!read) {
     write_error(err, list_failure(read.status()));
     return names_exit_code(read.status());
   }
-  const RootList& list = *read;
-  const std::string csv = names_csv(list.entries, find_line_files(root, list.entries, fs));
+  const LauncherList& list = *read;
+  const std::string csv = names_csv(list.entries, find_line_files(program_dir, list.entries, fs));
   if (options.output_file.empty()) {
     write_text(out, csv);
     return EXIT_DONE;
@@ -246,7 +246,7 @@ int import_names_command(const CliOptions& options, std::FILE* out, std::FILE* e
   std::vector<LoggedLine> log;
   NamesImportReport report;
   const Status result = import_names(
-      wide_to_utf8(launcher_root(options)),
+      wide_to_utf8(program_dir_of(options)),
       std::string_view(reinterpret_cast<const char*>(csv.data()), csv.size()), import,
       [&log](const LogLine& line) { log.push_back(logged_line(line)); }, report, fs);
 
@@ -283,7 +283,7 @@ int tidy_names_command(const CliOptions& options, std::FILE* out, std::FILE* err
   std::vector<LoggedLine> log;
   NamesTidyReport report;
   const Status result = tidy_list_names(
-      wide_to_utf8(launcher_root(options)), tidy,
+      wide_to_utf8(program_dir_of(options)), tidy,
       [&log](const LogLine& line) { log.push_back(logged_line(line)); }, report, fs);
   const int exit_code = names_exit_code(result);
   const std::string failure = list_failure(result);

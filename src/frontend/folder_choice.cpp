@@ -30,14 +30,14 @@ bool starts_with_folder(std::u16string_view text, std::u16string_view prefix,
 }  // namespace
 
 Result<std::u16string> choose_scan_folder(std::u16string_view text,
-                                          std::u16string_view program_folder,
+                                          std::u16string_view program_dir,
                                           const PathRules& rules, FileSystem& fs) {
   while (text.size() > 1 && is_separator(text.back(), rules)) text.remove_suffix(1);
 
   if (fs.path_kind(text) != PathKind::directory) return Status(Fault::not_found, wide_to_utf8(text));
 
-  const std::size_t n = program_folder.size();
-  if (!starts_with_folder(text, program_folder, rules) ||
+  const std::size_t n = program_dir.size();
+  if (!starts_with_folder(text, program_dir, rules) ||
       (text.size() > n && !is_separator(text[n], rules)))
     return Status(Fault::outside, wide_to_utf8(text));
 

@@ -19,12 +19,12 @@ struct PathRules {
 };
 
 // Trailing separators are removed from text (a lone one stays), the result
-// must be an existing folder that begins with program_folder followed by the
+// must be an existing folder that begins with program_dir followed by the
 // end or a separator. Gives the rest without its leading separators (empty
 // for the program folder itself), else not_found (nothing there, or a file)
 // or outside (not inside the program folder), with the text as path.
 Result<std::u16string> choose_scan_folder(std::u16string_view text,
-                                          std::u16string_view program_folder,
+                                          std::u16string_view program_dir,
                                           const PathRules& rules, FileSystem& fs);
 
 }  // namespace quorbel

@@ -8,14 +8,14 @@
 namespace quorbel {
 
 Result<BuildRequest> make_build_request(std::u16string_view folder,
-                                        std::u16string_view program_folder,
+                                        std::u16string_view program_dir,
                                         const BuildOptions& options, FileSystem& fs) {
   const Result<std::u16string> subpath =
-      choose_scan_folder(folder, program_folder, PathRules::native(), fs);
+      choose_scan_folder(folder, program_dir, PathRules::native(), fs);
   if (!subpath) return subpath.status();
   BuildRequest request;
   static_cast<BuildOptions&>(request) = options;
-  request.program_dir = wide_to_utf8(program_folder);
+  request.program_dir = wide_to_utf8(program_dir);
   request.scan_subpath = wide_to_utf8(*subpath);
   if (request.program_dir.size() > MAX_PROGRAM_DIR_BYTES)
     return Status(Fault::too_long, request.program_dir);

@@ -15,7 +15,7 @@ namespace quorbel {
 // than its limit (MAX_PROGRAM_DIR_BYTES, MAX_SCAN_SUBPATH_BYTES) would have
 // to be cut, and a cut path names another folder: too_long, with that path.
 Result<BuildRequest> make_build_request(std::u16string_view folder,
-                                        std::u16string_view program_folder,
+                                        std::u16string_view program_dir,
                                         const BuildOptions& options, FileSystem& fs);
 
 }  // namespace quorbel

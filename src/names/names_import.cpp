@@ -9,7 +9,7 @@
 #include "build/list_order.h"
 #include "names/csv.h"
 #include "names/names_export.h"
-#include "names/root_list.h"
+#include "names/launcher_list.h"
 #include "names/spreadsheet_text.h"
 
 namespace quorbel {
@@ -253,9 +253,9 @@ Status import_names(std::string_view program_dir, std::string_view csv,
                     const NamesImportOptions& options, const LogSink& sink,
                     NamesImportReport& report, FileSystem& fs) {
   report = NamesImportReport{};
-  Result<RootList> read = read_root_list(program_dir, fs, options.preview ? nullptr : &sink);
+  Result<LauncherList> read = read_launcher_list(program_dir, fs, options.preview ? nullptr : &sink);
   if (!read) return read.status();
-  RootList& list = *read;
+  LauncherList& list = *read;
   // Read before the names change them.
   const std::optional<bool> listed = lists_short_initial_lines(list);
   apply_names_csv(csv, list.entries, report, options.accept_spreadsheet_changes);
@@ -272,8 +272,8 @@ Status import_names(std::string_view program_dir, std::string_view csv,
                                         : LayoutSource::run_default;
   report.layout_guessed = report.layout == LayoutSource::run_default &&
                           build_list_items(list.entries, 1).size() != list.entries.count();
-  return publish_root_list(program_dir, list, report.short_initial, options.preview, sink,
-                           report.list, fs);
+  return publish_launcher_list(program_dir, list, report.short_initial, options.preview, sink,
+                               report.list, fs);
 }
 
 }  // namespace quorbel

@@ -6,7 +6,7 @@
 #include "dat/dat_image_namer.h"
 #include "build/tidy_names.h"
 #include "names/line_files.h"
-#include "names/root_list.h"
+#include "names/launcher_list.h"
 #include "scan/display_name.h"
 
 namespace quorbel {
@@ -31,9 +31,9 @@ std::string dat_title_as_file_name(const DatNames& names, const LineFile& file, 
 Status tidy_list_names(std::string_view program_dir, const NamesTidyOptions& options,
                        const LogSink& sink, NamesTidyReport& report, FileSystem& fs) {
   report = NamesTidyReport{};
-  Result<RootList> read = read_root_list(program_dir, fs, options.preview ? nullptr : &sink);
+  Result<LauncherList> read = read_launcher_list(program_dir, fs, options.preview ? nullptr : &sink);
   if (!read) return read.status();
-  RootList& list = *read;
+  LauncherList& list = *read;
   report.list.list_entries = static_cast<int>(list.lines.size());
   // Read before the names change them.
   const bool short_initial =
@@ -71,8 +71,8 @@ Status tidy_list_names(std::string_view program_dir, const NamesTidyOptions& opt
   if (report.changed == 0) return {};
   for (std::size_t i = 0; i < names.size(); ++i)
     if (names[i].tidy) set_display_name(list.entries.entries[i], tidied[i]);
-  return publish_root_list(program_dir, list, short_initial, options.preview, sink,
-                           report.list, fs);
+  return publish_launcher_list(program_dir, list, short_initial, options.preview, sink,
+                               report.list, fs);
 }
 
 }  // namespace quorbel

@@ -1,4 +1,4 @@
-#include "names/root_list.h"
+#include "names/launcher_list.h"
 
 #include "formats/romlist_format.h"
 #include "build/list_order.h"
@@ -7,13 +7,13 @@
 
 namespace quorbel {
 
-Result<RootList> read_root_list(std::string_view program_dir, FileSystem& fs,
+Result<LauncherList> read_launcher_list(std::string_view program_dir, FileSystem& fs,
                                 const LogSink* writing_sink) {
   if (program_dir.size() > MAX_PROGRAM_DIR_BYTES)
     return Status(Fault::too_long, std::string(program_dir));
-  RootList list;
+  LauncherList list;
   if (writing_sink != nullptr) {
-    Result<std::unique_ptr<FolderLock>> locked = lock_program_folder(program_dir, *writing_sink, fs);
+    Result<std::unique_ptr<FolderLock>> locked = lock_program_dir(program_dir, *writing_sink, fs);
     if (!locked) return locked.status();
     list.lock = std::move(*locked);
   }
@@ -29,14 +29,14 @@ Result<RootList> read_root_list(std::string_view program_dir, FileSystem& fs,
   return list;
 }
 
-std::optional<bool> lists_short_initial_lines(const RootList& list) {
+std::optional<bool> lists_short_initial_lines(const LauncherList& list) {
   // Only the second line under the 8.3 initial gives an entry two lines.
   if (list.lines.size() > list.entries.count()) return true;
   if (build_list_items(list.entries, 1).size() > list.entries.count()) return false;
   return std::nullopt;
 }
 
-Status publish_root_list(std::string_view program_dir, RootList& list, bool short_initial,
+Status publish_launcher_list(std::string_view program_dir, LauncherList& list, bool short_initial,
                          bool preview, const LogSink& sink, BuildReport& report,
                          FileSystem& fs) {
   BuildRequest request;
