@@ -6,16 +6,16 @@
 #include <string_view>
 
 #include "common/status.h"
+#include "platform/whole_file.h"
 
 namespace quorbel {
 
 // The detail of a folder to scan that is there but has no 8.3 name
 // (Fault::not_found: the launcher cannot reach it).
 inline constexpr std::string_view NO_SHORT_NAME = "no 8.3 name";
-// The details of a write (Fault::not_written): its ".bak" (the status's
-// path) could not be made, so that the file it keeps was not replaced; or
-// its path does not fit the write path's buffer (shown as far as it fits).
-inline constexpr std::string_view BACKUP_NOT_MADE = "backup not made";
+// The detail of a write (Fault::not_written) whose path does not fit the
+// buffers it is formed in (shown as far as it fits); beside it stands
+// write_file_safely's BACKUP_NOT_MADE (the status's path is the ".bak").
 inline constexpr std::string_view PATH_TOO_LONG = "path too long";
 
 // The message (UTF-8) of a status that build_rom_list, merge_and_write or

@@ -56,10 +56,11 @@ Status resolve_scan_folder(const BuildRequest& request, const LogSink& sink, Fil
   for (std::string_view part = next_component(rest); !part.empty(); part = next_component(rest)) {
     const std::string component(part);
     DirListing listing;
-    const int found =
-        list_folder(folder.path, listing, fs) ? find_dir_entry(listing, component.c_str(), true) : -1;
+    const std::optional<std::size_t> found =
+        was_listed(list_folder(folder.path, listing, fs)) ? find_dir_entry(listing, component.c_str(), true)
+                                                          : std::nullopt;
     // The log speaks Windows-1252; the component is UTF-8.
-    const DirEntry* entry = found < 0 ? nullptr : &listing.entries[static_cast<std::size_t>(found)];
+    const DirEntry* entry = found ? &listing.entries[*found] : nullptr;
     if (entry == nullptr || entry->short_name[0] == '\0') {
       const Status missing(Fault::not_found, component, 0,
                            entry == nullptr ? std::string() : std::string(NO_SHORT_NAME));
@@ -81,14 +82,14 @@ Status resolve_scan_folder(const BuildRequest& request, const LogSink& sink, Fil
 // once, with what to do.
 void say_why_short_names_are_unreadable(std::u16string_view program_dir, const LogSink& sink,
                                         FileSystem& fs) {
-  const std::optional<ShortNamesUnreadable> problem = fs.short_names_unreadable(program_dir);
-  if (!problem) return;
-  const std::string volume = utf8_to_cp1252(problem->volume);
-  const std::string reason = utf8_to_cp1252(os_error_text(problem->error));
+  const Status problem = fs.check_short_names(program_dir);
+  if (problem) return;
+  const std::string volume = utf8_to_cp1252(problem.path());
+  const std::string reason = utf8_to_cp1252(os_error_text(problem.os_error()));
   log_printf(sink, {LogKind::volume_unreadable, volume, reason},
              "cannot read the 8.3 names from %s%s%s%s", volume.c_str(), reason.empty() ? "" : ": ",
              reason.c_str(),
-             is_access_denied(problem->error) ? " (run again as root, for example with sudo)" : "");
+             is_access_denied(problem.os_error()) ? " (run again as root, for example with sudo)" : "");
 }
 
 // The 8.3 paths whose names the merge takes from the old list: the scan

@@ -43,7 +43,7 @@ LauncherFiles read_launcher_files(std::string_view program_dir, FileSystem& fs);
 // (null where the system has no locks), or Fault::busy with the folder,
 // logged, when another run kept it for the whole wait.
 Result<std::unique_ptr<FolderLock>> lock_program_dir(std::string_view program_dir,
-                                                        const LogSink& sink, FileSystem& fs);
+                                                     const LogSink& sink, FileSystem& fs);
 
 // Puts back what an interrupted replacement (a power cut, a pulled card) left
 // broken: a launcher file that is missing, empty or damaged beside a complete
