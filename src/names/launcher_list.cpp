@@ -24,7 +24,7 @@ Result<LauncherList> read_launcher_list(std::string_view program_dir, FileSystem
   to_native_separators(path);
   if (!file.found) return Status(Fault::not_found, std::string(program_dir));
   if (!file.bytes) return Status(Fault::unreadable, path, file.read_error);
-  if (read_rom_list(file.bytes.data(), file.bytes.size(), list.entries, &list.lines) != ROMLIST_OK)
+  if (!read_rom_list(file.bytes.data(), file.bytes.size(), list.entries, &list.lines))
     return Status(Fault::damaged, path);
   return list;
 }
