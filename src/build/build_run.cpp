@@ -25,7 +25,8 @@ constexpr std::size_t PREFIX_SIZE = 1100;
 constexpr char SEPARATORS[] = "\\/";
 
 // The folder to scan: its wide full path and its relative paths from the
-// program folder, in 8.3 names and in long names, "\" between components.
+// program folder, in 8.3 names and in long names (UTF-8), "\" between
+// components.
 struct ScanFolder {
   std::u16string path;
   char short_prefix[PREFIX_SIZE] = {};
@@ -59,20 +60,19 @@ Status resolve_scan_folder(const BuildRequest& request, const LogSink& sink, Fil
     const std::optional<std::size_t> found =
         was_listed(list_folder(folder.path, listing, fs)) ? find_dir_entry(listing, component.c_str(), true)
                                                           : std::nullopt;
-    // The log speaks Windows-1252; the component is UTF-8.
     const DirEntry* entry = found ? &listing.entries[*found] : nullptr;
     if (entry == nullptr || entry->short_name[0] == '\0') {
       const Status missing(Fault::not_found, component, 0,
                            entry == nullptr ? std::string() : std::string(NO_SHORT_NAME));
       log_printf(sink,
                  {entry == nullptr ? LogKind::folder_not_found : LogKind::no_short_name,
-                  utf8_to_cp1252(component)},
-                 "%s", utf8_to_cp1252(failure_text(missing)).c_str());
+                  component},
+                 "%s", failure_text(missing).c_str());
       return missing;
     }
     folder.path = entry->full_path;
     append_component(folder.short_prefix, entry->short_name);
-    append_component(folder.long_prefix, entry->long_name);
+    append_component(folder.long_prefix, wide_to_utf8(entry->wide_name()).c_str());
   }
   return {};
 }
@@ -84,8 +84,8 @@ void say_why_short_names_are_unreadable(std::u16string_view program_dir, const L
                                         FileSystem& fs) {
   const Status problem = fs.check_short_names(program_dir);
   if (problem) return;
-  const std::string volume = utf8_to_cp1252(problem.path());
-  const std::string reason = utf8_to_cp1252(os_error_text(problem.os_error()));
+  const std::string& volume = problem.path();
+  const std::string reason = os_error_text(problem.os_error());
   log_printf(sink, {LogKind::volume_unreadable, volume, reason},
              "cannot read the 8.3 names from %s%s%s%s", volume.c_str(), reason.empty() ? "" : ": ",
              reason.c_str(),

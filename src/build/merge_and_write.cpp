@@ -56,7 +56,9 @@ std::vector<RomEntry> merge_old_entries(RomTable& table, const RomTable& old_ent
       continue;
     }
     ++report.removed_count;
-    log_printf(sink, {LogKind::removed, old.short_path}, "removed from list: %s", old.short_path);
+    // The list's bytes, read as Windows-1252 wherever the list is shown.
+    const std::string shown = cp1252_to_utf8(old.short_path);
+    log_printf(sink, {LogKind::removed, shown}, "removed from list: %s", shown.c_str());
   }
   report.unchecked_count = outside + unread;
   if (outside != 0)
@@ -103,8 +105,7 @@ Status may_remove_every_line(const BuildRequest& request, const ProgramFile& lis
       request.confirm_removing_every_line(old_line_count(list)))
     return {};
   const Status refused(Fault::refused, list.name, 0, every_line_reason(list));
-  log_printf(sink, {LogKind::nothing_written, utf8_to_cp1252(list.name)}, "%s",
-             utf8_to_cp1252(failure_text(refused)).c_str());
+  log_printf(sink, {LogKind::nothing_written, list.name}, "%s", failure_text(refused).c_str());
   return refused;
 }
 
@@ -134,9 +135,8 @@ Status may_remove_beside_unnamed(const BuildRequest& request, const ProgramFile&
     return {};
   const Status refused(Fault::refused, list.name, 0,
                        beside_unnamed_reason(list, report, unnamed_images));
-  log_printf(sink, {LogKind::nothing_written, utf8_to_cp1252(list.name),
-                    utf8_to_cp1252(refused.detail())},
-             "%s", utf8_to_cp1252(failure_text(refused)).c_str());
+  log_printf(sink, {LogKind::nothing_written, list.name, refused.detail()}, "%s",
+             failure_text(refused).c_str());
   return refused;
 }
 
@@ -165,9 +165,7 @@ std::optional<NamesProblem> list_problem(const ProgramFile& list, RomTable& old_
 }
 
 void log_ignored_list(const NamesProblem& problem, const LogSink& sink) {
-  const std::string why = utf8_to_cp1252(problem.why());
-  const std::string named = utf8_to_cp1252(problem.file);
-  log_printf(sink, {LogKind::unreadable_list, named, why},
+  log_printf(sink, {LogKind::unreadable_list, problem.file, problem.why()},
              "existing romList.lch ignored (unreadable)");
 }
 
@@ -199,9 +197,8 @@ Status may_lose_names(const BuildRequest& request, const NamesProblem& problem,
   const auto& confirm = request.confirm_losing_unreadable_names;
   if (!confirm || confirm(problem.file, problem.why())) return {};
   const Status kept = problem.status();
-  log_printf(sink, {LogKind::nothing_written, utf8_to_cp1252(problem.file),
-                    utf8_to_cp1252(problem.why())},
-             "%s", utf8_to_cp1252(failure_text(kept)).c_str());
+  log_printf(sink, {LogKind::nothing_written, problem.file, problem.why()}, "%s",
+             failure_text(kept).c_str());
   return kept;
 }
 
@@ -240,15 +237,14 @@ void say_where_a_real_run_stops(const BuildRequest& request, const ProgramFile& 
   else
     return;
   report.real_run_stop = Status(Fault::refused, list.name, 0, reason);
-  const std::string shown = utf8_to_cp1252(reason);
-  log_printf(sink, {LogKind::would_stop, utf8_to_cp1252(list.name), shown},
-             "a real run would stop here: %s", shown.c_str());
+  log_printf(sink, {LogKind::would_stop, list.name, reason}, "a real run would stop here: %s",
+             reason.c_str());
 }
 
 // A run stopped at the user's word, logged.
 Status cancelled(std::string_view what_became_of_the_files, const LogSink& sink) {
   const Status status(Fault::cancelled, {}, 0, std::string(what_became_of_the_files));
-  log_printf(sink, {LogKind::cancelled}, "%s", utf8_to_cp1252(failure_text(status)).c_str());
+  log_printf(sink, {LogKind::cancelled}, "%s", failure_text(status).c_str());
   return status;
 }
 

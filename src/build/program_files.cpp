@@ -85,10 +85,9 @@ void restore_one(std::string_view program_dir, ProgramFile& file, FileCheck whol
   fs.sync_folder(utf8_to_wide(program_dir));
   read_into(file, wide_target, fs);
   file.found = true;
-  const std::string named = utf8_to_cp1252(*target);
-  log_printf(sink, {LogKind::restored, named, "an earlier run was cut off"},
-             "restored from %s (an earlier run was cut off): %s",
-             utf8_to_cp1252(file.name + source).c_str(), named.c_str());
+  log_printf(sink, {LogKind::restored, *target, "an earlier run was cut off"},
+             "restored from %s%s (an earlier run was cut off): %s", file.name.c_str(), source,
+             target->c_str());
 }
 
 }  // namespace
@@ -111,8 +110,7 @@ Result<std::unique_ptr<FolderLock>> lock_program_dir(std::string_view program_di
   std::string folder(program_dir);
   to_native_separators(folder);
   const Status busy(Fault::busy, folder);
-  const std::string named = utf8_to_cp1252(folder);
-  log_printf(sink, {LogKind::card_busy, named}, "%s", utf8_to_cp1252(failure_text(busy)).c_str());
+  log_printf(sink, {LogKind::card_busy, folder}, "%s", failure_text(busy).c_str());
   return busy;
 }
 
@@ -147,12 +145,10 @@ Status write_program_file(std::string_view program_dir, const std::string& name,
     return status;
   }
   // The line names the file that failed and gives its reason apart.
-  const std::string named = utf8_to_cp1252(status.path());
-  const std::string reason = utf8_to_cp1252(write_failure_reason(status));
   const Status unexplained(Fault::not_written, status.path(), 0,
                            status.detail() == BACKUP_NOT_MADE ? status.detail() : std::string());
-  log_printf(sink, {LogKind::cannot_write, named, reason}, "%s",
-             utf8_to_cp1252(failure_text(unexplained)).c_str());
+  log_printf(sink, {LogKind::cannot_write, status.path(), write_failure_reason(status)}, "%s",
+             failure_text(unexplained).c_str());
   return status;
 }
 
@@ -173,11 +169,10 @@ int warn_at_launcher_short_names(std::string_view program_dir, const LauncherFil
       if (!entry.alternate_name.empty() && entry.alternate_name != file.short_name) {
         std::string shown;
         for (const char c : entry.alternate_name) shown += static_cast<unsigned char>(c) < 0x80 ? c : '?';
-        const std::string named = utf8_to_cp1252(file.name);
-        log_printf(sink, {LogKind::warning, named},
+        log_printf(sink, {LogKind::warning, file.name},
                    "WARNING: %s has the 8.3 name %s, not %.*s: the launcher cannot open it (write it "
                    "where the card is mounted as vfat, or on Windows)",
-                   named.c_str(), shown.c_str(), static_cast<int>(file.short_name.size()),
+                   file.name.c_str(), shown.c_str(), static_cast<int>(file.short_name.size()),
                    file.short_name.data());
         ++warnings;
       }

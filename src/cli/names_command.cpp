@@ -7,7 +7,7 @@
 #include "cli/console_text.h"
 #include "cli/exit_codes.h"
 #include "cli/json_writer.h"
-#include "cli/logged_line.h"
+#include "cli/log_lines.h"
 #include "cli/run_command.h"
 #include "cli/run_report_json.h"
 #include "common/text_encoding.h"
@@ -93,13 +93,13 @@ void write_changes(JsonWriter& json, const std::vector<NameChange>& changes) {
 
 // The figures of the list laid out again, then the log; closes the object.
 void write_list_and_log(JsonWriter& json, const BuildReport& list,
-                        const std::vector<LoggedLine>& log) {
+                        const std::vector<LogLine>& log) {
   static constexpr int BuildReport::*LIST_FIGURES[] = {
       &BuildReport::list_entries, &BuildReport::warning_count, &BuildReport::list_written,
       &BuildReport::fav_written,  &BuildReport::fav_kept,      &BuildReport::fav_removed};
   write_report_fields(json, list, LIST_FIGURES);
   json.key("log");
-  write_logged_lines(json, log);
+  write_log_lines(json, log);
   json.end_object();
 }
 
@@ -109,7 +109,7 @@ void begin_names_json(JsonWriter& json, int exit_code, const std::string& failur
 
 void write_import_text(std::FILE* out, std::FILE* err, const Status& result,
                        const NamesImportReport& report, const std::string& file,
-                       const std::vector<LoggedLine>& log, bool preview) {
+                       const std::vector<LogLine>& log, bool preview) {
   if (result.fault() == Fault::bad_input) {
     for (const CsvRowNote& e : report.errors)
       write_error(err, file + ", line " + std::to_string(e.line) + ": " + e.text);
@@ -135,7 +135,7 @@ void write_import_text(std::FILE* out, std::FILE* err, const Status& result,
                         "laid out ") +
             (report.short_initial ? "with" : "without") +
             " those lines, as a run does (--short-initial or --no-short-initial to choose).\n";
-  for (const LoggedLine& line : log) text += visible_utf8(line.text) + "\n";
+  for (const LogLine& line : log) text += visible_utf8(line.text) + "\n";
   text += counted(report.changed, "name", "names") + " changed, " +
           std::to_string(report.unchanged) + " unchanged, " +
           counted(static_cast<int>(report.unknown.size()), "row", "rows") + " not in the list, " +
@@ -155,7 +155,7 @@ const char* layout_source_name(LayoutSource source) {
 }
 
 void write_import_json(std::FILE* out, int exit_code, const std::string& failure,
-                       const NamesImportReport& report, const std::vector<LoggedLine>& log,
+                       const NamesImportReport& report, const std::vector<LogLine>& log,
                        bool preview) {
   JsonWriter json;
   begin_names_json(json, exit_code, failure, preview);
@@ -243,12 +243,12 @@ int import_names_command(const CliOptions& options, std::FILE* out, std::FILE* e
   import.preview = options.opt_preview;
   import.accept_spreadsheet_changes = options.accept_spreadsheet_changes;
   // The lines that the list's layout logs (warnings, write failures), in UTF-8.
-  std::vector<LoggedLine> log;
+  std::vector<LogLine> log;
   NamesImportReport report;
   const Status result = import_names(
       wide_to_utf8(program_dir_of(options)),
       std::string_view(reinterpret_cast<const char*>(csv.data()), csv.size()), import,
-      [&log](const LogLine& line) { log.push_back(logged_line(line)); }, report, fs);
+      [&log](const LogLine& line) { log.push_back(line); }, report, fs);
 
   const int exit_code = names_exit_code(result);
   if (options.json) {
@@ -280,11 +280,11 @@ int tidy_names_command(const CliOptions& options, std::FILE* out, std::FILE* err
     return EXIT_BAD_DAT;
   }
   tidy.dat_names = &dat_names;
-  std::vector<LoggedLine> log;
+  std::vector<LogLine> log;
   NamesTidyReport report;
   const Status result = tidy_list_names(
       wide_to_utf8(program_dir_of(options)), tidy,
-      [&log](const LogLine& line) { log.push_back(logged_line(line)); }, report, fs);
+      [&log](const LogLine& line) { log.push_back(line); }, report, fs);
   const int exit_code = names_exit_code(result);
   const std::string failure = list_failure(result);
   if (options.json) {
@@ -299,7 +299,7 @@ int tidy_names_command(const CliOptions& options, std::FILE* out, std::FILE* err
     write_text(out, json.text() + "\n");
   } else if (exit_code != EXIT_NOT_FOUND) {
     std::string text = changes_text(report.changes);
-    for (const LoggedLine& line : log) text += line.text + "\n";
+    for (const LogLine& line : log) text += line.text + "\n";
     text += counted(report.changed, "name", "names") + " changed, " +
             std::to_string(report.unchanged) + " unchanged, " +
             counted(report.typed, "typed name", "typed names") + " kept, " +

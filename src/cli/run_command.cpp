@@ -171,8 +171,7 @@ class RunSession {
                                                                               : nullptr,
                   console.err_columns) {}
 
-  void log_line(const LogLine& logged) {
-    LoggedLine line = logged_line(logged);
+  void log_line(const LogLine& line) {
     // A failed write ends the run or closes it: finish says it, once.
     if (line.kind != LogKind::cannot_write)
       if (const std::string failure = failure_message(line); !failure.empty())
@@ -183,7 +182,7 @@ class RunSession {
       write_text(console_.out, visible_utf8(line.text) + "\n");
       std::fflush(console_.out);
     }
-    if (options_.json) log_.push_back(std::move(line));
+    if (options_.json) log_.push_back(line);
   }
 
   bool cancel_check() {
@@ -259,7 +258,7 @@ class RunSession {
   Language language_;
   const RunConsole& console_;
   ProgressLine progress_;
-  std::vector<LoggedLine> log_;  // kept for JSON only
+  std::vector<LogLine> log_;  // kept for JSON only
 };
 
 }  // namespace
@@ -274,7 +273,10 @@ std::u16string program_dir_of(const CliOptions& options) {
 bool load_dat_files(const CliOptions& options, DatNames& names, std::string& message,
                     FileSystem& fs) {
   for (const std::u16string& dat : options.dat_files)
-    if (!add_dat_file(names, dat, message, fs)) return false;
+    if (const Status added = add_dat_file(names, dat, fs); !added) {
+      message = dat_file_problem(added);
+      return false;
+    }
   return true;
 }
 

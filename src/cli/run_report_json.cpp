@@ -37,7 +37,7 @@ void write_report_fields(JsonWriter& json, const BuildReport& report,
 
 std::string run_report_json(int exit_code, const std::string& error,
                             const std::optional<Status>& result,
-                            const BuildReport& report, std::span<const LoggedLine> log,
+                            const BuildReport& report, std::span<const LogLine> log,
                             const std::optional<RealRunStop>& real_run) {
   JsonWriter json;
   begin_result_object(json, exit_code, error);
@@ -56,7 +56,7 @@ std::string run_report_json(int exit_code, const std::string& error,
     json.null();
   for (const ReportField& field : REPORT_FIELDS) json.field(field.name, report.*field.member);
   json.key("log");
-  write_logged_lines(json, log);
+  write_log_lines(json, log);
   json.end_object();
   return json.text() + "\n";
 }

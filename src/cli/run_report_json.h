@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "cli/json_writer.h"
-#include "cli/logged_line.h"
+#include "cli/log_lines.h"
 #include "build/build_request.h"
 #include "common/status.h"
 
@@ -52,7 +52,7 @@ struct RealRunStop {
 // the eleven report fields, "log": [{kind, path, reason, text}]} and a newline.
 std::string run_report_json(int exit_code, const std::string& error,
                             const std::optional<Status>& result,
-                            const BuildReport& report, std::span<const LoggedLine> log,
+                            const BuildReport& report, std::span<const LogLine> log,
                             const std::optional<RealRunStop>& real_run = std::nullopt);
 
 }  // namespace quorbel
