@@ -10,13 +10,13 @@
 #include "platform/path.h"
 #include "scan/rom_scan.h"
 #include "support/memory_file_system.h"
-#include "support/temp_dir.h"
+#include "support/temp_folder.h"
 
 namespace quorbel {
 namespace {
 
 using testing::MemoryFileSystem;
-using testing::TempDir;
+using testing::TempFolder;
 
 struct ShortNameCase {
   std::u16string long_name;
@@ -126,7 +126,7 @@ TEST(ListFolder, AFolderThatCannotBeOpenedLeavesTheListingAsItWas) {
 }
 
 TEST(ListFolder, AnEmptyFolderGivesAnEmptyListing) {
-  TempDir dir;
+  TempFolder dir;
   dir.make_folder("empty");
   DirListing listing;
   EXPECT_TRUE(list_folder(dir.wide("empty"), listing));
@@ -178,7 +178,7 @@ TEST(ListFolder, AFreedListingCanBeFilledAgain) {
 
 // The real file system: names, kinds, sizes and paths that reach the files.
 TEST(ListFolder, ListsARealFolder) {
-  TempDir dir;
+  TempFolder dir;
   dir.write("game.rom", "ABC");
   dir.write("My Game.rom", "ABCDE");
   dir.make_folder("sub");
