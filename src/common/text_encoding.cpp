@@ -201,6 +201,8 @@ std::size_t valid_utf8_length(std::string_view text) {
   return i;
 }
 
+std::string cp1252_to_utf8(std::string_view bytes) { return wide_to_utf8(cp1252_to_wide(bytes)); }
+
 std::string utf8_to_cp1252(std::string_view text) { return wide_to_cp1252(utf8_to_wide(text), '?'); }
 
 void to_upper_inplace(char* text) {

@@ -72,12 +72,16 @@ void reject_unreadable(Walk& walk, const LogSink& log, const char* long_path,
 // signature test.
 constexpr std::size_t WHOLE_READ_CHUNK = SIGNATURE_SEARCH_BYTES;
 
+// The long name as the file system gave it, in UTF-8: how messages name the
+// entry, whatever Windows-1252 can hold of it.
+std::string long_name_of(const DirEntry& entry) { return wide_to_utf8(entry.wide_name()); }
+
 // The long path names the record in messages only, so it is formed only for them.
 void scan_file(Walk& walk, const LogSink& log, FolderHandle& folder, const DirEntry& entry,
                const char* short_prefix, const char* long_prefix) {
   if (!has_rom_extension(entry.long_name)) return;
   char long_path[SCAN_PATH_BUFFER];
-  auto named = [&] { return join_relative(long_path, long_prefix, entry.long_name); };
+  auto named = [&] { return join_relative(long_path, long_prefix, long_name_of(entry).c_str()); };
   if (entry.short_name_inexact) {
     ++walk.out.rejected_files;
     log_printf(log, {LogKind::rejected, named(), "8.3 name cannot be read exactly"},
@@ -115,17 +119,17 @@ void scan_file(Walk& walk, const LogSink& log, FolderHandle& folder, const DirEn
   if (walk.in.namer != nullptr && walk.in.namer->wants(short_path, entry.size)) {
     const Result<std::unique_ptr<ReadHandle>> file = folder.open_shared_read(entry.wide_name());
     whole = file ? read_whole_image(*walk.in.namer, **file, entry.size)
-                 : WholeImage{{false, true, file.status().os_error()}, {}};
+                 : WholeImage{Status(Fault::unreadable, {}, file.status().os_error()), {}};
     ++walk.out.read_whole_count;
   }
   if (walk.in.options.check_signature) {
     const SignatureCheck signature =
         whole ? whole->signature : check_signature(folder, entry.wide_name(), entry.size);
-    if (signature.unreadable) {
-      reject_unreadable(walk, log, named(), short_path, signature.error);
+    if (!signature) {
+      reject_unreadable(walk, log, named(), short_path, signature.status().os_error());
       return;
     }
-    if (!signature.found) {
+    if (!*signature) {
       ++walk.out.rejected_files;
       log_printf(log, {LogKind::rejected, named(), "no AB signature"},
                  "rejected (no AB signature): %s", long_path);
@@ -168,7 +172,7 @@ void scan_subfolder(Walk& walk, const LogSink& log, FolderHandle& parent, const 
     return;
   }
   char long_path[SCAN_PATH_BUFFER];
-  join_relative(long_path, long_prefix, entry.long_name);
+  join_relative(long_path, long_prefix, long_name_of(entry).c_str());
   if (depth >= MAX_SCAN_DEPTH) {
     left_out();
     ++walk.out.skipped_folders;
@@ -282,10 +286,11 @@ WholeImage read_whole_image(ContentNamer& namer, ReadHandle& file, std::uint64_t
   while (done < size) {
     const int length = static_cast<int>(std::min<std::uint64_t>(chunk.size(), size - done));
     const Result<int> got = file.read_at(static_cast<std::int64_t>(done), chunk.data(), length);
-    if (!got && !result.signature.found) result.signature = {false, true, got.status().os_error()};
+    if (!got && !(result.signature && *result.signature))
+      result.signature = Status(Fault::unreadable, {}, got.status().os_error());
     if (!got || *got == 0) break;
     const std::span<const std::uint8_t> bytes(chunk.data(), static_cast<std::size_t>(*got));
-    if (done == 0) result.signature.found = has_signature_in(bytes, size);
+    if (done == 0) result.signature = has_signature_in(bytes, size);
     namer.take(bytes);
     done += static_cast<std::uint64_t>(*got);
   }

@@ -113,7 +113,7 @@ void on_generate(WindowState& state, HWND owner) {
     // The window says in its own language that it kept the old list.
     if (line.kind == LogKind::nothing_written) return;
     if (line.kind == LogKind::cannot_write)
-      favourites_failure = cp1252_to_wide(line.text) + u": " + cp1252_to_wide(line.reason);
+      favourites_failure = utf8_to_wide(line.text + ": " + line.reason);
     on_log_line(state, line);
   };
   const int result =
@@ -163,13 +163,9 @@ int CALLBACK browse_dialog_callback(HWND dialog, UINT message, LPARAM, LPARAM da
   return 0;
 }
 
-void on_log_line(WindowState& state, const LogLine& logged) {
-  // A log line holds at most 1399 bytes, one unit each.
-  wchar_t line[2600];
-  line[0] = L'\0';
-  MultiByteToWideChar(1252, 0, logged.text, -1, line, 2600);
+void on_log_line(WindowState& state, const LogLine& line) {
   // A name's control characters would break the line or forge another.
-  append_log_line(state, wide(visible_line(utf16(line)).c_str()));
+  append_log_line(state, wide(visible_line(utf8_to_wide(line.text)).c_str()));
 }
 
 void append_log_line(WindowState& state, const wchar_t* text) { state.log.append(utf16(text)); }
