@@ -5,8 +5,6 @@
 
 namespace quorbel {
 
-std::string cp1252_to_utf8(std::string_view bytes) { return wide_to_utf8(cp1252_to_wide(bytes)); }
-
 std::string cp1252_to_visible_utf8(std::string_view bytes) {
   return wide_to_utf8(visible_text(cp1252_to_wide(bytes)));
 }

@@ -9,9 +9,8 @@ namespace quorbel {
 
 inline constexpr char PROGRAM_NAME[] = "quorbel-cli";
 
-std::string cp1252_to_utf8(std::string_view bytes);
-// The same for a person at a terminal, every control shown as an escape
-// (visible_text).
+// Windows-1252 for a person at a terminal, every control shown as an escape
+// (visible_text); cp1252_to_utf8 (common) for a file or JSON.
 std::string cp1252_to_visible_utf8(std::string_view bytes);
 // A UTF-8 line of a log or a message that names a file, for a terminal
 // (visible_line).

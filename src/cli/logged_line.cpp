@@ -1,6 +1,6 @@
 #include "cli/logged_line.h"
 
-#include "cli/console_text.h"
+#include "common/text_encoding.h"
 
 namespace quorbel {
 
