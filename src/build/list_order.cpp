@@ -8,6 +8,8 @@
 #include <numeric>
 #include <unordered_map>
 
+#include "common/text_encoding.h"
+
 namespace quorbel {
 
 namespace {
@@ -47,10 +49,8 @@ std::size_t folder_length(std::string_view path) {
   return slash == std::string_view::npos ? 0 : slash;
 }
 
-// The C locale's tolower: only A to Z change, so "_" stays below every letter.
-unsigned char fold(char c) {
-  return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-}
+// The C locale's tolower, so that "_" stays below every letter.
+unsigned char fold(char c) { return static_cast<unsigned char>(ascii_lower(c)); }
 
 // Two folder parts folded, byte by byte over the shorter one, then the
 // shorter first: a folder stands before its sub-folders.
