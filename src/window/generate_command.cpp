@@ -162,12 +162,8 @@ int CALLBACK browse_dialog_callback(HWND dialog, UINT message, LPARAM, LPARAM da
 }
 
 void on_log_line(FrontEnd& fe, const LogLine& logged) {
-  // A log line holds at most 1399 bytes, one unit each.
-  wchar_t line[2600];
-  line[0] = L'\0';
-  MultiByteToWideChar(1252, 0, logged.text, -1, line, 2600);
   // A name's control characters would break the line or forge another.
-  append_log_line(fe, wide(visible_line(utf16(line)).c_str()));
+  append_log_line(fe, wide(visible_line(cp1252_to_wide(logged.text)).c_str()));
 }
 
 void append_log_line(FrontEnd& fe, const wchar_t* text) { fe.log.append(utf16(text)); }
