@@ -236,7 +236,7 @@ int merge_and_write(const BuildRequest& request, RomTable& table, const LogSink&
   const std::string_view program_dir = request_text(request.program_dir);
   // Held from before the old list is read until the last file is replaced.
   std::unique_ptr<FolderLock> lock;
-  if (!request.opt_preview && !lock_program_folder(program_dir, sink, fs, lock))
+  if (!request.opt_preview && !lock_program_dir(program_dir, sink, fs, lock))
     return BUILD_CARD_BUSY;
   LauncherFiles files = read_launcher_files(program_dir, fs);
   if (!request.opt_preview) restore_interrupted_files(program_dir, files, sink, fs);

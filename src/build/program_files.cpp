@@ -95,7 +95,7 @@ void restore_interrupted_files(std::string_view program_dir, LauncherFiles& file
   if (files.favourites.found) restore_one(program_dir, files.favourites, is_whole_favourites, sink, fs);
 }
 
-bool lock_program_folder(std::string_view program_dir, const LogSink& sink, FileSystem& fs,
+bool lock_program_dir(std::string_view program_dir, const LogSink& sink, FileSystem& fs,
                          std::unique_ptr<FolderLock>& lock) {
   FolderLockAttempt attempt =
       fs.lock_folder(utf8_to_wide(program_dir), utf8_to_wide(LOCK_FILE_NAME), CARD_LOCK_WAIT_MS);

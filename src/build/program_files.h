@@ -41,7 +41,7 @@ LauncherFiles read_launcher_files(std::string_view program_dir, FileSystem& fs);
 // One run at a time changes the files of a program folder (UTF-8): true with
 // the lock held in `lock` (left empty where the system has no locks), or
 // false, logged, when another run kept it for the whole wait.
-bool lock_program_folder(std::string_view program_dir, const LogSink& sink, FileSystem& fs,
+bool lock_program_dir(std::string_view program_dir, const LogSink& sink, FileSystem& fs,
                          std::unique_ptr<FolderLock>& lock);
 
 // Puts back what an interrupted replacement (a power cut, a pulled card) left

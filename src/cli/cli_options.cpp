@@ -228,7 +228,7 @@ class Parser {
     if (value->empty())
       result_.error = "--root needs a folder";
     else
-      result_.options.root = *value;
+      result_.options.program_dir = *value;
     return true;
   }
 

@@ -18,8 +18,8 @@ enum class Language { from_environment, english, french };
 // The window's option boxes (RunOptions) and what only the command line has.
 struct CliOptions : RunOptions {
   CliCommand command = CliCommand::run;
-  std::u16string root;       // empty: the current directory
-  std::u16string folder;     // empty: the root's ROMS when it is a folder, else the root
+  std::u16string program_dir;  // --root; empty: the current directory
+  std::u16string folder;       // empty: program_dir/ROMS when it is a folder, else program_dir
   std::u16string show_file;  // for show
   std::u16string names_file;   // for names import: the CSV to read
   std::u16string output_file;  // for names export; empty: standard output

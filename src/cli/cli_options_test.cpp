@@ -22,7 +22,7 @@ TEST(CommandLine, DefaultsAreTheWindowsBoxes) {
   EXPECT_TRUE(o.subfolders && o.check_signature && o.short_initial && o.update_list &&
               o.update_favourites);
   EXPECT_FALSE(o.preview || o.force || o.json || o.quiet || o.show_all);
-  EXPECT_TRUE(o.root.empty());
+  EXPECT_TRUE(o.program_dir.empty());
   EXPECT_TRUE(o.folder.empty());
   EXPECT_EQ(o.language, Language::from_environment);
 }
@@ -64,12 +64,12 @@ TEST(CommandLine, RootLanguageAndFolderInAnyOrder) {
       parse({u"ROMS/Games", u"--root", u"/card", u"--lang=fr", u"--preview"});
   ASSERT_EQ(parsed.error, "");
   EXPECT_EQ(parsed.options.folder, u"ROMS/Games");
-  EXPECT_EQ(parsed.options.root, u"/card");
+  EXPECT_EQ(parsed.options.program_dir, u"/card");
   EXPECT_EQ(parsed.options.language, Language::french);
   EXPECT_TRUE(parsed.options.preview);
 
   const ParsedCommandLine joined = parse({u"--root=/sd card", u"--lang", u"en"});
-  EXPECT_EQ(joined.options.root, u"/sd card");
+  EXPECT_EQ(joined.options.program_dir, u"/sd card");
   EXPECT_EQ(joined.options.language, Language::english);
 }
 
@@ -89,7 +89,7 @@ TEST(CommandLine, NamesTidyTakesItsOptions) {
   ASSERT_EQ(parsed.error, "");
   const CliOptions& o = parsed.options;
   EXPECT_EQ(o.command, CliCommand::names_tidy);
-  EXPECT_EQ(o.root, u"/card");
+  EXPECT_EQ(o.program_dir, u"/card");
   EXPECT_TRUE(o.preview && o.tidy_all && o.json);
   EXPECT_EQ(o.names_short_initial, false);
   EXPECT_EQ(o.keep_tags, KEEP_REGION);
@@ -234,11 +234,11 @@ TEST(NamesCommandLine, EachCommandTakesItsOwnOptions) {
       EXPECT_NE(parsed.error.find(c.error), std::string::npos);
   }
   const CliOptions exporting = parse(cases[0].arguments).options;
-  EXPECT_EQ(exporting.root, u"/card");
+  EXPECT_EQ(exporting.program_dir, u"/card");
   EXPECT_EQ(exporting.output_file, u"n.csv");
   const CliOptions importing = parse(cases[1].arguments).options;
   EXPECT_EQ(importing.names_file, u"n.csv");
-  EXPECT_EQ(importing.root, u"/card");
+  EXPECT_EQ(importing.program_dir, u"/card");
   EXPECT_TRUE(importing.preview && importing.json && !importing.accept_spreadsheet_changes);
   EXPECT_EQ(importing.names_short_initial, false);
   const CliOptions accepting = parse(cases[4].arguments).options;

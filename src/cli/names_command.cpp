@@ -190,13 +190,13 @@ void write_import_json(std::FILE* out, int exit_code, const std::string& failure
 
 int export_names_command(const CliOptions& options, std::FILE* out, std::FILE* err,
                          FileSystem& fs) {
-  const std::string root = wide_to_utf8(launcher_root(options));
-  const RootList list = read_root_list(root, fs);
+  const std::string program_dir = wide_to_utf8(program_dir_of(options));
+  const RootList list = read_root_list(program_dir, fs);
   if (!list.problem.empty()) {
     write_error(err, list.problem);
     return EXIT_LIST_NOT_FOUND;
   }
-  const std::string csv = names_csv(list.entries, find_line_files(root, list.entries, fs));
+  const std::string csv = names_csv(list.entries, find_line_files(program_dir, list.entries, fs));
   if (options.output_file.empty()) {
     write_text(out, csv);
     return EXIT_DONE;
@@ -248,7 +248,7 @@ int import_names_command(const CliOptions& options, std::FILE* out, std::FILE* e
   std::vector<LoggedLine> log;
   NamesImportReport report;
   const int result = import_names(
-      wide_to_utf8(launcher_root(options)),
+      wide_to_utf8(program_dir_of(options)),
       std::string_view(reinterpret_cast<const char*>(csv.data()), csv.size()), import,
       [&log](const LogLine& line) { log.push_back(logged_line(line)); }, report, fs);
 
@@ -285,7 +285,7 @@ int tidy_names_command(const CliOptions& options, std::FILE* out, std::FILE* err
   std::vector<LoggedLine> log;
   NamesTidyReport report;
   const int result = tidy_list_names(
-      wide_to_utf8(launcher_root(options)), tidy,
+      wide_to_utf8(program_dir_of(options)), tidy,
       [&log](const LogLine& line) { log.push_back(logged_line(line)); }, report, fs);
   const int exit_code = result == NAMES_NO_LIST ? EXIT_LIST_NOT_FOUND : exit_code_for(result);
   const std::string failure = list_failure(result, report.problem, log);

@@ -36,40 +36,40 @@ const char* in_language(const UiStrings& strings, const char* english, const cha
   return &strings == &UI_STRINGS_FRENCH ? french : english;
 }
 
-// Whether the root looks like the launcher's folder: the ROMS folder that a
+// Whether program_dir looks like the launcher's folder: the ROMS folder that a
 // run scans by default, or a list under any spelling the folder gives it.
-bool holds_a_card(const std::u16string& root, FileSystem& fs) {
-  if (fs.path_kind(join_path_w(root, u"ROMS")) == PathKind::directory) return true;
+bool holds_a_card(const std::u16string& program_dir, FileSystem& fs) {
+  if (fs.path_kind(join_path_w(program_dir, u"ROMS")) == PathKind::directory) return true;
   DirListing listing;
-  if (!list_folder(root, listing, fs)) return false;
+  if (!list_folder(program_dir, listing, fs)) return false;
   const bool has_list = find_dir_entry(listing, LIST_FILE_NAME, false) >= 0;
   free_listing(listing);
   return has_list;
 }
 
 // FOLDER from the current directory; a relative one that names no folder
-// there is taken from the root, where a user who gave --root means it. Every
+// there is taken from program_dir, where a user who gave --root means it. Every
 // path looked at goes into tried.
-std::u16string folder_to_scan(const CliOptions& options, const std::u16string& root,
+std::u16string folder_to_scan(const CliOptions& options, const std::u16string& program_dir,
                               FileSystem& fs, std::vector<std::u16string>& tried) {
   const std::u16string from_here = make_absolute(options.folder);
   tried.push_back(from_here);
-  if (options.root.empty() || !is_relative_path(options.folder) ||
+  if (options.program_dir.empty() || !is_relative_path(options.folder) ||
       fs.path_kind(from_here) == PathKind::directory)
     return from_here;
-  const std::u16string from_root = make_absolute(join_path_w(root, options.folder));
-  if (from_root == from_here) return from_here;
-  tried.push_back(from_root);
-  return fs.path_kind(from_root) == PathKind::directory ? from_root : from_here;
+  const std::u16string from_program_dir = make_absolute(join_path_w(program_dir, options.folder));
+  if (from_program_dir == from_here) return from_here;
+  tried.push_back(from_program_dir);
+  return fs.path_kind(from_program_dir) == PathKind::directory ? from_program_dir : from_here;
 }
 
 Validation validate(const CliOptions& options, const UiStrings& strings, FileSystem& fs) {
   Validation v;
-  const std::u16string root = launcher_root(options);
-  if (options.folder.empty() && options.root.empty() && !holds_a_card(root, fs)) {
+  const std::u16string program_dir = program_dir_of(options);
+  if (options.folder.empty() && options.program_dir.empty() && !holds_a_card(program_dir, fs)) {
     // Scanning whatever folder the shell stands in would write a list there.
     v.exit_code = EXIT_USAGE;
-    v.error = wide_to_utf8(root) +
+    v.error = wide_to_utf8(program_dir) +
               in_language(strings,
                           ": no card here: this folder holds neither a ROMS folder nor "
                           "romList.lch; name the card's folder with --root DIR (or give the "
@@ -82,14 +82,14 @@ Validation validate(const CliOptions& options, const UiStrings& strings, FileSys
   std::vector<std::u16string> tried;
   std::u16string folder;
   if (!options.folder.empty()) {
-    folder = folder_to_scan(options, root, fs, tried);
+    folder = folder_to_scan(options, program_dir, fs, tried);
   } else {
-    folder = join_path_w(root, u"ROMS");
-    if (fs.path_kind(folder) != PathKind::directory) folder = root;
+    folder = join_path_w(program_dir, u"ROMS");
+    if (fs.path_kind(folder) != PathKind::directory) folder = program_dir;
   }
   const std::string shown = wide_to_utf8(options.folder.empty() ? folder : options.folder);
 
-  switch (make_build_request(folder, root, options, fs, v.request)) {
+  switch (make_build_request(folder, program_dir, options, fs, v.request)) {
     case RequestVerdict::folder_not_found: {
       v.exit_code = EXIT_FOLDER_NOT_FOUND;
       v.error = shown + ": " + wide_to_utf8(strings[TEXT_FOLDER_NOT_FOUND]);
@@ -109,7 +109,7 @@ Validation validate(const CliOptions& options, const UiStrings& strings, FileSys
                             "current directory (",
                             " : Le dossier doit se trouver dans le dossier de la carte, --root ou "
                             "sinon le dossier courant (") +
-                wide_to_utf8(root) +
+                wide_to_utf8(program_dir) +
                 in_language(strings, "): the romList paths are relative to it.",
                             ") : les chemins du romList lui sont relatifs.");
       break;
@@ -269,10 +269,11 @@ class RunSession {
 
 }  // namespace
 
-std::u16string launcher_root(const CliOptions& options) {
-  std::u16string root = make_absolute(options.root.empty() ? current_directory() : options.root);
-  while (root.size() > 1 && is_path_separator(root.back())) root.pop_back();
-  return root;
+std::u16string program_dir_of(const CliOptions& options) {
+  std::u16string program_dir =
+      make_absolute(options.program_dir.empty() ? current_directory() : options.program_dir);
+  while (program_dir.size() > 1 && is_path_separator(program_dir.back())) program_dir.pop_back();
+  return program_dir;
 }
 
 bool load_dat_files(const CliOptions& options, DatNames& names, std::string& message,

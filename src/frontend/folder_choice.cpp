@@ -29,15 +29,15 @@ bool starts_with_folder(std::u16string_view text, std::u16string_view prefix,
 
 }  // namespace
 
-FolderVerdict choose_scan_folder(std::u16string_view text, std::u16string_view program_folder,
+FolderVerdict choose_scan_folder(std::u16string_view text, std::u16string_view program_dir,
                                  const PathRules& rules, FileSystem& fs,
                                  std::u16string& subpath_out) {
   while (text.size() > 1 && is_separator(text.back(), rules)) text.remove_suffix(1);
 
   if (fs.path_kind(text) != PathKind::directory) return FolderVerdict::not_found;
 
-  const std::size_t n = program_folder.size();
-  if (!starts_with_folder(text, program_folder, rules)) return FolderVerdict::outside;
+  const std::size_t n = program_dir.size();
+  if (!starts_with_folder(text, program_dir, rules)) return FolderVerdict::outside;
   if (text.size() > n && !is_separator(text[n], rules)) return FolderVerdict::outside;
 
   std::u16string_view rest = text.substr(n);

@@ -24,10 +24,10 @@ enum class FolderVerdict {
 };
 
 // Trailing separators are removed from text (a lone one stays), the result
-// must be an existing folder that begins with program_folder followed by the
+// must be an existing folder that begins with program_dir followed by the
 // end or a separator; subpath_out receives the rest without its leading
 // separators (empty for the program folder itself).
-FolderVerdict choose_scan_folder(std::u16string_view text, std::u16string_view program_folder,
+FolderVerdict choose_scan_folder(std::u16string_view text, std::u16string_view program_dir,
                                  const PathRules& rules, FileSystem& fs,
                                  std::u16string& subpath_out);
 

@@ -7,9 +7,9 @@
 
 namespace quorbel {
 
-bool set_request_paths(BuildRequest& request, std::u16string_view program_folder,
+bool set_request_paths(BuildRequest& request, std::u16string_view program_dir,
                        std::u16string_view subpath) {
-  const std::string folder = wide_to_utf8(program_folder);
+  const std::string folder = wide_to_utf8(program_dir);
   const std::string sub = wide_to_utf8(subpath);
   if (folder.size() >= sizeof request.program_dir || sub.size() >= sizeof request.scan_subpath) {
     return false;

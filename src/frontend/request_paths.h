@@ -7,10 +7,10 @@
 
 namespace quorbel {
 
-// Writes program_folder and subpath as UTF-8 into the request. A path that
+// Writes program_dir and subpath as UTF-8 into the request. A path that
 // does not fit its field with the terminator would make the run read or write
 // another folder, so then nothing is written and the answer is false.
-bool set_request_paths(BuildRequest& request, std::u16string_view program_folder,
+bool set_request_paths(BuildRequest& request, std::u16string_view program_dir,
                        std::u16string_view subpath);
 
 }  // namespace quorbel

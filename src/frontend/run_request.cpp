@@ -7,11 +7,11 @@
 
 namespace quorbel {
 
-RequestVerdict make_build_request(std::u16string_view folder, std::u16string_view program_folder,
+RequestVerdict make_build_request(std::u16string_view folder, std::u16string_view program_dir,
                                   const RunOptions& options, FileSystem& fs,
                                   BuildRequest& request) {
   std::u16string subpath;
-  switch (choose_scan_folder(folder, program_folder, PathRules::native(), fs, subpath)) {
+  switch (choose_scan_folder(folder, program_dir, PathRules::native(), fs, subpath)) {
     case FolderVerdict::not_found:
       return RequestVerdict::folder_not_found;
     case FolderVerdict::outside:
@@ -20,7 +20,7 @@ RequestVerdict make_build_request(std::u16string_view folder, std::u16string_vie
       break;
   }
   BuildRequest filled;
-  if (!set_request_paths(filled, program_folder, subpath)) return RequestVerdict::path_too_long;
+  if (!set_request_paths(filled, program_dir, subpath)) return RequestVerdict::path_too_long;
   filled.opt_subfolders = options.subfolders;
   filled.opt_check_signature = options.check_signature;
   filled.opt_short_initial = options.short_initial;

@@ -33,7 +33,7 @@ enum class RequestVerdict {
 // Checks folder as choose_scan_folder does, with this platform's path rules,
 // and fills request with both paths and the options. Unless the verdict is
 // ok, the request is left as it was.
-RequestVerdict make_build_request(std::u16string_view folder, std::u16string_view program_folder,
+RequestVerdict make_build_request(std::u16string_view folder, std::u16string_view program_dir,
                                   const RunOptions& options, FileSystem& fs,
                                   BuildRequest& request);
 

@@ -37,8 +37,8 @@ struct IndexedFolder {
 // listed at most once; null for one that is not there.
 class FolderCache {
  public:
-  FolderCache(std::u16string_view program_folder, FileSystem& fs) : fs_(fs) {
-    folders_.emplace("", listed(program_folder));
+  FolderCache(std::u16string_view program_dir, FileSystem& fs) : fs_(fs) {
+    folders_.emplace("", listed(program_dir));
   }
 
   const IndexedFolder* folder(const std::string& short_path) {
@@ -68,8 +68,7 @@ class FolderCache {
 std::vector<LineFile> find_line_files(std::string_view program_dir, const RomTable& entries,
                                       FileSystem& fs) {
   std::vector<LineFile> files(entries.count());
-  const std::u16string program_folder = utf8_to_wide(program_dir);
-  FolderCache cache(program_folder, fs);
+  FolderCache cache(utf8_to_wide(program_dir), fs);
   for (std::size_t i = 0; i < entries.count(); ++i) {
     const std::string path(short_path_of(entries.entries[i]));
     const std::size_t cut = path.rfind('\\');

@@ -14,7 +14,7 @@ RootList read_root_list(std::string_view program_dir, FileSystem& fs,
     list.problem = "the folder's path is too long: " + std::string(program_dir);
     return list;
   }
-  if (writing_sink != nullptr && !lock_program_folder(program_dir, *writing_sink, fs, list.lock)) {
+  if (writing_sink != nullptr && !lock_program_dir(program_dir, *writing_sink, fs, list.lock)) {
     list.busy = true;
     return list;
   }

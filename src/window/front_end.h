@@ -30,7 +30,7 @@ enum ControlId : int {
 // touches it.
 struct FrontEnd {
   const UiStrings* strings = &UI_STRINGS_ENGLISH;
-  wchar_t program_folder[UI_PATH_UNITS] = {};
+  wchar_t program_dir[UI_PATH_UNITS] = {};
   HWND folder_box = nullptr;
   HWND browse_button = nullptr;
   HWND generate_button = nullptr;

@@ -70,13 +70,13 @@ void on_generate(FrontEnd& fe, HWND owner) {
   }
 
   BuildRequest request;
-  switch (make_build_request(text, utf16(fe.program_folder), checked_options(fe),
+  switch (make_build_request(text, utf16(fe.program_dir), checked_options(fe),
                              os_file_system(), request)) {
     case RequestVerdict::folder_not_found:
       warn(fe, owner, text_of(fe, TEXT_FOLDER_NOT_FOUND));
       return;
     case RequestVerdict::outside:
-      warn(fe, owner, text_of(fe, TEXT_OUTSIDE_PROGRAM_FOLDER));
+      warn(fe, owner, text_of(fe, TEXT_OUTSIDE_PROGRAM_DIR));
       return;
     case RequestVerdict::path_too_long:
       warn(fe, owner, wide(extra_text(*fe.strings, EXTRA_PATH_TOO_LONG)));

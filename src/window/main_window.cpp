@@ -104,17 +104,17 @@ int refuse_arguments(const FrontEnd& fe, const std::u16string& unknown) {
 }
 
 // Fills the program folder; false when the executable's path does not fit.
-bool find_program_folder(FrontEnd& fe) {
-  wchar_t* folder = fe.program_folder;
+bool find_program_dir(FrontEnd& fe) {
+  wchar_t* folder = fe.program_dir;
   const DWORD length = GetModuleFileNameW(nullptr, folder, UI_PATH_UNITS);
   // A cut path would name some other folder for the list.
   if (length == 0 || length >= UI_PATH_UNITS) return false;
-  folder[program_folder_of(std::u16string_view(utf16(folder), length)).size()] = L'\0';
+  folder[program_dir_of(std::u16string_view(utf16(folder), length)).size()] = L'\0';
   return true;
 }
 
 std::u16string default_scan_folder(const FrontEnd& fe) {
-  const std::u16string folder = utf16(fe.program_folder);
+  const std::u16string folder = utf16(fe.program_dir);
   const std::optional<std::u16string> roms = path_in_folder(folder, u"ROMS");
   if (roms && os_file_system().path_kind(*roms) == PathKind::directory) return *roms;
   return folder;
@@ -127,7 +127,7 @@ int run_unattended(FrontEnd& fe, HWND window) {
 
   const std::u16string log = fe.log.text();
   const std::optional<std::u16string> path =
-      path_in_folder(utf16(fe.program_folder), u"quorbel_gui.log");
+      path_in_folder(utf16(fe.program_dir), u"quorbel_gui.log");
   if (!path) return 0;
   struct Close {
     void operator()(std::FILE* f) const { std::fclose(f); }
@@ -168,7 +168,7 @@ int run_main(HINSTANCE instance, HINSTANCE, const wchar_t* command_tail, int sho
   CoInitialize(nullptr);
   const TailRequest tail = read_command_tail(utf16(command_tail));
   if (!tail.unknown.empty()) return refuse_arguments(fe, tail.unknown);
-  if (!find_program_folder(fe)) return fail_start(fe, EXTRA_NO_PROGRAM_FOLDER);
+  if (!find_program_dir(fe)) return fail_start(fe, EXTRA_NO_PROGRAM_DIR);
   const std::u16string default_folder = default_scan_folder(fe);
 
   WNDCLASSW window_class = {};

@@ -4,7 +4,7 @@
 
 namespace quorbel {
 
-std::u16string_view program_folder_of(std::u16string_view module_path) {
+std::u16string_view program_dir_of(std::u16string_view module_path) {
   const std::size_t cut = module_path.rfind(u'\\');
   return cut == std::u16string_view::npos ? module_path : module_path.substr(0, cut);
 }

@@ -13,7 +13,7 @@ inline constexpr std::size_t UI_PATH_UNITS = 520;
 
 // The folder of the executable: its path cut at the last backslash, or the
 // whole path when it holds none.
-std::u16string_view program_folder_of(std::u16string_view module_path);
+std::u16string_view program_dir_of(std::u16string_view module_path);
 
 // folder + separator + name when that fits a path buffer with its terminator.
 // A cut path would name another file, so there is none then.

@@ -16,7 +16,7 @@ TEST(ProgramPaths, ProgramFolderIsThePathUpToItsLastBackslash) {
       {u"C:/Tools/q.exe", u"C:/Tools/q.exe"},
       {u"", u""},
   };
-  for (const auto& [module, folder] : cases) EXPECT_EQ(program_folder_of(module), folder);
+  for (const auto& [module, folder] : cases) EXPECT_EQ(program_dir_of(module), folder);
 }
 
 TEST(ProgramPaths, PathInFolderFitsTheBufferOrIsRefused) {

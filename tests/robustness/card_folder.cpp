@@ -9,13 +9,13 @@
 
 namespace quorbel::testing {
 
-CardFolder::CardFolder() : root_(temp_.make_folder("card")) { temp_.make_folder("card/ROMS"); }
+CardFolder::CardFolder() : program_dir_(temp_.make_folder("card")) { temp_.make_folder("card/ROMS"); }
 
 void CardFolder::add_roms(std::string_view prefix, int count) {
   for (int i = 1; i <= count; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "%.3s%05d.ROM", std::string(prefix).c_str(), i);
-    std::string file = (root_ / "ROMS" / name).string();
+    std::string file = (program_dir_ / "ROMS" / name).string();
     int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) continue;
     if (::write(fd, "AB", 2) != 2 || ::ftruncate(fd, static_cast<off_t>(i % 64 + 1) * 1024) != 0)
@@ -43,7 +43,7 @@ std::optional<std::string> CardFolder::read(std::string_view name) const {
 }
 
 std::vector<std::string> CardFolder::run_arguments(std::vector<std::string> options) const {
-  std::vector<std::string> arguments = {"--root", root_.string(), "--lang", "en"};
+  std::vector<std::string> arguments = {"--root", program_dir_.string(), "--lang", "en"};
   arguments.insert(arguments.end(), options.begin(), options.end());
   return arguments;
 }

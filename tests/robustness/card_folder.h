@@ -16,8 +16,8 @@ class CardFolder {
  public:
   CardFolder();
 
-  const std::filesystem::path& root() const { return root_; }
-  std::filesystem::path path(std::string_view name) const { return root_ / name; }
+  const std::filesystem::path& program_dir() const { return program_dir_; }
+  std::filesystem::path path(std::string_view name) const { return program_dir_ / name; }
 
   // count images ROMS/<prefix>NNNNN.ROM (a valid 8.3 name, upper case), each
   // a sparse file of (index % 64 + 1) KiB whose first bytes are "AB".
@@ -32,7 +32,7 @@ class CardFolder {
 
  private:
   TempDir temp_;
-  std::filesystem::path root_;
+  std::filesystem::path program_dir_;
 };
 
 std::string as_text(const std::vector<std::uint8_t>& bytes);

@@ -99,7 +99,7 @@ class CardWrites : public ::testing::Test {
   }
 
   bool left_behind(std::string_view suffix) const {
-    for (const auto& entry : std::filesystem::directory_iterator(card.root()))
+    for (const auto& entry : std::filesystem::directory_iterator(card.program_dir()))
       if (entry.path().filename().string().ends_with(suffix)) return true;
     return false;
   }
@@ -189,7 +189,7 @@ TEST_F(CardWrites, AListThatMayNotBeReadIsNotReplacedNorLost) {
 // the favourites are left as they were, and the run says so and ends with 130.
 TEST_F(CardWrites, CtrlCWhileTheListIsReplacedFinishesItAndLeavesTheFavourites) {
   CliLimits limits = slow_card(300);
-  limits.output_file = (card.root().parent_path() / "run.out").string();
+  limits.output_file = (card.program_dir().parent_path() / "run.out").string();
   CliProcess process(card.run_arguments(), limits);
   const Clock::time_point deadline = Clock::now() + std::chrono::seconds(30);
   while (!card.read("romList.lch.bak.tmp") && !card.read("romList.lch.bak") && Clock::now() < deadline)
@@ -207,8 +207,8 @@ TEST_F(CardWrites, CtrlCWhileTheListIsReplacedFinishesItAndLeavesTheFavourites) 
 }
 
 // Whether some process holds the card's lock now.
-bool card_is_locked(const std::filesystem::path& root) {
-  const int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+bool card_is_locked(const std::filesystem::path& program_dir) {
+  const int fd = ::open(program_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
   ::close(fd);
@@ -221,14 +221,14 @@ TEST_F(CardWrites, ASecondRunOnTheSameCardWaitsThenSaysSoAndWritesNothing) {
   card.add_roms("R", 200);
   CliProcess first(card.run_arguments(), slow_card(400));
   const Clock::time_point deadline = Clock::now() + std::chrono::seconds(30);
-  while (!card_is_locked(card.root()) && Clock::now() < deadline)
+  while (!card_is_locked(card.program_dir()) && Clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  ASSERT_TRUE(card_is_locked(card.root())) << "the first run never took the card's lock";
+  ASSERT_TRUE(card_is_locked(card.program_dir())) << "the first run never took the card's lock";
   const Clock::time_point begin = Clock::now();
   const CliResult second = run({"--no-short-initial", "--json"});
   EXPECT_GE(Clock::now() - begin, std::chrono::milliseconds(2900));
   EXPECT_EQ(second.exit_code, 9) << second.out << second.err;
-  EXPECT_EQ(second.err, "quorbel-cli: another run is writing this card: " + card.root().string() + "\n");
+  EXPECT_EQ(second.err, "quorbel-cli: another run is writing this card: " + card.program_dir().string() + "\n");
   EXPECT_NE(second.out.find("\"kind\":\"card_busy\""), std::string::npos) << second.out;
   EXPECT_EQ(first.wait(), 0);
   // The first run's list, whole, with the list it replaced as ".bak".
@@ -246,7 +246,7 @@ TEST_F(CardWrites, PairsOfRunsStartedTogetherNeverMixOrLoseTheList) {
   card.add_roms("G", 2000);
   const std::vector<std::string> options[2] = {{"--no-short-initial", "--quiet"}, {"--quiet"}};
   auto reset = [&] {
-    for (const auto& entry : std::filesystem::directory_iterator(card.root()))
+    for (const auto& entry : std::filesystem::directory_iterator(card.program_dir()))
       if (entry.path().filename() != "ROMS") std::filesystem::remove(entry.path());
     card.write("romList.lch", old_list());
     card.write("VRAX.FAV", old_favourites());

@@ -109,12 +109,12 @@ class Trials {
   // One run without a kill: the new files, and the moments of its phases.
   void calibrate() {
     reset();
-    const FileStamp folder_before = stamp(card_.root());
+    const FileStamp folder_before = stamp(card_.program_dir());
     const FileStamp list_before = stamp(card_.path("romList.lch"));
     Clock::time_point begin = Clock::now();
     CliProcess run(arguments());
     Clock::time_point deadline = begin + std::chrono::seconds(60);
-    Clock::time_point writing = wait_for_change(card_.root(), folder_before, deadline);
+    Clock::time_point writing = wait_for_change(card_.program_dir(), folder_before, deadline);
     Clock::time_point replaced = wait_for_change(card_.path("romList.lch"), list_before, deadline);
     ASSERT_EQ(run.wait(), 0) << "an uninterrupted run failed";
     Clock::time_point end = Clock::now();
@@ -133,13 +133,13 @@ class Trials {
   // after it ends with the files of an uninterrupted run.
   void kill_once(Window window, std::vector<std::string>& failures) {
     reset();
-    const FileStamp folder_before = stamp(card_.root());
+    const FileStamp folder_before = stamp(card_.program_dir());
     Clock::time_point begin = Clock::now();
     Clock::time_point kill_at;
     {
       CliProcess run(arguments());
       Clock::time_point from = begin;
-      if (window != WHOLE_RUN) from = wait_for_change(card_.root(), folder_before, begin + span_[WHOLE_RUN] * 4);
+      if (window != WHOLE_RUN) from = wait_for_change(card_.program_dir(), folder_before, begin + span_[WHOLE_RUN] * 4);
       kill_at = from + pick(span_[window] + (window == WHOLE_RUN ? span_[window] / 10 : Clock::duration{}));
       std::this_thread::sleep_until(kill_at);
       run.kill();
@@ -167,7 +167,7 @@ class Trials {
     if (card_.read("VRAX.FAV") != new_favourites_) failures.push_back(after + "VRAX.FAV is not the new file");
     expect_backup("romList.lch.bak", {start_.list, new_list_}, after, failures);
     expect_backup("VRAX.FAV.bak", {start_.favourites, new_favourites_}, after, failures);
-    for (const auto& entry : std::filesystem::directory_iterator(card_.root())) {
+    for (const auto& entry : std::filesystem::directory_iterator(card_.program_dir())) {
       const std::string name = entry.path().filename().string();
       if (std::find(std::begin(CARD_FILES), std::end(CARD_FILES), name) == std::end(CARD_FILES))
         failures.push_back(after + name + " is left behind");
@@ -183,7 +183,7 @@ class Trials {
 
   // The start state, and nothing that a killed run left beside it.
   void reset() {
-    for (const auto& entry : std::filesystem::directory_iterator(card_.root()))
+    for (const auto& entry : std::filesystem::directory_iterator(card_.program_dir()))
       if (entry.path().filename() != "ROMS") std::filesystem::remove(entry.path());
     card_.write("romList.lch", start_.list);
     card_.write("romList.lch.bak", start_.list_backup);

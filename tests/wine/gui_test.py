@@ -135,7 +135,7 @@ class Harness:
 
     # --- folders -----------------------------------------------------------
 
-    def program_folder(self, name, roms_below="ROMS", with_program=True):
+    def program_dir(self, name, roms_below="ROMS", with_program=True):
         folder = self.root / name
         for rom, (size, signature_at) in ROMS.items():
             path = folder / roms_below / rom if roms_below else folder / rom
@@ -218,7 +218,7 @@ class Harness:
 
     def cli_list(self, name):
         """romList.lch as quorbel-cli.exe writes it for the same ROM set."""
-        folder = self.program_folder(name, with_program=False)
+        folder = self.program_dir(name, with_program=False)
         done = self.run([self.cli, "--root", windows_path(folder)])
         check(done.returncode == 0, f"quorbel-cli failed: {done.returncode} "
                                     f"{done.stdout.decode(errors='replace')}"
@@ -252,7 +252,7 @@ def go_run(harness, folder, env=None):
 
 
 def scenario_go_english(harness):
-    folder = harness.program_folder("go")
+    folder = harness.program_dir("go")
     lines = go_run(harness, folder)
     check(lines[-1] == ENGLISH["written"], f"last line {lines[-1]!r}")
     found, entries, new, removed, kept, rejected = summary_numbers(ENGLISH["summary"], lines[-2])
@@ -268,7 +268,7 @@ def scenario_go_english(harness):
 
 
 def scenario_go_french(harness):
-    folder = harness.program_folder("go-fr")
+    folder = harness.program_dir("go-fr")
     env = dict(os.environ, LANG="fr_FR.UTF-8", LC_ALL="fr_FR.UTF-8")
     lines = go_run(harness, folder, env)
     check(lines[-1] == FRENCH_WRITTEN, f"last line {lines[-1]!r}")
@@ -278,7 +278,7 @@ def scenario_go_french(harness):
 
 def scenario_go_program_folder(harness):
     # No "ROMS" folder (only a file of that name): the program folder itself is scanned.
-    folder = harness.program_folder("go-root", roms_below=None)
+    folder = harness.program_dir("go-root", roms_below=None)
     (folder / "ROMS").write_text("a file, not a folder")
     lines = go_run(harness, folder)
     check(lines[-1] == ENGLISH["written"], f"last line {lines[-1]!r}")
@@ -396,7 +396,7 @@ def open_browser_on(harness, controls, target, tries=3):
 
 
 def scenario_window(harness):
-    folder = harness.program_folder("window")
+    folder = harness.program_dir("window")
     harness.start_window(folder)
     controls = expect_controls(harness, folder)
 
@@ -493,7 +493,7 @@ def scenario_resized_window(harness):
     # Resized by its frame and maximized by its title bar, as with a mouse:
     # the controls that follow the size are drawn at their new places.
     harness.start_window_manager()
-    folder = harness.program_folder("resized")
+    folder = harness.program_dir("resized")
     harness.start_window(folder)
     first = expect_drawn(harness, "as-opened")["client"]
     window = harness.x_window(ENGLISH["title"])
@@ -528,7 +528,7 @@ def scenario_resized_window(harness):
 def scenario_unknown_arguments(harness):
     # An argument the program does not know: a message box says what it takes,
     # and then the program ends with 2, with no window, no run, no log.
-    folder = harness.program_folder("arguments")
+    folder = harness.program_dir("arguments")
     for argv in (["/go", "/nonsense"], ["-go"], ["/gone"]):
         program = subprocess.Popen([harness.wine_run, str(folder / "quorbel.exe")] + argv,
                                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
@@ -554,7 +554,7 @@ def scenario_unknown_arguments(harness):
 def scenario_emptying_guard_french(harness):
     # In French the question reads "Écrire", and No says once, in French, that
     # nothing was written.
-    folder = harness.program_folder("guard-fr")
+    folder = harness.program_dir("guard-fr")
     (folder / "EMPTY").mkdir()
     old = old_list_bytes(["EMPTY\\A.ROM"])
     (folder / "romList.lch").write_bytes(old)
@@ -589,7 +589,7 @@ def old_list_bytes(paths):
 def scenario_emptying_guard(harness):
     # The folder chosen holds none of the old list's ROMs: the run would drop
     # every name typed into the list, so the window asks first, No by default.
-    folder = harness.program_folder("guard")
+    folder = harness.program_dir("guard")
     (folder / "EMPTY").mkdir()
     # Their ROMs were in the folder chosen: a run there that finds none of
     # them would remove their lines.
@@ -642,7 +642,7 @@ def scenario_tidy_names(harness):
             ("en", None, ENGLISH["tidy"], ENGLISH["written"]),
             ("fr", dict(os.environ, LANG="fr_FR.UTF-8", LC_ALL="fr_FR.UTF-8"), FRENCH_TIDY,
              FRENCH_WRITTEN)):
-        folder = harness.program_folder("tidy-" + language)
+        folder = harness.program_dir("tidy-" + language)
         for name in TIDY_ROMS:
             (folder / "ROMS" / name).write_bytes(rom_bytes(8192, 0))
         harness.start_window(folder, env)
@@ -676,7 +676,7 @@ def scenario_tidy_names(harness):
 
 
 def scenario_go_writes_without_asking(harness):
-    folder = harness.program_folder("go-guard")
+    folder = harness.program_dir("go-guard")
     old = old_list_bytes(["GONE\\A.ROM"])
     (folder / "romList.lch").write_bytes(old)
     shutil.rmtree(folder / "ROMS")
@@ -689,7 +689,7 @@ def scenario_go_writes_without_asking(harness):
 def scenario_go_control_bytes(harness):
     # A path's control bytes reach the log as escapes, not as line breaks or
     # a terminal's commands; the line outside the folder scanned stays.
-    folder = harness.program_folder("go-controls")
+    folder = harness.program_dir("go-controls")
     (folder / "romList.lch").write_bytes(
         old_list_bytes(["ROMS\\\x1b[2J\r\nWRITTEN.\n.ROM", "GONE\\A.ROM"]))
     lines = go_run(harness, folder)
@@ -704,7 +704,7 @@ def scenario_go_control_bytes(harness):
 def scenario_close_during_run(harness):
     # The close reaches the window while the run pumps its messages: the run
     # still finishes its files and the process then ends as after any close.
-    folder = harness.program_folder("closing")
+    folder = harness.program_dir("closing")
     harness.start_window(folder)
     harness.probe("generate-then-close")
     code = harness.wait_window_gone()
@@ -728,7 +728,7 @@ def expect_long_log(lines, where):
 def scenario_long_log(harness):
     # A run whose log outgrows an edit box's default text limit, through "/go"
     # and through the window.
-    folder = harness.program_folder("long-log")
+    folder = harness.program_dir("long-log")
     rejected = folder / "ROMS" / "Rejected"
     rejected.mkdir()
     for n in range(LONG_LOG_REJECTS):
