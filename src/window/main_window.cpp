@@ -11,7 +11,7 @@
 #include "common/text_encoding.h"
 #include "platform/file_system.h"
 #include "window/command_tail.h"
-#include "window/front_end.h"
+#include "window/window_state.h"
 #include "window/window_layout.h"
 
 namespace quorbel {
@@ -36,17 +36,17 @@ void set_font(HWND control, HFONT font) {
 }
 
 // The thirteen controls in creation order, which is also the order of Tab.
-void create_controls(FrontEnd& fe, HWND window, HINSTANCE instance, const wchar_t* default_folder,
-                     HFONT font) {
-  create_control(window, instance, L"STATIC", text_of(fe, TEXT_FOLDER_LABEL), 0, 12, 12, 600, 18,
+void create_controls(WindowState& state, HWND window, HINSTANCE instance,
+                     const wchar_t* default_folder, HFONT font) {
+  create_control(window, instance, L"STATIC", text_of(state, TEXT_FOLDER_LABEL), 0, 12, 12, 600, 18,
                  0);
-  fe.folder_box = create_control(window, instance, L"EDIT", default_folder,
+  state.folder_box = create_control(window, instance, L"EDIT", default_folder,
                                  WS_BORDER | ES_AUTOHSCROLL, 12, 32, 500, 24, ID_FOLDER_BOX);
-  fe.browse_button = create_control(window, instance, L"BUTTON", text_of(fe, TEXT_BROWSE),
+  state.browse_button = create_control(window, instance, L"BUTTON", text_of(state, TEXT_BROWSE),
                                     WS_TABSTOP, 520, 32, 96, 24, ID_BROWSE);
   for (int i = 0; i < OPTION_COUNT; ++i) {
     HWND box = create_control(
-        window, instance, L"BUTTON", text_of(fe, static_cast<UiText>(TEXT_OPT_SUBFOLDERS + i)),
+        window, instance, L"BUTTON", text_of(state, static_cast<UiText>(TEXT_OPT_SUBFOLDERS + i)),
         WS_TABSTOP | BS_AUTOCHECKBOX, 16, OPTION_TOP + OPTION_PITCH * i, 600, 20,
         ID_OPT_SUBFOLDERS + i);
     SendMessageW(box, BM_SETCHECK, BST_CHECKED, 0);
@@ -54,24 +54,24 @@ void create_controls(FrontEnd& fe, HWND window, HINSTANCE instance, const wchar_
   }
   // Unchecked: names as the files give them, as before the box was there.
   set_font(create_control(window, instance, L"BUTTON",
-                          wide(extra_text(*fe.strings, EXTRA_OPT_TIDY_NAMES)),
+                          wide(extra_text(*state.strings, EXTRA_OPT_TIDY_NAMES)),
                           WS_TABSTOP | BS_AUTOCHECKBOX, 16, TIDY_NAMES_TOP, 600, 20,
                           ID_OPT_TIDY_NAMES),
            font);
-  set_font(create_control(window, instance, L"BUTTON", text_of(fe, TEXT_OPT_PREVIEW),
+  set_font(create_control(window, instance, L"BUTTON", text_of(state, TEXT_OPT_PREVIEW),
                           WS_TABSTOP | BS_AUTOCHECKBOX, 16, PREVIEW_TOP, 600, 20, ID_OPT_PREVIEW),
            font);
-  fe.generate_button =
-      create_control(window, instance, L"BUTTON", text_of(fe, TEXT_GENERATE),
+  state.generate_button =
+      create_control(window, instance, L"BUTTON", text_of(state, TEXT_GENERATE),
                      WS_TABSTOP | BS_DEFPUSHBUTTON, 16, GENERATE_TOP, 200, 28, ID_GENERATE);
-  fe.log.attach(create_control(window, instance, L"EDIT", L"",
+  state.log.attach(create_control(window, instance, L"EDIT", L"",
                                WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY,
                                12, LOG_BOX_TOP, 600, 180, ID_LOG_BOX));
-  fe.status_line = create_control(window, instance, L"STATIC", text_of(fe, TEXT_READY), 0, 12,
+  state.status_line = create_control(window, instance, L"STATIC", text_of(state, TEXT_READY), 0, 12,
                                   LOG_BOX_TOP + 208, 600, 18, ID_STATUS_LINE);
 
-  for (HWND control :
-       {fe.folder_box, fe.browse_button, fe.generate_button, fe.log.handle(), fe.status_line}) {
+  for (HWND control : {state.folder_box, state.browse_button, state.generate_button,
+                       state.log.handle(), state.status_line}) {
     set_font(control, font);
   }
   for (HWND child = GetWindow(window, GW_CHILD); child != nullptr;
@@ -85,27 +85,27 @@ void move_control(HWND control, const ControlBox& box) {
 }
 
 // Start-up failures are shown with the system's reason; the process then ends with 1.
-int fail_start(const FrontEnd& fe, ExtraText what) {
+int fail_start(const WindowState& state, ExtraText what) {
   const std::string reason = os_error_text(static_cast<OsError>(GetLastError()));
-  std::u16string text = extra_text(*fe.strings, what);
+  std::u16string text = extra_text(*state.strings, what);
   if (!reason.empty()) text += u"\n\n" + utf8_to_wide(reason);
-  MessageBoxW(nullptr, wide(text.c_str()), text_of(fe, TEXT_ERROR), MB_OK | MB_ICONERROR);
+  MessageBoxW(nullptr, wide(text.c_str()), text_of(state, TEXT_ERROR), MB_OK | MB_ICONERROR);
   return 1;
 }
 
 // An argument not understood: what is accepted, and no window, no run.
-int refuse_arguments(const FrontEnd& fe, const std::u16string& unknown) {
+int refuse_arguments(const WindowState& state, const std::u16string& unknown) {
   std::u16string text(2 * UI_PATH_UNITS + unknown.size(), u'\0');
   text.resize(format_wide_bounded(text.data(), text.size(),
-                                  extra_text(*fe.strings, EXTRA_UNKNOWN_ARGUMENT),
+                                  extra_text(*state.strings, EXTRA_UNKNOWN_ARGUMENT),
                                   unknown.c_str()));
-  MessageBoxW(nullptr, wide(text.c_str()), text_of(fe, TEXT_ERROR), MB_OK | MB_ICONWARNING);
+  MessageBoxW(nullptr, wide(text.c_str()), text_of(state, TEXT_ERROR), MB_OK | MB_ICONWARNING);
   return 2;
 }
 
 // Fills the program folder; false when the executable's path does not fit.
-bool find_program_dir(FrontEnd& fe) {
-  wchar_t* folder = fe.program_dir;
+bool find_program_dir(WindowState& state) {
+  wchar_t* folder = state.program_dir;
   const DWORD length = GetModuleFileNameW(nullptr, folder, UI_PATH_UNITS);
   // A cut path would name some other folder for the list.
   if (length == 0 || length >= UI_PATH_UNITS) return false;
@@ -113,21 +113,21 @@ bool find_program_dir(FrontEnd& fe) {
   return true;
 }
 
-std::u16string default_scan_folder(const FrontEnd& fe) {
-  const std::u16string folder = utf16(fe.program_dir);
+std::u16string default_scan_folder(const WindowState& state) {
+  const std::u16string folder = utf16(state.program_dir);
   const std::optional<std::u16string> roms = path_in_folder(folder, u"ROMS");
   if (roms && os_file_system().path_kind(*roms) == PathKind::directory) return *roms;
   return folder;
 }
 
 // One Generate with the options as created, then the log box saved beside the program.
-int run_unattended(FrontEnd& fe, HWND window) {
-  fe.unattended = true;
+int run_unattended(WindowState& state, HWND window) {
+  state.unattended = true;
   SendMessageW(window, WM_COMMAND, ID_GENERATE, 0);
 
-  const std::u16string log = fe.log.text();
+  const std::u16string log = state.log.text();
   const std::optional<std::u16string> path =
-      path_in_folder(utf16(fe.program_dir), u"quorbel_gui.log");
+      path_in_folder(utf16(state.program_dir), u"quorbel_gui.log");
   if (!path) return 0;
   struct Close {
     void operator()(std::FILE* f) const { std::fclose(f); }
@@ -150,26 +150,27 @@ int run_message_loop(HWND window) {
 
 // The state that run_main handed to CreateWindowExW, kept with the window from
 // its first message on; null for the few messages that come before it.
-FrontEnd* front_end_of(HWND window, UINT message, LPARAM lparam) {
+WindowState* window_state_of(HWND window, UINT message, LPARAM lparam) {
   if (message == WM_NCCREATE) {
-    auto* fe = static_cast<FrontEnd*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(fe));
-    return fe;
+    auto* state =
+        static_cast<WindowState*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
+    return state;
   }
-  return reinterpret_cast<FrontEnd*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  return reinterpret_cast<WindowState*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
 
 }  // namespace
 
 int run_main(HINSTANCE instance, HINSTANCE, const wchar_t* command_tail, int show_command) {
-  FrontEnd fe;
+  WindowState state;
   HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-  fe.strings = &strings_for_language(GetUserDefaultUILanguage());
+  state.strings = &strings_for_language(GetUserDefaultUILanguage());
   CoInitialize(nullptr);
   const TailRequest tail = read_command_tail(utf16(command_tail));
-  if (!tail.unknown.empty()) return refuse_arguments(fe, tail.unknown);
-  if (!find_program_dir(fe)) return fail_start(fe, EXTRA_NO_PROGRAM_DIR);
-  const std::u16string default_folder = default_scan_folder(fe);
+  if (!tail.unknown.empty()) return refuse_arguments(state, tail.unknown);
+  if (!find_program_dir(state)) return fail_start(state, EXTRA_NO_PROGRAM_DIR);
+  const std::u16string default_folder = default_scan_folder(state);
 
   WNDCLASSW window_class = {};
   window_class.lpfnWndProc = main_window_proc;
@@ -178,48 +179,48 @@ int run_main(HINSTANCE instance, HINSTANCE, const wchar_t* command_tail, int sho
   window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   window_class.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
   window_class.lpszClassName = CLASS_NAME;
-  if (RegisterClassW(&window_class) == 0) return fail_start(fe, EXTRA_NO_WINDOW_CLASS);
+  if (RegisterClassW(&window_class) == 0) return fail_start(state, EXTRA_NO_WINDOW_CLASS);
 
   // WS_CLIPCHILDREN: when the window grows, the background of the area it
   // gains is erased after the controls that moved into it have drawn
   // themselves; without the clip that erase wipes them out (Browse and the
   // status line vanish until the next full repaint).
-  HWND window = CreateWindowExW(0, CLASS_NAME, text_of(fe, TEXT_TITLE),
+  HWND window = CreateWindowExW(0, CLASS_NAME, text_of(state, TEXT_TITLE),
                                 WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                                 CW_USEDEFAULT, CW_USEDEFAULT, WINDOW_WIDTH, WINDOW_HEIGHT, nullptr,
-                                nullptr, instance, &fe);
-  if (window == nullptr) return fail_start(fe, EXTRA_NO_WINDOW);
+                                nullptr, instance, &state);
+  if (window == nullptr) return fail_start(state, EXTRA_NO_WINDOW);
 
-  create_controls(fe, window, instance, wide(default_folder.c_str()), font);
+  create_controls(state, window, instance, wide(default_folder.c_str()), font);
   ShowWindow(window, show_command);
   UpdateWindow(window);
 
-  const int exit_code = tail.unattended ? run_unattended(fe, window) : run_message_loop(window);
+  const int exit_code = tail.unattended ? run_unattended(state, window) : run_message_loop(window);
   // After "/go" the window outlives the state by the process's last moments.
   SetWindowLongPtrW(window, GWLP_USERDATA, 0);
   return exit_code;
 }
 
 LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  FrontEnd* state = front_end_of(window, message, lparam);
-  if (state == nullptr) return DefWindowProcW(window, message, wparam, lparam);
-  FrontEnd& fe = *state;
+  WindowState* kept = window_state_of(window, message, lparam);
+  if (kept == nullptr) return DefWindowProcW(window, message, wparam, lparam);
+  WindowState& state = *kept;
   switch (message) {
     case WM_SIZE: {
       const ResizedControls layout = layout_for_client(LOWORD(lparam), HIWORD(lparam));
-      move_control(fe.folder_box, layout.folder_box);
-      move_control(fe.browse_button, layout.browse_button);
-      move_control(fe.log.handle(), layout.log_box);
-      move_control(fe.status_line, layout.status_line);
+      move_control(state.folder_box, layout.folder_box);
+      move_control(state.browse_button, layout.browse_button);
+      move_control(state.log.handle(), layout.log_box);
+      move_control(state.status_line, layout.status_line);
       return 0;
     }
     case WM_COMMAND:
       switch (LOWORD(wparam)) {
         case ID_BROWSE:
-          browse_for_folder(fe, window);
+          browse_for_folder(state, window);
           break;
         case ID_GENERATE:
-          on_generate(fe, window);
+          on_generate(state, window);
           break;
         default:
           break;

@@ -1,7 +1,7 @@
 // The entry point: the command tail and show command as the start-up code
 // hands them over.
 #include "window/command_tail.h"
-#include "window/front_end.h"
+#include "window/window_state.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   const char16_t* tail = quorbel::command_tail(quorbel::utf16(GetCommandLineW()));

@@ -28,7 +28,7 @@ enum ControlId : int {
 // The window program's state: run_main owns it and hands it to the main
 // window, whose procedure passes it on to the commands; only the UI thread
 // touches it.
-struct FrontEnd {
+struct WindowState {
   const UiStrings* strings = &UI_STRINGS_ENGLISH;
   wchar_t program_dir[UI_PATH_UNITS] = {};
   HWND folder_box = nullptr;
@@ -47,8 +47,8 @@ inline const wchar_t* wide(const char16_t* text) { return reinterpret_cast<const
 inline const char16_t* utf16(const wchar_t* text) {
   return reinterpret_cast<const char16_t*>(text);
 }
-inline const wchar_t* text_of(const FrontEnd& fe, UiText entry) {
-  return wide((*fe.strings)[entry]);
+inline const wchar_t* text_of(const WindowState& state, UiText entry) {
+  return wide((*state.strings)[entry]);
 }
 
 // Start-up to the end of the process; the result is the exit code.
@@ -56,18 +56,18 @@ int run_main(HINSTANCE instance, HINSTANCE previous_instance, const wchar_t* com
              int show_command);
 LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
-void on_generate(FrontEnd& fe, HWND owner);
-void browse_for_folder(FrontEnd& fe, HWND owner);
+void on_generate(WindowState& state, HWND owner);
+void browse_for_folder(WindowState& state, HWND owner);
 int CALLBACK browse_dialog_callback(HWND dialog, UINT message, LPARAM param, LPARAM data);
 // The run's log sink.
-void on_log_line(FrontEnd& fe, const LogLine& line);
+void on_log_line(WindowState& state, const LogLine& line);
 // Gathers the line for the log box, which shows it at the next pump or at
 // the end of the run.
-void append_log_line(FrontEnd& fe, const wchar_t* text);
+void append_log_line(WindowState& state, const wchar_t* text);
 // The run's cancel check: shows the log lines that are due, then dispatches
 // every waiting message; always false, so a run is never cancelled.
 // A quit request met here is kept and posted again once the run is over.
-bool pump_messages(FrontEnd& fe);
-bool is_checked(const FrontEnd& fe, int id);
+bool pump_messages(WindowState& state);
+bool is_checked(const WindowState& state, int id);
 
 }  // namespace quorbel
