@@ -15,7 +15,7 @@
 #include "names/names_export.h"
 #include "names/names_import.h"
 #include "names/names_tidy.h"
-#include "names/root_list.h"
+#include "names/launcher_list.h"
 #include "platform/whole_file.h"
 
 namespace quorbel {
@@ -191,7 +191,7 @@ void write_import_json(std::FILE* out, int exit_code, const std::string& failure
 int export_names_command(const CliOptions& options, std::FILE* out, std::FILE* err,
                          FileSystem& fs) {
   const std::string program_dir = wide_to_utf8(program_dir_of(options));
-  const RootList list = read_root_list(program_dir, fs);
+  const LauncherList list = read_launcher_list(program_dir, fs);
   if (!list.problem.empty()) {
     write_error(err, list.problem);
     return EXIT_LIST_NOT_FOUND;

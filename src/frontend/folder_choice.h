@@ -19,8 +19,8 @@ struct PathRules {
 
 enum class FolderVerdict {
   ok,
-  not_found,  // nothing there, or a file: entry 13
-  outside,    // not inside the program folder: entry 12
+  not_found,  // nothing there, or a file: TEXT_FOLDER_NOT_FOUND
+  outside,    // not inside the program folder: TEXT_OUTSIDE_PROGRAM_DIR
 };
 
 // Trailing separators are removed from text (a lone one stays), the result

@@ -45,7 +45,7 @@ const UiStrings& strings_for_language(std::uint16_t language_id);
 // tables have no entry for; in the language of the given table.
 enum ExtraText : int {
   EXTRA_PATH_TOO_LONG = 0,      // the chosen folder does not fit the path buffers or the request
-  EXTRA_NO_PROGRAM_DIR = 1,  // the executable's path cannot be read whole
+  EXTRA_NO_PROGRAM_DIR = 1,     // the executable's path cannot be read whole
   EXTRA_NO_WINDOW_CLASS = 2,
   EXTRA_NO_WINDOW = 3,
   EXTRA_CONFIRM_EMPTYING = 4,  // one %d: the run would remove every line of the old list

@@ -9,7 +9,7 @@
 #include "build/list_order.h"
 #include "names/csv.h"
 #include "names/names_export.h"
-#include "names/root_list.h"
+#include "names/launcher_list.h"
 #include "names/spreadsheet_text.h"
 
 namespace quorbel {
@@ -251,7 +251,7 @@ int import_names(std::string_view program_dir, std::string_view csv,
                  const NamesImportOptions& options, const LogSink& sink,
                  NamesImportReport& report, FileSystem& fs) {
   report = NamesImportReport{};
-  RootList list = read_root_list(program_dir, fs, options.preview ? nullptr : &sink);
+  LauncherList list = read_launcher_list(program_dir, fs, options.preview ? nullptr : &sink);
   if (list.busy) return BUILD_CARD_BUSY;
   if (!list.problem.empty()) {
     report.problem = std::move(list.problem);
@@ -273,8 +273,8 @@ int import_names(std::string_view program_dir, std::string_view csv,
                                         : LayoutSource::run_default;
   report.layout_guessed = report.layout == LayoutSource::run_default &&
                           build_list_items(list.entries, 1).size() != list.entries.count();
-  return publish_root_list(program_dir, list, report.short_initial, options.preview, sink,
-                           report.list, fs);
+  return publish_launcher_list(program_dir, list, report.short_initial, options.preview, sink,
+                               report.list, fs);
 }
 
 }  // namespace quorbel

@@ -6,7 +6,7 @@
 #include "dat/dat_image_namer.h"
 #include "build/tidy_names.h"
 #include "names/line_files.h"
-#include "names/root_list.h"
+#include "names/launcher_list.h"
 #include "scan/display_name.h"
 
 namespace quorbel {
@@ -29,7 +29,7 @@ std::string dat_title_as_file_name(const DatNames& names, const LineFile& file, 
 int tidy_list_names(std::string_view program_dir, const NamesTidyOptions& options,
                     const LogSink& sink, NamesTidyReport& report, FileSystem& fs) {
   report = NamesTidyReport{};
-  RootList list = read_root_list(program_dir, fs, options.preview ? nullptr : &sink);
+  LauncherList list = read_launcher_list(program_dir, fs, options.preview ? nullptr : &sink);
   if (list.busy) return BUILD_CARD_BUSY;
   if (!list.problem.empty()) {
     report.problem = std::move(list.problem);
@@ -72,8 +72,8 @@ int tidy_list_names(std::string_view program_dir, const NamesTidyOptions& option
   if (report.changed == 0) return BUILD_OK;
   for (std::size_t i = 0; i < names.size(); ++i)
     if (names[i].tidy) set_display_name(list.entries.entries[i], tidied[i]);
-  return publish_root_list(program_dir, list, short_initial, options.preview, sink,
-                           report.list, fs);
+  return publish_launcher_list(program_dir, list, short_initial, options.preview, sink,
+                               report.list, fs);
 }
 
 }  // namespace quorbel

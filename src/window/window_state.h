@@ -64,9 +64,10 @@ void on_log_line(WindowState& state, const LogLine& line);
 // Gathers the line for the log box, which shows it at the next pump or at
 // the end of the run.
 void append_log_line(WindowState& state, const wchar_t* text);
-// The run's cancel check: shows the log lines that are due, then dispatches
-// every waiting message; always false, so a run is never cancelled.
-// A quit request met here is kept and posted again once the run is over.
+// Shows the log lines that are due, then dispatches every waiting message.
+// It is also the run's cancel check (the CancelCheck that Generate hands to
+// build_rom_list): always false, so a run is never cancelled. A quit request
+// met here is kept and posted again once the run is over.
 bool pump_messages(WindowState& state);
 bool is_checked(const WindowState& state, int id);
 

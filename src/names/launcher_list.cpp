@@ -1,4 +1,4 @@
-#include "names/root_list.h"
+#include "names/launcher_list.h"
 
 #include "formats/romlist_format.h"
 #include "build/list_order.h"
@@ -7,9 +7,9 @@
 
 namespace quorbel {
 
-RootList read_root_list(std::string_view program_dir, FileSystem& fs,
-                        const LogSink* writing_sink) {
-  RootList list;
+LauncherList read_launcher_list(std::string_view program_dir, FileSystem& fs,
+                                const LogSink* writing_sink) {
+  LauncherList list;
   if (program_dir.size() >= sizeof BuildRequest::program_dir) {
     list.problem = "the folder's path is too long: " + std::string(program_dir);
     return list;
@@ -32,15 +32,16 @@ RootList read_root_list(std::string_view program_dir, FileSystem& fs,
   return list;
 }
 
-std::optional<bool> lists_short_initial_lines(const RootList& list) {
+std::optional<bool> lists_short_initial_lines(const LauncherList& list) {
   // Only the second line under the 8.3 initial gives an entry two lines.
   if (list.lines.size() > list.entries.count()) return true;
   if (build_list_items(list.entries, 1).size() > list.entries.count()) return false;
   return std::nullopt;
 }
 
-int publish_root_list(std::string_view program_dir, RootList& list, bool short_initial,
-                      bool preview, const LogSink& sink, BuildReport& report, FileSystem& fs) {
+int publish_launcher_list(std::string_view program_dir, LauncherList& list, bool short_initial,
+                          bool preview, const LogSink& sink, BuildReport& report,
+                          FileSystem& fs) {
   BuildRequest request;
   program_dir.copy(request.program_dir, sizeof request.program_dir - 1);
   request.opt_short_initial = short_initial ? 1 : 0;

@@ -17,7 +17,7 @@
 
 namespace quorbel {
 
-struct RootList {
+struct LauncherList {
   LauncherFiles files;
   RomTable entries;              // distinct paths, in the order of their first line
   std::vector<ListItem> lines;   // every line of the file, in file order
@@ -31,19 +31,20 @@ struct RootList {
 // program_dir is UTF-8. With writing_sink, for a command that will write the
 // list back: the folder is locked first, and what an interrupted run left
 // broken is put back and logged there (restore_interrupted_files).
-RootList read_root_list(std::string_view program_dir, FileSystem& fs,
-                        const LogSink* writing_sink = nullptr);
+LauncherList read_launcher_list(std::string_view program_dir, FileSystem& fs,
+                                const LogSink* writing_sink = nullptr);
 
 // Whether the list's lines hold each ROM under the initial of its 8.3 name
 // too, as a build run lays them out by default; none when they do not show
 // it (every name begins as its 8.3 name does).
-std::optional<bool> lists_short_initial_lines(const RootList& list);
+std::optional<bool> lists_short_initial_lines(const LauncherList& list);
 
 // The entries, their names changed, written back as a run writes them: laid
 // out again (a name may move its lines to another section) in the scan
 // order that the old lines imply, "VRAX.FAV" re-pointed; nothing is written
 // with preview. Fills report; the results of publish_list.
-int publish_root_list(std::string_view program_dir, RootList& list, bool short_initial,
-                      bool preview, const LogSink& sink, BuildReport& report, FileSystem& fs);
+int publish_launcher_list(std::string_view program_dir, LauncherList& list, bool short_initial,
+                          bool preview, const LogSink& sink, BuildReport& report,
+                          FileSystem& fs);
 
 }  // namespace quorbel
