@@ -58,15 +58,16 @@ int resolve_scan_folder(const BuildRequest& request, const LogSink& sink, FileSy
   char* cursor = components;
   while (const char* component = next_component(cursor)) {
     DirListing listing;
-    const int found =
-        list_folder(folder.path, listing, fs) ? find_dir_entry(listing, component, true) : -1;
+    const std::optional<std::size_t> found =
+        was_listed(list_folder(folder.path, listing, fs)) ? find_dir_entry(listing, component, true)
+                                                          : std::nullopt;
     // The log speaks Windows-1252; the component is UTF-8.
-    if (found < 0) {
+    if (!found) {
       const std::string named = utf8_to_cp1252(component);
       log_printf(sink, {LogKind::folder_not_found, named}, "folder not found: %s", named.c_str());
       return BUILD_FOLDER_NOT_FOUND;
     }
-    const DirEntry& entry = listing.entries[static_cast<std::size_t>(found)];
+    const DirEntry& entry = listing.entries[*found];
     if (entry.short_name[0] == '\0') {
       const std::string named = utf8_to_cp1252(component);
       log_printf(sink, {LogKind::no_short_name, named}, "folder has no 8.3 name: %s",
@@ -85,14 +86,14 @@ int resolve_scan_folder(const BuildRequest& request, const LogSink& sink, FileSy
 // once, with what to do.
 void say_why_short_names_are_unreadable(std::u16string_view program_dir, const LogSink& sink,
                                         FileSystem& fs) {
-  const std::optional<ShortNamesUnreadable> problem = fs.short_names_unreadable(program_dir);
-  if (!problem) return;
-  const std::string volume = utf8_to_cp1252(problem->volume);
-  const std::string reason = utf8_to_cp1252(os_error_text(problem->error));
+  const Status problem = fs.check_short_names(program_dir);
+  if (problem) return;
+  const std::string volume = utf8_to_cp1252(problem.path());
+  const std::string reason = utf8_to_cp1252(os_error_text(problem.os_error()));
   log_printf(sink, {LogKind::volume_unreadable, volume, reason},
              "cannot read the 8.3 names from %s%s%s%s", volume.c_str(), reason.empty() ? "" : ": ",
              reason.c_str(),
-             is_access_denied(problem->error) ? " (run again as root, for example with sudo)" : "");
+             is_access_denied(problem.os_error()) ? " (run again as root, for example with sudo)" : "");
 }
 
 // The 8.3 paths whose names the merge takes from the old list: the scan

@@ -740,9 +740,9 @@ TEST_F(MemoryRun, WriteFailureNamesTheFileInWindows1252) {
 TEST(ShortNamesUnreadable, SaidOnceWithWhatToRun) {
   class Card : public MemoryFileSystem {
    public:
-    std::optional<ShortNamesUnreadable> problem;
+    Status problem;
     int asked = 0;
-    std::optional<ShortNamesUnreadable> short_names_unreadable(std::u16string_view) override {
+    Status check_short_names(std::u16string_view) override {
       ++asked;
       return problem;
     }
@@ -752,16 +752,16 @@ TEST(ShortNamesUnreadable, SaidOnceWithWhatToRun) {
   while (is_access_denied(other) || os_error_text(other).empty()) ++other;
   const struct {
     const char* what;
-    std::optional<ShortNamesUnreadable> problem;
+    Status problem;
     std::string line;
   } cases[] = {
-      {"names read", std::nullopt, ""},
-      {"only root may read it", ShortNamesUnreadable{"/dev/sdb1", denied},
+      {"names read", Status(), ""},
+      {"only root may read it", Status(Fault::unreadable, "/dev/sdb1", denied),
        "cannot read the 8.3 names from /dev/sdb1: " + os_error_text(denied) +
            " (run again as root, for example with sudo)"},
-      {"another reason", ShortNamesUnreadable{"/dev/sdb1", other},
+      {"another reason", Status(Fault::unreadable, "/dev/sdb1", other),
        "cannot read the 8.3 names from /dev/sdb1: " + os_error_text(other)},
-      {"no volume that can be read", ShortNamesUnreadable{"fusefat", 0}, "cannot read the 8.3 names from fusefat"},
+      {"no volume that can be read", Status(Fault::unreadable, "fusefat"), "cannot read the 8.3 names from fusefat"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -780,7 +780,7 @@ TEST(ShortNamesUnreadable, SaidOnceWithWhatToRun) {
     ASSERT_FALSE(log.lines.empty());
     EXPECT_EQ(log.lines[0], c.line);
     EXPECT_EQ(log.subjects[0].kind, LogKind::volume_unreadable);
-    EXPECT_EQ(log.subjects[0].path, c.problem->volume);
+    EXPECT_EQ(log.subjects[0].path, c.problem.path());
   }
 }
 

@@ -166,13 +166,14 @@ std::optional<NamesProblem> backup_problem(std::string_view program_dir, const P
   if (!list.bytes) return std::nullopt;
   const std::optional<std::string> path = program_file_path(program_dir, list.name + ".bak");
   if (!path || fs.path_kind(utf8_to_wide(*path)) != PathKind::file) return std::nullopt;
-  OsError error = 0;
-  const ByteBuffer bytes = read_whole_file(utf8_to_wide(*path), fs, &error);
+  const Result<ByteBuffer> read = read_whole_file(utf8_to_wide(*path), fs);
   RomTable ignored;
-  if (!bytes) {
+  if (!read) {
+    const OsError error = read.status().os_error();
     if (error == 0 || is_not_found(error)) return std::nullopt;
     return NamesProblem{*path, os_error_text(error)};
   }
+  const ByteBuffer& bytes = *read;
   if (!is_rom_list_file({bytes.data(), bytes.size()})) return std::nullopt;
   const int parsed = read_rom_list(bytes.data(), bytes.size(), ignored);
   if (parsed == ROMLIST_OK) return std::nullopt;

@@ -387,8 +387,8 @@ TEST_F(Merge, UnreadableOldListIsAskedAboutAndReplacedOnlyOnYes) {
 TEST_F(Merge, ACardThatAnotherRunHoldsIsLeftAlone) {
   fs.add_file(in_program_dir("romList.lch"), list_file({{26, "R\\ZAP.ROM", 1, "Zap"}}));
   add("R\\ZAP.ROM", "zap.rom");
-  FolderLockAttempt other = fs.lock_folder(wide(PROGRAM_DIR), u"quorbel-card", 0);
-  ASSERT_EQ(other.outcome, LockOutcome::locked);
+  auto other = fs.lock_folder(wide(PROGRAM_DIR), u"quorbel-card", 0);
+  ASSERT_TRUE(other);
   EXPECT_EQ(run(), BUILD_CARD_BUSY);
   EXPECT_EQ(log.lines, std::vector<std::string>{"another run is writing this card: " + native(PROGRAM_DIR)});
   EXPECT_EQ(log.subjects[0].kind, LogKind::card_busy);
@@ -397,7 +397,7 @@ TEST_F(Merge, ACardThatAnotherRunHoldsIsLeftAlone) {
   request.opt_preview = 1;
   EXPECT_EQ(run(), BUILD_OK);
   request.opt_preview = 0;
-  other.lock.reset();
+  other->reset();
   EXPECT_EQ(run(), BUILD_OK);
   EXPECT_EQ(report.list_written, 1);
 }

@@ -13,14 +13,20 @@ namespace {
 
 constexpr std::size_t WRITE_PATH_BUFFER = 1200;
 
+// The file's bytes, or none and why.
+void read_into(ProgramFile& file, std::u16string_view path, FileSystem& fs) {
+  Result<ByteBuffer> read = read_whole_file(path, fs);
+  file.read_error = read.status().os_error();
+  file.bytes = read ? std::move(*read) : ByteBuffer();
+}
+
 ProgramFile find_program_file(const DirListing& listing, const char* default_name, FileSystem& fs) {
   ProgramFile file{default_name, {}, false, 0};
-  const int found = find_dir_entry(listing, default_name, false);
-  if (found >= 0) {
-    const DirEntry& entry = listing.entries[static_cast<std::size_t>(found)];
+  if (const std::optional<std::size_t> found = find_dir_entry(listing, default_name, false)) {
+    const DirEntry& entry = listing.entries[*found];
     // The listing's long_name is Windows-1252; the write path is UTF-8.
     file.name = wide_to_utf8(entry.wide_name());
-    file.bytes = read_whole_file(entry.full_path, fs, &file.read_error);
+    read_into(file, entry.full_path, fs);
     file.found = true;
   }
   return file;
@@ -31,7 +37,7 @@ ProgramFile find_program_file(const DirListing& listing, const char* default_nam
 LauncherFiles read_launcher_files(std::string_view program_dir, FileSystem& fs) {
   LauncherFiles files;
   DirListing listing;
-  if (list_folder(utf8_to_wide(program_dir), listing, fs)) {
+  if (was_listed(list_folder(utf8_to_wide(program_dir), listing, fs))) {
     files.list = find_program_file(listing, LIST_FILE_NAME, fs);
     files.favourites = find_program_file(listing, FAV_FILE_NAME, fs);
     free_listing(listing);
@@ -56,7 +62,8 @@ bool is_whole_favourites(const ByteBuffer& bytes) {
 }
 
 ByteBuffer read_native(const std::string& path, FileSystem& fs) {
-  return read_whole_file(utf8_to_wide(path), fs);
+  Result<ByteBuffer> read = read_whole_file(utf8_to_wide(path), fs);
+  return read ? std::move(*read) : ByteBuffer();
 }
 
 void restore_one(std::string_view program_dir, ProgramFile& file, FileCheck whole,
@@ -77,7 +84,7 @@ void restore_one(std::string_view program_dir, ProgramFile& file, FileCheck whol
   }
   if (source == nullptr) return;
   fs.sync_folder(utf8_to_wide(program_dir));
-  file.bytes = read_whole_file(wide_target, fs, &file.read_error);
+  read_into(file, wide_target, fs);
   file.found = true;
   const std::string named = utf8_to_cp1252(*target);
   log_printf(sink, {LogKind::restored, named, "an earlier run was cut off"},
@@ -97,11 +104,11 @@ void restore_interrupted_files(std::string_view program_dir, LauncherFiles& file
 
 bool lock_program_dir(std::string_view program_dir, const LogSink& sink, FileSystem& fs,
                          std::unique_ptr<FolderLock>& lock) {
-  FolderLockAttempt attempt =
+  Result<std::unique_ptr<FolderLock>> attempt =
       fs.lock_folder(utf8_to_wide(program_dir), utf8_to_wide(LOCK_FILE_NAME), CARD_LOCK_WAIT_MS);
   // A file system without locks cannot be guarded; the run goes on as it can.
-  if (attempt.outcome != LockOutcome::busy) {
-    lock = std::move(attempt.lock);
+  if (attempt.status().fault() != Fault::busy) {
+    if (attempt) lock = std::move(*attempt);
     return true;
   }
   std::string folder(program_dir);
@@ -128,17 +135,17 @@ std::optional<std::string> program_file_path(std::string_view program_dir, std::
 bool write_program_file(std::string_view program_dir, const std::string& name,
                         const ByteBuffer& bytes, const LogSink& sink, FileSystem& fs) {
   const std::optional<std::string> path = program_file_path(program_dir, name);
-  SafeWriteFailure failure;
-  if (path && write_file_safely(path->c_str(), bytes.data(), bytes.size(), fs, &failure))
-    return true;
+  const Status written =
+      path ? write_file_safely(path->c_str(), bytes.data(), bytes.size(), fs) : Status(Fault::too_long);
+  if (written) return true;
   // Too long for the buffer: shown as far as it fits.
   std::string shown = (std::string(program_dir) + "/" + name).substr(0, WRITE_PATH_BUFFER - 1);
   to_native_separators(shown);
   const std::string reason =
-      path ? utf8_to_cp1252(os_error_text(failure.error)) : std::string("path too long");
+      path ? utf8_to_cp1252(os_error_text(written.os_error())) : std::string("path too long");
   // The message names the file that failed: the ".bak", the ".tmp" or the target.
-  const std::string named = utf8_to_cp1252(path ? failure.file : shown);
-  if (failure.backup) {
+  const std::string named = utf8_to_cp1252(path ? written.path() : shown);
+  if (written.detail() == BACKUP_NOT_MADE) {
     const std::string target = utf8_to_cp1252(*path);
     log_printf(sink, {LogKind::cannot_write, named, reason},
                "cannot write %s, so %s was not replaced", named.c_str(), target.c_str());
@@ -151,7 +158,7 @@ bool write_program_file(std::string_view program_dir, const std::string& name,
 int warn_at_launcher_short_names(std::string_view program_dir, const LauncherFiles& files,
                                  const LogSink& sink, FileSystem& fs) {
   std::vector<FoundEntry> found;
-  if (!fs.list_folder(utf8_to_wide(program_dir), found)) return 0;
+  if (!was_listed(fs.list_folder(utf8_to_wide(program_dir), found))) return 0;
   const struct {
     const std::string& name;
     std::string_view short_name;

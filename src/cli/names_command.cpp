@@ -204,13 +204,13 @@ int export_names_command(const CliOptions& options, std::FILE* out, std::FILE* e
   // As safely as the list itself: an edited CSV overwritten by mistake is
   // still there as ".bak".
   const std::string path = wide_to_utf8(make_absolute(options.output_file));
-  SafeWriteFailure failure;
-  if (!write_file_safely(path.c_str(), reinterpret_cast<const std::uint8_t*>(csv.data()),
-                         csv.size(), fs, &failure)) {
+  if (const Status written = write_file_safely(
+          path.c_str(), reinterpret_cast<const std::uint8_t*>(csv.data()), csv.size(), fs);
+      !written) {
     // The file as typed, with the ".tmp" or ".bak" that failed where one did.
-    const std::string failed = wide_to_utf8(options.output_file) + failure.file.substr(
-                                   std::min(path.size(), failure.file.size()));
-    write_error(err, with_os_reason("cannot write " + failed, failure.error));
+    const std::string failed = wide_to_utf8(options.output_file) + written.path().substr(
+                                   std::min(path.size(), written.path().size()));
+    write_error(err, with_os_reason("cannot write " + failed, written.os_error()));
     return EXIT_FILE_NOT_WRITTEN;
   }
   write_text(out, counted(static_cast<int>(list.entries.count()), "ROM", "ROMs") + " written to " +
@@ -222,24 +222,24 @@ int import_names_command(const CliOptions& options, std::FILE* out, std::FILE* e
                          FileSystem& fs) {
   const std::string file = wide_to_utf8(options.names_file);
   const std::u16string path = make_absolute(options.names_file);
-  OsError error = 0;
   // A file too big is refused before it is read.
   std::string too_big;
-  if (const std::unique_ptr<ReadHandle> handle = fs.open_shared_read(path, &error))
-    too_big = names_file_size_problem(handle->size());
+  if (const Result<std::unique_ptr<ReadHandle>> handle = fs.open_shared_read(path))
+    if (const Result<std::int64_t> size = (*handle)->size()) too_big = names_file_size_problem(*size);
   if (!too_big.empty()) {
     const std::string failure = file + ": " + too_big + " - nothing written";
     write_error(err, failure);
     if (options.json) write_import_json(out, EXIT_BAD_NAMES_FILE, failure, {}, {}, options.preview);
     return EXIT_BAD_NAMES_FILE;
   }
-  const ByteBuffer csv = read_whole_file(path, fs, &error);
-  if (!csv) {
-    const std::string failure = with_os_reason("cannot read " + file, error);
+  const Result<ByteBuffer> read = read_whole_file(path, fs);
+  if (!read) {
+    const std::string failure = with_os_reason("cannot read " + file, read.status().os_error());
     write_error(err, failure);
     if (options.json) write_import_json(out, EXIT_USAGE, failure, {}, {}, options.preview);
     return EXIT_USAGE;
   }
+  const ByteBuffer& csv = *read;
   NamesImportOptions import;
   import.short_initial = options.names_short_initial;
   import.preview = options.preview;

@@ -41,8 +41,8 @@ const char* in_language(const UiStrings& strings, const char* english, const cha
 bool holds_a_card(const std::u16string& program_dir, FileSystem& fs) {
   if (fs.path_kind(join_path_w(program_dir, u"ROMS")) == PathKind::directory) return true;
   DirListing listing;
-  if (!list_folder(program_dir, listing, fs)) return false;
-  const bool has_list = find_dir_entry(listing, LIST_FILE_NAME, false) >= 0;
+  if (!was_listed(list_folder(program_dir, listing, fs))) return false;
+  const bool has_list = find_dir_entry(listing, LIST_FILE_NAME, false).has_value();
   free_listing(listing);
   return has_list;
 }

@@ -264,14 +264,13 @@ FileDescription describe_launcher_file(std::span<const std::uint8_t> data, std::
 int show_launcher_file(const std::u16string& path, ShowStyle style, std::FILE* out,
                        std::FILE* err) {
   const std::string label = wide_to_utf8(path);
-  OsError reason = 0;
-  const ByteBuffer data = read_whole_file(make_absolute(path), os_file_system(), &reason);
+  const Result<ByteBuffer> data = read_whole_file(make_absolute(path), os_file_system());
   std::string error;
   FileDescription description;
   if (!data) {
-    error = with_os_reason(label + ": cannot read the file", reason);
+    error = with_os_reason(label + ": cannot read the file", data.status().os_error());
   } else {
-    description = describe_launcher_file(data.bytes(), label, style);
+    description = describe_launcher_file(data->bytes(), label, style);
     if (!description.problem.empty()) error = label + ": " + description.problem;
   }
   if (!error.empty()) {

@@ -72,15 +72,14 @@ std::string dat_display_name(const DatRom& rom) {
 bool add_dat_file(DatNames& names, std::u16string_view path, std::string& message,
                   FileSystem& fs) {
   const std::string named = "cannot use DAT file " + wide_to_utf8(path) + ": ";
-  OsError error = 0;
   {
-    const std::unique_ptr<ReadHandle> file = fs.open_shared_read(path, &error);
+    const Result<std::unique_ptr<ReadHandle>> file = fs.open_shared_read(path);
     if (!file) {
-      message = with_os_reason(named + "cannot read the file", error);
+      message = with_os_reason(named + "cannot read the file", file.status().os_error());
       return false;
     }
-    const std::int64_t size = file->size();
-    if (size > static_cast<std::int64_t>(MAX_DAT_FILE_SIZE)) {
+    const Result<std::int64_t> size = (*file)->size();
+    if (size && *size > static_cast<std::int64_t>(MAX_DAT_FILE_SIZE)) {
       message = named + "larger than " + std::to_string(MAX_DAT_FILE_SIZE >> 20) + " MiB";
       return false;
     }
@@ -89,14 +88,14 @@ bool add_dat_file(DatNames& names, std::u16string_view path, std::string& messag
     message = named + "not a file";
     return false;
   }
-  const ByteBuffer bytes = read_whole_file(path, fs, &error);
+  const Result<ByteBuffer> bytes = read_whole_file(path, fs);
   if (!bytes) {
-    message = with_os_reason(named + "cannot read the file", error);
+    message = with_os_reason(named + "cannot read the file", bytes.status().os_error());
     return false;
   }
   std::vector<DatRom> roms;
   DatFailure failure;
-  if (!read_dat(bytes.bytes(), roms, failure)) {
+  if (!read_dat(bytes->bytes(), roms, failure)) {
     message = named + (failure.line > 0 ? "line " + std::to_string(failure.line) + ": " : "") +
               failure.reason;
     return false;

@@ -55,7 +55,7 @@ class FolderCache {
  private:
   std::unique_ptr<IndexedFolder> listed(std::u16string_view path) {
     DirListing listing;
-    if (!list_folder(path, listing, fs_)) return nullptr;
+    if (!was_listed(list_folder(path, listing, fs_))) return nullptr;
     return std::make_unique<IndexedFolder>(std::move(listing));
   }
 

@@ -277,8 +277,8 @@ TEST_F(ImportOnCard, ExportedNamesImportedUneditedWriteNothingAtAll) {
 TEST_F(ImportOnCard, ACardThatAnotherRunHoldsIsLeftAlone) {
   const std::string list = list_of(games_table(), 1);
   put(u"romList.lch", list);
-  FolderLockAttempt other = fs.lock_folder(u"/card", u"quorbel-card", 0);
-  ASSERT_EQ(other.outcome, LockOutcome::locked);
+  auto other = fs.lock_folder(u"/card", u"quorbel-card", 0);
+  ASSERT_TRUE(other);
   const std::string csv = std::string(HEADER) + "ROMS\\GAME2.ROM,48,Delta\r\n";
   EXPECT_EQ(run(csv), BUILD_CARD_BUSY);
   ASSERT_EQ(log.subjects.size(), 1u);
@@ -288,7 +288,7 @@ TEST_F(ImportOnCard, ACardThatAnotherRunHoldsIsLeftAlone) {
   NamesImportOptions preview;
   preview.preview = true;
   EXPECT_EQ(run(csv, preview), BUILD_OK);
-  other.lock.reset();
+  other->reset();
   EXPECT_EQ(run(csv), BUILD_OK);
   EXPECT_EQ(report.list.list_written, 1);
 }

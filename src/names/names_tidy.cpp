@@ -18,9 +18,9 @@ namespace {
 std::string dat_title_as_file_name(const DatNames& names, const LineFile& file, FileSystem& fs) {
   DatImageNamer namer(names, {});
   if (!namer.wants({}, file.size)) return {};
-  const std::unique_ptr<ReadHandle> handle = fs.open_shared_read(file.full_path);
+  const Result<std::unique_ptr<ReadHandle>> handle = fs.open_shared_read(file.full_path);
   if (!handle) return {};
-  const std::string title = read_whole_image(namer, *handle, file.size).name;
+  const std::string title = read_whole_image(namer, **handle, file.size).name;
   return title.empty() ? title : title + ".rom";
 }
 

@@ -138,7 +138,8 @@ std::string FatFolderEntry::shown_short_name() const {
 std::optional<FatVolume> FatVolume::open(std::unique_ptr<ReadHandle> device, std::int64_t size) {
   if (!device || (size >= 0 && size < static_cast<std::int64_t>(BOOT_SECTOR_BYTES))) return std::nullopt;
   std::uint8_t boot[BOOT_SECTOR_BYTES];
-  if (device->read_at(0, boot, sizeof boot) != static_cast<int>(sizeof boot)) return std::nullopt;
+  if (const Result<int> got = device->read_at(0, boot, sizeof boot); !got || *got != static_cast<int>(sizeof boot))
+    return std::nullopt;
   const std::uint32_t sector_bytes = get_u16(boot + 11);
   const std::uint32_t cluster_sectors = boot[13];
   const std::uint32_t reserved_sectors = get_u16(boot + 14);
@@ -184,8 +185,8 @@ std::optional<FatVolume> FatVolume::open(std::unique_ptr<ReadHandle> device, std
 
 bool FatVolume::read(std::uint64_t offset, std::uint8_t* out, std::size_t length) {
   if (offset > end_ || length > end_ - offset) return false;
-  return device_->read_at(static_cast<std::int64_t>(offset), out, static_cast<int>(length)) ==
-         static_cast<int>(length);
+  const Result<int> got = device_->read_at(static_cast<std::int64_t>(offset), out, static_cast<int>(length));
+  return got && *got == static_cast<int>(length);
 }
 
 std::optional<std::uint32_t> FatVolume::next_cluster(std::uint32_t cluster) {

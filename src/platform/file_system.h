@@ -13,6 +13,7 @@
 
 #include "common/alloc.h"
 #include "common/status.h"
+#include "common/text_encoding.h"
 
 namespace quorbel {
 
@@ -67,16 +68,18 @@ struct FolderVolume {
   bool gives_short_names = false;
 };
 
-// A file opened for reading that others may read and write meanwhile.
+// A file opened for reading that others may read and write meanwhile. Its
+// failures name no path (the handle does not know it): the caller adds it.
 class ReadHandle {
  public:
   virtual ~ReadHandle() = default;
-  // Bytes read at offset (fewer at the end of the file), or -1.
-  virtual int read_at(std::int64_t offset, void* buffer, int length) = 0;
-  // Why the last read_at gave -1; 0 when the system gave no reason.
-  virtual OsError read_error() const { return 0; }
-  // The file's size, or -1.
-  virtual std::int64_t size() = 0;
+  // Bytes read at offset (fewer at the end of the file), or why none were:
+  // Fault::unreadable with the system's reason. Called for every image, so a
+  // read that works allocates nothing.
+  virtual Result<int> read_at(std::int64_t offset, void* buffer, int length) = 0;
+  // The file's size; Fault::not_found when it is no plain file (a pipe or a
+  // device is never taken for a file to read whole).
+  virtual Result<std::int64_t> size() = 0;
   // A hint that the bytes from offset on will be read soon, here and there,
   // so that the system fetches them in large reads rather than page by page.
   virtual void will_read(std::int64_t /*offset*/, std::int64_t /*length*/) {}
@@ -86,18 +89,16 @@ class ReadHandle {
 };
 
 // A folder opened once: its entries are reached relative to it, without the
-// system looking the folder's own path up again for each of them.
+// system looking the folder's own path up again for each of them. Its
+// failures name no path, as a ReadHandle's.
 class FolderHandle {
  public:
   virtual ~FolderHandle() = default;
   // As FileSystem::list_folder, for this folder.
-  virtual bool list(std::vector<FoundEntry>& out, OsError* error = nullptr) = 0;
-  // The entry of that name; null when it cannot be opened (error, when
-  // given, then says why).
-  virtual std::unique_ptr<ReadHandle> open_shared_read(std::u16string_view name,
-                                                       OsError* error = nullptr) = 0;
-  virtual std::unique_ptr<FolderHandle> open_folder(std::u16string_view name,
-                                                    OsError* error = nullptr) = 0;
+  virtual Status list(std::vector<FoundEntry>& out) = 0;
+  // The entry of that name, or why it cannot be opened.
+  virtual Result<std::unique_ptr<ReadHandle>> open_shared_read(std::u16string_view name) = 0;
+  virtual Result<std::unique_ptr<FolderHandle>> open_folder(std::u16string_view name) = 0;
   // What identifies this folder, or nothing.
   virtual std::optional<FolderIdentity> identity() = 0;
 };
@@ -116,26 +117,29 @@ inline std::string with_os_reason(std::string message, OsError error) {
   return message;
 }
 
-enum class WriteOutcome {
-  written,      // every byte is in the file and on the disk
-  not_created,  // the file could not be opened for writing
-  incomplete,   // opened, but a write, the flush to disk or the close failed
-};
+// The status of an OS call on path that failed with error: Fault::not_found
+// when the code says that nothing is there, else `fault`.
+inline Status os_failure(Fault fault, std::u16string_view path, OsError error,
+                         std::string_view detail = {}) {
+  return Status(is_not_found(error) ? Fault::not_found : fault, wide_to_utf8(path), error,
+                std::string(detail));
+}
 
-struct WriteResult {
-  WriteOutcome outcome = WriteOutcome::written;
-  OsError error = 0;  // why, when not written
-  friend bool operator==(const WriteResult& result, WriteOutcome outcome) {
-    return result.outcome == outcome;
-  }
-};
+// The details that tell apart two failures of one fault, where callers must.
+// write_file: the file could not be opened for writing (nothing changed), or
+// it was opened but a write, the flush to disk or the close failed (the file
+// is removed again); both Fault::not_written.
+inline constexpr std::string_view NOT_CREATED = "not created";
+inline constexpr std::string_view INCOMPLETE = "incomplete";
+// list_folder: an error ended the listing partway (Fault::unreadable); the
+// entries so far are appended.
+inline constexpr std::string_view CUT_SHORT = "cut short";
 
-// Done, or why not.
-struct OsResult {
-  bool done = true;
-  OsError error = 0;
-  explicit operator bool() const { return done; }
-};
+// Whether the listing's status says that it ended partway, its entries so
+// far given.
+inline bool is_cut_short(const Status& status) { return status.detail() == CUT_SHORT; }
+// Whether the listing's status says that the folder was read, whole or in part.
+inline bool was_listed(const Status& status) { return status.ok() || is_cut_short(status); }
 
 // Held while a program changes the launcher's files of a folder.
 class FolderLock {
@@ -143,64 +147,44 @@ class FolderLock {
   virtual ~FolderLock() = default;
 };
 
-enum class LockOutcome {
-  locked,
-  busy,    // another program held it for the whole wait
-  failed,  // the system could not lock (no such folder, no locks on this file system)
-};
-
-struct FolderLockAttempt {
-  LockOutcome outcome = LockOutcome::failed;
-  std::unique_ptr<FolderLock> lock;  // set when locked
-  OsError error = 0;                 // why, when failed
-};
-
-// Why the 8.3 names of a FAT volume whose system shows only its long names
-// could not be read from the volume itself.
-struct ShortNamesUnreadable {
-  std::string volume;  // the device or image, UTF-8, as the mount table names it
-  OsError error = 0;   // why it could not be opened; 0 when it is no volume that can be read
-};
-
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
   // Appends the folder's entries in the order the file system gives them,
-  // without "." and "..". False when the folder cannot be opened (nothing is
-  // appended then; error, when given, says why). An error after the first
-  // entry ends the listing: true, with the entries so far, and error says why.
-  virtual bool list_folder(std::u16string_view folder, std::vector<FoundEntry>& out,
-                           OsError* error = nullptr) = 0;
+  // without "." and "..". When the folder cannot be opened, nothing is
+  // appended and the status says why; when an error ends the listing after
+  // it began, the entries so far are appended and the status is CUT_SHORT.
+  virtual Status list_folder(std::u16string_view folder, std::vector<FoundEntry>& out) = 0;
   virtual PathKind path_kind(std::u16string_view path) = 0;
   // Identity of the folder at path (links followed), or nothing.
   virtual std::optional<FolderIdentity> folder_identity(std::u16string_view path) = 0;
-  // Null when the file cannot be opened; error, when given, then says why.
-  virtual std::unique_ptr<ReadHandle> open_shared_read(std::u16string_view path,
-                                                       OsError* error = nullptr) = 0;
-  // The folder at path (links followed), or null when there is none (error,
-  // when given, says why). This one reaches every entry through its full
-  // path, with the calls above.
-  virtual std::unique_ptr<FolderHandle> open_folder(std::u16string_view path,
-                                                    OsError* error = nullptr);
-  // Creates or truncates path and writes the bytes through to the disk.
-  virtual WriteResult write_file(std::u16string_view path, const std::uint8_t* data,
-                                 std::size_t size, std::u16string_view mode_of = {}) = 0;
+  // The file, or why it cannot be opened.
+  virtual Result<std::unique_ptr<ReadHandle>> open_shared_read(std::u16string_view path) = 0;
+  // The folder at path (links followed), or why there is none. This one
+  // reaches every entry through its full path, with the calls above, and
+  // leaves the reason a folder cannot be read to its listing.
+  virtual Result<std::unique_ptr<FolderHandle>> open_folder(std::u16string_view path);
+  // Creates or truncates path and writes the bytes through to the disk; a
+  // failure is Fault::not_written, NOT_CREATED or INCOMPLETE.
+  virtual Status write_file(std::u16string_view path, const std::uint8_t* data, std::size_t size,
+                            std::u16string_view mode_of = {}) = 0;
   // Copies a file onto `to`, replacing a file of that name; on POSIX the copy
   // keeps the source's permissions.
-  virtual OsResult copy_file(std::u16string_view from, std::u16string_view to) = 0;
+  virtual Status copy_file(std::u16string_view from, std::u16string_view to) = 0;
   // What the folder at path lies on; nothing when the system does not say
   // (or the folder cannot be opened).
   virtual std::optional<FolderVolume> folder_volume(std::u16string_view /*path*/) { return std::nullopt; }
   // Where the system shows the long names of a FAT volume but not its 8.3
-  // names, the listings read those from the volume; why they could not for
-  // the volume under this folder, or nothing (read, or no such volume).
-  virtual std::optional<ShortNamesUnreadable> short_names_unreadable(std::u16string_view /*folder*/) {
-    return std::nullopt;
-  }
+  // names, the listings read those from the volume. Ok when they can for the
+  // volume under this folder (or it is no such volume); else
+  // Fault::unreadable, the path being the device or image as the mount table
+  // names it and the system's reason why it could not be opened (none when it
+  // is no volume that can be read).
+  virtual Status check_short_names(std::u16string_view /*folder*/) { return {}; }
   // Renames `from` onto `to`, replacing a file of that name, then makes the
   // rename durable (a failure of that last step does not change the result).
-  virtual OsResult rename_replace(std::u16string_view from, std::u16string_view to) = 0;
+  virtual Status rename_replace(std::u16string_view from, std::u16string_view to) = 0;
   // Removes the file (a link itself, not what it points at); quietly, when
   // there is none.
   virtual void remove_file(std::u16string_view path) = 0;
@@ -215,8 +199,11 @@ class FileSystem {
   // lock is taken on an empty file of the system's temporary folder named
   // after lock_name and the folder's identity, made when missing and left in
   // place, since removing it would let two programs lock two files.
-  virtual FolderLockAttempt lock_folder(std::u16string_view folder, std::u16string_view lock_name,
-                                        int wait_ms) = 0;
+  // Fault::busy when another program held it for the whole wait; another
+  // fault when the system could not lock (no such folder, no locks there).
+  virtual Result<std::unique_ptr<FolderLock>> lock_folder(std::u16string_view folder,
+                                                          std::u16string_view lock_name,
+                                                          int wait_ms) = 0;
 };
 
 // The real file system of this platform.

@@ -17,9 +17,13 @@ namespace {
 
 using testing::bytes_of;
 using testing::entry_lines;
+using testing::lock_outcome;
+using testing::or_minus_one;
+using testing::or_null;
 using testing::read_file;
 using testing::sorted_listing;
 using testing::TempDir;
+using testing::write_outcome;
 
 std::vector<FoundEntry> listing(std::u16string_view folder) { return sorted_listing(os_file_system(), folder); }
 
@@ -74,12 +78,12 @@ TEST(OsListFolder, SizesBeyondFourGibibytesKeepTheirHighBits) {
   const auto found = listing(dir.wide());
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].size, size);
-  auto handle = os_file_system().open_shared_read(dir.wide("huge.rom"));
+  auto handle = or_null(os_file_system().open_shared_read(dir.wide("huge.rom")));
   ASSERT_NE(handle, nullptr);
-  EXPECT_EQ(handle->size(), static_cast<std::int64_t>(size));
+  EXPECT_EQ(or_minus_one(handle->size()), static_cast<std::int64_t>(size));
   char tail[8];
-  EXPECT_EQ(handle->read_at(static_cast<std::int64_t>(size) - 2, tail, 8), 2);
-  EXPECT_EQ(handle->read_at(0, tail, 2), 2);
+  EXPECT_EQ(or_minus_one(handle->read_at(static_cast<std::int64_t>(size) - 2, tail, 8)), 2);
+  EXPECT_EQ(or_minus_one(handle->read_at(0, tail, 2)), 2);
   EXPECT_EQ(std::string(tail, 2), "AB");
 }
 
@@ -124,11 +128,11 @@ TEST_P(OsReadRange, ReadsWhatLiesAtTheOffsetAndLessAtTheEnd) {
   dir.write("image.rom", content);
   const auto [offset, length, expected] = GetParam();
 
-  auto handle = os_file_system().open_shared_read(dir.wide("image.rom"));
+  auto handle = or_null(os_file_system().open_shared_read(dir.wide("image.rom")));
   ASSERT_NE(handle, nullptr);
-  EXPECT_EQ(handle->size(), 100);
+  EXPECT_EQ(or_minus_one(handle->size()), 100);
   std::string buffer(static_cast<std::size_t>(length) + 1, '#');
-  ASSERT_EQ(handle->read_at(offset, buffer.data(), length), expected);
+  ASSERT_EQ(or_minus_one(handle->read_at(offset, buffer.data(), length)), expected);
   if (expected > 0) {
     EXPECT_EQ(buffer.substr(0, static_cast<std::size_t>(expected)),
               content.substr(static_cast<std::size_t>(offset), static_cast<std::size_t>(expected)));
@@ -147,7 +151,7 @@ TEST(OsReadHint, ChangesNothingThatIsRead) {
   std::string content(20000, '\0');
   for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>('a' + i % 26);
   dir.write("image.rom", content);
-  auto handle = os_file_system().open_shared_read(dir.wide("image.rom"));
+  auto handle = or_null(os_file_system().open_shared_read(dir.wide("image.rom")));
   ASSERT_NE(handle, nullptr);
   // Inside the file, past its end, empty and before its start.
   const std::pair<std::int64_t, std::int64_t> hints[] = {
@@ -156,11 +160,11 @@ TEST(OsReadHint, ChangesNothingThatIsRead) {
     SCOPED_TRACE(offset);
     handle->will_read(offset, length);
     std::string buffer(content.size(), '#');
-    ASSERT_EQ(handle->read_at(0, buffer.data(), static_cast<int>(buffer.size())),
+    ASSERT_EQ(or_minus_one(handle->read_at(0, buffer.data(), static_cast<int>(buffer.size()))),
               static_cast<int>(content.size()));
     EXPECT_EQ(buffer, content);
     char two[2];
-    ASSERT_EQ(handle->read_at(8192, two, 2), 2);
+    ASSERT_EQ(or_minus_one(handle->read_at(8192, two, 2)), 2);
     EXPECT_EQ(std::string(two, 2), content.substr(8192, 2));
   }
 }
@@ -170,12 +174,12 @@ TEST(OsReadHint, ChangesNothingThatIsRead) {
 TEST(OsOpenSharedRead, ReadsNothingFromAFolderAndOpensNothingMissing) {
   TempDir dir;
   dir.make_folder("sub");
-  if (auto folder = os_file_system().open_shared_read(dir.wide("sub"))) {
+  if (auto folder = or_null(os_file_system().open_shared_read(dir.wide("sub")))) {
     char buffer[2];
-    EXPECT_EQ(folder->read_at(0, buffer, 2), -1);
-    EXPECT_LT(folder->size(), 0);
+    EXPECT_EQ(or_minus_one(folder->read_at(0, buffer, 2)), -1);
+    EXPECT_FALSE(folder->size());
   }
-  EXPECT_EQ(os_file_system().open_shared_read(dir.wide("missing.rom")), nullptr);
+  EXPECT_FALSE(os_file_system().open_shared_read(dir.wide("missing.rom")));
 }
 
 TEST(OsOpenSharedRead, ReadsAFileThatAnotherProgramHoldsOpenForWriting) {
@@ -186,12 +190,12 @@ TEST(OsOpenSharedRead, ReadsAFileThatAnotherProgramHoldsOpenForWriting) {
   EXPECT_EQ(read_range(dir.wide("busy.rom"), 0, 2), "AB");
 
   // And while it is open for reading, the file can still be rewritten.
-  auto handle = os_file_system().open_shared_read(dir.wide("busy.rom"));
+  auto handle = or_null(os_file_system().open_shared_read(dir.wide("busy.rom")));
   ASSERT_NE(handle, nullptr);
   writer.close();
   std::ofstream(file, std::ios::binary | std::ios::trunc) << "XYZ";
   char buffer[4];
-  EXPECT_EQ(handle->read_at(0, buffer, 4), 3);
+  EXPECT_EQ(or_minus_one(handle->read_at(0, buffer, 4)), 3);
   EXPECT_EQ(std::string(buffer, 3), "XYZ");
 }
 
@@ -199,14 +203,14 @@ TEST(OsWriteFile, CreatesAFileAnewAndWritesEveryByte) {
   TempDir dir;
   FileSystem& fs = os_file_system();
   const std::string data = "new contents";
-  EXPECT_EQ(fs.write_file(dir.wide("new.lch"), bytes_of(data), data.size()), WriteOutcome::written);
+  EXPECT_TRUE(fs.write_file(dir.wide("new.lch"), bytes_of(data), data.size()));
   EXPECT_EQ(read_file(dir.path() / "new.lch"), data);
 
   dir.write("old.lch", std::string(1000, 'o'));
-  EXPECT_EQ(fs.write_file(dir.wide("old.lch"), bytes_of("short"), 5), WriteOutcome::written);
+  EXPECT_TRUE(fs.write_file(dir.wide("old.lch"), bytes_of("short"), 5));
   EXPECT_EQ(read_file(dir.path() / "old.lch"), "short");
 
-  EXPECT_EQ(fs.write_file(dir.wide("old.lch"), nullptr, 0), WriteOutcome::written);
+  EXPECT_TRUE(fs.write_file(dir.wide("old.lch"), nullptr, 0));
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "old.lch"));
   EXPECT_EQ(std::filesystem::file_size(dir.path() / "old.lch"), 0u);
 }
@@ -215,8 +219,8 @@ TEST(OsWriteFile, CannotCreateInAMissingFolderOrOverAFolder) {
   TempDir dir;
   dir.make_folder("sub");
   FileSystem& fs = os_file_system();
-  EXPECT_EQ(fs.write_file(dir.wide("missing/x.lch"), bytes_of("x"), 1), WriteOutcome::not_created);
-  EXPECT_EQ(fs.write_file(dir.wide("sub"), bytes_of("x"), 1), WriteOutcome::not_created);
+  EXPECT_EQ(write_outcome(fs.write_file(dir.wide("missing/x.lch"), bytes_of("x"), 1)), NOT_CREATED);
+  EXPECT_EQ(write_outcome(fs.write_file(dir.wide("sub"), bytes_of("x"), 1)), NOT_CREATED);
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "missing"));
   EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "sub"));
 }
@@ -224,16 +228,16 @@ TEST(OsWriteFile, CannotCreateInAMissingFolderOrOverAFolder) {
 TEST(OsFolderLock, IsExclusiveUntilReleasedAndLeavesTheFolderAsItWas) {
   TempDir dir;
   FileSystem& fs = os_file_system();
-  FolderLockAttempt first = fs.lock_folder(dir.wide(), u"quorbel-card", 0);
-  ASSERT_EQ(first.outcome, LockOutcome::locked);
+  auto first = fs.lock_folder(dir.wide(), u"quorbel-card", 0);
+  ASSERT_EQ(lock_outcome(first), "locked");
   // Another lock, even from this program, waits and then gives up.
-  EXPECT_EQ(fs.lock_folder(dir.wide(), u"quorbel-card", 100).outcome, LockOutcome::busy);
+  EXPECT_EQ(lock_outcome(fs.lock_folder(dir.wide(), u"quorbel-card", 100)), "busy");
   // The same folder by another spelling of its path meets the same lock.
-  EXPECT_EQ(fs.lock_folder(dir.wide() + u"/.", u"quorbel-card", 0).outcome, LockOutcome::busy);
-  first.lock.reset();
-  EXPECT_EQ(fs.lock_folder(dir.wide(), u"quorbel-card", 0).outcome, LockOutcome::locked);
+  EXPECT_EQ(lock_outcome(fs.lock_folder(dir.wide() + u"/.", u"quorbel-card", 0)), "busy");
+  first->reset();
+  EXPECT_EQ(lock_outcome(fs.lock_folder(dir.wide(), u"quorbel-card", 0)), "locked");
   EXPECT_TRUE(listing(dir.wide()).empty());
-  EXPECT_EQ(fs.lock_folder(dir.wide("missing"), u"quorbel-card", 0).outcome, LockOutcome::failed);
+  EXPECT_EQ(lock_outcome(fs.lock_folder(dir.wide("missing"), u"quorbel-card", 0)), "failed");
 }
 
 TEST(OsCopyFile, CopiesOntoANewOrAnExistingFile) {
@@ -331,7 +335,7 @@ TEST(OsLongPaths, AreListedReadWrittenCopiedAndRenamed) {
   FileSystem& fs = os_file_system();
   const std::u16string file = deep + u"/image.rom";
   EXPECT_EQ(fs.path_kind(deep), PathKind::directory);
-  ASSERT_EQ(fs.write_file(file + u".tmp", bytes_of("ABCD"), 4), WriteOutcome::written);
+  ASSERT_TRUE(fs.write_file(file + u".tmp", bytes_of("ABCD"), 4));
   ASSERT_TRUE(fs.copy_file(file + u".tmp", file + u".bak"));
   ASSERT_TRUE(fs.rename_replace(file + u".tmp", file));
   EXPECT_EQ(fs.path_kind(file), PathKind::file);

@@ -11,14 +11,12 @@ class FolderByPath : public FolderHandle {
  public:
   FolderByPath(FileSystem& fs, std::u16string path) : fs_(fs), path_(std::move(path)) {}
 
-  bool list(std::vector<FoundEntry>& out, OsError* error) override {
-    return fs_.list_folder(path_, out, error);
+  Status list(std::vector<FoundEntry>& out) override { return fs_.list_folder(path_, out); }
+  Result<std::unique_ptr<ReadHandle>> open_shared_read(std::u16string_view name) override {
+    return fs_.open_shared_read(join_path_w(path_, name));
   }
-  std::unique_ptr<ReadHandle> open_shared_read(std::u16string_view name, OsError* error) override {
-    return fs_.open_shared_read(join_path_w(path_, name), error);
-  }
-  std::unique_ptr<FolderHandle> open_folder(std::u16string_view name, OsError* error) override {
-    return fs_.open_folder(join_path_w(path_, name), error);
+  Result<std::unique_ptr<FolderHandle>> open_folder(std::u16string_view name) override {
+    return fs_.open_folder(join_path_w(path_, name));
   }
   std::optional<FolderIdentity> identity() override { return fs_.folder_identity(path_); }
 
@@ -29,10 +27,10 @@ class FolderByPath : public FolderHandle {
 
 }  // namespace
 
-std::unique_ptr<FolderHandle> FileSystem::open_folder(std::u16string_view path, OsError*) {
+Result<std::unique_ptr<FolderHandle>> FileSystem::open_folder(std::u16string_view path) {
   // The listing finds out why a folder cannot be read.
-  if (path_kind(path) != PathKind::directory) return nullptr;
-  return std::make_unique<FolderByPath>(*this, std::u16string(path));
+  if (path_kind(path) != PathKind::directory) return Status(Fault::not_found, wide_to_utf8(path));
+  return std::unique_ptr<FolderHandle>(std::make_unique<FolderByPath>(*this, std::u16string(path)));
 }
 
 }  // namespace quorbel

@@ -9,22 +9,21 @@
 
 namespace quorbel {
 
-ByteBuffer read_whole_file(std::u16string_view path, FileSystem& fs, OsError* error) {
-  OsError ignored = 0;
-  if (error == nullptr) error = &ignored;
-  *error = 0;
-  std::unique_ptr<ReadHandle> file = fs.open_shared_read(path, error);
-  if (!file) return {};
-  const std::int64_t size = file->size();
+Result<ByteBuffer> read_whole_file(std::u16string_view path, FileSystem& fs) {
+  Result<std::unique_ptr<ReadHandle>> file = fs.open_shared_read(path);
+  if (!file) return file.status();
+  const Status unreadable(Fault::unreadable, wide_to_utf8(path));
+  const Result<std::int64_t> size = (*file)->size();
   // The callers' files are small; anything past a signed 32-bit count is refused
   // before a byte is allocated.
-  if (size < 0 || size > std::numeric_limits<std::int32_t>::max()) return {};
-  ByteBuffer buffer(static_cast<std::size_t>(size));
+  if (!size || *size < 0 || *size > std::numeric_limits<std::int32_t>::max()) return unreadable;
+  ByteBuffer buffer(static_cast<std::size_t>(*size));
   std::int64_t done = 0;
-  while (done < size) {
-    const int got = file->read_at(done, buffer.data() + done, static_cast<int>(size - done));
-    if (got <= 0) return {};  // an error, or the file ended before its size
-    done += got;
+  while (done < *size) {
+    const Result<int> got = (*file)->read_at(done, buffer.data() + done, static_cast<int>(*size - done));
+    if (!got) return Status(Fault::unreadable, wide_to_utf8(path), got.status().os_error());
+    if (*got == 0) return unreadable;  // the file ended before its size
+    done += *got;
   }
   return buffer;
 }
@@ -43,9 +42,8 @@ std::u16string folder_of(std::u16string_view path) {
 // why). Nothing, a dangling link, a folder, a pipe or a device hold none.
 bool holds_bytes(FileSystem& fs, std::u16string_view path) {
   if (fs.path_kind(path) != PathKind::file) return false;
-  OsError error = 0;
-  const std::unique_ptr<ReadHandle> file = fs.open_shared_read(path, &error);
-  return file ? file->size() >= 0 : !is_not_found(error);
+  const Result<std::unique_ptr<ReadHandle>> file = fs.open_shared_read(path);
+  return file ? (*file)->size().ok() : !is_not_found(file.status().os_error());
 }
 
 // path + suffix, or false when that does not fit the name buffer whole.
@@ -56,17 +54,14 @@ bool form_sibling_name(char (&name)[SAFE_WRITE_PATH_BUFFER], const char* path, c
 
 }  // namespace
 
-bool write_file_safely(const char* path, const std::uint8_t* data, std::size_t size,
-                       FileSystem& fs, SafeWriteFailure* failure) {
-  SafeWriteFailure ignored;
-  if (failure == nullptr) failure = &ignored;
-  *failure = {path, 0, false};
+Status write_file_safely(const char* path, const std::uint8_t* data, std::size_t size,
+                         FileSystem& fs) {
   char temporary_name[SAFE_WRITE_PATH_BUFFER];
   char backup_name[SAFE_WRITE_PATH_BUFFER];
   // A cut name would write or overwrite some other file.
   if (!form_sibling_name(temporary_name, path, ".tmp") ||
       !form_sibling_name(backup_name, path, ".bak"))
-    return false;
+    return Status(Fault::too_long, path);
   const std::u16string target = utf8_to_wide(path);
   const std::u16string temporary = utf8_to_wide(temporary_name);
   const std::u16string backup = utf8_to_wide(backup_name);
@@ -76,25 +71,19 @@ bool write_file_safely(const char* path, const std::uint8_t* data, std::size_t s
   // it; without it the target is not replaced, since the bytes it would lose
   // would then exist nowhere.
   if (holds_bytes(fs, target)) {
-    if (const OsResult copied = fs.copy_file(target, backup); !copied) {
-      *failure = {backup_name, copied.error, true};
-      return false;
-    }
+    if (const Status copied = fs.copy_file(target, backup); !copied)
+      return Status(Fault::not_written, backup_name, copied.os_error(), std::string(BACKUP_NOT_MADE));
     fs.sync_folder(folder);
   }
-  if (const WriteResult written = fs.write_file(temporary, data, size, target);
-      written.outcome != WriteOutcome::written) {
-    *failure = {temporary_name, written.error, false};
-    return false;
-  }
+  if (const Status written = fs.write_file(temporary, data, size, target); !written)
+    return Status(Fault::not_written, temporary_name, written.os_error());
   fs.sync_folder(folder);
-  if (const OsResult renamed = fs.rename_replace(temporary, target); !renamed) {
-    *failure = {path, renamed.error, false};
+  if (const Status renamed = fs.rename_replace(temporary, target); !renamed) {
     fs.remove_file(temporary);
-    return false;
+    return Status(Fault::not_written, path, renamed.os_error());
   }
   fs.sync_folder(folder);
-  return true;
+  return {};
 }
 
 }  // namespace quorbel

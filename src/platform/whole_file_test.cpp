@@ -23,10 +23,12 @@ using Op = MemoryFileSystem::Op;
 std::string text_of(const ByteBuffer& buffer) {
   return std::string(reinterpret_cast<const char*>(buffer.data()), buffer.size());
 }
+std::string text_of(const Result<ByteBuffer>& read) { return read ? text_of(*read) : "<unreadable>"; }
 
 bool write_text(const std::string& path, std::string_view bytes, FileSystem& fs) {
   return write_file_safely(path.c_str(), reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                           bytes.size(), fs);
+                           bytes.size(), fs)
+      .ok();
 }
 
 // ---- The outcome table, each failure made to happen in memory.
@@ -60,17 +62,16 @@ TEST_P(SafeWriteOutcome, LeavesTheFilesAsItsRowSays) {
     fs.fail(*row.failure, *row.failure == Op::copy ? BACKUP : on_target ? TARGET : TEMPORARY);
   }
 
-  SafeWriteFailure failure;
-  EXPECT_EQ(write_file_safely("/card/romList.lch", reinterpret_cast<const std::uint8_t*>(NEW_BYTES.data()),
-                              NEW_BYTES.size(), fs, &failure),
-            row.result);
+  const Status failure = write_file_safely(
+      "/card/romList.lch", reinterpret_cast<const std::uint8_t*>(NEW_BYTES.data()), NEW_BYTES.size(), fs);
+  EXPECT_EQ(failure.ok(), row.result);
   EXPECT_EQ(fs.contents(TARGET), row.target);
   EXPECT_EQ(fs.contents(TEMPORARY), std::nullopt);
   EXPECT_EQ(fs.contents(BACKUP), row.backup);
   if (row.failed_file != nullptr) {
-    EXPECT_EQ(failure.file, wide_to_utf8(row.failed_file));
-    EXPECT_NE(failure.error, 0);
-    EXPECT_EQ(failure.backup, *row.failure == Op::copy);
+    EXPECT_EQ(failure.path(), wide_to_utf8(row.failed_file));
+    EXPECT_NE(failure.os_error(), 0);
+    EXPECT_EQ(failure.detail() == BACKUP_NOT_MADE, *row.failure == Op::copy);
   }
 }
 
@@ -164,8 +165,8 @@ class PiecemealFileSystem : public MemoryFileSystem {
   PiecemealFileSystem(std::string stored, std::int64_t reported, int piece)
       : stored_(std::move(stored)), reported_(reported), piece_(piece) {}
 
-  std::unique_ptr<ReadHandle> open_shared_read(std::u16string_view, OsError* = nullptr) override {
-    return std::make_unique<Handle>(*this);
+  Result<std::unique_ptr<ReadHandle>> open_shared_read(std::u16string_view) override {
+    return std::unique_ptr<ReadHandle>(std::make_unique<Handle>(*this));
   }
   int reads = 0;
 
@@ -173,14 +174,17 @@ class PiecemealFileSystem : public MemoryFileSystem {
   class Handle : public ReadHandle {
    public:
     explicit Handle(PiecemealFileSystem& fs) : fs_(fs) {}
-    int read_at(std::int64_t offset, void* buffer, int length) override {
+    Result<int> read_at(std::int64_t offset, void* buffer, int length) override {
       ++fs_.reads;
       const std::int64_t left = static_cast<std::int64_t>(fs_.stored_.size()) - offset;
       const int count = static_cast<int>(std::max<std::int64_t>(0, std::min<std::int64_t>({left, length, fs_.piece_})));
       std::memcpy(buffer, fs_.stored_.data() + offset, static_cast<std::size_t>(count));
       return count;
     }
-    std::int64_t size() override { return fs_.reported_; }
+    Result<std::int64_t> size() override {
+      if (fs_.reported_ < 0) return Status(Fault::unreadable);
+      return fs_.reported_;
+    }
 
    private:
     PiecemealFileSystem& fs_;
@@ -225,17 +229,17 @@ TEST_F(RealFiles, ReadGivesTheExactBytes) {
   std::string bytes;
   for (int i = 0; i < 3000; ++i) bytes.push_back(static_cast<char>(i * 7));
   dir_.write("romList.lch", bytes);
-  ByteBuffer read = read_whole_file(wide("romList.lch"));
+  Result<ByteBuffer> read = read_whole_file(wide("romList.lch"));
   ASSERT_TRUE(read);
-  EXPECT_EQ(text_of(read), bytes);
+  EXPECT_EQ(text_of(*read), bytes);
 }
 
 TEST_F(RealFiles, ReadOfAnEmptyFileGivesAnEmptyBlock) {
   dir_.write("VRAX.FAV", "");
-  ByteBuffer read = read_whole_file(wide("VRAX.FAV"));
+  Result<ByteBuffer> read = read_whole_file(wide("VRAX.FAV"));
   ASSERT_TRUE(read);
-  EXPECT_NE(read.data(), nullptr);
-  EXPECT_EQ(read.size(), 0u);
+  EXPECT_NE(read->data(), nullptr);
+  EXPECT_EQ(read->size(), 0u);
 }
 
 TEST_F(RealFiles, ReadOfAMissingFileOrAFolderGivesNull) {

@@ -94,36 +94,36 @@ void add_entries(std::u16string_view folder, const std::vector<FoundEntry>& foun
 
 }  // namespace
 
-bool list_folder(std::u16string_view folder, DirListing& listing, FileSystem& fs, OsError* error) {
+Status list_folder(std::u16string_view folder, DirListing& listing, FileSystem& fs) {
   std::vector<FoundEntry> found;
-  if (!fs.list_folder(folder, found, error)) return false;
-  add_entries(folder, found, listing);
-  return true;
+  Status listed = fs.list_folder(folder, found);
+  if (was_listed(listed)) add_entries(folder, found, listing);
+  return listed;
 }
 
-bool list_folder(FolderHandle& handle, std::u16string_view folder, DirListing& listing,
-                 OsError* error) {
+Status list_folder(FolderHandle& handle, std::u16string_view folder, DirListing& listing) {
   std::vector<FoundEntry> found;
-  if (!handle.list(found, error)) return false;
-  add_entries(folder, found, listing);
-  return true;
+  Status listed = handle.list(found);
+  if (was_listed(listed)) add_entries(folder, found, listing);
+  return listed;
 }
 
-int find_dir_entry(const DirListing& listing, const char* name, bool want_directory) {
+std::optional<std::size_t> find_dir_entry(const DirListing& listing, const char* name,
+                                          bool want_directory) {
   // UTF-8 to UTF-16 keeps every byte, valid or not.
   const std::u16string wanted = utf8_to_wide(name);
-  if (wanted.empty()) return -1;
+  if (wanted.empty()) return std::nullopt;
   for (std::size_t i = 0; i < listing.count(); ++i) {
     const DirEntry& entry = listing.entries[i];
     if (entry.is_directory != want_directory) continue;
-    if (equals_ignoring_ascii_case(wanted, entry.wide_name())) return static_cast<int>(i);
+    if (equals_ignoring_ascii_case(wanted, entry.wide_name())) return i;
     // No code page reads its bytes into more units than there are bytes, so
     // most 8.3 names are passed over without a conversion.
     if (std::strlen(entry.short_name) >= wanted.size() &&
         equals_ignoring_ascii_case(wanted, ansi_to_wide(entry.short_name)))
-      return static_cast<int>(i);
+      return i;
   }
-  return -1;
+  return std::nullopt;
 }
 
 void free_listing(DirListing& listing) {

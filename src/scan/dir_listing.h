@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,18 +42,18 @@ struct DirListing {
 void make_short_name(std::u16string_view long_name, std::string_view alternate_name,
                      char (&short_name)[16]);
 
-// True when the folder could be opened; false (listing unchanged, error,
-// when given, saying why) when not.
-bool list_folder(std::u16string_view folder, DirListing& listing,
-                 FileSystem& fs = os_file_system(), OsError* error = nullptr);
+// As FileSystem::list_folder: when the folder cannot be opened, the listing
+// is unchanged and the status says why; a listing cut short (was_listed)
+// holds the entries read before the error.
+Status list_folder(std::u16string_view folder, DirListing& listing, FileSystem& fs = os_file_system());
 // The same for a folder already open (folder is its full path).
-bool list_folder(FolderHandle& handle, std::u16string_view folder, DirListing& listing,
-                 OsError* error = nullptr);
-// Index of the first entry of the wanted kind that name (UTF-8) names, ASCII
-// case ignored, -1 when none: its long name as the file system gave it, or
-// its 8.3 name as the ANSI code page reads. Never a lossy form of either, so
-// two names that differ only where Windows-1252 has no form stay apart.
-int find_dir_entry(const DirListing& listing, const char* name, bool want_directory);
+Status list_folder(FolderHandle& handle, std::u16string_view folder, DirListing& listing);
+// The first entry of the wanted kind that name (UTF-8) names, ASCII case
+// ignored, or nothing: its long name as the file system gave it, or its 8.3
+// name as the ANSI code page reads. Never a lossy form of either, so two
+// names that differ only where Windows-1252 has no form stay apart.
+std::optional<std::size_t> find_dir_entry(const DirListing& listing, const char* name,
+                                          bool want_directory);
 // Releases every record; the listing can be filled again.
 void free_listing(DirListing& listing);
 

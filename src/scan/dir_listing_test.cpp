@@ -141,10 +141,10 @@ TEST(ListFolder, AnErrorAfterTheFirstEntryEndsTheListingAndSaysWhy) {
   fs.add_file(u"/card/c.rom", "");
   fs.fail(MemoryFileSystem::Op::list_after, u"/card");
   DirListing listing;
-  OsError error = 0;
-  EXPECT_TRUE(list_folder(u"/card", listing, fs, &error));
+  const Status listed = list_folder(u"/card", listing, fs);
+  EXPECT_TRUE(was_listed(listed));
   EXPECT_EQ(listing.count(), 1u);
-  EXPECT_EQ(error, testing::MEMORY_FAILURE);
+  EXPECT_EQ(listed.os_error(), testing::MEMORY_FAILURE);
 }
 
 TEST(ListFolder, GrowsTo64RecordsThenDoubles) {
@@ -236,11 +236,20 @@ TEST(FindDirEntry, MatchesEitherNameOfTheWantedKindFirstInListingOrder) {
   const struct {
     const char* name;
     bool want_directory;
-    int expected;
+    std::optional<std::size_t> expected;  // nothing: no entry
   } cases[] = {
-      {"roms", 1, 1},     {"roms", 0, 0},        {"ROMS", 1, 1},      {"my folder", 1, 2},
-      {"myfold~1", 1, 2}, {"MYFOLD~1", 0, -1},   {"game.rom", 1, -1}, {"GAME.ROM", 0, 3},
-      {"gam", 0, -1},     {"NO SHORT NAME.TXT", 0, 5}, {"", 0, -1},   {"", 1, -1},
+      {"roms", 1, 1},
+      {"roms", 0, 0},
+      {"ROMS", 1, 1},
+      {"my folder", 1, 2},
+      {"myfold~1", 1, 2},
+      {"MYFOLD~1", 0, std::nullopt},
+      {"game.rom", 1, std::nullopt},
+      {"GAME.ROM", 0, 3},
+      {"gam", 0, std::nullopt},
+      {"NO SHORT NAME.TXT", 0, 5},
+      {"", 0, std::nullopt},
+      {"", 1, std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + (c.want_directory ? " (folder)" : " (file)"));
@@ -262,23 +271,23 @@ TEST(FindDirEntry, ComparesTheNamesLosslessly) {
 
   const struct {
     const char* name;  // UTF-8
-    int expected;
+    std::optional<std::size_t> expected;  // nothing: no entry
   } cases[] = {
       {"\xD0\x94\xD0\xB5\xD0\xBC\xD0\xBE", 0},
       {"\xD0\x98\xD0\xB3\xD1\x80\xD1\x8B", 1},
-      {"????", -1},
+      {"????", std::nullopt},
       {"\xC3\xA9t\xC3\xA9", 3},
       {"\xC3\x83\xC2\xA9t\xC3\x83\xC2\xA9", 2},
       {"\xC3\xA9T\xC3\xA9", 3},  // ASCII letters fold
-      {"\xC3\x89t\xC3\x89", -1},   // other letters do not
+      {"\xC3\x89t\xC3\x89", std::nullopt},  // other letters do not
       {"\xE6\x97\xA5\xE6\x9C\xAC", 4},
-      {"??", -1},
+      {"??", std::nullopt},
       {"____~iad", 0},
       {"____~1", 1},
       // An 8.3 name in the ANSI code page matches as it reads there, and
       // only so: its raw bytes are no UTF-8.
       {"\xC3\x89T\xC3\x89lon~1", 5},
-      {"\xC9T\xC9LON~1", -1},
+      {"\xC9T\xC9LON~1", std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -106,10 +106,9 @@ void scan_file(ScanContext& context, const LogSink& log, FolderHandle& folder, c
   }
   std::optional<WholeImage> whole;
   if (context.namer != nullptr && context.namer->wants(short_path, entry.size)) {
-    OsError error = 0;
-    const std::unique_ptr<ReadHandle> file = folder.open_shared_read(entry.wide_name(), &error);
-    whole = file ? read_whole_image(*context.namer, *file, entry.size)
-                 : WholeImage{{false, true, error}, {}};
+    const Result<std::unique_ptr<ReadHandle>> file = folder.open_shared_read(entry.wide_name());
+    whole = file ? read_whole_image(*context.namer, **file, entry.size)
+                 : WholeImage{{false, true, file.status().os_error()}, {}};
     ++context.read_whole_count;
   }
   if (context.options.check_signature) {
@@ -186,8 +185,11 @@ void scan_subfolder(ScanContext& context, const LogSink& log, FolderHandle& pare
   // A linked folder that leads back up the path would repeat the walk below it
   // down to the depth limit, and two such links in one folder would double it
   // at every level.
-  OsError error = entry.status_error;
-  std::unique_ptr<FolderHandle> folder = parent.open_folder(entry.wide_name(), &error);
+  Result<std::unique_ptr<FolderHandle>> opened = parent.open_folder(entry.wide_name());
+  // What the listing said of the entry, when the open gives no reason.
+  const OsError error = opened || opened.status().os_error() == 0 ? entry.status_error
+                                                                    : opened.status().os_error();
+  std::unique_ptr<FolderHandle> folder = opened ? std::move(*opened) : nullptr;
   const std::optional<FolderIdentity> identity = folder ? folder->identity() : std::nullopt;
   if (identity && std::find(context.folder_path.begin(), context.folder_path.end(), *identity) !=
                       context.folder_path.end()) {
@@ -223,8 +225,9 @@ void scan_tree(ScanContext& context, const LogSink& log, std::unique_ptr<FolderH
                std::u16string_view folder_path, const char* short_prefix, const char* long_prefix,
                int depth) {
   DirListing listing;
-  OsError list_error = 0;
-  const bool listed = folder && list_folder(*folder, folder_path, listing, &list_error);
+  const Status status = folder ? list_folder(*folder, folder_path, listing) : Status();
+  const bool listed = folder && was_listed(status);
+  const OsError list_error = status.os_error();
   if (!listed || list_error != 0) {
     // Whatever it holds beyond what was read was not looked at.
     context.coverage.add_unseen(short_prefix);
@@ -255,11 +258,11 @@ void scan_tree(ScanContext& context, const LogSink& log, std::unique_ptr<FolderH
 void scan_folder(ScanContext& context, std::u16string_view folder, const char* short_prefix,
                  const char* long_prefix, int depth) {
   if (context.cancelled) return;
-  OsError error = 0;
-  std::unique_ptr<FolderHandle> handle = context.fs->open_folder(folder, &error);
+  Result<std::unique_ptr<FolderHandle>> opened = context.fs->open_folder(folder);
+  std::unique_ptr<FolderHandle> handle = opened ? std::move(*opened) : nullptr;
   const std::optional<FolderIdentity> identity = handle ? handle->identity() : std::nullopt;
-  scan_tree(context, context.log, std::move(handle), error, identity, folder, short_prefix,
-            long_prefix, depth);
+  scan_tree(context, context.log, std::move(handle), opened.status().os_error(), identity, folder,
+            short_prefix, long_prefix, depth);
 }
 
 WholeImage read_whole_image(ContentNamer& namer, ReadHandle& file, std::uint64_t size) {
@@ -270,24 +273,28 @@ WholeImage read_whole_image(ContentNamer& namer, ReadHandle& file, std::uint64_t
   std::uint64_t done = 0;
   while (done < size) {
     const int length = static_cast<int>(std::min<std::uint64_t>(chunk.size(), size - done));
-    const int got = file.read_at(static_cast<std::int64_t>(done), chunk.data(), length);
-    if (got < 0 && !result.signature.found) result.signature = {false, true, file.read_error()};
-    if (got <= 0) break;
-    const std::span<const std::uint8_t> bytes(chunk.data(), static_cast<std::size_t>(got));
+    const Result<int> got = file.read_at(static_cast<std::int64_t>(done), chunk.data(), length);
+    if (!got && !result.signature.found) result.signature = {false, true, got.status().os_error()};
+    if (!got || *got == 0) break;
+    const std::span<const std::uint8_t> bytes(chunk.data(), static_cast<std::size_t>(*got));
     if (done == 0) result.signature.found = has_signature_in(bytes, size);
     namer.take(bytes);
-    done += static_cast<std::uint64_t>(got);
+    done += static_cast<std::uint64_t>(*got);
   }
   std::uint8_t past;
-  if (done == size && file.read_at(static_cast<std::int64_t>(done), &past, 1) == 0)
-    result.name = namer.name();
+  if (done == size) {
+    const Result<int> after = file.read_at(static_cast<std::int64_t>(done), &past, 1);
+    if (after && *after == 0) result.name = namer.name();
+  }
   return result;
 }
 
 int read_file_range(std::u16string_view path, std::int32_t offset, void* buffer, int length,
                     FileSystem& fs) {
-  const std::unique_ptr<ReadHandle> file = fs.open_shared_read(path);
-  return file ? file->read_at(offset, buffer, length) : -1;
+  const Result<std::unique_ptr<ReadHandle>> file = fs.open_shared_read(path);
+  if (!file) return -1;
+  const Result<int> got = (*file)->read_at(offset, buffer, length);
+  return got ? *got : -1;
 }
 
 }  // namespace quorbel

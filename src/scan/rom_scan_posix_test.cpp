@@ -94,11 +94,11 @@ TEST(RomScanPosix, NamesThatAreNotUtf8StayReachable) {
   DirListing listing;
   ASSERT_TRUE(list_folder(dir.wide(), listing));
   // Found by its own bytes, not by the "?" of its Windows-1252 form.
-  EXPECT_EQ(find_dir_entry(listing, "gam?.rom", false), -1);
-  const int index = find_dir_entry(listing, "gam\xFF.rom", false);
-  ASSERT_GE(index, 0);
+  EXPECT_EQ(find_dir_entry(listing, "gam?.rom", false), std::nullopt);
+  const std::optional<std::size_t> index = find_dir_entry(listing, "gam\xFF.rom", false);
+  ASSERT_TRUE(index);
   char bytes[4] = {};
-  EXPECT_EQ(read_file_range(listing.entries[index].full_path, 0, bytes, 4), 2);
+  EXPECT_EQ(read_file_range(listing.entries[*index].full_path, 0, bytes, 4), 2);
   EXPECT_STREQ(bytes, "AB");
 }
 

@@ -26,21 +26,25 @@ class SignatureReader {
   // Whether the file is open, after one more try when it is not.
   bool open() {
     if (!file_) {
-      OsError error = 0;
-      file_ = folder_.open_shared_read(name_, &error);
-      if (file_)
+      Result<std::unique_ptr<ReadHandle>> opened = folder_.open_shared_read(name_);
+      if (opened) {
+        file_ = std::move(*opened);
         file_->no_read_ahead();
-      else
-        failed(error);
+      } else {
+        failed(opened.status().os_error());
+      }
     }
     return file_ != nullptr;
   }
   bool is_open() const { return file_ != nullptr; }
   int read(std::int64_t offset, void* buffer, int length) {
     if (!open()) return -1;
-    const int got = file_->read_at(offset, buffer, length);
-    if (got < 0) failed(file_->read_error());
-    return got;
+    const Result<int> got = file_->read_at(offset, buffer, length);
+    if (!got) {
+      failed(got.status().os_error());
+      return -1;
+    }
+    return *got;
   }
   // Not found, with what kept places from being read.
   SignatureCheck missing() const { return {false, failed_, error_}; }

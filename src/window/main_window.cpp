@@ -105,19 +105,19 @@ int refuse_arguments(const WindowState& state, const std::u16string& unknown) {
 
 // Fills the program folder; false when the executable's path does not fit.
 bool find_program_dir(WindowState& state) {
-  wchar_t* folder = state.program_dir;
-  const DWORD length = GetModuleFileNameW(nullptr, folder, UI_PATH_UNITS);
+  wchar_t* path = state.program_dir;  // the executable's path, then cut to its folder
+  const DWORD length = GetModuleFileNameW(nullptr, path, UI_PATH_UNITS);
   // A cut path would name some other folder for the list.
   if (length == 0 || length >= UI_PATH_UNITS) return false;
-  folder[program_dir_of(std::u16string_view(utf16(folder), length)).size()] = L'\0';
+  path[program_dir_of(std::u16string_view(utf16(path), length)).size()] = L'\0';
   return true;
 }
 
 std::u16string default_scan_folder(const WindowState& state) {
-  const std::u16string folder = utf16(state.program_dir);
-  const std::optional<std::u16string> roms = path_in_folder(folder, u"ROMS");
+  const std::u16string program_dir = utf16(state.program_dir);
+  const std::optional<std::u16string> roms = path_in_folder(program_dir, u"ROMS");
   if (roms && os_file_system().path_kind(*roms) == PathKind::directory) return *roms;
-  return folder;
+  return program_dir;
 }
 
 // One Generate with the options as created, then the log box saved beside the program.

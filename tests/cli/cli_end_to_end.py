@@ -60,11 +60,11 @@ def cli_environment(**variables):
 class Card:
     """An SD card folder: the launcher's folder with a ROMS tree."""
 
-    def __init__(self, root):
-        self.root = root
+    def __init__(self, program_dir):
+        self.program_dir = program_dir
 
     def path(self, relative):
-        return os.path.join(self.root, *relative.split("/"))
+        return os.path.join(self.program_dir, *relative.split("/"))
 
     def write(self, relative, data):
         path = self.path(relative)
@@ -149,7 +149,7 @@ class CliTestCase(unittest.TestCase):
             os.makedirs(base, exist_ok=True)
         self._tmp = tempfile.TemporaryDirectory(prefix="cli", dir=base)
         self.card = Card(os.path.join(self._tmp.name, "card"))
-        os.makedirs(self.card.root)
+        os.makedirs(self.card.program_dir)
 
     def tearDown(self):
         self._tmp.cleanup()
@@ -158,7 +158,7 @@ class CliTestCase(unittest.TestCase):
         # Files, not pipes: the helper processes that Wine starts with the
         # first program keep inherited pipes open long after it has ended.
         with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-            result = subprocess.run(cli_command(args), cwd=cwd or self.card.root,
+            result = subprocess.run(cli_command(args), cwd=cwd or self.card.program_dir,
                                     env=env or cli_environment(), stdin=subprocess.DEVNULL,
                                     stdout=out, stderr=err, timeout=300)
             out.seek(0)
@@ -179,7 +179,7 @@ class CliTestCase(unittest.TestCase):
         return report
 
     def assertNoTemporaryFiles(self):
-        for name in os.listdir(self.card.root):
+        for name in os.listdir(self.card.program_dir):
             self.assertFalse(name.endswith(".tmp"), name)
 
 
@@ -268,9 +268,9 @@ class FirstAndSecondRun(CliTestCase):
 
     def test_root_option_and_default_folders(self):
         self.card.standard()
-        elsewhere = os.path.dirname(self.card.root)
+        elsewhere = os.path.dirname(self.card.program_dir)
         # --root with the default folder ROMS, from another current directory.
-        report = self.run_json("--root", host_path(self.card.root), cwd=elsewhere)
+        report = self.run_json("--root", host_path(self.card.program_dir), cwd=elsewhere)
         self.assertEqual((report["exit"], report["roms_found"]), (0, 3))
         # A relative FOLDER is taken from the current directory.
         # The lines outside it stay as they are.
@@ -364,7 +364,7 @@ class FolderNamesOutsideAscii(CliTestCase):
             with self.subTest(folder=folder):
                 card = Card(os.path.join(self._tmp.name, folder)).standard()
                 os.makedirs(card.path("romList.lch.tmp"))
-                result = self.run_cli("--root", host_path(card.root))
+                result = self.run_cli("--root", host_path(card.program_dir))
                 self.assertEqual(result.returncode, 5, result.out + result.err)
                 self.assertEqual(result.out.splitlines()[-1].encode(),
                                  ("cannot write " + host_path(os.path.join(
@@ -379,7 +379,7 @@ class ExitCodes(CliTestCase):
 
     def test_usage_errors_exit_2(self):
         self.card.standard()
-        os.makedirs(self.card.root + "2")
+        os.makedirs(self.card.program_dir + "2")
         cases = [
             (("--frobnicate",), "unknown option: --frobnicate"),
             (("--lang", "de"), "--lang takes en or fr"),
@@ -517,7 +517,7 @@ class WhereTheCardIs(CliTestCase):
 
     def test_a_relative_folder_is_taken_from_the_root_when_not_here(self):
         self.card.standard()
-        elsewhere = os.path.dirname(self.card.root)
+        elsewhere = os.path.dirname(self.card.program_dir)
         report = self.run_json("--root", "card", "ROMS/SUB", cwd=elsewhere)
         self.assertEqual((report["exit"], report["roms_found"]), (0, 1))
         self.assertEqual([l["path"] for l in self.card.list_lines()], ["ROMS\\SUB\\KNIGHT.ROM"])
@@ -526,13 +526,13 @@ class WhereTheCardIs(CliTestCase):
         self.assertEqual((result.returncode, result.out), (1, ""))
         self.assertEqual(result.err, "quorbel-cli: NOPE: " + NOT_FOUND_EN + " (looked for " +
                          host_path(os.path.join(elsewhere, "NOPE")) + " and " +
-                         host_path(os.path.join(self.card.root, "NOPE")) + ")\n")
+                         host_path(os.path.join(self.card.program_dir, "NOPE")) + ")\n")
         # A folder of that name here is the one meant; outside the root, it is
         # refused with the root named.
         os.makedirs(os.path.join(elsewhere, "ROMS"))
         result = self.run_cli("--root", "card", "ROMS", cwd=elsewhere)
         self.assertEqual(result.returncode, 2, result.err)
-        self.assertIn("ROMS: " + OUTSIDE_EN + host_path(self.card.root) + OUTSIDE_EN_END,
+        self.assertIn("ROMS: " + OUTSIDE_EN + host_path(self.card.program_dir) + OUTSIDE_EN_END,
                       result.err)
 
 
@@ -582,8 +582,8 @@ class FailuresOnStandardError(CliTestCase):
                 continue
             for style in ((), ("-q",), ("--json",)):
                 with self.subTest(args=args, style=style):
-                    shutil.rmtree(self.card.root)
-                    os.makedirs(self.card.root)
+                    shutil.rmtree(self.card.program_dir)
+                    os.makedirs(self.card.program_dir)
                     self.card.standard()
                     if setup:
                         getattr(self, setup)()
@@ -619,8 +619,8 @@ class FailuresOnStandardError(CliTestCase):
         for args in [("--preview",), ("--preview", "--json"), ("--help",), ("--version",),
                      ("show", "VRAX.FAV"), ("--frobnicate", "--json")]:
             with self.subTest(args=args), open("/dev/full", "wb") as full:
-                done = subprocess.run(cli_command(args), cwd=self.card.root, env=cli_environment(),
-                                      stdin=subprocess.DEVNULL, stdout=full,
+                done = subprocess.run(cli_command(args), cwd=self.card.program_dir,
+                                      env=cli_environment(), stdin=subprocess.DEVNULL, stdout=full,
                                       stderr=subprocess.PIPE, timeout=300)
                 err = done.stderr.decode().replace("\r\n", "\n")
                 expected = 2 if "--frobnicate" in args else 7
@@ -648,8 +648,9 @@ class FailuresOnStandardError(CliTestCase):
         self.card.write("ROMS/GALAGA.ROM", lf.rom_image(16))
         command = " ".join(f"'{a}'" for a in cli_command([])) + " | head -2 >/dev/null"
         done = subprocess.run(["bash", "-c", command + "; echo ${PIPESTATUS[0]}"],
-                              cwd=self.card.root, env=cli_environment(), stdin=subprocess.DEVNULL,
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300)
+                              cwd=self.card.program_dir, env=cli_environment(),
+                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, timeout=300)
         self.assertEqual(done.stdout.decode().strip(), "7", done.stderr)
         self.assertEqual(done.stderr, b"")
         self.assertEqual([l["path"] for l in self.card.list_lines()], ["ROMS\\GALAGA.ROM"])
@@ -742,7 +743,7 @@ class LinesOfImagesThatAreThere(CliTestCase):
         typed = self.typed_card()
         self.card.write("ROMS/NEW/ZANAC.ROM", lf.rom_image(24))
         # As the man page shows it: the card's root, and one folder below it.
-        result = self.run_ok("--root", host_path(self.card.root),
+        result = self.run_ok("--root", host_path(self.card.program_dir),
                              host_path(self.card.path("ROMS/NEW")))
         lines = result.out.splitlines()
         self.assertIn("kept as they are (not looked at): 3 lines outside the folder scanned", lines)
@@ -786,7 +787,7 @@ class LinesOfImagesThatAreThere(CliTestCase):
         self.card.write("ROMS/NOSEARCH/ZANAC.ROM", lf.rom_image(24))
         self.run_ok()
         typed["ROMS\\NOSEARCH\\ZANAC.ROM"] = "ZANAC.ROM"
-        for folder, _, files in os.walk(self.card.root):
+        for folder, _, files in os.walk(self.card.program_dir):
             os.chmod(folder, 0o777)
             for name in files:
                 os.chmod(os.path.join(folder, name), 0o666)
@@ -796,7 +797,7 @@ class LinesOfImagesThatAreThere(CliTestCase):
         self.addCleanup(os.chmod, self.card.path("ROMS/SUB"), 0o755)
         self.addCleanup(os.chmod, self.card.path("ROMS/NOSEARCH"), 0o755)
         denied = os.strerror(13)  # EACCES
-        done = subprocess.run(as_user + [program], cwd=self.card.root, env=cli_environment(),
+        done = subprocess.run(as_user + [program], cwd=self.card.program_dir, env=cli_environment(),
                               stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
         out, err = done.stdout.decode(), done.stderr.decode()
         self.assertEqual(done.returncode, 0, out + err)
@@ -876,7 +877,7 @@ class CopyOnADiskWithoutShortNames(CliTestCase):
         if WINE or not os.path.exists("/proc/self/mountinfo"):
             self.skipTest("a Linux disk, which keeps no 8.3 names, seen by the Linux build")
         super().setUp()
-        self.file_system = file_system_of(self.card.root)
+        self.file_system = file_system_of(self.card.program_dir)
         self.card.write("ROMS/GALAGA.ROM", lf.rom_image(16))
         self.card.write("ROMS/My Game.rom", lf.rom_image(8))
         self.card.write("ROMS/Other Game.rom", lf.rom_image(8))
@@ -952,8 +953,8 @@ class Interrupt(CliTestCase):
         master, slave = pty.openpty()
         if columns is not None:
             fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, columns, 0, 0))
-        process = subprocess.Popen(cli_command(args), cwd=self.card.root, env=cli_environment(),
-                                   stdout=subprocess.PIPE, stderr=slave)
+        process = subprocess.Popen(cli_command(args), cwd=self.card.program_dir,
+                                   env=cli_environment(), stdout=subprocess.PIPE, stderr=slave)
         os.close(slave)
         return process, master
 
@@ -1033,7 +1034,7 @@ class Interrupt(CliTestCase):
             old_bytes = f.read()
         with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
             done = subprocess.run(["timeout", "--preserve-status", "-s", "INT", "0.3"] +
-                                  cli_command([]), cwd=self.card.root, env=cli_environment(),
+                                  cli_command([]), cwd=self.card.program_dir, env=cli_environment(),
                                   stdin=subprocess.DEVNULL, stdout=out, stderr=err, timeout=300)
             out.seek(0)
             err.seek(0)

@@ -85,8 +85,8 @@ class Mount:
         raise RuntimeError("cannot unmount " + self.point)
 
 
-def run_cli(root, *args, user=None):
-    command = [CLI, "--root", root, "--json", *args]
+def run_cli(program_dir, *args, user=None):
+    command = [CLI, "--root", program_dir, "--json", *args]
     if user is not None:
         command = ["setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups"] + command
     result = subprocess.run(command, capture_output=True, env=dict(os.environ, LANG="C.UTF-8"))

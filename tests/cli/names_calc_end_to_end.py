@@ -66,7 +66,7 @@ class ThroughCalc(names.NamesTestCase):
 
     def through_calc(self, exported, settings):
         """The CSV as Calc saves it again after opening it with settings."""
-        folder = tempfile.mkdtemp(dir=self.card.root)
+        folder = tempfile.mkdtemp(dir=self.card.program_dir)
         with open(os.path.join(folder, "names.csv"), "wb") as f:
             f.write(exported)
         self.soffice("--infilter=CSV:" + settings, "--convert-to", "ods", "--outdir", folder,

@@ -40,11 +40,11 @@ class NamesTestCase(e2e.CliTestCase):
     def files(self):
         """Every file on the card with its bytes."""
         found = {}
-        for folder, _, names in os.walk(self.card.root):
+        for folder, _, names in os.walk(self.card.program_dir):
             for name in names:
                 path = os.path.join(folder, name)
                 with open(path, "rb") as f:
-                    found[os.path.relpath(path, self.card.root)] = f.read()
+                    found[os.path.relpath(path, self.card.program_dir)] = f.read()
         return found
 
     def export(self):
@@ -63,7 +63,7 @@ class NamesTestCase(e2e.CliTestCase):
 class DemoCard(NamesTestCase):
     def setUp(self):
         super().setUp()
-        make_demo_card.make_card(self.card.root)
+        make_demo_card.make_card(self.card.program_dir)
 
     def run_list(self):
         # The demo card lies on this machine's disk, where its long-named
@@ -332,8 +332,8 @@ class Spreadsheets(NamesTestCase):
                    "_, status, usage = os.wait4(p.pid, 0)\n"
                    "print(os.waitstatus_to_exitcode(status), usage.ru_maxrss)\n")
         measured = subprocess.run([sys.executable, "-c", measure] + e2e.cli_command(["names", "import", "blank.csv"]),
-                                  cwd=self.card.root, stdin=subprocess.DEVNULL, capture_output=True, text=True,
-                                  check=True)
+                                  cwd=self.card.program_dir, stdin=subprocess.DEVNULL,
+                                  capture_output=True, text=True, check=True)
         exit_code, peak_kib = (int(v) for v in measured.stdout.split())
         self.assertEqual(exit_code, 0)
         # ru_maxrss is in KiB: the file once and the program itself (it was 80
@@ -380,7 +380,7 @@ class NoList(NamesTestCase):
                 self.assertEqual(result.returncode, 1, result.err)
                 self.assertIn("quorbel-cli: no romList.lch in ", result.err)
         self.assertEqual(json.loads(self.run_cli("names", "import", "names.csv", "--json").out)["exit_code"], 1)
-        self.assertEqual(sorted(os.listdir(self.card.root)), ["names.csv"])
+        self.assertEqual(sorted(os.listdir(self.card.program_dir)), ["names.csv"])
 
     def test_usage_errors_exit_2(self):
         for args in (("names",), ("names", "rename"), ("names", "import"),

@@ -28,21 +28,21 @@ class BytesReadHandle : public ReadHandle {
   explicit BytesReadHandle(std::vector<std::uint8_t> bytes, ReadLog* log = nullptr)
       : bytes_(std::move(bytes)), log_(log) {}
 
-  int read_at(std::int64_t offset, void* buffer, int length) override {
+  Result<int> read_at(std::int64_t offset, void* buffer, int length) override {
     if (log_ != nullptr) {
       log_->reads.push_back({offset, length});
       if (offset < 0 || length < 0 ||
           static_cast<std::uint64_t>(offset) + static_cast<std::uint64_t>(length) > bytes_.size())
         log_->outside = true;
     }
-    if (offset < 0 || length < 0) return -1;
+    if (offset < 0 || length < 0) return Status(Fault::unreadable);
     if (static_cast<std::uint64_t>(offset) >= bytes_.size()) return 0;
     const std::size_t n =
         std::min(bytes_.size() - static_cast<std::size_t>(offset), static_cast<std::size_t>(length));
     std::memcpy(buffer, bytes_.data() + offset, n);
     return static_cast<int>(n);
   }
-  std::int64_t size() override { return static_cast<std::int64_t>(bytes_.size()); }
+  Result<std::int64_t> size() override { return static_cast<std::int64_t>(bytes_.size()); }
 
  private:
   std::vector<std::uint8_t> bytes_;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,14 +37,39 @@ inline std::vector<std::string> entry_lines(const std::vector<FoundEntry>& found
   return lines;
 }
 
+// The handle, or null when it could not be had: for tests that ask only
+// whether it opened.
+template <typename T>
+std::unique_ptr<T> or_null(Result<std::unique_ptr<T>> result) {
+  return result ? std::move(*result) : nullptr;
+}
+
+// What a read or a size gave, -1 for a failure, so that a table of cases
+// compares it at once.
+template <typename T>
+T or_minus_one(const Result<T>& result) {
+  return result ? *result : T(-1);
+}
+
+// What a write gave, in words to compare: "written", NOT_CREATED or INCOMPLETE.
+inline std::string write_outcome(const Status& written) {
+  return written ? "written" : written.detail();
+}
+
+// What a lock attempt gave: "locked", "busy", or "failed" (the system could not lock).
+inline std::string lock_outcome(const Result<std::unique_ptr<FolderLock>>& attempt) {
+  if (attempt) return "locked";
+  return attempt.status().fault() == Fault::busy ? "busy" : "failed";
+}
+
 // What one read at offset gives, or "<no handle>" and "<error>".
 inline std::string read_range(FileSystem& fs, std::u16string_view path, std::int64_t offset, int length) {
-  auto handle = fs.open_shared_read(path);
+  auto handle = or_null(fs.open_shared_read(path));
   if (!handle) return "<no handle>";
   std::string out(static_cast<std::size_t>(std::max(length, 0)), '#');
-  const int got = handle->read_at(offset, out.data(), length);
-  if (got < 0) return "<error>";
-  out.resize(static_cast<std::size_t>(got));
+  const Result<int> got = handle->read_at(offset, out.data(), length);
+  if (!got) return "<error>";
+  out.resize(static_cast<std::size_t>(*got));
   return out;
 }
 

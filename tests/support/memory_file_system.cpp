@@ -62,13 +62,10 @@ struct MemoryFileSystem::Impl {
     Handle(Impl& impl, std::u16string key, NodePtr node)
         : impl_(impl), key_(std::move(key)), node_(std::move(node)) {}
 
-    int read_at(std::int64_t offset, void* buffer, int length) override {
+    Result<int> read_at(std::int64_t offset, void* buffer, int length) override {
       impl_.note("read " + std::to_string(offset) + " " + std::to_string(length));
-      if (impl_.attempt(Op::read, key_)) {
-        read_error_ = MEMORY_FAILURE;
-        return -1;
-      }
-      if (offset < 0 || length < 0) return -1;
+      if (impl_.attempt(Op::read, key_)) return Status(Fault::unreadable, {}, MEMORY_FAILURE);
+      if (offset < 0 || length < 0) return Status(Fault::unreadable);
       const std::uint64_t start = static_cast<std::uint64_t>(offset);
       if (start >= node_->size) return 0;
       const std::uint64_t count = std::min<std::uint64_t>(static_cast<std::uint64_t>(length), node_->size - start);
@@ -81,8 +78,7 @@ struct MemoryFileSystem::Impl {
       return static_cast<int>(count);
     }
 
-    OsError read_error() const override { return read_error_; }
-    std::int64_t size() override { return static_cast<std::int64_t>(node_->size); }
+    Result<std::int64_t> size() override { return static_cast<std::int64_t>(node_->size); }
     void will_read(std::int64_t offset, std::int64_t length) override {
       impl_.note("will read " + std::to_string(offset) + " " + std::to_string(length));
     }
@@ -92,7 +88,6 @@ struct MemoryFileSystem::Impl {
     Impl& impl_;
     std::u16string key_;
     NodePtr node_;
-    OsError read_error_ = 0;
   };
 
   // Links may lead through links; a chain longer than this is a loop.
@@ -323,8 +318,7 @@ std::vector<std::u16string> MemoryFileSystem::names(std::u16string_view folder) 
   return out;
 }
 
-bool MemoryFileSystem::list_folder(std::u16string_view folder, std::vector<FoundEntry>& out,
-                                   OsError* error) {
+Status MemoryFileSystem::list_folder(std::u16string_view folder, std::vector<FoundEntry>& out) {
   const std::u16string key = key_of(folder);
   // Both failures belong to the one call.
   impl_->count(Op::list);
@@ -332,10 +326,8 @@ bool MemoryFileSystem::list_folder(std::u16string_view folder, std::vector<Found
   const bool cannot_open = impl_->fails(Op::list, key);
   const bool stops_early = impl_->fails(Op::list_after, key);
   auto node = impl_->folder_at(folder);
-  if (cannot_open || !node) {
-    if (error != nullptr) *error = cannot_open ? MEMORY_FAILURE : MEMORY_NOT_FOUND;
-    return false;
-  }
+  if (cannot_open || !node)
+    return os_failure(Fault::unreadable, folder, cannot_open ? MEMORY_FAILURE : MEMORY_NOT_FOUND);
   for (const auto& [name, child] : node->children) {
     FoundEntry found;
     found.long_name = name;
@@ -355,12 +347,10 @@ bool MemoryFileSystem::list_folder(std::u16string_view folder, std::vector<Found
       found.is_directory = target && target->kind == Node::Kind::folder;
     }
     out.push_back(std::move(found));
-    if (stops_early) {
-      if (error != nullptr) *error = MEMORY_FAILURE;
-      break;
-    }
+    if (stops_early)
+      return Status(Fault::unreadable, wide_to_utf8(folder), MEMORY_FAILURE, std::string(CUT_SHORT));
   }
-  return true;
+  return {};
 }
 
 PathKind MemoryFileSystem::path_kind(std::u16string_view path) {
@@ -376,31 +366,29 @@ std::optional<FolderIdentity> MemoryFileSystem::folder_identity(std::u16string_v
   return FolderIdentity{1, folder->id};
 }
 
-std::unique_ptr<ReadHandle> MemoryFileSystem::open_shared_read(std::u16string_view path,
-                                                               OsError* error) {
+Result<std::unique_ptr<ReadHandle>> MemoryFileSystem::open_shared_read(std::u16string_view path) {
   const std::u16string key = key_of(path);
   auto file = impl_->file_at(path);
   const bool injected = impl_->attempt(Op::open_read, key);
-  if (injected || !file) {
-    if (error != nullptr) *error = injected ? MEMORY_FAILURE : MEMORY_NOT_FOUND;
-    return nullptr;
-  }
-  return std::make_unique<Impl::Handle>(*impl_, key, file);
+  if (injected || !file)
+    return os_failure(Fault::unreadable, path, injected ? MEMORY_FAILURE : MEMORY_NOT_FOUND);
+  return std::unique_ptr<ReadHandle>(std::make_unique<Impl::Handle>(*impl_, key, file));
 }
 
-WriteResult MemoryFileSystem::write_file(std::u16string_view path, const std::uint8_t* data,
+Status MemoryFileSystem::write_file(std::u16string_view path, const std::uint8_t* data,
                                          std::size_t size, std::u16string_view) {
   const std::u16string key = key_of(path);
   const Components parts = split(path);
   for (Op op : {Op::write_open, Op::write_short, Op::write_close}) impl_->count(op);
   auto parent = impl_->writable_parent(parts);
   if (impl_->fails(Op::write_open, key) || !parent)
-    return {WriteOutcome::not_created, parent ? MEMORY_FAILURE : MEMORY_NOT_FOUND};
+    return Status(Fault::not_written, wide_to_utf8(path), parent ? MEMORY_FAILURE : MEMORY_NOT_FOUND,
+                  std::string(NOT_CREATED));
   const bool complete = !impl_->fails(Op::write_short, key) && !impl_->fails(Op::write_close, key);
   if (!complete) {
     // What was at the name went first; the failed file goes as well.
     Impl::erase(parent, parts.back());
-    return {WriteOutcome::incomplete, MEMORY_FAILURE};
+    return Status(Fault::not_written, wide_to_utf8(path), MEMORY_FAILURE, std::string(INCOMPLETE));
   }
   auto file = impl_->make(Node::Kind::file);
   if (size > 0) file->bytes.assign(reinterpret_cast<const char*>(data), size);
@@ -411,14 +399,14 @@ WriteResult MemoryFileSystem::write_file(std::u16string_view path, const std::ui
 }
 
 // A failure registered on either name makes a copy or a rename fail.
-OsResult MemoryFileSystem::copy_file(std::u16string_view from, std::u16string_view to) {
+Status MemoryFileSystem::copy_file(std::u16string_view from, std::u16string_view to) {
+  const Status failed(Fault::not_written, wide_to_utf8(to), MEMORY_FAILURE);
   impl_->count(Op::copy);
-  if (impl_->fails(Op::copy, key_of(from)) || impl_->fails(Op::copy, key_of(to)))
-    return {false, MEMORY_FAILURE};
+  if (impl_->fails(Op::copy, key_of(from)) || impl_->fails(Op::copy, key_of(to))) return failed;
   auto source = impl_->file_at(from);
   const Components parts = split(to);
   auto parent = impl_->writable_parent(parts);
-  if (!source || !parent) return {false, MEMORY_NOT_FOUND};
+  if (!source || !parent) return Status(Fault::not_written, wide_to_utf8(to), MEMORY_NOT_FOUND);
   auto copy = impl_->make(Node::Kind::file);
   copy->bytes = source->bytes;
   copy->size = source->size;
@@ -427,8 +415,8 @@ OsResult MemoryFileSystem::copy_file(std::u16string_view from, std::u16string_vi
   return {};
 }
 
-OsResult MemoryFileSystem::rename_replace(std::u16string_view from, std::u16string_view to) {
-  constexpr OsResult failed{false, MEMORY_FAILURE};
+Status MemoryFileSystem::rename_replace(std::u16string_view from, std::u16string_view to) {
+  const Status failed(Fault::not_written, wide_to_utf8(to), MEMORY_FAILURE);
   impl_->count(Op::rename);
   if (impl_->fails(Op::rename, key_of(from)) || impl_->fails(Op::rename, key_of(to))) return failed;
   const Components from_parts = split(from);
@@ -436,7 +424,7 @@ OsResult MemoryFileSystem::rename_replace(std::u16string_view from, std::u16stri
   auto from_parent = impl_->parent_folder(from_parts);
   auto moving = from_parent ? Impl::child(from_parent, from_parts.back()) : nullptr;
   auto to_parent = impl_->parent_folder(to_parts);
-  if (!moving || !to_parent) return {false, MEMORY_NOT_FOUND};
+  if (!moving || !to_parent) return Status(Fault::not_written, wide_to_utf8(to), MEMORY_NOT_FOUND);
   auto existing = Impl::child(to_parent, to_parts.back());
   if (existing == moving) return {};
   // Only a file replaces, and only a file.
@@ -473,14 +461,14 @@ class MemoryFolderLock : public FolderLock {
 
 }  // namespace
 
-FolderLockAttempt MemoryFileSystem::lock_folder(std::u16string_view folder, std::u16string_view,
-                                                int) {
+Result<std::unique_ptr<FolderLock>> MemoryFileSystem::lock_folder(std::u16string_view folder,
+                                                                  std::u16string_view, int) {
   const std::u16string key = key_of(folder);
-  if (impl_->attempt(Op::lock, key)) return {LockOutcome::failed, nullptr, MEMORY_FAILURE};
-  if (!impl_->folder_at(folder)) return {LockOutcome::failed, nullptr, MEMORY_NOT_FOUND};
+  if (impl_->attempt(Op::lock, key)) return Status(Fault::unreadable, wide_to_utf8(folder), MEMORY_FAILURE);
+  if (!impl_->folder_at(folder)) return Status(Fault::not_found, wide_to_utf8(folder), MEMORY_NOT_FOUND);
   if (std::find(impl_->locked.begin(), impl_->locked.end(), key) != impl_->locked.end())
-    return {LockOutcome::busy, nullptr, 0};
-  return {LockOutcome::locked, std::make_unique<MemoryFolderLock>(impl_->locked, key), 0};
+    return Status(Fault::busy, wide_to_utf8(folder));
+  return std::unique_ptr<FolderLock>(std::make_unique<MemoryFolderLock>(impl_->locked, key));
 }
 
 const std::vector<std::string>& MemoryFileSystem::changes() const { return impl_->changes; }

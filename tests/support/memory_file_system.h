@@ -27,11 +27,11 @@ class MemoryFileSystem : public FileSystem {
   enum class Op {
     list,         // list_folder fails to open the folder
     list_after,   // list_folder stops after its first entry (an error mid-listing)
-    open_read,    // open_shared_read returns null
-    read,         // read_at on a handle of the path returns -1
-    write_open,   // write_file: not_created, nothing changes
-    write_short,  // write_file: incomplete (a short write), the file removed
-    write_close,  // write_file: incomplete (closing failed), the file removed
+    open_read,    // open_shared_read fails
+    read,         // read_at on a handle of the path fails
+    write_open,   // write_file: NOT_CREATED, nothing changes
+    write_short,  // write_file: INCOMPLETE (a short write), the file removed
+    write_close,  // write_file: INCOMPLETE (closing failed), the file removed
     copy,         // copy_file fails, nothing changes
     rename,       // rename_replace fails, nothing changes
     status,       // list_folder cannot tell what the entry at the path is
@@ -73,25 +73,24 @@ class MemoryFileSystem : public FileSystem {
   // Names in a folder, in listing order.
   std::vector<std::u16string> names(std::u16string_view folder) const;
 
-  bool list_folder(std::u16string_view folder, std::vector<FoundEntry>& out,
-                   OsError* error = nullptr) override;
+  Status list_folder(std::u16string_view folder, std::vector<FoundEntry>& out) override;
   PathKind path_kind(std::u16string_view path) override;
   std::optional<FolderIdentity> folder_identity(std::u16string_view path) override;
   std::optional<FolderVolume> folder_volume(std::u16string_view path) override {
     return path_kind(path) == PathKind::directory ? volume_ : std::nullopt;
   }
-  std::unique_ptr<ReadHandle> open_shared_read(std::u16string_view path,
-                                               OsError* error = nullptr) override;
+  Result<std::unique_ptr<ReadHandle>> open_shared_read(std::u16string_view path) override;
   // A failed write removes its file, as the real ones do.
-  WriteResult write_file(std::u16string_view path, const std::uint8_t* data, std::size_t size,
-                         std::u16string_view mode_of = {}) override;
-  OsResult copy_file(std::u16string_view from, std::u16string_view to) override;
-  OsResult rename_replace(std::u16string_view from, std::u16string_view to) override;
+  Status write_file(std::u16string_view path, const std::uint8_t* data, std::size_t size,
+                    std::u16string_view mode_of = {}) override;
+  Status copy_file(std::u16string_view from, std::u16string_view to) override;
+  Status rename_replace(std::u16string_view from, std::u16string_view to) override;
   void remove_file(std::u16string_view path) override;
   void sync_folder(std::u16string_view folder) override;
   // Busy at once, without waiting, while a lock of this file system holds the folder.
-  FolderLockAttempt lock_folder(std::u16string_view folder, std::u16string_view lock_file_name,
-                                int wait_ms) override;
+  Result<std::unique_ptr<FolderLock>> lock_folder(std::u16string_view folder,
+                                                  std::u16string_view lock_file_name,
+                                                  int wait_ms) override;
   // What changed the files, in order: "write PATH", "copy FROM TO",
   // "rename FROM TO", "sync FOLDER" (paths as given).
   const std::vector<std::string>& changes() const;

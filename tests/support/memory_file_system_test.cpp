@@ -57,7 +57,7 @@ TEST(MemoryFileSystem, SpellingsOfOnePathMeetOneEntry) {
   EXPECT_EQ(fs.contents(u"C:/card/x.rom"), "x");
   EXPECT_EQ(fs.contents(u"/C:/card/x.rom/"), "x");
   fs.fail(Op::open_read, u"C:/card/x.rom/");
-  EXPECT_EQ(fs.open_shared_read(u"C:/card//x.rom"), nullptr);
+  EXPECT_FALSE(fs.open_shared_read(u"C:/card//x.rom"));
 }
 
 TEST(MemoryFileSystem, SizedFileReadsAsZerosBeyondItsBytes) {
@@ -67,10 +67,10 @@ TEST(MemoryFileSystem, SizedFileReadsAsZerosBeyondItsBytes) {
   EXPECT_EQ(read_range(fs, u"/card/big.rom", 8, 4), std::string("\0\0", 2));
   EXPECT_EQ(read_range(fs, u"/card/big.rom", 10, 4), "");
   EXPECT_EQ(read_range(fs, u"/card/big.rom", -1, 4), "<error>");
-  EXPECT_EQ(fs.open_shared_read(u"/card/big.rom")->size(), 10);
+  EXPECT_EQ(or_minus_one((*fs.open_shared_read(u"/card/big.rom"))->size()), 10);
   EXPECT_EQ(fs.contents(u"/card/big.rom"), std::string("AB\0\0\0\0\0\0\0\0", 10));
-  EXPECT_EQ(fs.open_shared_read(u"/card"), nullptr);
-  EXPECT_EQ(fs.open_shared_read(u"/card/none.rom"), nullptr);
+  EXPECT_FALSE(fs.open_shared_read(u"/card"));
+  EXPECT_FALSE(fs.open_shared_read(u"/card/none.rom"));
 }
 
 TEST(MemoryFileSystem, FolderLinksLeadToTheirTargetAndMayLoop) {
@@ -110,7 +110,7 @@ TEST(MemoryFileSystem, ReplacingKeepsTheEntryAndNewEntriesGoLast) {
   fs.add_file(u"/card/other", "o");
   const std::string fresh = "new bytes";
 
-  ASSERT_EQ(fs.write_file(u"/card/LIST.LCH.tmp", bytes_of(fresh), fresh.size()), WriteOutcome::written);
+  ASSERT_TRUE(fs.write_file(u"/card/LIST.LCH.tmp", bytes_of(fresh), fresh.size()));
   ASSERT_TRUE(fs.copy_file(u"/card/LIST.LCH", u"/card/LIST.LCH.bak"));
   ASSERT_TRUE(fs.rename_replace(u"/card/LIST.LCH.tmp", u"/card/LIST.LCH"));
 
@@ -119,7 +119,7 @@ TEST(MemoryFileSystem, ReplacingKeepsTheEntryAndNewEntriesGoLast) {
   EXPECT_EQ(fs.contents(u"/card/LIST.LCH.bak"), "old");
   EXPECT_EQ(fs.kind(u"/card/LIST.LCH.tmp"), PathKind::missing);
   std::vector<FoundEntry> found;
-  fs.list_folder(u"/card", found);
+  (void)fs.list_folder(u"/card", found);
   EXPECT_EQ(found[0].alternate_name, "LIST~1.LCH");
   EXPECT_EQ(found[2].alternate_name, "");
 }
@@ -127,11 +127,11 @@ TEST(MemoryFileSystem, ReplacingKeepsTheEntryAndNewEntriesGoLast) {
 TEST(MemoryFileSystem, AnOpenHandleKeepsTheBytesItOpened) {
   MemoryFileSystem fs;
   fs.add_file(u"/card/a.rom", "before");
-  auto handle = fs.open_shared_read(u"/card/a.rom");
+  auto handle = or_null(fs.open_shared_read(u"/card/a.rom"));
   const std::string after = "after!";
-  ASSERT_EQ(fs.write_file(u"/card/a.rom", bytes_of(after), after.size()), WriteOutcome::written);
+  ASSERT_TRUE(fs.write_file(u"/card/a.rom", bytes_of(after), after.size()));
   char buffer[6];
-  ASSERT_EQ(handle->read_at(0, buffer, 6), 6);
+  ASSERT_EQ(or_minus_one(handle->read_at(0, buffer, 6)), 6);
   EXPECT_EQ(std::string(buffer, 6), "before");
 }
 
@@ -140,8 +140,8 @@ TEST(MemoryFileSystem, OperationsRefuseWhatTheDiskWouldRefuse) {
   fs.add_file(u"/card/a", "a");
   fs.add_folder(u"/card/dir");
   const std::string x = "x";
-  EXPECT_EQ(fs.write_file(u"/card/none/a", bytes_of(x), 1), WriteOutcome::not_created);
-  EXPECT_EQ(fs.write_file(u"/card/dir", bytes_of(x), 1), WriteOutcome::not_created);
+  EXPECT_EQ(write_outcome(fs.write_file(u"/card/none/a", bytes_of(x), 1)), NOT_CREATED);
+  EXPECT_EQ(write_outcome(fs.write_file(u"/card/dir", bytes_of(x), 1)), NOT_CREATED);
   EXPECT_FALSE(fs.copy_file(u"/card/none", u"/card/b"));
   EXPECT_FALSE(fs.copy_file(u"/card/a", u"/card/dir"));
   EXPECT_TRUE(fs.copy_file(u"/card/a", u"/card/a"));
@@ -152,7 +152,7 @@ TEST(MemoryFileSystem, OperationsRefuseWhatTheDiskWouldRefuse) {
   EXPECT_EQ(fs.kind(u"/card/dir"), PathKind::directory);
   EXPECT_EQ(fs.names(u"/card"), (std::vector<std::u16string>{u"a", u"dir"}));
 
-  EXPECT_EQ(fs.write_file(u"/card/empty", nullptr, 0), WriteOutcome::written);
+  EXPECT_TRUE(fs.write_file(u"/card/empty", nullptr, 0));
   EXPECT_EQ(fs.contents(u"/card/empty"), "");
   fs.remove(u"/card/dir");
   fs.remove(u"/card/not there");
@@ -161,7 +161,7 @@ TEST(MemoryFileSystem, OperationsRefuseWhatTheDiskWouldRefuse) {
 
 struct WriteFailureCase {
   Op op;
-  WriteOutcome outcome;
+  std::string_view outcome;  // what write_outcome says
   std::optional<std::string> old_left;  // what a file already there holds afterwards
 };
 
@@ -174,17 +174,17 @@ TEST_P(MemoryFileSystemWriteFailure, LeavesWhatItsCommentSays) {
   const std::string data = "0123456789";
   fs.fail(GetParam().op, u"/card/new");
   fs.fail(GetParam().op, u"/card/old");
-  EXPECT_EQ(fs.write_file(u"/card/new", bytes_of(data), data.size()), GetParam().outcome);
+  EXPECT_EQ(write_outcome(fs.write_file(u"/card/new", bytes_of(data), data.size())), GetParam().outcome);
   EXPECT_EQ(fs.contents(u"/card/new"), std::nullopt);
-  EXPECT_EQ(fs.write_file(u"/card/old", bytes_of(data), data.size()), GetParam().outcome);
+  EXPECT_EQ(write_outcome(fs.write_file(u"/card/old", bytes_of(data), data.size())), GetParam().outcome);
   EXPECT_EQ(fs.contents(u"/card/old"), GetParam().old_left);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ops, MemoryFileSystemWriteFailure,
-    ::testing::Values(WriteFailureCase{Op::write_open, WriteOutcome::not_created, "previous"},
-                      WriteFailureCase{Op::write_short, WriteOutcome::incomplete, std::nullopt},
-                      WriteFailureCase{Op::write_close, WriteOutcome::incomplete, std::nullopt}));
+    ::testing::Values(WriteFailureCase{Op::write_open, NOT_CREATED, "previous"},
+                      WriteFailureCase{Op::write_short, INCOMPLETE, std::nullopt},
+                      WriteFailureCase{Op::write_close, INCOMPLETE, std::nullopt}));
 
 TEST(MemoryFileSystem, OtherFailuresLeaveEverythingAsItWas) {
   MemoryFileSystem fs;
@@ -202,7 +202,7 @@ TEST(MemoryFileSystem, OtherFailuresLeaveEverythingAsItWas) {
   EXPECT_FALSE(fs.list_folder(u"/card", found));
   EXPECT_TRUE(found.empty());
   fs.add_file(u"/card/sub/d", "d");
-  ASSERT_TRUE(fs.list_folder(u"/card/sub", found));
+  ASSERT_TRUE(is_cut_short(fs.list_folder(u"/card/sub", found)));
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].long_name, u"c");
 
@@ -227,14 +227,14 @@ TEST(MemoryFileSystem, LimitedFailuresAreUsedUpAndEveryAttemptIsCounted) {
   EXPECT_EQ(fs.contents(u"/card/b"), "a");
 
   const std::string data = "wxyz";
-  EXPECT_EQ(fs.write_file(u"/card/w", bytes_of(data), data.size()), WriteOutcome::incomplete);
-  EXPECT_EQ(fs.write_file(u"/card/w", bytes_of(data), data.size()), WriteOutcome::written);
+  EXPECT_EQ(write_outcome(fs.write_file(u"/card/w", bytes_of(data), data.size())), INCOMPLETE);
+  EXPECT_TRUE(fs.write_file(u"/card/w", bytes_of(data), data.size()));
   EXPECT_EQ(fs.calls(Op::write_open), 2);
   EXPECT_EQ(fs.calls(Op::write_short), 2);
   EXPECT_EQ(fs.calls(Op::copy), 0);
 
   std::vector<FoundEntry> found;
-  fs.list_folder(u"/card", found);
+  (void)fs.list_folder(u"/card", found);
   EXPECT_EQ(fs.calls(Op::list), 1);
   EXPECT_EQ(fs.calls(Op::list_after), 1);
 }

@@ -174,10 +174,9 @@ TEST_P(FatVolumeAgainstMtools, EveryEntryAsMtoolsShowsIt) {
   EXPECT_GT(std::count(chain.begin(), chain.end(), '<'), 1) << "ROMS is not fragmented: " << chain;
   ASSERT_TRUE(break_checksum(card.image(), u"Broken checksum.rom"));
 
-  OsError error = 0;
-  auto device = os_file_system().open_shared_read(utf8_to_wide(card.image()), &error);
-  ASSERT_TRUE(device) << error;
-  auto volume = FatVolume::open(std::move(device), static_cast<std::int64_t>(fs::file_size(card.image())));
+  auto device = os_file_system().open_shared_read(utf8_to_wide(card.image()));
+  ASSERT_TRUE(device) << device.status().os_error();
+  auto volume = FatVolume::open(std::move(*device), static_cast<std::int64_t>(fs::file_size(card.image())));
   ASSERT_TRUE(volume);
   EXPECT_EQ(volume->type(), fat == 12 ? FatType::fat12 : fat == 16 ? FatType::fat16 : FatType::fat32);
   const auto root = volume->root();
@@ -248,7 +247,9 @@ TEST(FatCard, TheReaderNamesEveryEntryAsTheKernel) {
   ASSERT_GE(device, 0) << mount->source;
   const off_t size = ::lseek(device, 0, SEEK_END);
   ::close(device);
-  auto volume = FatVolume::open(os_file_system().open_shared_read(utf8_to_wide(mount->source)), size);
+  auto image = os_file_system().open_shared_read(utf8_to_wide(mount->source));
+  ASSERT_TRUE(image) << mount->source;
+  auto volume = FatVolume::open(std::move(*image), size);
   ASSERT_TRUE(volume) << mount->source;
   const auto entries = volume->root();
   ASSERT_TRUE(entries);

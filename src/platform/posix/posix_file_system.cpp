@@ -152,13 +152,11 @@ FolderIdentity identity_of(const struct stat& info) {
 // The entries of the open folder, read from its start; the descriptor is
 // consumed. On FAT the driver gives every entry's true 8.3 name; elsewhere
 // there is none.
-bool list_open_folder(UniqueFd fd, bool on_fat, std::vector<FoundEntry>& out, OsError* error) {
-  if (on_fat && list_fat_folder(fd.get(), out)) return true;
+// A failure names no path: the caller knows it.
+Status list_open_folder(UniqueFd fd, bool on_fat, std::vector<FoundEntry>& out) {
+  if (on_fat && list_fat_folder(fd.get(), out)) return {};
   std::unique_ptr<DIR, DirCloser> dir(::fdopendir(fd.get()));
-  if (!dir) {
-    if (error != nullptr) *error = errno;
-    return false;
-  }
+  if (!dir) return os_failure(Fault::unreadable, {}, errno);
   fd.release();  // the stream owns it now
   ::rewinddir(dir.get());
   // An error after the first entry ends the listing like the end, and says why.
@@ -170,8 +168,21 @@ bool list_open_folder(UniqueFd fd, bool on_fat, std::vector<FoundEntry>& out, Os
     if (name == "." || name == "..") continue;
     out.push_back(describe(::dirfd(dir.get()), name, found->d_type == DT_DIR));
   }
-  if (errno != 0 && error != nullptr) *error = errno;
-  return true;
+  if (const OsError error = errno; error != 0)
+    return Status(Fault::unreadable, {}, error, std::string(CUT_SHORT));
+  return {};
+}
+
+// The failure of the call that set errno just now, on path (native bytes).
+Status os_errno_status(Fault fault, const std::string& path) {
+  const OsError error = errno;
+  return Status(fault, path, error);
+}
+
+// The listing's status, with the folder's path when it failed.
+Status at_path(Status status, std::u16string_view folder) {
+  if (status.ok()) return status;
+  return Status(status.fault(), wide_to_utf8(folder), status.os_error(), status.detail());
 }
 
 constexpr int FOLDER_FLAGS = O_RDONLY | O_DIRECTORY | O_NONBLOCK;
@@ -181,18 +192,15 @@ class PosixReadHandle : public ReadHandle {
   // on_fat: whether the file lives on FAT, when the opener knows.
   PosixReadHandle(int fd, std::optional<bool> on_fat) : fd_(fd), on_fat_(on_fat) {}
 
-  int read_at(std::int64_t offset, void* buffer, int length) override {
-    if (offset < 0 || length < 0) return -1;
+  Result<int> read_at(std::int64_t offset, void* buffer, int length) override {
+    if (offset < 0 || length < 0) return Status(Fault::unreadable, {}, EINVAL);
     auto* out = static_cast<char*>(buffer);
     int total = 0;
     while (total < length) {
       const ssize_t n = ::pread(fd_.get(), out + total, static_cast<std::size_t>(length - total),
                                 static_cast<off_t>(offset + total));
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        read_error_ = errno;
-        return -1;
-      }
+      if (n < 0) return Status(Fault::unreadable, {}, errno);
       if (n == 0) break;
       total += static_cast<int>(n);
     }
@@ -229,21 +237,18 @@ class PosixReadHandle : public ReadHandle {
 #endif
   }
 
-  OsError read_error() const override { return read_error_; }
-
   // Only a plain file has a size: a pipe or a device opened here is never
   // taken for a file to read whole.
-  std::int64_t size() override {
+  Result<std::int64_t> size() override {
     struct stat info;
-    return ::fstat(fd_.get(), &info) == 0 && S_ISREG(info.st_mode)
-               ? static_cast<std::int64_t>(info.st_size)
-               : -1;
+    if (::fstat(fd_.get(), &info) != 0) return Status(Fault::unreadable, {}, errno);
+    if (!S_ISREG(info.st_mode)) return Status(Fault::not_found);
+    return static_cast<std::int64_t>(info.st_size);
   }
 
  private:
   UniqueFd fd_;
   std::optional<bool> on_fat_;
-  OsError read_error_ = 0;
 };
 
 // Every entry reached relative to the open folder (openat), so that the
@@ -256,14 +261,12 @@ class PosixFolderHandle : public FolderHandle {
       : fd_(fd), on_fat_(is_fat_folder(fd)), hides_short_names_(!on_fat_ && may_hide_short_names(fd)) {}
 
   // A descriptor of its own, so that each listing starts at the beginning.
-  bool list(std::vector<FoundEntry>& out, OsError* error) override {
+  Status list(std::vector<FoundEntry>& out) override {
     const std::size_t from = out.size();
     UniqueFd fd(open_at_retrying(fd_.get(), ".", FOLDER_FLAGS));
-    if (!fd) {
-      if (error != nullptr) *error = errno;
-      return false;
-    }
-    if (!list_open_folder(std::move(fd), on_fat_, out, error)) return false;
+    if (!fd) return os_failure(Fault::unreadable, {}, errno);
+    Status listed = list_open_folder(std::move(fd), on_fat_, out);
+    if (!listed && !is_cut_short(listed)) return listed;
     if (hides_short_names_) {
       if (!looked_up_) {
         VolumeFolderLookup lookup = volume_folder_of(fd_.get());
@@ -273,25 +276,19 @@ class PosixFolderHandle : public FolderHandle {
       }
       if (on_volume_) add_volume_short_names(volume_.get(), out, from);
     }
-    return true;
+    return listed;
   }
 
   // One open and nothing else, as open_shared_read.
-  std::unique_ptr<ReadHandle> open_shared_read(std::u16string_view name, OsError* error) override {
+  Result<std::unique_ptr<ReadHandle>> open_shared_read(std::u16string_view name) override {
     const int fd = open_at_retrying(fd_.get(), native(name), O_RDONLY | O_NONBLOCK);
-    if (fd < 0) {
-      if (error != nullptr) *error = errno;
-      return nullptr;
-    }
-    return std::make_unique<PosixReadHandle>(fd, on_fat_);
+    if (fd < 0) return os_failure(Fault::unreadable, {}, errno);
+    return std::unique_ptr<ReadHandle>(std::make_unique<PosixReadHandle>(fd, on_fat_));
   }
 
-  std::unique_ptr<FolderHandle> open_folder(std::u16string_view name, OsError* error) override {
+  Result<std::unique_ptr<FolderHandle>> open_folder(std::u16string_view name) override {
     const int fd = open_at_retrying(fd_.get(), native(name), FOLDER_FLAGS);
-    if (fd < 0) {
-      if (error != nullptr) *error = errno;
-      return nullptr;
-    }
+    if (fd < 0) return os_failure(Fault::unreadable, {}, errno);
     auto folder = std::make_unique<PosixFolderHandle>(fd);
     // A folder on the same volume as this one needs no look-up of its own:
     // none when this one is on no such volume, else its entries read on
@@ -304,7 +301,7 @@ class PosixFolderHandle : public FolderHandle {
         folder->looked_up_ = folder->on_volume_ = folder->volume_ != nullptr;
       }
     }
-    return folder;
+    return std::unique_ptr<FolderHandle>(std::move(folder));
   }
 
   std::optional<FolderIdentity> identity() override {
@@ -373,37 +370,31 @@ class PosixFolderLock : public FolderLock {
 
 class PosixFileSystem : public FileSystem {
  public:
-  bool list_folder(std::u16string_view folder, std::vector<FoundEntry>& out,
-                   OsError* error) override {
+  Status list_folder(std::u16string_view folder, std::vector<FoundEntry>& out) override {
     UniqueFd fd(open_retrying(native(folder), FOLDER_FLAGS));
-    if (!fd) {
-      if (error != nullptr) *error = errno;
-      return false;
-    }
+    if (!fd) return os_failure(Fault::unreadable, folder, errno);
     const bool on_fat = is_fat_folder(fd.get());
     std::optional<VolumeFolderLookup> lookup;
     if (!on_fat && may_hide_short_names(fd.get())) lookup = volume_folder_of(fd.get());
     const std::size_t from = out.size();
-    if (!list_open_folder(std::move(fd), on_fat, out, error)) return false;
+    Status listed = list_open_folder(std::move(fd), on_fat, out);
+    if (!listed && !is_cut_short(listed)) return at_path(std::move(listed), folder);
     if (lookup && lookup->on_such_volume) add_volume_short_names(lookup->folder.get(), out, from);
-    return true;
+    return at_path(std::move(listed), folder);
   }
 
-  std::optional<ShortNamesUnreadable> short_names_unreadable(std::u16string_view folder) override {
+  Status check_short_names(std::u16string_view folder) override {
     UniqueFd fd(open_retrying(native(folder), FOLDER_FLAGS));
-    if (!fd || is_fat_folder(fd.get()) || !may_hide_short_names(fd.get())) return std::nullopt;
+    if (!fd || is_fat_folder(fd.get()) || !may_hide_short_names(fd.get())) return {};
     const VolumeFolderLookup lookup = volume_folder_of(fd.get());
-    if (!lookup.on_such_volume || lookup.folder) return std::nullopt;
-    return ShortNamesUnreadable{lookup.source, lookup.error};
+    if (!lookup.on_such_volume || lookup.folder) return {};
+    return Status(Fault::unreadable, lookup.source, lookup.error);
   }
 
-  std::unique_ptr<FolderHandle> open_folder(std::u16string_view path, OsError* error) override {
+  Result<std::unique_ptr<FolderHandle>> open_folder(std::u16string_view path) override {
     const int fd = open_retrying(native(path), FOLDER_FLAGS);
-    if (fd < 0) {
-      if (error != nullptr) *error = errno;
-      return nullptr;
-    }
-    return std::make_unique<PosixFolderHandle>(fd);
+    if (fd < 0) return os_failure(Fault::unreadable, path, errno);
+    return std::unique_ptr<FolderHandle>(std::make_unique<PosixFolderHandle>(fd));
   }
 
   PathKind path_kind(std::u16string_view path) override {
@@ -429,48 +420,48 @@ class PosixFileSystem : public FileSystem {
   // One open and nothing else: the scan opens every image, so a check here
   // would cost as much again as the open. Opened without blocking, a pipe
   // cannot hang the open; size() refuses what is no plain file.
-  std::unique_ptr<ReadHandle> open_shared_read(std::u16string_view path,
-                                               OsError* error = nullptr) override {
+  Result<std::unique_ptr<ReadHandle>> open_shared_read(std::u16string_view path) override {
     const int fd = open_retrying(native(path), O_RDONLY | O_NONBLOCK);
-    if (fd < 0) {
-      if (error != nullptr) *error = errno;
-      return nullptr;
-    }
-    return std::make_unique<PosixReadHandle>(fd, std::nullopt);
+    if (fd < 0) return os_failure(Fault::unreadable, path, errno);
+    return std::unique_ptr<ReadHandle>(std::make_unique<PosixReadHandle>(fd, std::nullopt));
   }
 
-  WriteResult write_file(std::u16string_view path, const std::uint8_t* data, std::size_t size,
-                         std::u16string_view mode_of) override {
+  Status write_file(std::u16string_view path, const std::uint8_t* data, std::size_t size,
+                    std::u16string_view mode_of) override {
     const std::string name = native(path);
     const std::optional<mode_t> mode = mode_of.empty() ? std::nullopt : file_mode(native(mode_of));
     UniqueFd fd(create_exclusively(name, mode));
-    if (!fd) return {WriteOutcome::not_created, errno};
+    if (!fd) {
+      const OsError error = errno;
+      return Status(Fault::not_written, name, error, std::string(NOT_CREATED));
+    }
     const bool written = write_all(fd.get(), data, size) && ::fsync(fd.get()) == 0;
     OsError error = written ? 0 : errno;
     const bool closed = fd.close();
     if (written && !closed) error = errno;
     if (written && closed) return {};
     ::unlink(name.c_str());
-    return {WriteOutcome::incomplete, error};
+    return Status(Fault::not_written, name, error, std::string(INCOMPLETE));
   }
 
   // The copy is made under a temporary name and renamed onto the target, so
   // that the target is at every moment either its old version or a complete
   // copy, also when the copy fails or the program is killed meanwhile.
-  OsResult copy_file(std::u16string_view from, std::u16string_view to) override {
+  Status copy_file(std::u16string_view from, std::u16string_view to) override {
     const std::string target = native(to);
     const std::string partial = target + ".tmp";
-    UniqueFd in(open_plain_file(native(from), O_RDONLY));
-    if (!in) return {false, errno};
+    const std::string source = native(from);
+    UniqueFd in(open_plain_file(source, O_RDONLY));
+    if (!in) return os_errno_status(Fault::not_written, source);
     // Only a plain file is replaced: never a folder or a device.
     struct stat target_info;
     if (::lstat(target.c_str(), &target_info) == 0 && !S_ISREG(target_info.st_mode) &&
         !S_ISLNK(target_info.st_mode))
-      return {false, S_ISDIR(target_info.st_mode) ? EISDIR : EEXIST};
+      return Status(Fault::not_written, target, S_ISDIR(target_info.st_mode) ? EISDIR : EEXIST);
     struct stat source_info;
-    if (::fstat(in.get(), &source_info) != 0) return {false, errno};
+    if (::fstat(in.get(), &source_info) != 0) return os_errno_status(Fault::not_written, source);
     UniqueFd out(create_exclusively(partial, source_info.st_mode & 07777));
-    if (!out) return {false, errno};
+    if (!out) return os_errno_status(Fault::not_written, partial);
     bool copied = copy_bytes(in.get(), out.get()) && ::fsync(out.get()) == 0;
     OsError error = copied ? 0 : errno;
     if (!out.close() && copied) {
@@ -483,12 +474,13 @@ class PosixFileSystem : public FileSystem {
     }
     if (copied) error = errno;
     ::unlink(partial.c_str());
-    return {false, error};
+    return Status(Fault::not_written, target, error);
   }
 
-  OsResult rename_replace(std::u16string_view from, std::u16string_view to) override {
+  Status rename_replace(std::u16string_view from, std::u16string_view to) override {
     const std::string target = native(to);
-    if (::rename(native(from).c_str(), target.c_str()) != 0) return {false, errno};
+    if (::rename(native(from).c_str(), target.c_str()) != 0)
+      return os_errno_status(Fault::not_written, target);
     // The rename already happened, whatever the sync gives.
     sync_parent(target);
     return {};
@@ -507,17 +499,18 @@ class PosixFileSystem : public FileSystem {
 #endif
   }
 
-  FolderLockAttempt lock_folder(std::u16string_view folder, std::u16string_view,
-                                int wait_ms) override {
+  Result<std::unique_ptr<FolderLock>> lock_folder(std::u16string_view folder, std::u16string_view,
+                                                  int wait_ms) override {
     UniqueFd fd(open_retrying(native(folder), O_RDONLY | O_DIRECTORY));
-    if (!fd) return {LockOutcome::failed, nullptr, errno};
+    if (!fd) return os_failure(Fault::unreadable, folder, errno);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
     for (;;) {
       if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0)
-        return {LockOutcome::locked, std::make_unique<PosixFolderLock>(std::move(fd)), 0};
+        return std::unique_ptr<FolderLock>(std::make_unique<PosixFolderLock>(std::move(fd)));
       if (errno == EINTR) continue;
-      if (errno != EWOULDBLOCK) return {LockOutcome::failed, nullptr, errno};
-      if (std::chrono::steady_clock::now() >= deadline) return {LockOutcome::busy, nullptr, 0};
+      if (const OsError error = errno; error != EWOULDBLOCK)
+        return os_failure(Fault::unreadable, folder, error);
+      if (std::chrono::steady_clock::now() >= deadline) return Status(Fault::busy, wide_to_utf8(folder));
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
   }

@@ -30,10 +30,14 @@ namespace {
 
 using testing::bytes_of;
 using testing::entry_lines;
+using testing::lock_outcome;
+using testing::or_minus_one;
+using testing::or_null;
 using testing::read_file;
 using testing::read_range;
 using testing::sorted_listing;
 using testing::TempDir;
+using testing::write_outcome;
 namespace fs = std::filesystem;
 
 std::vector<FoundEntry> listing(std::u16string_view folder) { return sorted_listing(os_file_system(), folder); }
@@ -62,7 +66,7 @@ TEST(PosixNames, ANameThatIsNotUtf8IsListedAndReachedAgain) {
 
   // Written, copied and renamed under such names, the bytes land in the same file.
   FileSystem& fs = os_file_system();
-  ASSERT_EQ(fs.write_file(file + u".tmp", bytes_of("XY"), 2), WriteOutcome::written);
+  ASSERT_TRUE(fs.write_file(file + u".tmp", bytes_of("XY"), 2));
   ASSERT_TRUE(fs.copy_file(file, file + u".bak"));
   ASSERT_TRUE(fs.rename_replace(file + u".tmp", file));
   EXPECT_EQ(read_file(dir.path() / folder_name / file_name), "XY");
@@ -96,7 +100,7 @@ TEST(PosixLinks, ALinkCountsAsWhatItPointsToAndADanglingOneIsAnEmptyFile) {
   EXPECT_EQ(fs.path_kind(dir.wide("dangling")), PathKind::file);
   EXPECT_EQ(fs.folder_identity(dir.wide("folder link")), fs.folder_identity(dir.wide("target")));
   EXPECT_FALSE(fs.folder_identity(dir.wide("dangling")));
-  EXPECT_EQ(fs.open_shared_read(dir.wide("dangling")), nullptr);
+  EXPECT_FALSE(fs.open_shared_read(dir.wide("dangling")));
   EXPECT_EQ(listing(dir.wide("folder link")).size(), 1u);
 }
 
@@ -107,7 +111,7 @@ TEST(PosixFolderHandle, ReachesItsEntriesWhereverItsPathGoes) {
   dir.write("old/a\xFF.rom", "AB");
   dir.write("old/sub/inner.rom", "inner");
   FileSystem& fs = os_file_system();
-  auto folder = fs.open_folder(dir.wide("old"));
+  auto folder = or_null(fs.open_folder(dir.wide("old")));
   ASSERT_NE(folder, nullptr);
   fs::rename(dir.path() / "old", dir.path() / "new");
 
@@ -115,13 +119,13 @@ TEST(PosixFolderHandle, ReachesItsEntriesWhereverItsPathGoes) {
   ASSERT_TRUE(folder->list(found));
   std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.long_name < b.long_name; });
   EXPECT_EQ(entry_lines(found), (std::vector<std::string>{"a\xFF.rom 2", "sub/ 0"}));
-  auto image = folder->open_shared_read(found[0].long_name);
+  auto image = or_null(folder->open_shared_read(found[0].long_name));
   ASSERT_NE(image, nullptr);
   char two[2];
-  EXPECT_EQ(image->read_at(0, two, 2), 2);
+  EXPECT_EQ(or_minus_one(image->read_at(0, two, 2)), 2);
   EXPECT_EQ(std::string(two, 2), "AB");
 
-  auto sub = folder->open_folder(u"sub");
+  auto sub = or_null(folder->open_folder(u"sub"));
   ASSERT_NE(sub, nullptr);
   EXPECT_EQ(sub->identity(), fs.folder_identity(dir.wide("new/sub")));
   EXPECT_EQ(folder->identity(), fs.folder_identity(dir.wide("new")));
@@ -130,10 +134,10 @@ TEST(PosixFolderHandle, ReachesItsEntriesWhereverItsPathGoes) {
   ASSERT_TRUE(folder->list(again));
   EXPECT_EQ(again.size(), 2u);
 
-  EXPECT_EQ(folder->open_shared_read(u"missing.rom"), nullptr);
-  EXPECT_EQ(folder->open_folder(u"missing"), nullptr);
-  EXPECT_EQ(folder->open_folder(found[0].long_name), nullptr);  // a file is no folder
-  EXPECT_EQ(fs.open_folder(dir.wide("old")), nullptr);
+  EXPECT_FALSE(folder->open_shared_read(u"missing.rom"));
+  EXPECT_FALSE(folder->open_folder(u"missing"));
+  EXPECT_FALSE(folder->open_folder(found[0].long_name));  // a file is no folder
+  EXPECT_FALSE(fs.open_folder(dir.wide("old")));
 }
 
 // Files may grow to 4 bytes while it lives: a longer write fails after the open.
@@ -158,13 +162,13 @@ class FileSizeLimit {
 
 TEST(PosixWrites, AWriteThatFailsAfterTheOpenIsIncomplete) {
   TempDir dir;
-  WriteResult result;
+  Status result;
   {
     FileSizeLimit limit;
     result = os_file_system().write_file(dir.wide("list.lch"), bytes_of("0123456789"), 10);
   }
-  EXPECT_EQ(result, WriteOutcome::incomplete);
-  EXPECT_EQ(result.error, EFBIG);
+  EXPECT_EQ(write_outcome(result), INCOMPLETE);
+  EXPECT_EQ(result.os_error(), EFBIG);
   // A failed write leaves nothing behind.
   EXPECT_TRUE(listing(dir.wide()).empty());
 }
@@ -184,7 +188,7 @@ TEST(PosixWrites, AWriteReplacesALinkAtItsNameAndNeverWritesThroughIt) {
   FileSystem& fs = os_file_system();
   for (const fs::path& stale : {link, dangling, pipe}) {
     SCOPED_TRACE(stale.string());
-    EXPECT_EQ(fs.write_file(utf8_to_wide(stale.string()), bytes_of("list"), 4), WriteOutcome::written);
+    EXPECT_TRUE(fs.write_file(utf8_to_wide(stale.string()), bytes_of("list"), 4));
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(stale)));
     EXPECT_EQ(read_file(stale), "list");
   }
@@ -203,9 +207,8 @@ TEST(PosixWrites, NewFilesAndCopiesKeepThePermissionsOfTheFileTheyReplace) {
   const mode_t saved = ::umask(0);  // the umask would allow 0666
   FileSystem& fs = os_file_system();
   ASSERT_TRUE(fs.copy_file(dir.wide("list.lch"), dir.wide("list.lch.bak")));
-  ASSERT_EQ(fs.write_file(dir.wide("list.lch.tmp"), bytes_of("new"), 3, dir.wide("list.lch")),
-            WriteOutcome::written);
-  ASSERT_EQ(fs.write_file(dir.wide("other.tmp"), bytes_of("new"), 3), WriteOutcome::written);
+  ASSERT_TRUE(fs.write_file(dir.wide("list.lch.tmp"), bytes_of("new"), 3, dir.wide("list.lch")));
+  ASSERT_TRUE(fs.write_file(dir.wide("other.tmp"), bytes_of("new"), 3));
   ::umask(saved);
   auto mode = [](const fs::path& path) {
     struct stat info;
@@ -220,16 +223,16 @@ TEST(PosixWrites, NewFilesAndCopiesKeepThePermissionsOfTheFileTheyReplace) {
 TEST(PosixFolderLock, KeepsAnotherProcessOutForTheWholeWait) {
   TempDir dir;
   FileSystem& fs = os_file_system();
-  FolderLockAttempt first = fs.lock_folder(dir.wide(), u"quorbel-card", 0);
-  ASSERT_EQ(first.outcome, LockOutcome::locked);
+  auto first = fs.lock_folder(dir.wide(), u"quorbel-card", 0);
+  ASSERT_EQ(lock_outcome(first), "locked");
   // Another process, as a second run would be.
   const pid_t child = fork();
   ASSERT_NE(child, -1);
   if (child == 0) {
     const auto begin = std::chrono::steady_clock::now();
-    const FolderLockAttempt second = os_file_system().lock_folder(dir.wide(), u"quorbel-card", 300);
+    const auto second = os_file_system().lock_folder(dir.wide(), u"quorbel-card", 300);
     const bool waited = std::chrono::steady_clock::now() - begin >= std::chrono::milliseconds(300);
-    _exit(second.outcome == LockOutcome::busy && waited ? 0 : 1);
+    _exit(lock_outcome(second) == "busy" && waited ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -240,14 +243,14 @@ TEST(PosixWrites, ACopyThatFailsLeavesTheTargetAsItWasAndNoPartialFile) {
   TempDir dir;
   dir.write("list.lch", "0123456789");
   dir.write("list.lch.bak", "old");
-  OsResult copied;
+  Status copied;
   {
     FileSizeLimit limit;
     copied = os_file_system().copy_file(dir.wide("list.lch"), dir.wide("list.lch.bak"));
   }
   EXPECT_FALSE(copied);
   // The reason reaches the caller, to be named in the message.
-  EXPECT_EQ(copied.error, EFBIG);
+  EXPECT_EQ(copied.os_error(), EFBIG);
   EXPECT_EQ(read_file(dir.path() / "list.lch.bak"), "old");
   EXPECT_EQ(listing(dir.wide()).size(), 2u);
 }
@@ -270,15 +273,15 @@ TEST(PosixWrites, WhatIsNoPlainFileIsNeitherReadNorWrittenNorCopied) {
   dir.write("other.lch", "bytes");
   FileSystem& fs = os_file_system();
   EXPECT_EQ(fs.path_kind(dir.wide("list.lch")), PathKind::file);
-  auto opened = fs.open_shared_read(dir.wide("list.lch"));
-  EXPECT_TRUE(opened == nullptr || opened->size() < 0);
+  auto opened = or_null(fs.open_shared_read(dir.wide("list.lch")));
+  EXPECT_TRUE(opened == nullptr || !opened->size());
   EXPECT_FALSE(read_whole_file(dir.wide("list.lch")));
   EXPECT_FALSE(fs.copy_file(dir.wide("list.lch"), dir.wide("copy.lch")));
   EXPECT_FALSE(fs.copy_file(dir.wide("other.lch"), dir.wide("list.lch")));
   EXPECT_TRUE(fs::is_fifo(pipe));
   if (fs::exists("/dev/zero")) {
-    auto device = fs.open_shared_read(u"/dev/zero");
-    EXPECT_TRUE(device == nullptr || device->size() < 0);
+    auto device = or_null(fs.open_shared_read(u"/dev/zero"));
+    EXPECT_TRUE(device == nullptr || !device->size());
     EXPECT_FALSE(read_whole_file(u"/dev/zero"));
   }
 

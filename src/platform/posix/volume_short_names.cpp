@@ -254,8 +254,9 @@ VolumeFolderLookup volume_folder_of(int folder_fd) {
   }
   const off_t size = ::lseek(device, 0, SEEK_END);
   ::close(device);
-  std::optional<FatVolume> volume =
-      FatVolume::open(os_file_system().open_shared_read(utf8_to_wide(mount->source), &lookup.error), size);
+  Result<std::unique_ptr<ReadHandle>> opened = os_file_system().open_shared_read(utf8_to_wide(mount->source));
+  lookup.error = opened.status().os_error();
+  std::optional<FatVolume> volume = FatVolume::open(opened ? std::move(*opened) : nullptr, size);
   if (!volume) {
     lookup.on_such_volume = mount->known_fat;
     return lookup;

@@ -33,7 +33,8 @@ class PosixSafeWrite : public ::testing::Test {
   }
   bool write(std::string_view bytes) {
     return write_file_safely(path("romList.lch").c_str(),
-                             reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+                             reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())
+        .ok();
   }
 
   testing::TempDir dir_;
@@ -86,7 +87,7 @@ TEST_F(PosixSafeWrite, BytesThatAreNotUtf8NameTheSameFile) {
   const std::string name = "list\xE9\xFF.lch";
   ASSERT_TRUE(write_file_safely(path(name).c_str(), reinterpret_cast<const std::uint8_t*>("x"), 1));
   EXPECT_EQ(file(name), "x");
-  EXPECT_EQ(read_whole_file(utf8_to_wide(path(name))).size(), 1u);
+  EXPECT_EQ(read_whole_file(utf8_to_wide(path(name)))->size(), 1u);
 }
 
 // ---- Exhausted memory ends the process with code 3 and its message.

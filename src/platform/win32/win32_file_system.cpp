@@ -93,29 +93,25 @@ class Win32ReadHandle : public ReadHandle {
  public:
   explicit Win32ReadHandle(HANDLE file) : file_(file) {}
 
-  int read_at(std::int64_t offset, void* buffer, int length) override {
-    if (length < 0) return -1;
+  Result<int> read_at(std::int64_t offset, void* buffer, int length) override {
+    if (length < 0) return Status(Fault::unreadable, {}, ERROR_INVALID_PARAMETER);
     LARGE_INTEGER position;
     position.QuadPart = offset;
     DWORD got = 0;
     if (!SetFilePointerEx(file_.get(), position, nullptr, FILE_BEGIN) ||
-        !ReadFile(file_.get(), buffer, static_cast<DWORD>(length), &got, nullptr)) {
-      read_error_ = last_error();
-      return -1;
-    }
+        !ReadFile(file_.get(), buffer, static_cast<DWORD>(length), &got, nullptr))
+      return Status(Fault::unreadable, {}, last_error());
     return static_cast<int>(got);
   }
 
-  OsError read_error() const override { return read_error_; }
-
-  std::int64_t size() override {
+  Result<std::int64_t> size() override {
     LARGE_INTEGER size;
-    return GetFileSizeEx(file_.get(), &size) ? size.QuadPart : -1;
+    if (!GetFileSizeEx(file_.get(), &size)) return Status(Fault::unreadable, {}, last_error());
+    return static_cast<std::int64_t>(size.QuadPart);
   }
 
  private:
   UniqueHandle file_;
-  OsError read_error_ = 0;
 };
 
 // Closing the handle, or the end of the process, releases the lock.
@@ -126,25 +122,23 @@ struct Win32FolderLock : FolderLock {
 
 class Win32FileSystem : public FileSystem {
  public:
-  bool list_folder(std::u16string_view folder, std::vector<FoundEntry>& out,
-                   OsError* error) override {
+  Status list_folder(std::u16string_view folder, std::vector<FoundEntry>& out) override {
     WIN32_FIND_DATAW data;
     const HANDLE find = FindFirstFileW(win32_path(join_path_w(folder, u"*")).c_str(), &data);
     if (find == INVALID_HANDLE_VALUE) {
       const OsError reason = last_error();
       // A drive's root holds no "." or "..": when empty it has no first entry.
-      if (reason == ERROR_FILE_NOT_FOUND && path_kind(folder) == PathKind::directory) return true;
-      if (error != nullptr) *error = reason;
-      return false;
+      if (reason == ERROR_FILE_NOT_FOUND && path_kind(folder) == PathKind::directory) return {};
+      return os_failure(Fault::unreadable, folder, reason);
     }
     FindCloser closer(find);
     // An error after the first entry ends the listing like its end.
     do {
       if (!is_dot_or_dot_dot(data.cFileName)) out.push_back(found_entry(data));
     } while (FindNextFileW(find, &data));
-    if (const OsError reason = last_error(); reason != ERROR_NO_MORE_FILES && error != nullptr)
-      *error = reason;
-    return true;
+    if (const OsError reason = last_error(); reason != ERROR_NO_MORE_FILES)
+      return Status(Fault::unreadable, wide_to_utf8(folder), reason, std::string(CUT_SHORT));
+    return {};
   }
 
   PathKind path_kind(std::u16string_view path) override {
@@ -185,26 +179,25 @@ class Win32FileSystem : public FileSystem {
     return volume;
   }
 
-  std::unique_ptr<ReadHandle> open_shared_read(std::u16string_view path,
-                                               OsError* error = nullptr) override {
+  Result<std::unique_ptr<ReadHandle>> open_shared_read(std::u16string_view path) override {
     const HANDLE file = CreateFileW(win32_path(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                     nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-      if (error != nullptr) *error = last_error();
-      return nullptr;
-    }
-    return std::make_unique<Win32ReadHandle>(file);
+    if (file == INVALID_HANDLE_VALUE) return os_failure(Fault::unreadable, path, last_error());
+    return std::unique_ptr<ReadHandle>(std::make_unique<Win32ReadHandle>(file));
   }
 
   // CREATE_NEW never opens what is there already, a link included, so the
   // file written is the one made here.
-  WriteResult write_file(std::u16string_view path, const std::uint8_t* data, std::size_t size,
-                         std::u16string_view) override {
+  Status write_file(std::u16string_view path, const std::uint8_t* data, std::size_t size,
+                    std::u16string_view) override {
     const std::wstring name = win32_path(path);
     DeleteFileW(name.c_str());
     UniqueHandle file(CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return {WriteOutcome::not_created, last_error()};
+    if (!file) {
+      const OsError error = last_error();
+      return Status(Fault::not_written, wide_to_utf8(path), error, std::string(NOT_CREATED));
+    }
     bool written = true;
     while (written && size > 0) {
       const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
@@ -220,13 +213,13 @@ class Win32FileSystem : public FileSystem {
     if (written && closed) return {};
     const OsError reason = written ? last_error() : error;
     DeleteFileW(name.c_str());
-    return {WriteOutcome::incomplete, reason};
+    return Status(Fault::not_written, wide_to_utf8(path), reason, std::string(INCOMPLETE));
   }
 
   // The copy is made under a temporary name and renamed onto the target, so
   // that the target is at every moment either its old version or a complete
   // copy, also when the copy fails or the program is killed meanwhile.
-  OsResult copy_file(std::u16string_view from, std::u16string_view to) override {
+  Status copy_file(std::u16string_view from, std::u16string_view to) override {
     const std::wstring target = win32_path(to);
     const std::wstring partial = win32_path(std::u16string(to) + u".tmp");
     DeleteFileW(partial.c_str());
@@ -235,13 +228,15 @@ class Win32FileSystem : public FileSystem {
       return {};
     const OsError error = last_error();
     DeleteFileW(partial.c_str());
-    return {false, error};
+    return Status(Fault::not_written, wide_to_utf8(to), error);
   }
 
-  OsResult rename_replace(std::u16string_view from, std::u16string_view to) override {
+  Status rename_replace(std::u16string_view from, std::u16string_view to) override {
     const std::wstring target = win32_path(to);
-    if (!MoveFileExW(win32_path(from).c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING))
-      return {false, last_error()};
+    if (!MoveFileExW(win32_path(from).c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+      const OsError error = last_error();
+      return Status(Fault::not_written, wide_to_utf8(to), error);
+    }
     // Flushing the renamed file also writes its directory entry and, on FAT,
     // the allocation table. The rename happened whatever this gives.
     UniqueHandle file(CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -266,13 +261,14 @@ class Win32FileSystem : public FileSystem {
   // folder's volume and file index, so that every path to the folder (two
   // drive letters, a short and a long name) meets the same lock, and the
   // card itself holds nothing of it.
-  FolderLockAttempt lock_folder(std::u16string_view folder, std::u16string_view lock_name,
-                                int wait_ms) override {
+  Result<std::unique_ptr<FolderLock>> lock_folder(std::u16string_view folder,
+                                                  std::u16string_view lock_name,
+                                                  int wait_ms) override {
     const std::optional<FolderIdentity> identity = folder_identity(folder);
-    if (!identity) return {LockOutcome::failed, nullptr, last_error()};
+    if (!identity) return os_failure(Fault::unreadable, folder, last_error());
     const std::u16string temporary = grown_string(
         [](DWORD capacity, wchar_t* buffer) { return GetTempPathW(capacity, buffer); });
-    if (temporary.empty()) return {LockOutcome::failed, nullptr, last_error()};
+    if (temporary.empty()) return Status(Fault::unreadable, {}, last_error());
     wchar_t name[64];
     std::swprintf(name, 64, L"-%llx-%llx.lock", static_cast<unsigned long long>(identity->volume),
                   static_cast<unsigned long long>(identity->index));
@@ -282,15 +278,16 @@ class Win32FileSystem : public FileSystem {
         CreateFileW(win32_path(path).c_str(), GENERIC_READ | GENERIC_WRITE,
                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                     FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file->handle) return {LockOutcome::failed, nullptr, last_error()};
+    if (!file->handle) return os_failure(Fault::unreadable, path, last_error());
     const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(wait_ms);
     for (;;) {
       OVERLAPPED at = {};
       if (LockFileEx(file->handle.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1,
                      0, &at))
-        return {LockOutcome::locked, std::move(file), 0};
-      if (GetLastError() != ERROR_LOCK_VIOLATION) return {LockOutcome::failed, nullptr, last_error()};
-      if (GetTickCount64() >= deadline) return {LockOutcome::busy, nullptr, 0};
+        return std::unique_ptr<FolderLock>(std::move(file));
+      if (const OsError error = last_error(); error != ERROR_LOCK_VIOLATION)
+        return os_failure(Fault::unreadable, folder, error);
+      if (GetTickCount64() >= deadline) return Status(Fault::busy, wide_to_utf8(folder));
       Sleep(50);
     }
   }
