@@ -17,6 +17,21 @@ endif()
 include(GoogleTest)
 # Every Wine start of the build shares one private prefix.
 set(QUORBEL_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+# What every test runs in: its scratch folders under the build's test-tmp,
+# and under Wine the build's prefix.
+set(QUORBEL_TEST_ENVIRONMENT QUORBEL_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp)
+if(CMAKE_CROSSCOMPILING)
+  list(APPEND QUORBEL_TEST_ENVIRONMENT QUORBEL_WINEPREFIX=${QUORBEL_WINEPREFIX})
+endif()
+
+# quorbel_test_environment(TEST...): the tests run in that environment, and
+# under Wine after the prefix is made.
+function(quorbel_test_environment)
+  set_tests_properties(${ARGN} PROPERTIES ENVIRONMENT "${QUORBEL_TEST_ENVIRONMENT}")
+  if(CMAKE_CROSSCOMPILING)
+    set_tests_properties(${ARGN} PROPERTIES FIXTURES_REQUIRED wine_prefix)
+  endif()
+endfunction()
 
 # quorbel_add_test(name SOURCES... [LIBS ...]): one GoogleTest binary.
 # Natively every test case is its own CTest test; under Wine a whole binary is
@@ -27,15 +42,14 @@ function(quorbel_add_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} quorbel_test_support GTest::gtest GTest::gtest_main)
   # Tests that limit a child's memory do it another way under the address
   # sanitizer, whose allocator reports the failure itself.
-  if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=[^ ]*address")
+  if(QUORBEL_SANITIZE)
     target_compile_definitions(${name} PRIVATE QUORBEL_ADDRESS_SANITIZER)
   endif()
   if(CMAKE_CROSSCOMPILING)
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine_prefix
-      ENVIRONMENT "QUORBEL_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp;QUORBEL_WINEPREFIX=${QUORBEL_WINEPREFIX}")
+    quorbel_test_environment(${name})
   else()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "QUORBEL_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
+      PROPERTIES ENVIRONMENT "${QUORBEL_TEST_ENVIRONMENT}")
   endif()
 endfunction()

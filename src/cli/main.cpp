@@ -68,9 +68,9 @@ int with_output_checked(int exit_code) {
   return exit_code == EXIT_DONE ? EXIT_OUTPUT_FAILED : exit_code;
 }
 
-}  // namespace
-
-int console_main(std::vector<std::u16string> arguments) {
+// The program with every argument in UTF-16, the program name first; its
+// result is the exit code.
+int cli_main(const std::vector<std::u16string>& arguments) {
   const ParsedCommandLine parsed = parse_command_line(arguments);
   // Made now: once memory is gone nothing more can be made.
   static const std::string run_json_on_exhaustion =
@@ -97,4 +97,11 @@ int console_main(std::vector<std::u16string> arguments) {
   return with_output_checked(run_command(parsed.options));
 }
 
+}  // namespace
+
 }  // namespace quorbel
+
+int main(int argc, char** argv) {
+  const quorbel::ConsoleSession console;
+  return quorbel::cli_main(quorbel::console_arguments(argc, argv));
+}

@@ -1,6 +1,6 @@
-// The console around the command-line program: its entry with UTF-16
-// arguments, whether standard error is a terminal, Ctrl-C, the output
-// encoding and the user's language where the system keeps one.
+// The console around the command-line program: its arguments in UTF-16,
+// whether standard error is a terminal, Ctrl-C, the output encoding and the
+// user's language where the system keeps one.
 #pragma once
 
 #include <cstdio>
@@ -9,10 +9,25 @@
 
 namespace quorbel {
 
-// The program's own entry, called by this platform's main (wmain on Windows)
-// with every argument in UTF-16, the program name first. Its result is the
-// exit code. Standard output and standard error carry UTF-8 by then.
-int console_main(std::vector<std::u16string> arguments);
+// Every argument of the program in UTF-16, the program name first, from what
+// main was given; on Windows from the system's own UTF-16 command line, which
+// holds what the code page of main's arguments cannot.
+std::vector<std::u16string> console_arguments(int argc, char** argv);
+
+// For its lifetime, standard output and standard error carry UTF-8 (a
+// Windows console's output code page is set, and given back at the end), and
+// a reader that goes away (`| head`) no longer ends the process: writes then
+// fail with EPIPE, the run goes on, and the exit code says it.
+class ConsoleSession {
+ public:
+  ConsoleSession();
+  ~ConsoleSession();
+  ConsoleSession(const ConsoleSession&) = delete;
+  ConsoleSession& operator=(const ConsoleSession&) = delete;
+
+ private:
+  unsigned previous_code_page_ = 0;  // Windows: the console's, 0 without one
+};
 
 // Exit code of a process ended by Ctrl-C.
 inline constexpr int INTERRUPTED_EXIT = 130;

@@ -22,7 +22,9 @@ import unittest
 import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "scripts"))
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
 import launcher_files as lf  # noqa: E402
+import scratch_tests  # noqa: E402
 
 CLI = None
 WINE = None  # the Wine runner, or None natively
@@ -144,10 +146,7 @@ def line_set(lines):
 
 class CliTestCase(unittest.TestCase):
     def setUp(self):
-        base = os.environ.get("QUORBEL_TEST_TMP") or None
-        if base:
-            os.makedirs(base, exist_ok=True)
-        self._tmp = tempfile.TemporaryDirectory(prefix="cli", dir=base)
+        self._tmp = tempfile.TemporaryDirectory(prefix="cli", dir=scratch_tests.scratch_parent())
         self.card = Card(os.path.join(self._tmp.name, "card"))
         os.makedirs(self.card.program_dir)
 

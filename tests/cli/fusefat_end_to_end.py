@@ -15,7 +15,9 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "scripts"))
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
 import launcher_files as lf  # noqa: E402
+import scratch_tests  # noqa: E402
 
 CLI = None
 NOBODY = 65534
@@ -95,7 +97,7 @@ def run_cli(program_dir, *args, user=None):
 
 class FuseFat(unittest.TestCase):
     def setUp(self):
-        self.dir = tempfile.mkdtemp(dir=os.environ.get("QUORBEL_TEST_TMP"))
+        self.dir = tempfile.mkdtemp(dir=scratch_tests.scratch_parent())
         os.chmod(self.dir, 0o755)
         self.image = Image(self.dir)
         self.point = os.path.join(self.dir, "card")

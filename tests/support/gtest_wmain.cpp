@@ -1,5 +1,5 @@
-// The Windows build links every program with -municode, so a test program's
-// entry is wmain, not GoogleTest's main; GoogleTest takes the wide arguments.
+// On Windows a test program's entry is wmain (linked with -municode), not
+// GoogleTest's main, so that GoogleTest takes the wide arguments.
 #include <gtest/gtest.h>
 
 int wmain(int argc, wchar_t** argv) {

@@ -93,16 +93,18 @@ bool stream_reader_gone(std::FILE* stream) {
 // POSIX streams never translate line ends.
 void set_binary_output(std::FILE*) {}
 
-}  // namespace quorbel
-
 // Arguments are bytes in the locale's encoding, UTF-8 in practice; bytes that
 // are not UTF-8 survive the round trip through UTF-16 unchanged.
-int main(int argc, char** argv) {
+std::vector<std::u16string> console_arguments(int argc, char** argv) {
   std::vector<std::u16string> arguments;
   arguments.reserve(static_cast<std::size_t>(argc));
-  for (int i = 0; i < argc; ++i) arguments.push_back(quorbel::utf8_to_wide(argv[i]));
-  // A reader that goes away (`| head`) must not end the job half done: writes
-  // then fail with EPIPE, the run goes on, and the exit code says it.
-  signal(SIGPIPE, SIG_IGN);
-  return quorbel::console_main(std::move(arguments));
+  for (int i = 0; i < argc; ++i) arguments.push_back(utf8_to_wide(argv[i]));
+  return arguments;
 }
+
+// POSIX streams carry bytes as they are: UTF-8 already.
+ConsoleSession::ConsoleSession() { signal(SIGPIPE, SIG_IGN); }
+
+ConsoleSession::~ConsoleSession() = default;
+
+}  // namespace quorbel

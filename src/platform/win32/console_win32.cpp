@@ -7,8 +7,17 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/interrupt_rule.h"
+
+// The C runtime's own parse of the UTF-16 command line, the one a wmain
+// entry is given (no wildcard expansion, as there).
+struct CrtStartupInfo {
+  int new_mode;
+};
+extern "C" int __wgetmainargs(int* argc, wchar_t*** argv, wchar_t*** env, int expand_wildcards,
+                              CrtStartupInfo* startup);
 
 namespace quorbel {
 
@@ -40,25 +49,6 @@ BOOL WINAPI on_console_event(DWORD event) {
   TerminateProcess(GetCurrentProcess(), INTERRUPTED_EXIT);
   return TRUE;
 }
-
-// The console's output code page is the console's, not the process's: it is
-// given back when the program ends.
-class Utf8ConsoleOutput {
- public:
-  Utf8ConsoleOutput() : previous_(GetConsoleOutputCP()) {
-    if (previous_ != 0) SetConsoleOutputCP(CP_UTF8);
-  }
-  ~Utf8ConsoleOutput() {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    if (previous_ != 0) SetConsoleOutputCP(previous_);
-  }
-  Utf8ConsoleOutput(const Utf8ConsoleOutput&) = delete;
-  Utf8ConsoleOutput& operator=(const Utf8ConsoleOutput&) = delete;
-
- private:
-  UINT previous_;  // 0 without a console
-};
 
 }  // namespace
 
@@ -98,13 +88,30 @@ void set_binary_output(std::FILE* stream) {
   _setmode(_fileno(stream), _O_BINARY);
 }
 
-}  // namespace quorbel
-
-int wmain(int argc, wchar_t** argv) {
+std::vector<std::u16string> console_arguments(int, char**) {
   static_assert(sizeof(wchar_t) == sizeof(char16_t));
+  int argc = 0;
+  wchar_t** argv = nullptr;
+  wchar_t** env = nullptr;
+  CrtStartupInfo startup{0};
+  // It fails only without memory, where the runtime's own start gives up too.
+  if (__wgetmainargs(&argc, &argv, &env, 0, &startup) < 0 || argv == nullptr) std::abort();
   std::vector<std::u16string> arguments;
   arguments.reserve(static_cast<std::size_t>(argc));
   for (int i = 0; i < argc; ++i) arguments.emplace_back(reinterpret_cast<const char16_t*>(argv[i]));
-  quorbel::Utf8ConsoleOutput utf8_output;
-  return quorbel::console_main(std::move(arguments));
+  return arguments;
 }
+
+// The console's output code page is the console's, not the process's: it is
+// given back when the program ends.
+ConsoleSession::ConsoleSession() : previous_code_page_(GetConsoleOutputCP()) {
+  if (previous_code_page_ != 0) SetConsoleOutputCP(CP_UTF8);
+}
+
+ConsoleSession::~ConsoleSession() {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  if (previous_code_page_ != 0) SetConsoleOutputCP(previous_code_page_);
+}
+
+}  // namespace quorbel
