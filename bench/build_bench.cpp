@@ -75,7 +75,7 @@ void BM_ReadRomList(benchmark::State& state) {
   const ByteBuffer file = encode_rom_list(list.table, list.items);
   for (auto _ : state) {
     RomTable entries;
-    if (read_rom_list(file.data(), file.size(), entries) != ROMLIST_OK) state.SkipWithError("unreadable");
+    if (!read_rom_list(file.data(), file.size(), entries)) state.SkipWithError("unreadable");
     benchmark::DoNotOptimize(entries.entries.data());
   }
   set_lines(state, list.items.size());

@@ -35,7 +35,7 @@ bool starts_with(const std::string& text, std::string_view prefix) { return text
 // not read or not readable.
 std::optional<std::map<std::string, std::string>> old_names(std::span<const std::uint8_t> list) {
   RomTable old;
-  if (read_rom_list(list.data(), list.size(), old) != ROMLIST_OK) return std::nullopt;
+  if (!read_rom_list(list.data(), list.size(), old)) return std::nullopt;
   std::map<std::string, std::string> names;
   for (const RomEntry& e : old.entries) names.emplace(e.short_path, std::string(display_name_of(e)));
   return names;
@@ -125,7 +125,7 @@ std::string check_merge_and_write(std::span<const std::uint8_t> data) {
   if (report.list_written != 1 || fs.contents(list_path) != as_text(list.bytes()))
     return "the new list is not the encoded lines";
   RomTable written;
-  if (read_rom_list(list.data(), list.size(), written) != ROMLIST_OK) return "the new list is unreadable";
+  if (!read_rom_list(list.data(), list.size(), written)) return "the new list is unreadable";
   if (fs.contents(list_path + u".bak") != old_list) return "the old list is not the backup";
 
   ByteBuffer fav;

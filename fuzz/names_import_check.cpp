@@ -77,7 +77,7 @@ std::string check_names_import(std::span<const std::uint8_t> data) {
 
   // The names that the rows give, found without the card.
   RomTable expected;
-  if (read_rom_list(list.data(), list.size(), expected) != ROMLIST_OK) return "the sample list is unreadable";
+  if (!read_rom_list(list.data(), list.size(), expected)) return "the sample list is unreadable";
   NamesImportReport pure;
   apply_names_csv(csv, expected, pure, options.accept_spreadsheet_changes);
   if (pure.changed != report.changed || pure.errors.size() != report.errors.size() ||
@@ -105,7 +105,7 @@ std::string check_names_import(std::span<const std::uint8_t> data) {
 
   const std::string written = *fs.contents(u"/card/romList.lch");
   RomTable back;
-  if (read_rom_list(reinterpret_cast<const std::uint8_t*>(written.data()), written.size(), back) != ROMLIST_OK)
+  if (!read_rom_list(reinterpret_cast<const std::uint8_t*>(written.data()), written.size(), back))
     return "the imported list is unreadable";
   if (names_by_path(back) != names_by_path(expected)) return "the list does not hold the imported names";
   std::vector<ListItem> items = build_list_items(expected, report.short_initial ? 1 : 0);

@@ -17,19 +17,20 @@ unsigned read16(std::span<const std::uint8_t> data, std::size_t at) {
   return data[at] | (data[at + 1] << 8);
 }
 
-// The result that the format's layout alone decides, before any name is read.
-int expected_layout_result(std::span<const std::uint8_t> data) {
+// What the format's layout alone decides, before any name is read: the
+// detail of the damage, empty for a list that can be read.
+std::string_view expected_layout_damage(std::span<const std::uint8_t> data) {
   constexpr std::string_view magic = "Korvaden Rom File List";
-  if (data.size() < ROMLIST_FIXED_SIZE) return ROMLIST_BAD_HEADER;
-  if (std::memcmp(data.data(), magic.data(), magic.size()) != 0) return ROMLIST_BAD_HEADER;
+  if (data.size() < ROMLIST_FIXED_SIZE) return LIST_NOT_A_LIST_FILE;
+  if (std::memcmp(data.data(), magic.data(), magic.size()) != 0) return LIST_NOT_A_LIST_FILE;
   unsigned lines = read16(data, 64);
   unsigned sum = 0;
   for (int s = 0; s < SECTION_COUNT; ++s) sum += read16(data, 66 + 2 * s);
-  if (sum != lines) return ROMLIST_BAD_COUNTS;
-  if (data.size() < ROMLIST_FIXED_SIZE + ROMLIST_LINE_SIZE * lines) return ROMLIST_TRUNCATED;
+  if (sum != lines) return LIST_COUNTS_DO_NOT_ADD_UP;
+  if (data.size() < ROMLIST_FIXED_SIZE + ROMLIST_LINE_SIZE * lines) return LIST_CUT_SHORT;
   std::size_t terminators = static_cast<std::size_t>(
       std::count(data.begin() + ROMLIST_FIXED_SIZE + ROMLIST_LINE_SIZE * lines, data.end(), 0));
-  return terminators >= lines ? ROMLIST_OK : ROMLIST_UNTERMINATED_NAME;
+  return terminators >= lines ? std::string_view() : LIST_NAME_WITHOUT_END;
 }
 
 using EntryMap = std::map<std::string, std::pair<std::string, int>>;
@@ -69,11 +70,11 @@ std::string collect_entries(const RomTable& table, EntryMap& out) {
 
 std::string check_romlist_read(std::span<const std::uint8_t> data) {
   RomTable table;
-  int result = read_rom_list(data.data(), data.size(), table);
-  int expected = expected_layout_result(data);
-  if (result != expected)
-    return "result " + std::to_string(result) + ", expected " + std::to_string(expected);
-  if (result != ROMLIST_OK) return table.count() == 0 ? "" : "failed read filled the table";
+  const Status result = read_rom_list(data.data(), data.size(), table);
+  const std::string_view expected = expected_layout_damage(data);
+  if (result.detail() != expected || result.ok() != expected.empty())
+    return "result \"" + result.detail() + "\", expected \"" + std::string(expected) + "\"";
+  if (!result) return table.count() == 0 ? "" : "failed read filled the table";
 
   EntryMap entries;
   if (std::string broken = collect_entries(table, entries); !broken.empty()) return broken;
@@ -90,9 +91,8 @@ std::string check_romlist_read(std::span<const std::uint8_t> data) {
       return "encoded size " + std::to_string(encoded.size()) + ", expected " +
              std::to_string(expected_size);
     RomTable again;
-    int again_result = read_rom_list(encoded.data(), encoded.size(), again);
-    if (again_result != ROMLIST_OK)
-      return "re-encoded list unreadable: " + std::to_string(again_result);
+    const Status again_result = read_rom_list(encoded.data(), encoded.size(), again);
+    if (!again_result) return "re-encoded list unreadable: " + again_result.detail();
     EntryMap again_entries;
     if (std::string broken = collect_entries(again, again_entries); !broken.empty())
       return "re-encoded list: " + broken;

@@ -104,7 +104,7 @@ std::vector<std::string> paths_named_by_old_list(const BuildRequest& request, Fi
   const LauncherFiles files = read_launcher_files(request_text(request.program_dir), fs);
   RomTable old_entries;
   if (!files.list.bytes ||
-      read_rom_list(files.list.bytes.data(), files.list.bytes.size(), old_entries) != ROMLIST_OK)
+      !read_rom_list(files.list.bytes.data(), files.list.bytes.size(), old_entries))
     return paths;
   for (const RomEntry& entry : old_entries.entries)
     paths.emplace_back(short_path_of(entry));

@@ -359,8 +359,7 @@ TEST_P(NotGone, KeepsTheLineOfAnImageThatIsThere) {
   EXPECT_EQ(log.lines, c.log);
   RomTable written;
   const std::string list = fs.contents(u"/card/romList.lch").value_or("");
-  ASSERT_EQ(read_rom_list(reinterpret_cast<const std::uint8_t*>(list.data()), list.size(), written),
-            ROMLIST_OK);
+  ASSERT_TRUE(read_rom_list(reinterpret_cast<const std::uint8_t*>(list.data()), list.size(), written));
   std::map<std::string, std::string> names;
   for (const RomEntry& e : written.entries) names[e.short_path] = e.display_name;
   std::map<std::string, std::string> expected = {{"ROMS\\ZAP.ROM", "Zap typed"}};
@@ -552,8 +551,7 @@ TEST_F(MemoryRun, TidyNamesGoToNewImagesOnly) {
   std::map<std::string, std::string> names;
   RomTable written;
   const std::string list = fs.contents(u"/card/romList.lch").value_or("");
-  ASSERT_EQ(read_rom_list(reinterpret_cast<const std::uint8_t*>(list.data()), list.size(), written),
-            ROMLIST_OK);
+  ASSERT_TRUE(read_rom_list(reinterpret_cast<const std::uint8_t*>(list.data()), list.size(), written));
   for (const RomEntry& entry : written.entries)
     names[std::string(short_path_of(entry))] = std::string(display_name_of(entry));
   EXPECT_EQ(names, (std::map<std::string, std::string>{

@@ -146,9 +146,9 @@ std::optional<NamesProblem> list_problem(const ProgramFile& list, RomTable& old_
     if (list.read_error == 0 || is_not_found(list.read_error)) return std::nullopt;
     return NamesProblem{list.name, os_error_text(list.read_error)};
   }
-  const int parsed = read_rom_list(list.bytes.data(), list.bytes.size(), old_entries);
-  if (parsed == ROMLIST_OK) return std::nullopt;
-  return NamesProblem{list.name, std::string("damaged: ") + romlist_problem(parsed)};
+  const Status parsed = read_rom_list(list.bytes.data(), list.bytes.size(), old_entries);
+  if (parsed) return std::nullopt;
+  return NamesProblem{list.name, "damaged: " + parsed.detail()};
 }
 
 void log_ignored_list(const NamesProblem& problem, const LogSink& sink) {
@@ -175,9 +175,9 @@ std::optional<NamesProblem> backup_problem(std::string_view program_dir, const P
   }
   const ByteBuffer& bytes = *read;
   if (!is_rom_list_file({bytes.data(), bytes.size()})) return std::nullopt;
-  const int parsed = read_rom_list(bytes.data(), bytes.size(), ignored);
-  if (parsed == ROMLIST_OK) return std::nullopt;
-  return NamesProblem{*path, std::string("damaged: ") + romlist_problem(parsed)};
+  const Status parsed = read_rom_list(bytes.data(), bytes.size(), ignored);
+  if (parsed) return std::nullopt;
+  return NamesProblem{*path, "damaged: " + parsed.detail()};
 }
 
 // Whether a run may go on and lose the names of a file it cannot read.

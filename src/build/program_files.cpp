@@ -53,7 +53,7 @@ using FileCheck = bool (*)(const ByteBuffer& bytes);
 bool is_whole_list(const ByteBuffer& bytes) {
   RomTable entries;
   return bytes && bytes.size() > 0 &&
-         read_rom_list(bytes.data(), bytes.size(), entries) == ROMLIST_OK;
+         read_rom_list(bytes.data(), bytes.size(), entries).ok();
 }
 
 bool is_whole_favourites(const ByteBuffer& bytes) {

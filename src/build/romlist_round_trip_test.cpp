@@ -73,7 +73,7 @@ void expect_round_trip(const RomTable& table, const std::vector<ListItem>& items
             from_hex("2D 2D 2D 2D 2D 00 00 00"));
   RomTable back;
   std::vector<ListItem> lines;
-  ASSERT_EQ(read_rom_list(file.data(), file.size(), back, &lines), ROMLIST_OK);
+  ASSERT_TRUE(read_rom_list(file.data(), file.size(), back, &lines));
 
   std::vector<int> first_lines;  // entries in the order of their first line
   std::vector<bool> seen(table.count(), false);

@@ -10,7 +10,7 @@ bool view_list_file(std::span<const std::uint8_t> data, ListFileView& view) {
   view.file_size = data.size();
   ListFileHeader header;
   view.result = decode_list_header(data, header);
-  if (view.result == ROMLIST_BAD_HEADER) return false;
+  if (view.result.detail() == LIST_NOT_A_LIST_FILE) return false;
   view.has_fixed_part = true;
   view.line_count = header.line_count;
   view.counted_lines = header.counted_lines;
@@ -19,7 +19,7 @@ bool view_list_file(std::span<const std::uint8_t> data, ListFileView& view) {
     view.sections[s].lines = header.section_lines[s];
     view.sections[s].name_bytes = header.section_name_bytes[s];
   }
-  if (view.result != ROMLIST_OK) return false;
+  if (!view.result) return false;
 
   std::size_t names_end = 0;
   view.result = decode_list_lines(
@@ -37,7 +37,7 @@ bool view_list_file(std::span<const std::uint8_t> data, ListFileView& view) {
         view.lines.push_back(std::move(shown));
       },
       &names_end);
-  if (view.result != ROMLIST_OK) {
+  if (!view.result) {
     view.unterminated_line = view.lines.size();
     return false;
   }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/status.h"
 #include "formats/list_item.h"
 
 namespace quorbel {
@@ -31,7 +32,7 @@ struct ListSectionView {
 
 struct ListFileView {
   std::size_t file_size = 0;
-  int result = 0;  // read_rom_list's result for these bytes
+  Status result;  // what read_rom_list says of these bytes
   bool has_fixed_part = false;  // the format's name and the 228 bytes of header, counts and totals
   unsigned line_count = 0;
   unsigned counted_lines = 0;    // the sum of the section line counts

@@ -127,9 +127,9 @@ bool is_rom_list_file(std::span<const std::uint8_t> data) {
          std::memcmp(data.data(), ROMLIST_FORMAT_NAME.data(), ROMLIST_FORMAT_NAME.size()) == 0;
 }
 
-int decode_list_header(std::span<const std::uint8_t> data, ListFileHeader& header) {
+Status decode_list_header(std::span<const std::uint8_t> data, ListFileHeader& header) {
   header = ListFileHeader{};
-  if (data.size() < ROMLIST_FIXED_SIZE || !is_rom_list_file(data)) return ROMLIST_BAD_HEADER;
+  if (data.size() < ROMLIST_FIXED_SIZE || !is_rom_list_file(data)) return damaged_list(LIST_NOT_A_LIST_FILE);
   const std::uint8_t* const file = data.data();
   header.line_count = get_u16(file + ROMLIST_LINE_COUNT_AT);
   for (int s = 0; s < SECTION_COUNT; ++s) {
@@ -137,33 +137,23 @@ int decode_list_header(std::span<const std::uint8_t> data, ListFileHeader& heade
     header.section_name_bytes[s] = get_u32(file + ROMLIST_SECTION_NAME_BYTES_AT + 4 * s);
     header.counted_lines += header.section_lines[s];
   }
-  if (header.counted_lines != header.line_count) return ROMLIST_BAD_COUNTS;
-  if (data.size() < header.fixed_size()) return ROMLIST_TRUNCATED;
-  return ROMLIST_OK;
+  if (header.counted_lines != header.line_count) return damaged_list(LIST_COUNTS_DO_NOT_ADD_UP);
+  if (data.size() < header.fixed_size()) return damaged_list(LIST_CUT_SHORT);
+  return {};
 }
 
-const char* romlist_problem(int result) {
-  switch (result) {
-    case ROMLIST_BAD_HEADER: return "not a list file";
-    case ROMLIST_BAD_COUNTS: return "its section counts do not add up";
-    case ROMLIST_TRUNCATED: return "cut short";
-    case ROMLIST_UNTERMINATED_NAME: return "a name has no end";
-    default: return "damaged";
-  }
-}
-
-int read_rom_list(const std::uint8_t* data, std::size_t size, RomTable& entries_out,
-                  std::vector<ListItem>* lines_out) {
+Status read_rom_list(const std::uint8_t* data, std::size_t size, RomTable& entries_out,
+                     std::vector<ListItem>* lines_out) {
   const std::span<const std::uint8_t> bytes(data, size);
   ListFileHeader header;
-  if (const int result = decode_list_header(bytes, header); result != ROMLIST_OK) return result;
+  if (Status result = decode_list_header(bytes, header); !result) return result;
   RomTable table;
   // Room for every line from the start: the table never moves while it fills.
   table.entries.reserve(header.line_count);
   PathSet seen(header.line_count);
   std::vector<ListItem> lines;
   if (lines_out) lines.reserve(header.line_count);
-  const int result = decode_list_lines(bytes, header, [&](const ListFileLine& line) {
+  Status result = decode_list_lines(bytes, header, [&](const ListFileLine& line) {
     char path[ROMLIST_PATH_FIELD_SIZE] = {};
     read_path_field(line.path_field, path);
     // The first line of a path decides its entry's name and size.
@@ -178,10 +168,10 @@ int read_rom_list(const std::uint8_t* data, std::size_t size, RomTable& entries_
     entry.scan_index = next;
     push_rom_entry(table, entry);
   });
-  if (result != ROMLIST_OK) return result;
+  if (!result) return result;
   entries_out = std::move(table);
   if (lines_out) *lines_out = std::move(lines);
-  return ROMLIST_OK;
+  return {};
 }
 
 }  // namespace quorbel

@@ -10,6 +10,7 @@
 
 #include "common/alloc.h"
 #include "common/little_endian.h"
+#include "common/status.h"
 #include "formats/list_item.h"
 #include "formats/rom_table.h"
 
@@ -38,22 +39,19 @@ void count_section_totals(const RomTable& table, std::span<const ListItem> items
 // The whole file for items already in list order (at most 65535 of them).
 ByteBuffer encode_rom_list(const RomTable& table, std::span<const ListItem> items);
 
-// Results of read_rom_list and of the decoding below.
-inline constexpr int ROMLIST_OK = 0;
-inline constexpr int ROMLIST_BAD_HEADER = -1;        // short, or not this format
-inline constexpr int ROMLIST_BAD_COUNTS = -2;        // section counts do not add up
-inline constexpr int ROMLIST_TRUNCATED = -3;         // too short for its lines
-inline constexpr int ROMLIST_UNTERMINATED_NAME = -4;
-
-// What is wrong with a list file, for one of the failures above ("cut short").
-const char* romlist_problem(int result);
+// A list file that cannot be read is Fault::damaged, with one of these
+// details, in the words that messages give them ("damaged: cut short").
+inline constexpr std::string_view LIST_NOT_A_LIST_FILE = "not a list file";  // short, or not this format
+inline constexpr std::string_view LIST_COUNTS_DO_NOT_ADD_UP = "its section counts do not add up";
+inline constexpr std::string_view LIST_CUT_SHORT = "cut short";  // too short for its lines
+inline constexpr std::string_view LIST_NAME_WITHOUT_END = "a name has no end";
 
 // Parses a list file into its distinct entries, in the order of their first
 // line (the first line of a path decides its name and size). With lines_out,
 // also every line of the file in file order, as the item of its section and
 // entry. On failure neither output is touched.
-int read_rom_list(const std::uint8_t* data, std::size_t size, RomTable& entries_out,
-                  std::vector<ListItem>* lines_out = nullptr);
+Status read_rom_list(const std::uint8_t* data, std::size_t size, RomTable& entries_out,
+                     std::vector<ListItem>* lines_out = nullptr);
 
 // Begins with the format's name (it may still be too short to be read).
 bool is_rom_list_file(std::span<const std::uint8_t> data);
@@ -78,23 +76,28 @@ struct ListFileLine {
   std::string_view name;  // without its terminator
 };
 
-// ROMLIST_OK when the lines can be read: the header is filled as far as the
-// format's name and the fixed part allow.
-int decode_list_header(std::span<const std::uint8_t> data, ListFileHeader& header);
+// The status of a list file that cannot be read, for one of the details above.
+inline Status damaged_list(std::string_view detail) {
+  return Status(Fault::damaged, {}, 0, std::string(detail));
+}
+
+// Ok when the lines can be read: the header is filled as far as the format's
+// name and the fixed part allow.
+Status decode_list_header(std::span<const std::uint8_t> data, ListFileHeader& header);
 
 // For a header that decode_list_header accepted: calls on_line(const
 // ListFileLine&) for every line in file order, until a name runs off the end
-// (ROMLIST_UNTERMINATED_NAME). names_end, when given, receives the offset just
+// (LIST_NAME_WITHOUT_END). names_end, when given, receives the offset just
 // past the last name read.
 template <typename OnLine>
-int decode_list_lines(std::span<const std::uint8_t> data, const ListFileHeader& header,
+Status decode_list_lines(std::span<const std::uint8_t> data, const ListFileHeader& header,
                       OnLine&& on_line, std::size_t* names_end = nullptr) {
   const std::size_t n = header.line_count;
   const std::uint8_t* const sizes = data.data() + ROMLIST_FIXED_SIZE;
   const std::uint8_t* const paths = sizes + 2 * n;
   const std::uint8_t* const end = data.data() + data.size();
   const std::uint8_t* names = data.data() + header.fixed_size();
-  int result = ROMLIST_OK;
+  Status result;
   // The section counts add up to n, so every line has its section.
   int section = 0;
   unsigned position = 0;
@@ -105,7 +108,7 @@ int decode_list_lines(std::span<const std::uint8_t> data, const ListFileHeader& 
     }
     const void* zero = std::memchr(names, 0, static_cast<std::size_t>(end - names));
     if (zero == nullptr) {
-      result = ROMLIST_UNTERMINATED_NAME;
+      result = damaged_list(LIST_NAME_WITHOUT_END);
       break;
     }
     const auto* const terminator = static_cast<const std::uint8_t*>(zero);

@@ -144,21 +144,23 @@ TEST(ReadRomList, DamagedOrForeignFiles) {
   struct Case {
     const char* what;
     const Bytes& file;
-    int result;
+    std::string_view damage;
   };
   const Case cases[] = {
-      {"227 bytes", short_by_one, ROMLIST_BAD_HEADER},
-      {"byte 21 differs", wrong_byte_21, ROMLIST_BAD_HEADER},
-      {"section counts add up to one more", counts_too_high, ROMLIST_BAD_COUNTS},
-      {"section counts add up to one less", counts_too_low, ROMLIST_BAD_COUNTS},
-      {"3 lines in 228 + 101 bytes", truncated, ROMLIST_TRUNCATED},
-      {"3 lines in 228 + 102 bytes without names", no_names, ROMLIST_UNTERMINATED_NAME},
-      {"last name without its zero", last_unterminated, ROMLIST_UNTERMINATED_NAME},
+      {"227 bytes", short_by_one, LIST_NOT_A_LIST_FILE},
+      {"byte 21 differs", wrong_byte_21, LIST_NOT_A_LIST_FILE},
+      {"section counts add up to one more", counts_too_high, LIST_COUNTS_DO_NOT_ADD_UP},
+      {"section counts add up to one less", counts_too_low, LIST_COUNTS_DO_NOT_ADD_UP},
+      {"3 lines in 228 + 101 bytes", truncated, LIST_CUT_SHORT},
+      {"3 lines in 228 + 102 bytes without names", no_names, LIST_NAME_WITHOUT_END},
+      {"last name without its zero", last_unterminated, LIST_NAME_WITHOUT_END},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     RomTable entries = table_of({{"KEEP.ROM", "untouched", 7}});
-    EXPECT_EQ(read_rom_list(c.file.data(), c.file.size(), entries), c.result);
+    const Status read = read_rom_list(c.file.data(), c.file.size(), entries);
+    EXPECT_EQ(read.fault(), Fault::damaged);
+    EXPECT_EQ(read.detail(), c.damage);
     ASSERT_EQ(entries.count(), 1u);
     EXPECT_STREQ(entries.entries[0].short_path, "KEEP.ROM");
   }
@@ -170,11 +172,11 @@ TEST(ReadRomList, EmptyListAndOtherVersions) {
   std::copy(other.begin(), other.end(), file.begin() + 22);
   std::fill(file.begin() + 120, file.begin() + 228, 0xEE);  // name byte totals are not checked
   RomTable entries = table_of({{"OLD.ROM", "x", 1}});
-  ASSERT_EQ(read_rom_list(file.data(), file.size(), entries), ROMLIST_OK);
+  ASSERT_TRUE(read_rom_list(file.data(), file.size(), entries));
   EXPECT_EQ(entries.count(), 0u);
 
   Bytes written = encoded(RomTable{}, {});
-  EXPECT_EQ(read_rom_list(written.data(), written.size(), entries), ROMLIST_OK);
+  EXPECT_TRUE(read_rom_list(written.data(), written.size(), entries));
   EXPECT_EQ(entries.count(), 0u);
 }
 
@@ -192,7 +194,7 @@ TEST(ReadRomList, FieldsAsTheLauncherMayHaveLeftThem) {
 
   RomTable entries;
   std::vector<ListItem> read_lines;
-  ASSERT_EQ(read_rom_list(file.data(), file.size(), entries, &read_lines), ROMLIST_OK);
+  ASSERT_TRUE(read_rom_list(file.data(), file.size(), entries, &read_lines));
   ASSERT_EQ(entries.count(), 4u);
   // Each line in its section, the repeated path as the entry of its first line.
   const std::vector<std::pair<int, int>> want_lines = {{1, 0}, {1, 1}, {3, 2}, {3, 3}, {3, 0}};
@@ -230,7 +232,7 @@ TEST(DecodeListLines, EveryLineWithItsSectionAndPosition) {
   const std::size_t names_end = file.size();
   file.push_back('x');
   ListFileHeader header;
-  ASSERT_EQ(decode_list_header(file, header), ROMLIST_OK);
+  ASSERT_TRUE(decode_list_header(file, header));
   EXPECT_EQ(header.fixed_size(), 228u + 3 * 34);
   struct Seen {
     int section, position;
@@ -239,14 +241,13 @@ TEST(DecodeListLines, EveryLineWithItsSectionAndPosition) {
   };
   std::vector<Seen> seen;
   std::size_t end = 0;
-  ASSERT_EQ(decode_list_lines(file, header,
-                              [&](const ListFileLine& line) {
-                                seen.push_back({line.section, line.position, line.size_kib,
-                                                reinterpret_cast<const char*>(line.path_field),
-                                                std::string(line.name)});
-                              },
-                              &end),
-            ROMLIST_OK);
+  ASSERT_TRUE(decode_list_lines(file, header,
+                                [&](const ListFileLine& line) {
+                                  seen.push_back({line.section, line.position, line.size_kib,
+                                                  reinterpret_cast<const char*>(line.path_field),
+                                                  std::string(line.name)});
+                                },
+                                &end));
   EXPECT_EQ(end, names_end);
   ASSERT_EQ(seen.size(), 3u);
   const int places[3][2] = {{1, 0}, {1, 1}, {3, 0}};
@@ -263,7 +264,7 @@ TEST(DecodeListLines, EveryLineWithItsSectionAndPosition) {
   seen.clear();
   EXPECT_EQ(decode_list_lines(file, header, [&](const ListFileLine& line) {
     seen.push_back({line.section, line.position, 0, {}, std::string(line.name)});
-  }, &end), ROMLIST_UNTERMINATED_NAME);
+  }, &end).detail(), LIST_NAME_WITHOUT_END);
   EXPECT_EQ(seen.size(), 2u);
   EXPECT_EQ(end, names_end - std::string("C\xE9sar").size() - 1);
 }

@@ -27,7 +27,7 @@ LauncherList read_launcher_list(std::string_view program_dir, FileSystem& fs,
     list.problem = "no " + std::string(LIST_FILE_NAME) + " in " + std::string(program_dir);
   else if (!file.bytes)
     list.problem = with_os_reason("cannot read " + path, file.read_error);
-  else if (read_rom_list(file.bytes.data(), file.bytes.size(), list.entries, &list.lines) != ROMLIST_OK)
+  else if (!read_rom_list(file.bytes.data(), file.bytes.size(), list.entries, &list.lines))
     list.problem = path + ": not a list file (damaged or foreign)";
   return list;
 }

@@ -26,7 +26,7 @@ ByteBuffer laid_out(const RomTable& table, int short_initial) {
 std::vector<std::uint8_t> relaid(const ByteBuffer& file, int short_initial, RomTable* entries_out = nullptr) {
   RomTable entries;
   std::vector<ListItem> lines;
-  EXPECT_EQ(read_rom_list(file.data(), file.size(), entries, &lines), ROMLIST_OK);
+  EXPECT_TRUE(read_rom_list(file.data(), file.size(), entries, &lines));
   restore_scan_order(entries, lines);
   const ByteBuffer again = laid_out(entries, short_initial);
   if (entries_out) *entries_out = entries;

@@ -260,7 +260,7 @@ TEST_F(ImportOnCard, ExportedNamesImportedUneditedWriteNothingAtAll) {
   put(u"romList.lch.bak", "an older list");
 
   RomTable entries;
-  ASSERT_EQ(read_rom_list(reinterpret_cast<const std::uint8_t*>(list.data()), list.size(), entries), ROMLIST_OK);
+  ASSERT_TRUE(read_rom_list(reinterpret_cast<const std::uint8_t*>(list.data()), list.size(), entries));
   ASSERT_EQ(run(names_csv(entries)), BUILD_OK);
   EXPECT_EQ(report.changed, 0);
   EXPECT_EQ(report.unchanged, 5);

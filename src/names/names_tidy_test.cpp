@@ -69,8 +69,7 @@ class TidyOnCard : public ::testing::Test {
   std::map<std::string, std::string> names() const {
     const std::string list = file(u"romList.lch").value_or("");
     RomTable entries;
-    EXPECT_EQ(read_rom_list(reinterpret_cast<const std::uint8_t*>(list.data()), list.size(), entries),
-              ROMLIST_OK);
+    EXPECT_TRUE(read_rom_list(reinterpret_cast<const std::uint8_t*>(list.data()), list.size(), entries));
     std::map<std::string, std::string> out;
     for (const RomEntry& entry : entries.entries)
       out[std::string(short_path_of(entry))] = std::string(display_name_of(entry));
@@ -190,8 +189,7 @@ TEST_F(TidyOnCard, TheListKeepsItsOwnLayoutUnlessAsked) {
     const std::string list = file(u"romList.lch").value_or("");
     RomTable entries;
     std::vector<ListItem> lines;
-    ASSERT_EQ(read_rom_list(reinterpret_cast<const std::uint8_t*>(list.data()), list.size(), entries, &lines),
-              ROMLIST_OK);
+    ASSERT_TRUE(read_rom_list(reinterpret_cast<const std::uint8_t*>(list.data()), list.size(), entries, &lines));
     EXPECT_EQ(lines.size(), c.lines);
   }
 }

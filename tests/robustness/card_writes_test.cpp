@@ -53,7 +53,7 @@ std::string old_favourites() {
 bool is_list(const std::optional<std::string>& bytes) {
   RomTable table;
   return bytes && read_rom_list(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size(),
-                                table) == ROMLIST_OK;
+                                table).ok();
 }
 
 mode_t mode_of(const std::filesystem::path& path) {

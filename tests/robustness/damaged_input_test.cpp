@@ -48,7 +48,7 @@ bool has_line(const std::string& out, const std::string& line) {
 std::map<std::string, std::string> names_in(const std::optional<std::string>& list) {
   std::map<std::string, std::string> names;
   RomTable table;
-  if (!list || read_rom_list(reinterpret_cast<const std::uint8_t*>(list->data()), list->size(), table) != 0)
+  if (!list || !read_rom_list(reinterpret_cast<const std::uint8_t*>(list->data()), list->size(), table))
     return names;
   for (const RomEntry& e : table.entries) names[e.short_path] = std::string(display_name_of(e));
   return names;
