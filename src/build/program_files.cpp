@@ -158,7 +158,7 @@ bool write_program_file(std::string_view program_dir, const std::string& name,
 int warn_at_launcher_short_names(std::string_view program_dir, const LauncherFiles& files,
                                  const LogSink& sink, FileSystem& fs) {
   std::vector<FoundEntry> found;
-  if (!was_listed(fs.list_folder(utf8_to_wide(program_dir), found))) return 0;
+  if (!was_listed(fs.list_entries(utf8_to_wide(program_dir), found))) return 0;
   const struct {
     const std::string& name;
     std::string_view short_name;

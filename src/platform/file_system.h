@@ -94,8 +94,8 @@ class ReadHandle {
 class FolderHandle {
  public:
   virtual ~FolderHandle() = default;
-  // As FileSystem::list_folder, for this folder.
-  virtual Status list(std::vector<FoundEntry>& out) = 0;
+  // As FileSystem::list_entries, for this folder.
+  virtual Status list_entries(std::vector<FoundEntry>& out) = 0;
   // The entry of that name, or why it cannot be opened.
   virtual Result<std::unique_ptr<ReadHandle>> open_shared_read(std::u16string_view name) = 0;
   virtual Result<std::unique_ptr<FolderHandle>> open_folder(std::u16string_view name) = 0;
@@ -131,7 +131,7 @@ inline Status os_failure(Fault fault, std::u16string_view path, OsError error,
 // is removed again); both Fault::not_written.
 inline constexpr std::string_view NOT_CREATED = "not created";
 inline constexpr std::string_view INCOMPLETE = "incomplete";
-// list_folder: an error ended the listing partway (Fault::unreadable); the
+// list_entries: an error ended the listing partway (Fault::unreadable); the
 // entries so far are appended.
 inline constexpr std::string_view CUT_SHORT = "cut short";
 
@@ -155,7 +155,7 @@ class FileSystem {
   // without "." and "..". When the folder cannot be opened, nothing is
   // appended and the status says why; when an error ends the listing after
   // it began, the entries so far are appended and the status is CUT_SHORT.
-  virtual Status list_folder(std::u16string_view folder, std::vector<FoundEntry>& out) = 0;
+  virtual Status list_entries(std::u16string_view folder, std::vector<FoundEntry>& out) = 0;
   virtual PathKind path_kind(std::u16string_view path) = 0;
   // Identity of the folder at path (links followed), or nothing.
   virtual std::optional<FolderIdentity> folder_identity(std::u16string_view path) = 0;

@@ -21,11 +21,13 @@ using testing::lock_outcome;
 using testing::or_minus_one;
 using testing::or_null;
 using testing::read_file;
-using testing::sorted_listing;
+using testing::sorted_entries;
 using testing::TempDir;
 using testing::write_outcome;
 
-std::vector<FoundEntry> listing(std::u16string_view folder) { return sorted_listing(os_file_system(), folder); }
+std::vector<FoundEntry> entries_of(std::u16string_view folder) {
+  return sorted_entries(os_file_system(), folder);
+}
 
 std::filesystem::path fs_path(std::u16string_view wide) { return std::filesystem::path(std::u16string(wide)); }
 
@@ -33,14 +35,14 @@ std::string read_range(std::u16string_view path, std::int64_t offset, int length
   return testing::read_range(os_file_system(), path, offset, length);
 }
 
-TEST(OsListFolder, GivesEveryEntryWithItsNameKindAndSize) {
+TEST(OsListEntries, GivesEveryEntryWithItsNameKindAndSize) {
   TempDir dir;
   dir.write("game.rom", "12345");
   dir.write("My Game.rom", "");
   dir.write("Long Folder Name/inner.rom", "inner");
   dir.write("\xC3\x9Cn\xC3\xAF \xE2\x9C\x93 \xF0\x9F\x8E\xAE.rom", "ab");  // "Ünï ✓ 🎮.rom"
 
-  const auto found = listing(dir.wide());
+  const auto found = entries_of(dir.wide());
   EXPECT_EQ(entry_lines(found), (std::vector<std::string>{"Long Folder Name/ 0", "My Game.rom 0", "game.rom 5",
                                                           "\xC3\x9Cn\xC3\xAF \xE2\x9C\x93 \xF0\x9F\x8E\xAE.rom 2"}));
   ASSERT_EQ(found.size(), 4u);
@@ -50,32 +52,32 @@ TEST(OsListFolder, GivesEveryEntryWithItsNameKindAndSize) {
 
   // Every entry is reached again through its listed name.
   EXPECT_EQ(read_range(join_path_w(dir.wide(), found[3].long_name), 0, 8), "ab");
-  EXPECT_EQ(listing(join_path_w(dir.wide(), found[0].long_name)).size(), 1u);
+  EXPECT_EQ(entries_of(join_path_w(dir.wide(), found[0].long_name)).size(), 1u);
 }
 
-TEST(OsListFolder, EmptyFolderGivesNothingAndWhatIsNoFolderGivesFalse) {
+TEST(OsListEntries, EmptyFolderGivesNothingAndWhatIsNoFolderGivesFalse) {
   TempDir dir;
   dir.make_folder("empty");
   dir.write("file.rom", "x");
-  EXPECT_TRUE(listing(dir.wide("empty")).empty());
+  EXPECT_TRUE(entries_of(dir.wide("empty")).empty());
 
   std::vector<FoundEntry> found(1);
-  EXPECT_FALSE(os_file_system().list_folder(dir.wide("missing"), found));
-  EXPECT_FALSE(os_file_system().list_folder(dir.wide("file.rom"), found));
+  EXPECT_FALSE(os_file_system().list_entries(dir.wide("missing"), found));
+  EXPECT_FALSE(os_file_system().list_entries(dir.wide("file.rom"), found));
   EXPECT_EQ(found.size(), 1u);
   // A listing appends after what is already there.
-  EXPECT_TRUE(os_file_system().list_folder(dir.wide(), found));
+  EXPECT_TRUE(os_file_system().list_entries(dir.wide(), found));
   EXPECT_EQ(found.size(), 3u);
 }
 
-TEST(OsListFolder, SizesBeyondFourGibibytesKeepTheirHighBits) {
+TEST(OsListEntries, SizesBeyondFourGibibytesKeepTheirHighBits) {
   TempDir dir;
   const std::uint64_t size = (std::uint64_t{1} << 32) + 3;
   std::error_code error;
   std::filesystem::resize_file(dir.write("huge.rom", "AB"), size, error);
   if (error) GTEST_SKIP() << "no room for a sparse file of 4 GiB here: " << error.message();
 
-  const auto found = listing(dir.wide());
+  const auto found = entries_of(dir.wide());
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].size, size);
   auto handle = or_null(os_file_system().open_shared_read(dir.wide("huge.rom")));
@@ -236,7 +238,7 @@ TEST(OsFolderLock, IsExclusiveUntilReleasedAndLeavesTheFolderAsItWas) {
   EXPECT_EQ(lock_outcome(fs.lock_folder(dir.wide() + u"/.", u"quorbel-card", 0)), "busy");
   first->reset();
   EXPECT_EQ(lock_outcome(fs.lock_folder(dir.wide(), u"quorbel-card", 0)), "locked");
-  EXPECT_TRUE(listing(dir.wide()).empty());
+  EXPECT_TRUE(entries_of(dir.wide()).empty());
   EXPECT_EQ(lock_outcome(fs.lock_folder(dir.wide("missing"), u"quorbel-card", 0)), "failed");
 }
 
@@ -266,7 +268,7 @@ TEST(OsCopyFile, FailsWithoutASourceOrATargetFolderAndLosesNothing) {
   // Copying a file onto itself must not empty it.
   EXPECT_TRUE(fs.copy_file(dir.wide("list.lch"), dir.wide("list.lch")));
   EXPECT_EQ(read_file(dir.path() / "list.lch"), "current");
-  EXPECT_EQ(listing(dir.wide()).size(), 3u);
+  EXPECT_EQ(entries_of(dir.wide()).size(), 3u);
 }
 
 TEST(OsRenameReplace, MovesOntoANewOrAnExistingFile) {
@@ -281,7 +283,7 @@ TEST(OsRenameReplace, MovesOntoANewOrAnExistingFile) {
   EXPECT_EQ(read_file(dir.path() / "list.lch"), "second");
   EXPECT_EQ(fs.path_kind(dir.wide("a.tmp")), PathKind::missing);
   EXPECT_EQ(fs.path_kind(dir.wide("b.tmp")), PathKind::missing);
-  EXPECT_EQ(listing(dir.wide()).size(), 2u);
+  EXPECT_EQ(entries_of(dir.wide()).size(), 2u);
 }
 
 TEST(OsRenameReplace, FailsWithoutASourceOrATargetFolderAndLosesNothing) {
@@ -343,8 +345,8 @@ TEST(OsLongPaths, AreListedReadWrittenCopiedAndRenamed) {
   EXPECT_EQ(read_range(file, 2, 10), "CD");
   EXPECT_EQ(read_range(file + u".bak", 0, 10), "ABCD");
 
-  EXPECT_EQ(entry_lines(listing(deep)), (std::vector<std::string>{"image.rom 4", "image.rom.bak 4"}));
-  EXPECT_EQ(listing(make_absolute(deep + u"/..")).size(), 1u);
+  EXPECT_EQ(entry_lines(entries_of(deep)), (std::vector<std::string>{"image.rom 4", "image.rom.bak 4"}));
+  EXPECT_EQ(entries_of(make_absolute(deep + u"/..")).size(), 1u);
 
   unnest(dir, part, levels);
 }

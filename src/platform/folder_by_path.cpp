@@ -11,7 +11,9 @@ class FolderByPath : public FolderHandle {
  public:
   FolderByPath(FileSystem& fs, std::u16string path) : fs_(fs), path_(std::move(path)) {}
 
-  Status list(std::vector<FoundEntry>& out) override { return fs_.list_folder(path_, out); }
+  Status list_entries(std::vector<FoundEntry>& out) override {
+    return fs_.list_entries(path_, out);
+  }
   Result<std::unique_ptr<ReadHandle>> open_shared_read(std::u16string_view name) override {
     return fs_.open_shared_read(join_path_w(path_, name));
   }

@@ -96,14 +96,14 @@ void add_entries(std::u16string_view folder, const std::vector<FoundEntry>& foun
 
 Status list_folder(std::u16string_view folder, DirListing& listing, FileSystem& fs) {
   std::vector<FoundEntry> found;
-  Status listed = fs.list_folder(folder, found);
+  Status listed = fs.list_entries(folder, found);
   if (was_listed(listed)) add_entries(folder, found, listing);
   return listed;
 }
 
 Status list_folder(FolderHandle& handle, std::u16string_view folder, DirListing& listing) {
   std::vector<FoundEntry> found;
-  Status listed = handle.list(found);
+  Status listed = handle.list_entries(found);
   if (was_listed(listed)) add_entries(folder, found, listing);
   return listed;
 }

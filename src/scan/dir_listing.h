@@ -42,7 +42,7 @@ struct DirListing {
 void make_short_name(std::u16string_view long_name, std::string_view alternate_name,
                      char (&short_name)[16]);
 
-// As FileSystem::list_folder: when the folder cannot be opened, the listing
+// As FileSystem::list_entries: when the folder cannot be opened, the listing
 // is unchanged and the status says why; a listing cut short (was_listed)
 // holds the entries read before the error.
 Status list_folder(std::u16string_view folder, DirListing& listing, FileSystem& fs = os_file_system());

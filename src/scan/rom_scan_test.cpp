@@ -42,7 +42,7 @@ void expect_scan_indexes_are_positions(const RomTable& table) {
 // The alternate name that the real file system keeps for a name, "" if none.
 std::string alternate_name_of(std::u16string_view folder, std::u16string_view name) {
   std::vector<FoundEntry> found;
-  (void)os_file_system().list_folder(folder, found);
+  (void)os_file_system().list_entries(folder, found);
   for (const FoundEntry& f : found)
     if (f.long_name == name) return f.alternate_name;
   return {};

@@ -19,9 +19,9 @@ inline const std::uint8_t* bytes_of(std::string_view s) { return reinterpret_cas
 
 // The folder's entries by long name, since listing order differs between
 // systems; a folder that cannot be listed fails the test.
-inline std::vector<FoundEntry> sorted_listing(FileSystem& fs, std::u16string_view folder) {
+inline std::vector<FoundEntry> sorted_entries(FileSystem& fs, std::u16string_view folder) {
   std::vector<FoundEntry> found;
-  EXPECT_TRUE(fs.list_folder(folder, found));
+  EXPECT_TRUE(fs.list_entries(folder, found));
   std::sort(found.begin(), found.end(),
             [](const FoundEntry& a, const FoundEntry& b) { return a.long_name < b.long_name; });
   return found;

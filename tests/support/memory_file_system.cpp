@@ -318,7 +318,7 @@ std::vector<std::u16string> MemoryFileSystem::names(std::u16string_view folder) 
   return out;
 }
 
-Status MemoryFileSystem::list_folder(std::u16string_view folder, std::vector<FoundEntry>& out) {
+Status MemoryFileSystem::list_entries(std::u16string_view folder, std::vector<FoundEntry>& out) {
   const std::u16string key = key_of(folder);
   // Both failures belong to the one call.
   impl_->count(Op::list);

@@ -25,8 +25,8 @@ inline constexpr OsError MEMORY_FAILURE = 5;
 class MemoryFileSystem : public FileSystem {
  public:
   enum class Op {
-    list,         // list_folder fails to open the folder
-    list_after,   // list_folder stops after its first entry (an error mid-listing)
+    list,         // list_entries fails to open the folder
+    list_after,   // list_entries stops after its first entry (an error mid-listing)
     open_read,    // open_shared_read fails
     read,         // read_at on a handle of the path fails
     write_open,   // write_file: NOT_CREATED, nothing changes
@@ -34,7 +34,7 @@ class MemoryFileSystem : public FileSystem {
     write_close,  // write_file: INCOMPLETE (closing failed), the file removed
     copy,         // copy_file fails, nothing changes
     rename,       // rename_replace fails, nothing changes
-    status,       // list_folder cannot tell what the entry at the path is
+    status,       // list_entries cannot tell what the entry at the path is
     lock,         // lock_folder fails (the system cannot lock)
   };
 
@@ -73,7 +73,7 @@ class MemoryFileSystem : public FileSystem {
   // Names in a folder, in listing order.
   std::vector<std::u16string> names(std::u16string_view folder) const;
 
-  Status list_folder(std::u16string_view folder, std::vector<FoundEntry>& out) override;
+  Status list_entries(std::u16string_view folder, std::vector<FoundEntry>& out) override;
   PathKind path_kind(std::u16string_view path) override;
   std::optional<FolderIdentity> folder_identity(std::u16string_view path) override;
   std::optional<FolderVolume> folder_volume(std::u16string_view path) override {

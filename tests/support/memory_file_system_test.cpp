@@ -20,7 +20,7 @@ TEST(MemoryFileSystem, ListsEntriesInInsertionOrderWithTheirNamesAndSizes) {
   fs.add_sized_file(u"/card/ROMS/big.rom", 5'000'000'000ull);
 
   std::vector<FoundEntry> found;
-  ASSERT_TRUE(fs.list_folder(u"/card/ROMS", found));
+  ASSERT_TRUE(fs.list_entries(u"/card/ROMS", found));
   ASSERT_EQ(found.size(), 4u);
   EXPECT_EQ(found[0].long_name, u"zeta.rom");
   EXPECT_EQ(found[0].alternate_name, "");
@@ -43,10 +43,10 @@ TEST(MemoryFileSystem, ListingAppendsAndFailsOnWhatIsNoFolder) {
   MemoryFileSystem fs;
   fs.add_file(u"/card/a.rom", "x");
   std::vector<FoundEntry> found(1);
-  EXPECT_FALSE(fs.list_folder(u"/card/missing", found));
-  EXPECT_FALSE(fs.list_folder(u"/card/a.rom", found));
+  EXPECT_FALSE(fs.list_entries(u"/card/missing", found));
+  EXPECT_FALSE(fs.list_entries(u"/card/a.rom", found));
   EXPECT_EQ(found.size(), 1u);
-  ASSERT_TRUE(fs.list_folder(u"/card", found));
+  ASSERT_TRUE(fs.list_entries(u"/card", found));
   ASSERT_EQ(found.size(), 2u);
   EXPECT_EQ(found[1].long_name, u"a.rom");
 }
@@ -80,7 +80,7 @@ TEST(MemoryFileSystem, FolderLinksLeadToTheirTargetAndMayLoop) {
   fs.add_folder_link(u"/card/gone", u"/card/nowhere");
 
   std::vector<FoundEntry> found;
-  ASSERT_TRUE(fs.list_folder(u"/card/ROMS/again/again/again", found));
+  ASSERT_TRUE(fs.list_entries(u"/card/ROMS/again/again/again", found));
   ASSERT_EQ(found.size(), 2u);
   EXPECT_EQ(found[0].long_name, u"a.rom");
   EXPECT_TRUE(found[1].is_directory);
@@ -91,7 +91,7 @@ TEST(MemoryFileSystem, FolderLinksLeadToTheirTargetAndMayLoop) {
 
   // A link whose target is missing is a file of size 0, as a dangling link on disk.
   found.clear();
-  ASSERT_TRUE(fs.list_folder(u"/card", found));
+  ASSERT_TRUE(fs.list_entries(u"/card", found));
   ASSERT_EQ(found.size(), 2u);
   EXPECT_FALSE(found[1].is_directory);
   EXPECT_EQ(found[1].size, 0u);
@@ -101,7 +101,7 @@ TEST(MemoryFileSystem, FolderLinksLeadToTheirTargetAndMayLoop) {
   // Two links that lead to each other lead nowhere.
   fs.add_folder_link(u"/card/ping", u"/card/pong");
   fs.add_folder_link(u"/card/pong", u"/card/ping");
-  EXPECT_FALSE(fs.list_folder(u"/card/ping", found));
+  EXPECT_FALSE(fs.list_entries(u"/card/ping", found));
 }
 
 TEST(MemoryFileSystem, ReplacingKeepsTheEntryAndNewEntriesGoLast) {
@@ -119,7 +119,7 @@ TEST(MemoryFileSystem, ReplacingKeepsTheEntryAndNewEntriesGoLast) {
   EXPECT_EQ(fs.contents(u"/card/LIST.LCH.bak"), "old");
   EXPECT_EQ(fs.kind(u"/card/LIST.LCH.tmp"), PathKind::missing);
   std::vector<FoundEntry> found;
-  (void)fs.list_folder(u"/card", found);
+  (void)fs.list_entries(u"/card", found);
   EXPECT_EQ(found[0].alternate_name, "LIST~1.LCH");
   EXPECT_EQ(found[2].alternate_name, "");
 }
@@ -199,10 +199,10 @@ TEST(MemoryFileSystem, OtherFailuresLeaveEverythingAsItWas) {
   fs.fail(Op::read, u"/card/a");
 
   std::vector<FoundEntry> found;
-  EXPECT_FALSE(fs.list_folder(u"/card", found));
+  EXPECT_FALSE(fs.list_entries(u"/card", found));
   EXPECT_TRUE(found.empty());
   fs.add_file(u"/card/sub/d", "d");
-  ASSERT_TRUE(is_cut_short(fs.list_folder(u"/card/sub", found)));
+  ASSERT_TRUE(is_cut_short(fs.list_entries(u"/card/sub", found)));
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].long_name, u"c");
 
@@ -234,7 +234,7 @@ TEST(MemoryFileSystem, LimitedFailuresAreUsedUpAndEveryAttemptIsCounted) {
   EXPECT_EQ(fs.calls(Op::copy), 0);
 
   std::vector<FoundEntry> found;
-  (void)fs.list_folder(u"/card", found);
+  (void)fs.list_entries(u"/card", found);
   EXPECT_EQ(fs.calls(Op::list), 1);
   EXPECT_EQ(fs.calls(Op::list_after), 1);
 }

@@ -261,7 +261,7 @@ class PosixFolderHandle : public FolderHandle {
       : fd_(fd), on_fat_(is_fat_folder(fd)), hides_short_names_(!on_fat_ && may_hide_short_names(fd)) {}
 
   // A descriptor of its own, so that each listing starts at the beginning.
-  Status list(std::vector<FoundEntry>& out) override {
+  Status list_entries(std::vector<FoundEntry>& out) override {
     const std::size_t from = out.size();
     UniqueFd fd(open_at_retrying(fd_.get(), ".", FOLDER_FLAGS));
     if (!fd) return os_failure(Fault::unreadable, {}, errno);
@@ -370,7 +370,7 @@ class PosixFolderLock : public FolderLock {
 
 class PosixFileSystem : public FileSystem {
  public:
-  Status list_folder(std::u16string_view folder, std::vector<FoundEntry>& out) override {
+  Status list_entries(std::u16string_view folder, std::vector<FoundEntry>& out) override {
     UniqueFd fd(open_retrying(native(folder), FOLDER_FLAGS));
     if (!fd) return os_failure(Fault::unreadable, folder, errno);
     const bool on_fat = is_fat_folder(fd.get());

@@ -35,12 +35,14 @@ using testing::or_minus_one;
 using testing::or_null;
 using testing::read_file;
 using testing::read_range;
-using testing::sorted_listing;
+using testing::sorted_entries;
 using testing::TempDir;
 using testing::write_outcome;
 namespace fs = std::filesystem;
 
-std::vector<FoundEntry> listing(std::u16string_view folder) { return sorted_listing(os_file_system(), folder); }
+std::vector<FoundEntry> entries_of(std::u16string_view folder) {
+  return sorted_entries(os_file_system(), folder);
+}
 
 std::string read_all(std::u16string_view path) { return read_range(os_file_system(), path, 0, 64); }
 
@@ -50,13 +52,13 @@ TEST(PosixNames, ANameThatIsNotUtf8IsListedAndReachedAgain) {
   const std::string file_name = "bad\xFF\xC3.rom";  // a stray byte and a cut sequence
   dir.write(folder_name + "/" + file_name, "AB");
 
-  const auto top = listing(dir.wide());
+  const auto top = entries_of(dir.wide());
   ASSERT_EQ(top.size(), 1u);
   EXPECT_TRUE(top[0].is_directory);
   EXPECT_EQ(wide_to_utf8(top[0].long_name), folder_name);
   const std::u16string folder = join_path_w(dir.wide(), top[0].long_name);
 
-  const auto inner = listing(folder);
+  const auto inner = entries_of(folder);
   ASSERT_EQ(inner.size(), 1u);
   EXPECT_EQ(inner[0].size, 2u);
   EXPECT_EQ(wide_to_utf8(inner[0].long_name), file_name);
@@ -77,7 +79,7 @@ TEST(PosixNames, ABackslashIsAnOrdinaryCharacter) {
   TempDir dir;
   dir.write("a\\b.rom", "ab");
   EXPECT_FALSE(is_path_separator(u'\\'));
-  const auto found = listing(dir.wide());
+  const auto found = entries_of(dir.wide());
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].long_name, u"a\\b.rom");
   EXPECT_EQ(read_all(join_path_w(dir.wide(), found[0].long_name)), "ab");
@@ -92,7 +94,7 @@ TEST(PosixLinks, ALinkCountsAsWhatItPointsToAndADanglingOneIsAnEmptyFile) {
   fs::create_symlink(dir.path() / "file.rom", dir.path() / "file link");
   fs::create_symlink(dir.path() / "nowhere", dir.path() / "dangling");
 
-  EXPECT_EQ(entry_lines(listing(dir.wide())),
+  EXPECT_EQ(entry_lines(entries_of(dir.wide())),
             (std::vector<std::string>{"dangling 0", "file link 5", "file.rom 5", "folder link/ 0", "target/ 0"}));
 
   FileSystem& fs = os_file_system();
@@ -101,7 +103,7 @@ TEST(PosixLinks, ALinkCountsAsWhatItPointsToAndADanglingOneIsAnEmptyFile) {
   EXPECT_EQ(fs.folder_identity(dir.wide("folder link")), fs.folder_identity(dir.wide("target")));
   EXPECT_FALSE(fs.folder_identity(dir.wide("dangling")));
   EXPECT_FALSE(fs.open_shared_read(dir.wide("dangling")));
-  EXPECT_EQ(listing(dir.wide("folder link")).size(), 1u);
+  EXPECT_EQ(entries_of(dir.wide("folder link")).size(), 1u);
 }
 
 // An open folder reaches its entries relative to itself: they stay reachable
@@ -116,7 +118,7 @@ TEST(PosixFolderHandle, ReachesItsEntriesWhereverItsPathGoes) {
   fs::rename(dir.path() / "old", dir.path() / "new");
 
   std::vector<FoundEntry> found;
-  ASSERT_TRUE(folder->list(found));
+  ASSERT_TRUE(folder->list_entries(found));
   std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.long_name < b.long_name; });
   EXPECT_EQ(entry_lines(found), (std::vector<std::string>{"a\xFF.rom 2", "sub/ 0"}));
   auto image = or_null(folder->open_shared_read(found[0].long_name));
@@ -131,7 +133,7 @@ TEST(PosixFolderHandle, ReachesItsEntriesWhereverItsPathGoes) {
   EXPECT_EQ(folder->identity(), fs.folder_identity(dir.wide("new")));
   // A second listing starts from the beginning again.
   std::vector<FoundEntry> again;
-  ASSERT_TRUE(folder->list(again));
+  ASSERT_TRUE(folder->list_entries(again));
   EXPECT_EQ(again.size(), 2u);
 
   EXPECT_FALSE(folder->open_shared_read(u"missing.rom"));
@@ -170,7 +172,7 @@ TEST(PosixWrites, AWriteThatFailsAfterTheOpenIsIncomplete) {
   EXPECT_EQ(write_outcome(result), INCOMPLETE);
   EXPECT_EQ(result.os_error(), EFBIG);
   // A failed write leaves nothing behind.
-  EXPECT_TRUE(listing(dir.wide()).empty());
+  EXPECT_TRUE(entries_of(dir.wide()).empty());
 }
 
 // A ".tmp" left at the name, whatever it is, goes; the new file is made
@@ -252,7 +254,7 @@ TEST(PosixWrites, ACopyThatFailsLeavesTheTargetAsItWasAndNoPartialFile) {
   // The reason reaches the caller, to be named in the message.
   EXPECT_EQ(copied.os_error(), EFBIG);
   EXPECT_EQ(read_file(dir.path() / "list.lch.bak"), "old");
-  EXPECT_EQ(listing(dir.wide()).size(), 2u);
+  EXPECT_EQ(entries_of(dir.wide()).size(), 2u);
 }
 
 TEST(PosixWrites, ACopyReplacesATemporaryFileLeftByAnEarlierRun) {
@@ -261,7 +263,7 @@ TEST(PosixWrites, ACopyReplacesATemporaryFileLeftByAnEarlierRun) {
   dir.write("list.lch.bak.tmp", std::string(100, 'x'));
   ASSERT_TRUE(os_file_system().copy_file(dir.wide("list.lch"), dir.wide("list.lch.bak")));
   EXPECT_EQ(read_file(dir.path() / "list.lch.bak"), "new");
-  EXPECT_EQ(listing(dir.wide()).size(), 2u);
+  EXPECT_EQ(entries_of(dir.wide()).size(), 2u);
 }
 
 // A named pipe or a device where a file is expected neither blocks nor is
@@ -350,7 +352,7 @@ TEST_F(FatMount, ListsTheTrue83NamesBesideTheLongOnes) {
   std::ofstream(mount_point_ / "Long Folder Name" / "inner.rom") << "x";
 
   const std::u16string card = utf8_to_wide(mount_point_.string());
-  const auto found = listing(card);
+  const auto found = entries_of(card);
   EXPECT_EQ(entry_lines(found),
             (std::vector<std::string>{"GAME2.ROM 4", "Long Folder Name/ 0", "My Game.rom 2", "game.rom 3"}));
   ASSERT_EQ(found.size(), 4u);
@@ -360,7 +362,7 @@ TEST_F(FatMount, ListsTheTrue83NamesBesideTheLongOnes) {
   EXPECT_EQ(found[3].alternate_name, "GAME.ROM");
   for (const auto& entry : found) EXPECT_FALSE(entry.alternate_name_inexact);
 
-  const auto inner = listing(join_path_w(card, found[1].long_name));
+  const auto inner = entries_of(join_path_w(card, found[1].long_name));
   ASSERT_EQ(inner.size(), 1u);
   EXPECT_EQ(inner[0].long_name, u"inner.rom");
 }
@@ -371,7 +373,7 @@ TEST_F(FatMount, ListsTheTrue83NamesBesideTheLongOnes) {
 TEST_F(FatMount, AnAccentedShortNameIsItsStoredBytes) {
   std::ofstream(mount_point_ / "Caf\xC3\xA9.rom") << "AB";
   std::ofstream(mount_point_ / "Pok\xC3\xA9mon Rouge.rom") << "AB";
-  const auto found = listing(utf8_to_wide(mount_point_.string()));
+  const auto found = entries_of(utf8_to_wide(mount_point_.string()));
   ASSERT_EQ(found.size(), 2u);
   EXPECT_EQ(found[0].long_name, u"Caf\u00E9.rom");
   EXPECT_EQ(found[0].alternate_name, "CAF\x90.ROM");

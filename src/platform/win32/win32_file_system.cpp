@@ -122,7 +122,7 @@ struct Win32FolderLock : FolderLock {
 
 class Win32FileSystem : public FileSystem {
  public:
-  Status list_folder(std::u16string_view folder, std::vector<FoundEntry>& out) override {
+  Status list_entries(std::u16string_view folder, std::vector<FoundEntry>& out) override {
     WIN32_FIND_DATAW data;
     const HANDLE find = FindFirstFileW(win32_path(join_path_w(folder, u"*")).c_str(), &data);
     if (find == INVALID_HANDLE_VALUE) {
