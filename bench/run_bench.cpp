@@ -116,8 +116,8 @@ void put_back(const fs::path& root, const OldFiles& files) {
 RomTable scan_tree(const BuildRequest& request, const std::u16string& roms) {
   RomTable table;
   ScanContext context;  // no log sink: the lines are dropped
-  context.options = scan_options(request);
-  context.table = &table;
+  context.input.options = scan_options(request);
+  context.input.table = &table;
   scan_folder(context, roms, "ROMS", "ROMS", 0);
   return table;
 }

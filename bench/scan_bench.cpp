@@ -45,8 +45,8 @@ void make_tree(const fs::path& root) {
 long scan(const std::u16string& folder, bool check_signature) {
   quorbel::RomTable table;
   quorbel::ScanContext context;  // no log sink: the lines are dropped
-  context.options = {.subfolders = true, .check_signature = check_signature};
-  context.table = &table;
+  context.input.options = {.subfolders = true, .check_signature = check_signature};
+  context.input.table = &table;
   quorbel::scan_folder(context, folder, "", "", 0);
   return static_cast<long>(table.count());
 }

@@ -72,16 +72,21 @@ def main():
 
     sizes = [int(s) for s in args.sizes.split(",")]
     os.makedirs(args.work, exist_ok=True)
+    # The runs with and without the signature test alternate, so each one
+    # adds or removes the lines of the unsigned images that the other left;
+    # on a tree outside FAT some images have no 8.3 name, and without --force
+    # such a removal would stop the run before it writes.
     commands = {
-        "quorbel": lambda root: [args.cli, "--quiet", "--root", root],
-        "quorbel --no-signature": lambda root: [args.cli, "--quiet", "--no-signature", "--root", root],
+        "quorbel": lambda root: [args.cli, "--quiet", "--force", "--root", root],
+        "quorbel --no-signature": lambda root: [args.cli, "--quiet", "--force", "--no-signature", "--root",
+                                                root],
         "find": lambda root: ["find", root, "-iname", "*.rom"],
         "list floor": lambda root: [args.floor, "--list-only", root],
         "read floor": lambda root: [args.floor, root],
     }
     if args.dat:
-        commands["new list"] = lambda root: [args.cli, "--quiet", "--no-update-list", "--root", root]
-        commands["new list --dat"] = lambda root: [args.cli, "--quiet", "--no-update-list", "--dat",
+        commands["new list"] = lambda root: [args.cli, "--quiet", "--force", "--no-update-list", "--root", root]
+        commands["new list --dat"] = lambda root: [args.cli, "--quiet", "--force", "--no-update-list", "--dat",
                                                    root + ".dat", "--root", root]
     results = {}
     for n in sizes:

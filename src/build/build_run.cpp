@@ -130,29 +130,29 @@ int build_rom_list(const BuildRequest& request, BuildReport& report, const LogSi
 
   RomTable table;
   ScanContext context;
-  context.options = scan_options(request);
-  context.table = &table;
-  context.log = sink;
-  context.cancel_check = cancel_check;
-  context.fs = &fs;
-  context.progress = progress;
+  context.input.options = scan_options(request);
+  context.input.table = &table;
+  context.input.log = sink;
+  context.input.cancel_check = cancel_check;
+  context.input.fs = &fs;
+  context.input.progress = progress;
   std::optional<DatImageNamer> namer;
   if (request.dat_names != nullptr && !request.dat_names->empty()) {
     namer.emplace(*request.dat_names, paths_named_by_old_list(request, fs));
-    context.namer = &*namer;
+    context.input.namer = &*namer;
   }
-  context.coverage.set_scanned_folder(folder.short_prefix, context.options.subfolders);
+  context.outcome.coverage.set_scanned_folder(folder.short_prefix, context.input.options.subfolders);
   scan_folder(context, folder.path, folder.short_prefix, folder.long_prefix, 0);
   report.roms_found = static_cast<int>(table.count());
-  report.rejected_count = context.rejected_count;
-  if (context.cancelled) {
+  report.rejected_count = context.outcome.rejected_count();
+  if (context.outcome.cancelled) {
     log_printf(sink, {LogKind::cancelled}, "cancelled");
     return BUILD_CANCELLED;
   }
   const int unnamed_images =
       explain_missing_short_names(fs, folder.path, folder.long_prefix,
-                                  {context.unnamed_images, context.unnamed_folders}, sink);
-  return merge_and_write(request, table, sink, report, fs, context.coverage, cancel_check,
+                                  {context.outcome.unnamed_images, context.outcome.unnamed_folders}, sink);
+  return merge_and_write(request, table, sink, report, fs, context.outcome.coverage, cancel_check,
                          unnamed_images);
 }
 

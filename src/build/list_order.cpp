@@ -226,8 +226,8 @@ std::vector<int> PathIndex::entries() const {
 
 namespace {
 
-// The binary search of find_in_sorted over `size` sorted paths: order_at(mid)
-// compares the key with the mid-th of them. Its position, or -1.
+// A binary search over `size` sorted paths: order_at(mid) compares the key
+// with the mid-th of them. Its position, or -1.
 template <typename OrderAt>
 std::ptrdiff_t binary_search(std::size_t size, OrderAt order_at) {
   std::ptrdiff_t lo = 0;
@@ -255,14 +255,5 @@ int PathIndex::find(std::string_view key) const {
   return at < 0 ? -1 : keys_[static_cast<std::size_t>(at)].entry;
 }
 
-std::vector<int> sort_by_short_path(const RomTable& table) { return PathIndex(table).entries(); }
-
-int find_in_sorted(const RomTable& table, std::span<const int> index, const char* key) {
-  const std::string_view wanted(key);
-  const std::ptrdiff_t at = binary_search(index.size(), [&](std::size_t mid) {
-    return wanted.compare(short_path_of(table.entries[static_cast<std::size_t>(index[mid])])) <=> 0;
-  });
-  return at < 0 ? -1 : index[static_cast<std::size_t>(at)];
-}
 
 }  // namespace quorbel

@@ -5,7 +5,6 @@
 #include <array>
 #include <compare>
 #include <cstdint>
-#include <span>
 #include <string_view>
 #include <vector>
 
@@ -29,13 +28,9 @@ int compare_list_items(const RomTable& table, const ListItem& a, const ListItem&
 // build_list_items makes them.
 void sort_list_items(const RomTable& table, std::vector<ListItem>& items);
 
-// Indexes 0 to count - 1 ordered by the short_path they designate (strcmp).
-std::vector<int> sort_by_short_path(const RomTable& table);
-// Table index of an entry whose short_path equals key, or -1.
-int find_in_sorted(const RomTable& table, std::span<const int> index, const char* key);
-
-// The same index with the paths kept beside it, so that a lookup reads no
-// entry of the table. The order is sort_by_short_path's.
+// The index of a table by 8.3 path: its indexes 0 to count - 1 ordered by the
+// short_path they designate (strcmp), with the paths kept beside them, so
+// that a lookup reads no entry of the table.
 class PathIndex {
  public:
   explicit PathIndex(const RomTable& table);

@@ -6,6 +6,7 @@
 #include <random>
 #include <cstring>
 #include <numeric>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,28 @@ namespace quorbel {
 namespace {
 
 using testing::table_of;
+
+// The index of a table by 8.3 path as a plain array, and the binary search
+// over it, step for step as the list's rules give it: what PathIndex must
+// agree with, down to which of two equal paths it finds.
+std::vector<int> sort_by_short_path(const RomTable& table) { return PathIndex(table).entries(); }
+
+// Table index of an entry whose short_path equals key, or -1.
+int find_in_sorted(const RomTable& table, std::span<const int> index, const char* key) {
+  std::ptrdiff_t lo = 0;
+  std::ptrdiff_t hi = static_cast<std::ptrdiff_t>(index.size()) - 1;
+  while (lo <= hi) {
+    const std::ptrdiff_t mid = (lo + hi) / 2;
+    const int entry = index[static_cast<std::size_t>(mid)];
+    const int order = std::string_view(key).compare(short_path_of(table.entries[static_cast<std::size_t>(entry)]));
+    if (order == 0) return entry;
+    if (order < 0)
+      hi = mid - 1;
+    else
+      lo = mid + 1;
+  }
+  return -1;
+}
 
 // Items as (section, entry) pairs, which the test framework can compare and print.
 std::vector<std::pair<int, int>> pairs(const std::vector<ListItem>& items) {

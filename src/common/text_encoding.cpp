@@ -175,9 +175,15 @@ std::u16string utf8_to_wide(std::string_view text) {
 }
 
 std::string wide_to_utf8(std::u16string_view text) {
+  std::string out;
+  wide_to_utf8(text, out);
+  return out;
+}
+
+void wide_to_utf8(std::u16string_view text, std::string& out) {
   // Written in place, as every path to the file system passes here: a unit
   // makes at most 3 bytes, and a surrogate pair 4 for its two units.
-  std::string out(3 * text.size(), '\0');
+  out.resize(3 * text.size());
   char* at = out.data();
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char16_t c = text[i];
@@ -193,7 +199,6 @@ std::string wide_to_utf8(std::u16string_view text) {
     }
   }
   out.resize(static_cast<std::size_t>(at - out.data()));
-  return out;
 }
 
 std::size_t valid_utf8_length(std::string_view text) {

@@ -35,6 +35,9 @@ std::u16string utf8_to_wide(std::string_view text);
 // UTF-16 to UTF-8; the lone surrogates U+DC80 to U+DCFF become their byte
 // again, any other lone surrogate becomes U+FFFD.
 std::string wide_to_utf8(std::u16string_view text);
+// The same into out, whose memory serves again: a caller that converts a name
+// for every entry of a folder allocates once.
+void wide_to_utf8(std::u16string_view text, std::string& out);
 
 // The length of the longest prefix of text that is valid UTF-8 (the whole
 // text when all of it is).

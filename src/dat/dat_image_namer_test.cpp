@@ -51,8 +51,8 @@ TEST(DatImageNamer, NamesTheNewImagesThatADatKnowsAndReadsEachOnce) {
   names.add({rom("Known Game", known), rom("Kept Game", kept), rom("No Signature", unsigned_known)});
   DatImageNamer namer(names, {"KEPT.ROM"});
   ScanRun scan;
-  scan.context.options.check_signature = true;
-  scan.context.namer = &namer;
+  scan.context.input.options.check_signature = true;
+  scan.context.input.namer = &namer;
   scan.run(dir.wide());
 
   ASSERT_NE(scan.find("KNOWN.ROM"), nullptr);
@@ -63,7 +63,7 @@ TEST(DatImageNamer, NamesTheNewImagesThatADatKnowsAndReadsEachOnce) {
   EXPECT_EQ(scan.find("NOSIG.ROM"), nullptr);
   EXPECT_EQ(scan.lines(), (std::multiset<std::string>{"rejected (no AB signature): NOSIG.ROM"}));
   // KNOWN, OTHER and NOSIG have a size of the DAT; KEPT and ODD are not read whole.
-  EXPECT_EQ(scan.context.read_whole_count, 3);
+  EXPECT_EQ(scan.context.outcome.read_whole_count, 3);
   EXPECT_EQ(namer.named_count(), 2);
 }
 
@@ -81,7 +81,7 @@ TEST(DatImageNamer, TheSha1OfARomThatGivesOneMustMatchToo) {
   names.add({with_sha1, right});
   DatImageNamer namer(names, {});
   ScanRun scan;
-  scan.context.namer = &namer;
+  scan.context.input.namer = &namer;
   scan.run(dir.wide());
   ASSERT_NE(scan.find("X.ROM"), nullptr);
   EXPECT_STREQ(scan.find("X.ROM")->display_name, "Right SHA-1");

@@ -17,10 +17,6 @@ inline unsigned read_u16(std::span<const std::uint8_t> data, std::size_t offset)
   return get_u16(data.data() + offset);
 }
 
-inline unsigned read_u32(std::span<const std::uint8_t> data, std::size_t offset) {
-  return get_u32(data.data() + offset);
-}
-
 // A fixed-size text field up to its first zero byte.
 inline std::string read_text_field(std::span<const std::uint8_t> data, std::size_t offset,
                                    std::size_t size) {

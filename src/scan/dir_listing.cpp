@@ -26,9 +26,8 @@ bool is_short_name_byte(unsigned char c) {
 }
 
 // Whether the long name, as the ANSI code page spells it, is a valid 8.3 name
-// by itself.
-bool is_valid_short_name(std::u16string_view long_name, std::string_view converted) {
-  if (long_name.size() > MAX_DERIVED_NAME_UNITS) return false;
+// by itself (the long name has no more units than one).
+bool is_valid_short_name(std::string_view converted) {
   std::size_t dot = std::string_view::npos;
   for (std::size_t i = 0; i < converted.size(); ++i) {
     const auto c = static_cast<unsigned char>(converted[i]);
@@ -57,11 +56,13 @@ void make_short_name(std::u16string_view long_name, std::string_view alternate_n
     std::memcpy(short_name, alternate_name.data(), std::min(alternate_name.size(), sizeof short_name - 1));
     return;
   }
+  // A long name of more units than an 8.3 name has is passed over unconverted.
+  if (long_name.size() > MAX_DERIVED_NAME_UNITS) return;
   char converted[16] = {};
   // "?" is the code page's own default and is no short-name character, so a
   // long name that loses a character in the conversion never passes.
   const std::size_t length = wide_to_ansi(long_name, '?', converted, sizeof converted);
-  if (!is_valid_short_name(long_name, std::string_view(converted, length))) return;
+  if (!is_valid_short_name(std::string_view(converted, length))) return;
   // Only ASCII passes the tests.
   for (std::size_t i = 0; i < length; ++i) short_name[i] = ascii_upper(converted[i]);
 }

@@ -9,12 +9,14 @@
 #include "common/text_encoding.h"
 #include "platform/path.h"
 #include "scan/rom_scan.h"
+#include "support/file_system_helpers.h"
 #include "support/memory_file_system.h"
 #include "support/temp_dir.h"
 
 namespace quorbel {
 namespace {
 
+using testing::read_file_range;
 using testing::MemoryFileSystem;
 using testing::TempDir;
 

@@ -25,6 +25,13 @@ constexpr int CANCEL_PACING_MASK = 63;
 // The list keeps a size in 16 bits; a larger image is listed at the most.
 constexpr std::uint64_t MAX_SIZE_KIB = 65535;
 
+// One call of scan_folder: the context's two halves and the walk's own state.
+struct Walk {
+  const ScanInput& in;
+  ScanOutcome& out;
+  std::vector<FolderIdentity> folder_path;  // folders from the scanned one down
+};
+
 // prefix, "\" unless the prefix is empty, then name; cut to the buffer.
 const char* join_relative(char (&out)[SCAN_PATH_BUFFER], const char* prefix, const char* name) {
   out[0] = '\0';
@@ -52,10 +59,10 @@ std::string cannot_read_reason(OsError error) { return with_os_reason("cannot re
 
 // An image that is there but could not be read: rejected, and its line in the
 // old list, which the scan cannot speak for, stays.
-void reject_unreadable(ScanContext& context, const LogSink& log, const char* long_path,
+void reject_unreadable(Walk& walk, const LogSink& log, const char* long_path,
                        const char* short_path, OsError error) {
-  ++context.rejected_count;
-  context.coverage.add_unseen(short_path);
+  ++walk.out.rejected_files;
+  walk.out.coverage.add_unseen(short_path);
   const std::string reason = cannot_read_reason(error);
   log_printf(log, {LogKind::cannot_read, long_path, os_error_text(error)}, "rejected (%s): %s",
              reason.c_str(), long_path);
@@ -66,20 +73,20 @@ void reject_unreadable(ScanContext& context, const LogSink& log, const char* lon
 constexpr std::size_t WHOLE_READ_CHUNK = SIGNATURE_SEARCH_BYTES;
 
 // The long path names the record in messages only, so it is formed only for them.
-void scan_file(ScanContext& context, const LogSink& log, FolderHandle& folder, const DirEntry& entry,
+void scan_file(Walk& walk, const LogSink& log, FolderHandle& folder, const DirEntry& entry,
                const char* short_prefix, const char* long_prefix) {
   if (!has_rom_extension(entry.long_name)) return;
   char long_path[SCAN_PATH_BUFFER];
   auto named = [&] { return join_relative(long_path, long_prefix, entry.long_name); };
   if (entry.short_name_inexact) {
-    ++context.rejected_count;
+    ++walk.out.rejected_files;
     log_printf(log, {LogKind::rejected, named(), "8.3 name cannot be read exactly"},
                "rejected (8.3 name cannot be read exactly): %s", long_path);
     return;
   }
   if (entry.short_name[0] == '\0') {
-    ++context.rejected_count;
-    ++context.unnamed_images;
+    ++walk.out.rejected_files;
+    ++walk.out.unnamed_images;
     log_printf(log, {LogKind::rejected, named(), "no 8.3 name"}, "rejected (no 8.3 name): %s",
                long_path);
     return;
@@ -89,37 +96,37 @@ void scan_file(ScanContext& context, const LogSink& log, FolderHandle& folder, c
   join_relative(short_path, short_prefix, entry.short_name);
   const std::size_t short_length = std::strlen(short_path);
   if (short_length > MAX_SHORT_PATH) {
-    ++context.rejected_count;
+    ++walk.out.rejected_files;
     log_printf(log, {LogKind::rejected, named(), "8.3 path longer than 31"},
                "rejected (8.3 path longer than 31): %s", long_path);
     return;
   }
   if (entry.status_error != 0) {
-    reject_unreadable(context, log, named(), short_path, entry.status_error);
+    reject_unreadable(walk, log, named(), short_path, entry.status_error);
     return;
   }
   if (entry.is_special) {
-    ++context.rejected_count;
+    ++walk.out.rejected_files;
     log_printf(log, {LogKind::rejected, named(), "not a regular file"},
                "rejected (not a regular file): %s", long_path);
     return;
   }
   std::optional<WholeImage> whole;
-  if (context.namer != nullptr && context.namer->wants(short_path, entry.size)) {
+  if (walk.in.namer != nullptr && walk.in.namer->wants(short_path, entry.size)) {
     const Result<std::unique_ptr<ReadHandle>> file = folder.open_shared_read(entry.wide_name());
-    whole = file ? read_whole_image(*context.namer, **file, entry.size)
+    whole = file ? read_whole_image(*walk.in.namer, **file, entry.size)
                  : WholeImage{{false, true, file.status().os_error()}, {}};
-    ++context.read_whole_count;
+    ++walk.out.read_whole_count;
   }
-  if (context.options.check_signature) {
+  if (walk.in.options.check_signature) {
     const SignatureCheck signature =
         whole ? whole->signature : check_signature(folder, entry.wide_name(), entry.size);
     if (signature.unreadable) {
-      reject_unreadable(context, log, named(), short_path, signature.error);
+      reject_unreadable(walk, log, named(), short_path, signature.error);
       return;
     }
     if (!signature.found) {
-      ++context.rejected_count;
+      ++walk.out.rejected_files;
       log_printf(log, {LogKind::rejected, named(), "no AB signature"},
                  "rejected (no AB signature): %s", long_path);
       return;
@@ -135,26 +142,26 @@ void scan_file(ScanContext& context, const LogSink& log, FolderHandle& folder, c
                "size over 65535 KiB (%llu KiB), listed as 65535 KiB: %s",
                static_cast<unsigned long long>(kib), long_path);
   rom.size_kib = static_cast<int>(std::min(kib, MAX_SIZE_KIB));
-  rom.scan_index = static_cast<int>(context.table->count());
-  push_rom_entry(*context.table, rom);
+  rom.scan_index = static_cast<int>(walk.in.table->count());
+  push_rom_entry(*walk.in.table, rom);
   // The tidy rule reads a DAT's title as the file name it stands for.
-  if (context.options.keep_long_names)
-    context.table->long_names.push_back(dat_named ? whole->name + ".rom" : entry.long_name);
+  if (walk.in.options.keep_long_names)
+    walk.in.table->long_names.push_back(dat_named ? whole->name + ".rom" : entry.long_name);
 }
 
-void scan_tree(ScanContext& context, const LogSink& log, std::unique_ptr<FolderHandle> folder,
+void scan_tree(Walk& walk, const LogSink& log, std::unique_ptr<FolderHandle> folder,
                OsError open_error, std::optional<FolderIdentity> identity,
                std::u16string_view folder_path, const char* short_prefix, const char* long_prefix,
                int depth);
 
-void scan_subfolder(ScanContext& context, const LogSink& log, FolderHandle& parent, const DirEntry& entry,
+void scan_subfolder(Walk& walk, const LogSink& log, FolderHandle& parent, const DirEntry& entry,
                     const char* short_prefix, const char* long_prefix, int depth) {
-  if (!context.options.subfolders) return;
+  if (!walk.in.options.subfolders) return;
   char short_path[SCAN_PATH_BUFFER];
   join_relative(short_path, short_prefix, entry.short_name);
   // Lines below a folder left out were not looked at.
   auto left_out = [&] {
-    if (entry.short_name[0] != '\0') context.coverage.add_unseen(short_path);
+    if (entry.short_name[0] != '\0') walk.out.coverage.add_unseen(short_path);
   };
   if (entry.long_name[0] == '.' || is_system_folder(entry.long_name)) {
     left_out();
@@ -164,20 +171,20 @@ void scan_subfolder(ScanContext& context, const LogSink& log, FolderHandle& pare
   join_relative(long_path, long_prefix, entry.long_name);
   if (depth >= MAX_SCAN_DEPTH) {
     left_out();
-    ++context.rejected_count;
+    ++walk.out.skipped_folders;
     log_printf(log, {LogKind::skipped, long_path, "more than 65 levels deep"},
                "skipped folder (more than 65 levels deep): %s", long_path);
     return;
   }
   if (entry.short_name_inexact) {
-    ++context.rejected_count;
+    ++walk.out.skipped_folders;
     log_printf(log, {LogKind::skipped, long_path, "8.3 name cannot be read exactly"},
                "skipped folder whose 8.3 name cannot be read exactly: %s", long_path);
     return;
   }
   if (entry.short_name[0] == '\0') {
-    ++context.rejected_count;
-    ++context.unnamed_folders;
+    ++walk.out.skipped_folders;
+    ++walk.out.unnamed_folders;
     log_printf(log, {LogKind::skipped, long_path, "no 8.3 name"},
                "skipped folder without 8.3 name: %s", long_path);
     return;
@@ -191,36 +198,36 @@ void scan_subfolder(ScanContext& context, const LogSink& log, FolderHandle& pare
                                                                     : opened.status().os_error();
   std::unique_ptr<FolderHandle> folder = opened ? std::move(*opened) : nullptr;
   const std::optional<FolderIdentity> identity = folder ? folder->identity() : std::nullopt;
-  if (identity && std::find(context.folder_path.begin(), context.folder_path.end(), *identity) !=
-                      context.folder_path.end()) {
+  if (identity && std::find(walk.folder_path.begin(), walk.folder_path.end(), *identity) !=
+                      walk.folder_path.end()) {
     left_out();
     log_printf(log, {LogKind::skipped, long_path, "folder loop"}, "skipped folder loop: %s",
                long_path);
     return;
   }
-  scan_tree(context, log, std::move(folder), error, identity, entry.full_path, short_path,
+  scan_tree(walk, log, std::move(folder), error, identity, entry.full_path, short_path,
             long_path, depth + 1);
 }
 
 // True when cancel_check asks to stop before the next record.
-bool cancel_requested(ScanContext& context) {
-  if (!context.cancel_check) return false;
-  const int taken = context.entry_counter++;
+bool cancel_requested(Walk& walk) {
+  if (!walk.in.cancel_check) return false;
+  const int taken = walk.out.entry_counter++;
   if ((taken & CANCEL_PACING_MASK) != 0) return false;
-  if (context.progress != nullptr) {
-    context.progress->entries = taken;
-    context.progress->roms = static_cast<int>(context.table->count());
-    context.progress->read_whole = context.read_whole_count;
+  if (walk.in.progress != nullptr) {
+    walk.in.progress->entries = taken;
+    walk.in.progress->roms = static_cast<int>(walk.in.table->count());
+    walk.in.progress->read_whole = walk.out.read_whole_count;
   }
-  if (!context.cancel_check()) return false;
-  context.cancelled = true;
+  if (!walk.in.cancel_check()) return false;
+  walk.out.cancelled = true;
   return true;
 }
 
 // Every entry of the folder is reached through the folder, opened once (null
 // when it could not be, and open_error says why). Its identity goes on the
 // path while its records are taken up.
-void scan_tree(ScanContext& context, const LogSink& log, std::unique_ptr<FolderHandle> folder,
+void scan_tree(Walk& walk, const LogSink& log, std::unique_ptr<FolderHandle> folder,
                OsError open_error, std::optional<FolderIdentity> identity,
                std::u16string_view folder_path, const char* short_prefix, const char* long_prefix,
                int depth) {
@@ -230,7 +237,7 @@ void scan_tree(ScanContext& context, const LogSink& log, std::unique_ptr<FolderH
   const OsError list_error = status.os_error();
   if (!listed || list_error != 0) {
     // Whatever it holds beyond what was read was not looked at.
-    context.coverage.add_unseen(short_prefix);
+    walk.out.coverage.add_unseen(short_prefix);
     const char* named = long_prefix[0] != '\0' ? long_prefix : "(root)";
     const std::string reason = os_error_text(list_error != 0 ? list_error : open_error);
     const char* what = listed ? "cannot read folder to its end" : "cannot read folder";
@@ -241,15 +248,15 @@ void scan_tree(ScanContext& context, const LogSink& log, std::unique_ptr<FolderH
                  reason.c_str(), named);
     if (!listed) return;
   }
-  if (identity) context.folder_path.push_back(*identity);
+  if (identity) walk.folder_path.push_back(*identity);
   for (const DirEntry& entry : listing.entries) {
-    if (context.cancelled || cancel_requested(context)) break;
+    if (walk.out.cancelled || cancel_requested(walk)) break;
     if (entry.is_directory)
-      scan_subfolder(context, log, *folder, entry, short_prefix, long_prefix, depth);
+      scan_subfolder(walk, log, *folder, entry, short_prefix, long_prefix, depth);
     else
-      scan_file(context, log, *folder, entry, short_prefix, long_prefix);
+      scan_file(walk, log, *folder, entry, short_prefix, long_prefix);
   }
-  if (identity) context.folder_path.pop_back();
+  if (identity) walk.folder_path.pop_back();
   free_listing(listing);
 }
 
@@ -257,11 +264,12 @@ void scan_tree(ScanContext& context, const LogSink& log, std::unique_ptr<FolderH
 
 void scan_folder(ScanContext& context, std::u16string_view folder, const char* short_prefix,
                  const char* long_prefix, int depth) {
-  if (context.cancelled) return;
-  Result<std::unique_ptr<FolderHandle>> opened = context.fs->open_folder(folder);
+  if (context.outcome.cancelled) return;
+  Walk walk{context.input, context.outcome, {}};
+  Result<std::unique_ptr<FolderHandle>> opened = walk.in.fs->open_folder(folder);
   std::unique_ptr<FolderHandle> handle = opened ? std::move(*opened) : nullptr;
   const std::optional<FolderIdentity> identity = handle ? handle->identity() : std::nullopt;
-  scan_tree(context, context.log, std::move(handle), opened.status().os_error(), identity, folder,
+  scan_tree(walk, walk.in.log, std::move(handle), opened.status().os_error(), identity, folder,
             short_prefix, long_prefix, depth);
 }
 
@@ -287,14 +295,6 @@ WholeImage read_whole_image(ContentNamer& namer, ReadHandle& file, std::uint64_t
     if (after && *after == 0) result.name = namer.name();
   }
   return result;
-}
-
-int read_file_range(std::u16string_view path, std::int32_t offset, void* buffer, int length,
-                    FileSystem& fs) {
-  const Result<std::unique_ptr<ReadHandle>> file = fs.open_shared_read(path);
-  if (!file) return -1;
-  const Result<int> got = (*file)->read_at(offset, buffer, length);
-  return got ? *got : -1;
 }
 
 }  // namespace quorbel

@@ -48,27 +48,45 @@ struct ScanOptions {
   bool keep_long_names = false;  // fill the table's long_names
 };
 
-struct ScanContext {
+// What the caller gives a scan.
+struct ScanInput {
   ScanOptions options;
-  RomTable* table = nullptr;
-  LogSink log;                // may be empty
-  CancelCheck cancel_check;   // may be empty
-  int rejected_count = 0;
+  RomTable* table = nullptr;         // receives the accepted images
+  LogSink log;                       // may be empty
+  CancelCheck cancel_check;          // may be empty
+  FileSystem* fs = &os_file_system();
+  ScanProgress* progress = nullptr;  // may be null
+  ContentNamer* namer = nullptr;     // may be null: every image is named by its file name
+};
+
+// What a scan gives back, summed over every call of scan_folder with its
+// context.
+struct ScanOutcome {
+  // Images ending in ".rom" that were rejected, and sub-folders skipped that
+  // could not be entered (too deep, or without an 8.3 name that can be
+  // used); a folder loop or a folder left out on purpose is neither.
+  int rejected_files = 0;
+  int skipped_folders = 0;
   // Images and folders rejected for want of an 8.3 name: none given by the
   // file system, and a long name that is not one.
   int unnamed_images = 0;
   int unnamed_folders = 0;
-  bool cancelled = false;
-  int entry_counter = 0;  // records taken up while cancel_check is set
-  FileSystem* fs = &os_file_system();
-  ScanProgress* progress = nullptr;  // may be null
-  ContentNamer* namer = nullptr;     // may be null: every image is named by its file name
+  bool cancelled = false;  // cancel_check asked to stop; stays set
+  int entry_counter = 0;   // records taken up while cancel_check is set
   int read_whole_count = 0;
   // Where the scan looked; the caller sets the folder scanned, the scan adds
   // what is there but could not be read.
   ScanCoverage coverage;
-  // The scan's own working state.
-  std::vector<FolderIdentity> folder_path;  // folders from the scanned one down
+
+  // What the report counts as rejected: both of the above.
+  int rejected_count() const { return rejected_files + skipped_folders; }
+};
+
+// One scan: what it was given and what it found. Its working state (the
+// folders on the way down) lives in scan_folder.
+struct ScanContext {
+  ScanInput input;
+  ScanOutcome outcome;
 };
 
 // Scans folder (wide full path) whose relative paths from the program folder
@@ -89,9 +107,5 @@ struct WholeImage {
 // and the places it did not reach hold no signature (and say why, when the
 // system failed).
 WholeImage read_whole_image(ContentNamer& namer, ReadHandle& file, std::uint64_t size);
-
-// Bytes read at offset (fewer at the end of the file), or -1.
-int read_file_range(std::u16string_view path, std::int32_t offset, void* buffer, int length,
-                    FileSystem& fs = os_file_system());
 
 }  // namespace quorbel

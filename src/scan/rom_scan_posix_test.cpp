@@ -14,6 +14,7 @@
 
 #include "scan/dir_listing.h"
 #include "scan/rom_scan.h"
+#include "support/file_system_helpers.h"
 #include "support/scan_test_run.h"
 #include "support/temp_dir.h"
 
@@ -21,6 +22,7 @@ namespace quorbel {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::read_file_range;
 using testing::expect_links_outcome;
 using testing::ScanRun;
 using testing::TempDir;
@@ -28,7 +30,7 @@ using testing::TempDir;
 // Both kinds of tree are scanned with the signature test, as a user would.
 struct SignedScan : ScanRun {
   explicit SignedScan(const TempDir& dir) {
-    context.options.check_signature = true;
+    context.input.options.check_signature = true;
     limit_records(10000);
     run(dir.wide());
   }
@@ -68,7 +70,7 @@ TEST(RomScanPosix, OnlyPlainFilesAreImages) {
 
   for (const bool check_signature : {false, true}) {
     ScanRun scan(os_file_system());
-    scan.context.options.check_signature = check_signature;
+    scan.context.input.options.check_signature = check_signature;
     scan.limit_records(100);
     scan.run(dir.wide());
     EXPECT_EQ(scan.short_paths(), std::multiset<std::string>{"GAME.ROM"});
@@ -89,7 +91,7 @@ TEST(RomScanPosix, NamesThatAreNotUtf8StayReachable) {
   EXPECT_TRUE(scan.short_paths().empty());
   EXPECT_EQ(scan.lines(), (std::multiset<std::string>{"rejected (no 8.3 name): gam?.rom",
                                                           "skipped folder without 8.3 name: d?"}));
-  EXPECT_EQ(scan.context.rejected_count, 2);
+  EXPECT_EQ(scan.context.outcome.rejected_count(), 2);
 
   DirListing listing;
   ASSERT_TRUE(list_folder(dir.wide(), listing));

@@ -11,6 +11,7 @@
 
 #include "common/text_encoding.h"
 #include "scan/dir_listing.h"
+#include "support/file_system_helpers.h"
 #include "support/memory_file_system.h"
 #include "support/scan_test_run.h"
 #include "support/temp_dir.h"
@@ -18,6 +19,7 @@
 namespace quorbel {
 namespace {
 
+using testing::read_file_range;
 using testing::MEMORY_FAILURE;
 using testing::MemoryFileSystem;
 using testing::expect_links_outcome;
@@ -88,7 +90,8 @@ TEST(RomScan, RealTreeTakesUpRomFilesAndPassesOverTheRest) {
   }
   EXPECT_EQ(scan.short_paths(), accepted);
   EXPECT_EQ(scan.lines(), lines);
-  EXPECT_EQ(scan.context.rejected_count, static_cast<int>(lines.size()));
+  EXPECT_EQ(scan.context.outcome.rejected_count(), static_cast<int>(lines.size()));
+  EXPECT_EQ(scan.context.outcome.skipped_folders, folder_alternate.empty() ? 1 : 0);
   expect_scan_indexes_are_positions(scan.table);
 
   const RomEntry* a = scan.find("A\\GAME.ROM");
@@ -155,7 +158,10 @@ TEST(RomScan, RealTreeEntersFolders65LevelsDownButNoDeeper) {
                 "skipped folder (more than 65 levels deep): " + long_path + "D",
                 "skipped folder (more than 65 levels deep): " + long_path + "No Short Name"}));
   EXPECT_EQ(scan.table.count(), 0u);
-  EXPECT_EQ(scan.context.rejected_count, 3);
+  EXPECT_EQ(scan.context.outcome.rejected_count(), 3);
+  // The image is a file rejected, the two folders are folders skipped.
+  EXPECT_EQ(scan.context.outcome.rejected_files, 1);
+  EXPECT_EQ(scan.context.outcome.skipped_folders, 2);
 }
 
 TEST(RomScan, DepthLimitCountsFromTheDepthHandedIn) {
@@ -190,7 +196,7 @@ TEST_P(Signature, OnARealFile) {
   dir.write("X.ROM", image);
 
   ScanRun scan(os_file_system());
-  scan.context.options.check_signature = true;
+  scan.context.input.options.check_signature = true;
   scan.run(dir.wide());
   if (c.passes) {
     EXPECT_EQ(scan.short_paths(), std::multiset<std::string>{"X.ROM"});
@@ -198,7 +204,7 @@ TEST_P(Signature, OnARealFile) {
   } else {
     EXPECT_EQ(scan.table.count(), 0u);
     EXPECT_EQ(scan.lines(), std::multiset<std::string>{"rejected (no AB signature): X.ROM"});
-    EXPECT_EQ(scan.context.rejected_count, 1);
+    EXPECT_EQ(scan.context.outcome.rejected_count(), 1);
   }
 }
 
@@ -238,14 +244,16 @@ TEST(RomScan, AShortNameThatCannotBeReadExactlyIsRefused) {
   fs.add_file(u"/card/Long.rom", "AB", "ABCDEFGHIJKL.ROM");
 
   ScanRun scan(fs);
-  scan.context.options.check_signature = true;
+  scan.context.input.options.check_signature = true;
   scan.run(u"/card");
   EXPECT_EQ(scan.short_paths(), std::multiset<std::string>{"CAF\x90.ROM"});
   EXPECT_EQ(scan.lines(), (std::multiset<std::string>{
                                   "rejected (8.3 name cannot be read exactly): Cr\xEApe.rom",
                                   "rejected (8.3 name cannot be read exactly): Long.rom",
                                   "skipped folder whose 8.3 name cannot be read exactly: Ol\xE9"}));
-  EXPECT_EQ(scan.context.rejected_count, 3);
+  EXPECT_EQ(scan.context.outcome.rejected_count(), 3);
+  EXPECT_EQ(scan.context.outcome.rejected_files, 2);
+  EXPECT_EQ(scan.context.outcome.skipped_folders, 1);
   EXPECT_EQ(fs.calls(MemoryFileSystem::Op::open_read), 1);
 }
 
@@ -258,7 +266,7 @@ TEST(RomScan, AlternateNamesMakeTheShortPath) {
   fs.add_folder(u"/card/ROMS/\u30B2\u30FC\u30E0");
 
   ScanRun scan(fs);
-  scan.context.options.check_signature = true;
+  scan.context.input.options.check_signature = true;
   scan.run(u"/card/ROMS", "ROMS", "Roms");
   EXPECT_EQ(scan.short_paths(), std::multiset<std::string>{"ROMS\\LONGFO~1\\GAME~1.ROM"});
   // Names outside Windows-1252 show as the listing converted them.
@@ -297,11 +305,11 @@ TEST(RomScan, AFolderThatCannotBeListedIsLoggedAndTheScanGoesOn) {
                                                       os_error_text(MEMORY_FAILURE) + "): Sub"});
   EXPECT_EQ(scan.log.subjects[0].kind, LogKind::cannot_read);
   EXPECT_EQ(scan.log.subjects[0].reason, os_error_text(MEMORY_FAILURE));
-  EXPECT_EQ(scan.context.rejected_count, 0);
+  EXPECT_EQ(scan.context.outcome.rejected_count(), 0);
   // Its lines were not looked at; those of its neighbours were.
-  EXPECT_FALSE(scan.context.coverage.looked_at("SUB\\S.ROM"));
-  EXPECT_TRUE(scan.context.coverage.looked_at("SUB2\\S.ROM"));
-  EXPECT_TRUE(scan.context.coverage.looked_at("GONE.ROM"));
+  EXPECT_FALSE(scan.context.outcome.coverage.looked_at("SUB\\S.ROM"));
+  EXPECT_TRUE(scan.context.outcome.coverage.looked_at("SUB2\\S.ROM"));
+  EXPECT_TRUE(scan.context.outcome.coverage.looked_at("GONE.ROM"));
 
   const struct {
     const char* long_prefix;
@@ -311,7 +319,7 @@ TEST(RomScan, AFolderThatCannotBeListedIsLoggedAndTheScanGoesOn) {
     ScanRun missing(fs);
     missing.run(u"/card/missing", "", root.long_prefix);
     EXPECT_EQ(missing.lines(), std::multiset<std::string>{root.line});
-    EXPECT_EQ(missing.context.rejected_count, 0);
+    EXPECT_EQ(missing.context.outcome.rejected_count(), 0);
   }
 }
 
@@ -339,14 +347,14 @@ TEST(RomScan, APlaceThatCannotBeReadHoldsNoSignature) {
     fs.add_file(u"/card/X.ROM", image);
     fs.fail(c.op, u"/card/X.ROM", c.times);
     ScanRun scan(fs);
-    scan.context.options.check_signature = true;
+    scan.context.input.options.check_signature = true;
     scan.run(u"/card");
     EXPECT_EQ(scan.table.count(), c.passes ? 1u : 0u);
-    EXPECT_EQ(scan.context.rejected_count, c.passes ? 0 : 1);
+    EXPECT_EQ(scan.context.outcome.rejected_count(), c.passes ? 0 : 1);
     // An image whose signature could not be read is there: its line stays.
     EXPECT_EQ(scan.lines(), c.passes ? std::multiset<std::string>{}
                                      : std::multiset<std::string>{unreadable});
-    EXPECT_EQ(scan.context.coverage.looked_at("X.ROM"), c.passes);
+    EXPECT_EQ(scan.context.outcome.coverage.looked_at("X.ROM"), c.passes);
   }
 }
 
@@ -365,7 +373,7 @@ TEST(RomScan, TheBoundarySearchOpensTheImageOnce) {
     fs.add_sized_file(u"/card/X.ROM", 2 * MIB);
     if (!c.openable) fs.fail(Op::open_read, u"/card/X.ROM");
     ScanRun scan(fs);
-    scan.context.options.check_signature = true;
+    scan.context.input.options.check_signature = true;
     scan.run(u"/card");
     EXPECT_EQ(scan.table.count(), 0u);
     const std::string reason =
@@ -381,13 +389,13 @@ TEST(RomScan, ImagesRejectedForTheirNameAreNotRead) {
   fs.add_folder(u"/card/ABCDEFGH/ABCDEFGH/ABCDEFGH");
   fs.add_file(u"/card/ABCDEFGH/ABCDEFGH/ABCDEFGH/ABCD.ROM", "AB");
   ScanRun scan(fs);
-  scan.context.options.check_signature = true;
+  scan.context.input.options.check_signature = true;
   scan.run(u"/card");
   EXPECT_EQ(scan.lines(),
             (std::multiset<std::string>{
                 "rejected (no 8.3 name): My Game.rom",
                 "rejected (8.3 path longer than 31): ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCD.ROM"}));
-  EXPECT_EQ(scan.context.rejected_count, 2);
+  EXPECT_EQ(scan.context.outcome.rejected_count(), 2);
   EXPECT_EQ(fs.calls(Op::open_read), 0);
 }
 
@@ -397,11 +405,11 @@ TEST(RomScan, WithoutSubfoldersNoFolderIsEnteredOrCounted) {
   fs.add_file(u"/card/SUB/B.ROM", "");
   fs.add_file(u"/card/Long Folder/C.ROM", "");
   ScanRun scan(fs);
-  scan.context.options.subfolders = false;
+  scan.context.input.options.subfolders = false;
   scan.run(u"/card");
   EXPECT_EQ(scan.short_paths(), std::multiset<std::string>{"A.ROM"});
   EXPECT_TRUE(scan.log.lines.empty());
-  EXPECT_EQ(scan.context.rejected_count, 0);
+  EXPECT_EQ(scan.context.outcome.rejected_count(), 0);
 }
 
 TEST(RomScan, SizeInKibIsRoundedUpAndCapped) {
@@ -439,7 +447,7 @@ TEST(RomScan, AnImageLargerThanTheListCanSayIsLoggedAndListedAtTheLimit) {
                 "size over 65535 KiB (65536 KiB), listed as 65535 KiB: OVER.ROM",
                 "size over 65535 KiB (5242880 KiB), listed as 65535 KiB: Huge.rom"}));
   for (const auto& subject : scan.log.subjects) EXPECT_EQ(subject.kind, LogKind::oversized);
-  EXPECT_EQ(scan.context.rejected_count, 0);
+  EXPECT_EQ(scan.context.outcome.rejected_count(), 0);
 }
 
 // Only a plain file is an image, with or without the signature test; one that
@@ -456,14 +464,14 @@ TEST(RomScan, OnlyPlainFilesThatCanBeLookedAtAreImages) {
     fs.add_file(u"/card/LOCKED.ROM", "AB");
     fs.fail(Op::status, u"/card/LOCKED.ROM");
     ScanRun scan(fs);
-    scan.context.options.check_signature = check_signature;
+    scan.context.input.options.check_signature = check_signature;
     scan.run(u"/card");
     EXPECT_EQ(scan.short_paths(), std::multiset<std::string>{"GAME.ROM"});
     EXPECT_EQ(scan.lines(), (std::multiset<std::string>{"rejected (not a regular file): PIPE.ROM",
                                                         unreadable}));
-    EXPECT_EQ(scan.context.rejected_count, 2);
-    EXPECT_TRUE(scan.context.coverage.looked_at("PIPE.ROM"));
-    EXPECT_FALSE(scan.context.coverage.looked_at("LOCKED.ROM"));
+    EXPECT_EQ(scan.context.outcome.rejected_count(), 2);
+    EXPECT_TRUE(scan.context.outcome.coverage.looked_at("PIPE.ROM"));
+    EXPECT_FALSE(scan.context.outcome.coverage.looked_at("LOCKED.ROM"));
   }
 }
 
@@ -493,8 +501,8 @@ TEST(RomScan, LongNamesAreCutToTheirStartAndExtension) {
 // call (none when 0).
 struct CancelRun : ScanRun {
   CancelRun(FileSystem& fs, int stop_at_call) : ScanRun(fs) {
-    context.cancel_check = [this, stop_at_call] {
-      calls.push_back(context.entry_counter);
+    context.input.cancel_check = [this, stop_at_call] {
+      calls.push_back(context.outcome.entry_counter);
       return static_cast<int>(calls.size()) == stop_at_call;
     };
   }
@@ -517,8 +525,8 @@ TEST(RomScanCancel, IsAskedBeforeEvery64thRecordOfTheWholeScan) {
   CancelRun scan(fs, 0);
   scan.run(u"/card");
   EXPECT_EQ(scan.calls, (std::vector<int>{1, 65, 129, 193}));
-  EXPECT_EQ(scan.context.entry_counter, 200);
-  EXPECT_FALSE(scan.context.cancelled);
+  EXPECT_EQ(scan.context.outcome.entry_counter, 200);
+  EXPECT_FALSE(scan.context.outcome.cancelled);
   EXPECT_EQ(scan.table.count(), 197u);
 }
 
@@ -527,7 +535,7 @@ TEST(RomScanCancel, WithoutACheckNothingIsCounted) {
   add_tree_of_200_records(fs);
   ScanRun scan(fs);
   scan.run(u"/card");
-  EXPECT_EQ(scan.context.entry_counter, 0);
+  EXPECT_EQ(scan.context.outcome.entry_counter, 0);
   EXPECT_EQ(scan.table.count(), 197u);
 }
 
@@ -536,15 +544,15 @@ TEST(RomScanCancel, StoppingAtOnceAddsNothing) {
   fs.add_file(u"/card/A.ROM", "");
   CancelRun scan(fs, 1);
   scan.run(u"/card");
-  EXPECT_TRUE(scan.context.cancelled);
-  EXPECT_EQ(scan.context.entry_counter, 1);
+  EXPECT_TRUE(scan.context.outcome.cancelled);
+  EXPECT_EQ(scan.context.outcome.entry_counter, 1);
   EXPECT_EQ(scan.table.count(), 0u);
 
   // A scan that is already cancelled does not even list its folder.
   const int listed = fs.calls(Op::list);
   scan.run(u"/card");
   EXPECT_EQ(fs.calls(Op::list), listed);
-  EXPECT_EQ(scan.context.entry_counter, 1);
+  EXPECT_EQ(scan.context.outcome.entry_counter, 1);
 }
 
 TEST(RomScanCancel, StopsEveryLevelAndKeepsWhatWasAccepted) {
@@ -552,8 +560,8 @@ TEST(RomScanCancel, StopsEveryLevelAndKeepsWhatWasAccepted) {
   add_tree_of_200_records(fs);
   CancelRun scan(fs, 2);
   scan.run(u"/card");
-  EXPECT_TRUE(scan.context.cancelled);
-  EXPECT_EQ(scan.context.entry_counter, 65);
+  EXPECT_TRUE(scan.context.outcome.cancelled);
+  EXPECT_EQ(scan.context.outcome.entry_counter, 65);
   // 64 records were taken up; the folders among them hold the rest.
   std::size_t folders_taken = 0;
   for (const char* folder : {"F1\\", "F2\\", "F3\\"})

@@ -1,6 +1,7 @@
 #include "scan/rom_signature.h"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 
 namespace quorbel {
@@ -10,7 +11,6 @@ namespace {
 constexpr std::int64_t FIXED_LATER_OFFSETS[] = {16384, 32768};
 constexpr std::uint64_t SMALL_IMAGE_LIMIT = 32768;
 constexpr std::uint64_t SIGNATURE_SEARCH_LIMIT = SIGNATURE_SEARCH_BYTES;
-constexpr std::int64_t SIGNATURE_STEP = 8192;
 
 // The unit in which the system reads a file.
 constexpr std::int64_t PAGE = 4096;
@@ -68,10 +68,17 @@ bool has_signature_at(SignatureReader& file, std::int64_t offset) {
   return file.read(offset, two, 2) == 2 && two[0] == 'A' && two[1] == 'B';
 }
 
+// How many of the later places are the fixed ones: they come first.
+std::size_t fixed_place_count(std::uint64_t size) {
+  return static_cast<std::size_t>(std::count_if(
+      std::begin(FIXED_LATER_OFFSETS), std::end(FIXED_LATER_OFFSETS),
+      [&](std::int64_t offset) { return size >= static_cast<std::uint64_t>(offset) + 2; }));
+}
+
 }  // namespace
 
-std::vector<std::int64_t> later_signature_places(std::uint64_t size) {
-  std::vector<std::int64_t> places;
+SignaturePlaces later_signature_places(std::uint64_t size) {
+  SignaturePlaces places;
   for (const std::int64_t offset : FIXED_LATER_OFFSETS)
     if (size >= static_cast<std::uint64_t>(offset) + 2) places.push_back(offset);
   if (size <= SMALL_IMAGE_LIMIT) return places;
@@ -80,20 +87,26 @@ std::vector<std::int64_t> later_signature_places(std::uint64_t size) {
   return places;
 }
 
-std::vector<ByteRange> signature_read_ranges(std::uint64_t size) {
-  std::vector<std::int64_t> pages;
-  for (const std::int64_t place : later_signature_places(size)) {
-    pages.push_back(place / PAGE * PAGE);
-    pages.push_back((place + 1) / PAGE * PAGE);  // the second byte may start the next page
-  }
-  std::sort(pages.begin(), pages.end());
-  pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
-  std::vector<ByteRange> ranges;
-  for (const std::int64_t page : pages) {
+SignatureRanges signature_read_ranges(std::uint64_t size) {
+  const SignaturePlaces places = later_signature_places(size);
+  // The fixed places and the boundaries each ascend: merged, so do their
+  // pages, and a page met again is the one just before.
+  const auto boundaries = places.begin() + static_cast<std::ptrdiff_t>(fixed_place_count(size));
+  SignaturePlaces ascending;
+  std::merge(places.begin(), boundaries, boundaries, places.end(), std::back_inserter(ascending));
+  SignatureRanges ranges;
+  std::int64_t last_page = -1;
+  auto add_page = [&](std::int64_t page) {
+    if (page == last_page) return;
+    last_page = page;
     if (!ranges.empty() && page - (ranges.back().offset + ranges.back().length) <= MAX_JOINED_GAP)
       ranges.back().length = page + PAGE - ranges.back().offset;
     else
       ranges.push_back({page, PAGE});
+  };
+  for (const std::int64_t place : ascending) {
+    add_page(place / PAGE * PAGE);
+    add_page((place + 1) / PAGE * PAGE);  // the second byte may start the next page
   }
   return ranges;
 }
@@ -104,7 +117,7 @@ bool has_signature_in(std::span<const std::uint8_t> first_bytes, std::uint64_t s
     return p + 2 <= first_bytes.size() && first_bytes[p] == 'A' && first_bytes[p + 1] == 'B';
   };
   if (at(0)) return true;
-  const std::vector<std::int64_t> places = later_signature_places(size);
+  const SignaturePlaces places = later_signature_places(size);
   return std::any_of(places.begin(), places.end(), at);
 }
 
@@ -112,7 +125,7 @@ SignatureCheck check_signature(FolderHandle& folder, std::u16string_view name, s
   constexpr SignatureCheck FOUND{true};
   SignatureReader file(folder, name);
   if (size >= 2 && has_signature_at(file, 0)) return FOUND;
-  const std::vector<std::int64_t> places = later_signature_places(size);
+  const SignaturePlaces places = later_signature_places(size);
   // The later reads are far apart: each would be a request of its own, so
   // their pages are asked for at once, as soon as the file is open.
   bool asked = false;
@@ -123,9 +136,7 @@ SignatureCheck check_signature(FolderHandle& folder, std::u16string_view name, s
       if (range.length > PAGE) file.will_read(range);
     asked = true;
   };
-  const auto fixed = static_cast<std::size_t>(std::count_if(
-      std::begin(FIXED_LATER_OFFSETS), std::end(FIXED_LATER_OFFSETS),
-      [&](std::int64_t offset) { return size >= static_cast<std::uint64_t>(offset) + 2; }));
+  const std::size_t fixed = fixed_place_count(size);
   for (std::size_t i = 0; i < places.size(); ++i) {
     // The boundary search stands for one read of the first MiB, so it makes
     // one try to open the file; each fixed place is a read of its own.

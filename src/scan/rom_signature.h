@@ -6,6 +6,9 @@
 // joined into as few requests as pay.
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -21,14 +24,52 @@ struct ByteRange {
   friend bool operator==(const ByteRange&, const ByteRange&) = default;
 };
 
+// How many of an image's first bytes the signature test can look at.
+inline constexpr std::uint64_t SIGNATURE_SEARCH_BYTES = 1048576;
+// The distance between two boundaries of the search.
+inline constexpr std::int64_t SIGNATURE_STEP = 8192;
+// The two fixed places, then every boundary of the first MiB but its start.
+inline constexpr std::size_t MAX_SIGNATURE_PLACES = 2 + SIGNATURE_SEARCH_BYTES / SIGNATURE_STEP - 1;
+
+// Up to N values kept in place: the test runs for every image that fails at
+// offset 0, and allocates nothing for it.
+template <typename T, std::size_t N>
+class BoundedList {
+ public:
+  using value_type = T;
+  using iterator = const T*;
+  using const_iterator = const T*;
+
+  // The callers know their bound: more than N values is a fault of theirs.
+  void push_back(const T& value) { items_[size_++] = value; }
+  T& back() { return items_[size_ - 1]; }
+  const T& back() const { return items_[size_ - 1]; }
+  const T& operator[](std::size_t i) const { return items_[i]; }
+  const T* begin() const { return items_.data(); }
+  const T* end() const { return items_.data() + size_; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  friend bool operator==(const BoundedList& list, const std::vector<T>& values) {
+    return std::equal(list.begin(), list.end(), values.begin(), values.end());
+  }
+
+ private:
+  std::array<T, N> items_;
+  std::size_t size_ = 0;
+};
+
+using SignaturePlaces = BoundedList<std::int64_t, MAX_SIGNATURE_PLACES>;
+// Each place touches at most two pages, and each range holds one page at least.
+using SignatureRanges = BoundedList<ByteRange, 2 * MAX_SIGNATURE_PLACES>;
+
 // Where the test looks after offset 0, in its order: 16384 and 32768 where
 // two bytes fit, then for an image over 32768 bytes every 8 KiB boundary of
 // its first MiB.
-std::vector<std::int64_t> later_signature_places(std::uint64_t size);
+SignaturePlaces later_signature_places(std::uint64_t size);
 
 // The pages of those places in ascending order, joined into one range where
 // the pages between two of them are few enough to cost less than a request.
-std::vector<ByteRange> signature_read_ranges(std::uint64_t size);
+SignatureRanges signature_read_ranges(std::uint64_t size);
 
 // What the test found out about one image.
 struct SignatureCheck {
@@ -46,8 +87,5 @@ SignatureCheck check_signature(FolderHandle& folder, std::u16string_view name, s
 // The same test on the image's first bytes, read already: its first MiB, or
 // all of it when smaller (fewer when the read fell short).
 bool has_signature_in(std::span<const std::uint8_t> first_bytes, std::uint64_t size);
-
-// How many of an image's first bytes the signature test can look at.
-inline constexpr std::uint64_t SIGNATURE_SEARCH_BYTES = 1048576;
 
 }  // namespace quorbel

@@ -62,6 +62,14 @@ inline std::string lock_outcome(const Result<std::unique_ptr<FolderLock>>& attem
   return attempt.status().fault() == Fault::busy ? "busy" : "failed";
 }
 
+// Bytes read at offset from the file at path (fewer at its end), or -1 when
+// it cannot be opened or read.
+inline int read_file_range(std::u16string_view path, std::int32_t offset, void* buffer, int length,
+                           FileSystem& fs = os_file_system()) {
+  const auto file = fs.open_shared_read(path);
+  return file ? or_minus_one((*file)->read_at(offset, buffer, length)) : -1;
+}
+
 // What one read at offset gives, or "<no handle>" and "<error>".
 inline std::string read_range(FileSystem& fs, std::u16string_view path, std::int64_t offset, int length) {
   auto handle = or_null(fs.open_shared_read(path));

@@ -22,10 +22,10 @@ struct ScanRun {
   int cancel_checks_left = 0;
 
   explicit ScanRun(FileSystem& fs = os_file_system()) {
-    context.options.subfolders = true;
-    context.table = &table;
-    context.log = log.sink();
-    context.fs = &fs;
+    context.input.options.subfolders = true;
+    context.input.table = &table;
+    context.input.log = log.sink();
+    context.input.fs = &fs;
   }
   ScanRun(const ScanRun&) = delete;
   ScanRun& operator=(const ScanRun&) = delete;
@@ -34,7 +34,7 @@ struct ScanRun {
   // that a scan that goes astray fails its test instead of hanging it.
   void limit_records(int records) {
     cancel_checks_left = records / 64 + 1;
-    context.cancel_check = [this] { return --cancel_checks_left < 0; };
+    context.input.cancel_check = [this] { return --cancel_checks_left < 0; };
   }
   void run(std::u16string_view folder, const char* short_prefix = "",
            const char* long_prefix = "", int depth = 0) {
@@ -57,13 +57,13 @@ struct ScanRun {
 // linked folders Sub/Back and Sub/Twin leading to the top, Sub/Self to Sub and
 // Sub/Side to Other.
 inline void expect_links_outcome(const ScanRun& scan) {
-  EXPECT_FALSE(scan.context.cancelled) << "the walk went on and on";
+  EXPECT_FALSE(scan.context.outcome.cancelled) << "the walk went on and on";
   EXPECT_EQ(scan.short_paths(), (std::multiset<std::string>{"R.ROM", "SUB\\S.ROM", "OTHER\\O.ROM",
                                                             "SUB\\SIDE\\O.ROM"}));
   EXPECT_EQ(scan.lines(), (std::multiset<std::string>{"skipped folder loop: Sub\\Back",
                                                           "skipped folder loop: Sub\\Twin",
                                                           "skipped folder loop: Sub\\Self"}));
-  EXPECT_EQ(scan.context.rejected_count, 0);
+  EXPECT_EQ(scan.context.outcome.rejected_count(), 0);
 }
 
 }  // namespace quorbel::testing

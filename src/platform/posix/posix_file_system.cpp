@@ -110,11 +110,11 @@ bool copy_bytes(int from, int to) {
 // (as Windows reports them). An entry that cannot be looked at (no search
 // permission on its folder, an I/O error) keeps what readdir knew, a file
 // unless readdir said folder, and why; a link to nothing is no file.
-FoundEntry describe(int folder_fd, const std::string& name, bool readdir_says_folder) {
+FoundEntry describe(int folder_fd, const char* name, bool readdir_says_folder) {
   FoundEntry entry;
   entry.long_name = utf8_to_wide(name);
   struct stat info;
-  if (::fstatat(folder_fd, name.c_str(), &info, 0) == 0) {
+  if (::fstatat(folder_fd, name, &info, 0) == 0) {
     entry.is_directory = S_ISDIR(info.st_mode);
     entry.is_special = !entry.is_directory && !S_ISREG(info.st_mode);
     if (S_ISREG(info.st_mode)) entry.size = static_cast<std::uint64_t>(info.st_size);
@@ -122,7 +122,7 @@ FoundEntry describe(int folder_fd, const std::string& name, bool readdir_says_fo
   }
   const int error = errno;
   entry.is_directory = readdir_says_folder;
-  if (error == ENOENT && ::fstatat(folder_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
+  if (error == ENOENT && ::fstatat(folder_fd, name, &info, AT_SYMLINK_NOFOLLOW) == 0)
     entry.is_special = true;
   else
     entry.status_error = error;
@@ -134,7 +134,7 @@ bool list_fat_folder(int folder_fd, std::vector<FoundEntry>& out) {
   if (!names) return false;
   const FatCharsets charsets = fat_charsets(folder_fd);
   for (const auto& fat : *names) {
-    FoundEntry entry = describe(folder_fd, fat.name, false);
+    FoundEntry entry = describe(folder_fd, fat.name.c_str(), false);
     // Every entry on FAT has an 8.3 name, also one that has no long name.
     if (auto stored = stored_short_name(fat.short_name, charsets))
       entry.alternate_name = std::move(*stored);
@@ -164,8 +164,8 @@ Status list_open_folder(UniqueFd fd, bool on_fat, std::vector<FoundEntry>& out) 
     errno = 0;
     const dirent* found = ::readdir(dir.get());
     if (found == nullptr) break;
-    const std::string name = found->d_name;
-    if (name == "." || name == "..") continue;
+    const char* name = found->d_name;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
     out.push_back(describe(::dirfd(dir.get()), name, found->d_type == DT_DIR));
   }
   if (const OsError error = errno; error != 0)
@@ -281,13 +281,13 @@ class PosixFolderHandle : public FolderHandle {
 
   // One open and nothing else, as open_shared_read.
   Result<std::unique_ptr<ReadHandle>> open_shared_read(std::u16string_view name) override {
-    const int fd = open_at_retrying(fd_.get(), native(name), O_RDONLY | O_NONBLOCK);
+    const int fd = open_at_retrying(fd_.get(), native_name(name), O_RDONLY | O_NONBLOCK);
     if (fd < 0) return os_failure(Fault::unreadable, {}, errno);
     return std::unique_ptr<ReadHandle>(std::make_unique<PosixReadHandle>(fd, on_fat_));
   }
 
   Result<std::unique_ptr<FolderHandle>> open_folder(std::u16string_view name) override {
-    const int fd = open_at_retrying(fd_.get(), native(name), FOLDER_FLAGS);
+    const int fd = open_at_retrying(fd_.get(), native_name(name), FOLDER_FLAGS);
     if (fd < 0) return os_failure(Fault::unreadable, {}, errno);
     auto folder = std::make_unique<PosixFolderHandle>(fd);
     // A folder on the same volume as this one needs no look-up of its own:
@@ -297,7 +297,7 @@ class PosixFolderHandle : public FolderHandle {
       if (!on_volume_) {
         folder->looked_up_ = true;
       } else if (volume_) {
-        folder->volume_ = volume_subfolder(*volume_, native(name));
+        folder->volume_ = volume_subfolder(*volume_, name_bytes_);
         folder->looked_up_ = folder->on_volume_ = folder->volume_ != nullptr;
       }
     }
@@ -311,6 +311,13 @@ class PosixFolderHandle : public FolderHandle {
   }
 
  private:
+  // The entry's name in the system's bytes, in memory that serves every
+  // entry of the folder.
+  const std::string& native_name(std::u16string_view name) {
+    wide_to_utf8(name, name_bytes_);
+    return name_bytes_;
+  }
+
   static bool same_device(int a, int b) {
     struct stat one, other;
     return ::fstat(a, &one) == 0 && ::fstat(b, &other) == 0 && one.st_dev == other.st_dev;
@@ -322,6 +329,7 @@ class PosixFolderHandle : public FolderHandle {
   bool looked_up_ = false;
   bool on_volume_ = false;
   std::shared_ptr<VolumeFolder> volume_;
+  std::string name_bytes_;
 };
 
 // The folder that holds path ("." for a bare name).
