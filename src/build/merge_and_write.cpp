@@ -167,7 +167,6 @@ std::optional<NamesProblem> backup_problem(std::string_view program_dir, const P
   const std::optional<std::string> path = program_file_path(program_dir, list.name + ".bak");
   if (!path || fs.path_kind(utf8_to_wide(*path)) != PathKind::file) return std::nullopt;
   const Result<ByteBuffer> read = read_whole_file(utf8_to_wide(*path), fs);
-  RomTable ignored;
   if (!read) {
     const OsError error = read.status().os_error();
     if (error == 0 || is_not_found(error)) return std::nullopt;
@@ -175,7 +174,7 @@ std::optional<NamesProblem> backup_problem(std::string_view program_dir, const P
   }
   const ByteBuffer& bytes = *read;
   if (!is_rom_list_file({bytes.data(), bytes.size()})) return std::nullopt;
-  const Status parsed = read_rom_list(bytes.data(), bytes.size(), ignored);
+  const Status parsed = check_rom_list({bytes.data(), bytes.size()});
   if (parsed) return std::nullopt;
   return NamesProblem{*path, "damaged: " + parsed.detail()};
 }

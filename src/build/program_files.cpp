@@ -51,9 +51,7 @@ namespace {
 using FileCheck = bool (*)(const ByteBuffer& bytes);
 
 bool is_whole_list(const ByteBuffer& bytes) {
-  RomTable entries;
-  return bytes && bytes.size() > 0 &&
-         read_rom_list(bytes.data(), bytes.size(), entries).ok();
+  return bytes && bytes.size() > 0 && check_rom_list({bytes.data(), bytes.size()}).ok();
 }
 
 bool is_whole_favourites(const ByteBuffer& bytes) {

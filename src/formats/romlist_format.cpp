@@ -142,6 +142,12 @@ Status decode_list_header(std::span<const std::uint8_t> data, ListFileHeader& he
   return {};
 }
 
+Status check_rom_list(std::span<const std::uint8_t> data) {
+  ListFileHeader header;
+  if (Status result = decode_list_header(data, header); !result) return result;
+  return decode_list_lines(data, header, [](const ListFileLine&) {});
+}
+
 Status read_rom_list(const std::uint8_t* data, std::size_t size, RomTable& entries_out,
                      std::vector<ListItem>* lines_out) {
   const std::span<const std::uint8_t> bytes(data, size);

@@ -53,6 +53,10 @@ inline constexpr std::string_view LIST_NAME_WITHOUT_END = "a name has no end";
 Status read_rom_list(const std::uint8_t* data, std::size_t size, RomTable& entries_out,
                      std::vector<ListItem>* lines_out = nullptr);
 
+// What read_rom_list says of the file, without taking up its entries: for a
+// file that is only to be found sound or damaged.
+Status check_rom_list(std::span<const std::uint8_t> data);
+
 // Begins with the format's name (it may still be too short to be read).
 bool is_rom_list_file(std::span<const std::uint8_t> data);
 

@@ -155,12 +155,14 @@ TEST(ReadRomList, DamagedOrForeignFiles) {
       {"3 lines in 228 + 102 bytes without names", no_names, LIST_NAME_WITHOUT_END},
       {"last name without its zero", last_unterminated, LIST_NAME_WITHOUT_END},
   };
+  EXPECT_TRUE(check_rom_list(whole));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     RomTable entries = table_of({{"KEEP.ROM", "untouched", 7}});
     const Status read = read_rom_list(c.file.data(), c.file.size(), entries);
     EXPECT_EQ(read.fault(), Fault::damaged);
     EXPECT_EQ(read.detail(), c.damage);
+    EXPECT_EQ(check_rom_list(c.file), read);
     ASSERT_EQ(entries.count(), 1u);
     EXPECT_STREQ(entries.entries[0].short_path, "KEEP.ROM");
   }
@@ -174,6 +176,7 @@ TEST(ReadRomList, EmptyListAndOtherVersions) {
   RomTable entries = table_of({{"OLD.ROM", "x", 1}});
   ASSERT_TRUE(read_rom_list(file.data(), file.size(), entries));
   EXPECT_EQ(entries.count(), 0u);
+  EXPECT_TRUE(check_rom_list(file));
 
   Bytes written = encoded(RomTable{}, {});
   EXPECT_TRUE(read_rom_list(written.data(), written.size(), entries));
