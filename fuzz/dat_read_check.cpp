@@ -45,11 +45,10 @@ bool same(const DatRom& a, const DatRom& b) {
 
 std::string check_dat_read(std::span<const std::uint8_t> data) {
   std::vector<DatRom> roms(1);
-  DatFailure failure;
-  if (!read_dat(data, roms, failure)) {
+  if (const Status read = read_dat(data, roms); !read) {
     if (roms.size() != 1) return "a refused DAT added roms";
-    if (failure.reason.empty()) return "a refused DAT gave no reason";
-    if (failure.line < 0) return "a negative line";
+    if (read.detail().empty() || read.detail().ends_with(": ")) return "a refused DAT gave no reason";
+    if (read.detail().starts_with("line -")) return "a negative line";
     return {};
   }
   roms.erase(roms.begin());
@@ -65,9 +64,10 @@ std::string check_dat_read(std::span<const std::uint8_t> data) {
   // What was read, written as a text DAT, reads back the same.
   const std::string text = as_text_dat(roms);
   std::vector<DatRom> again;
-  if (!read_clrmamepro_dat({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, again,
-                           failure))
-    return "the roms written as a text DAT are refused: " + failure.reason;
+  if (const Status read =
+          read_clrmamepro_dat({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, again);
+      !read)
+    return "the roms written as a text DAT are refused: " + read.detail();
   if (again.size() != roms.size()) return "the text DAT reads back another number of roms";
   for (std::size_t i = 0; i < roms.size(); ++i)
     if (!same(roms[i], again[i])) return "a rom reads back changed";

@@ -279,7 +279,10 @@ std::u16string program_dir_of(const CliOptions& options) {
 bool load_dat_files(const CliOptions& options, DatNames& names, std::string& message,
                     FileSystem& fs) {
   for (const std::u16string& dat : options.dat_files)
-    if (!add_dat_file(names, dat, message, fs)) return false;
+    if (const Status added = add_dat_file(names, dat, fs); !added) {
+      message = dat_file_problem(added);
+      return false;
+    }
   return true;
 }
 

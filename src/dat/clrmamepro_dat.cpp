@@ -13,6 +13,12 @@ namespace quorbel {
 
 namespace {
 
+// Where a text DAT was refused, and why.
+struct Refusal {
+  int line = 0;
+  std::string reason;
+};
+
 // Deep enough for every DAT; the nesting is refused beyond it.
 constexpr int MAX_DEPTH = 16;
 
@@ -72,19 +78,18 @@ class ClrMameProReader {
  public:
   ClrMameProReader(std::string_view text, std::vector<DatRom>& roms) : tokens_(text), roms_(roms) {}
 
-  bool read(DatFailure& failure) {
+  Status read() {
     for (;;) {
       Token key;
       if (!next(key)) break;
-      if (key.kind == Token::end) return true;
+      if (key.kind == Token::end) return {};
       if (key.kind != Token::word) {
         fail(key, "\"" + std::string(key.text) + "\" where a block's name belongs");
         break;
       }
       if (!expect_open(key) || !read_block(key.text, 1)) break;
     }
-    failure = failure_;
-    return false;
+    return dat_refused(failure_.line, failure_.reason);
   }
 
  private:
@@ -134,11 +139,12 @@ class ClrMameProReader {
         return fail(value, "no value after " + std::string(key.text));
       if (!valid_utf8(value)) return false;
       if (game && key.text == "name") {
-        if (!dat_text_fits(value.text, "a game name", reason_)) return fail(value, reason_);
+        if (Status fits = dat_text_fits(value.text, "a game name"); !fits) return fail(value, fits.detail());
         game_.name = value.text;
         game_.named = true;
       } else if (game && key.text == "description") {
-        if (!dat_text_fits(value.text, "a game description", reason_)) return fail(value, reason_);
+        if (Status fits = dat_text_fits(value.text, "a game description"); !fits)
+          return fail(value, fits.detail());
         game_.description = value.text;
       } else if (rom) {
         if (key.text == "name") rom_text.name = value.text;
@@ -147,8 +153,9 @@ class ClrMameProReader {
         if (key.text == "sha1") rom_text.sha1 = value.text;
       }
     }
-    if (rom && !add_dat_rom(game_, rom_text, roms_, reason_))
-      return fail({Token::close, {}, tokens_.line()}, reason_);
+    if (rom)
+      if (Status added = add_dat_rom(game_, rom_text, roms_); !added)
+        return fail({Token::close, {}, tokens_.line()}, added.detail());
     if (game) {
       in_game_ = false;
       if (!game_.named) return fail({Token::close, {}, tokens_.line()}, "a game without a name");
@@ -163,23 +170,21 @@ class ClrMameProReader {
 
   Tokens tokens_;
   std::vector<DatRom>& roms_;
-  DatFailure failure_;
-  std::string reason_;
+  Refusal failure_;
   DatGameText game_;
   bool in_game_ = false;
 };
 
 }  // namespace
 
-bool read_clrmamepro_dat(std::span<const std::uint8_t> bytes, std::vector<DatRom>& roms,
-                         DatFailure& failure) {
+Status read_clrmamepro_dat(std::span<const std::uint8_t> bytes, std::vector<DatRom>& roms) {
   std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   std::vector<DatRom> read;
   ClrMameProReader reader(text, read);
-  if (!reader.read(failure)) return false;
+  if (Status refused = reader.read(); !refused) return refused;
   roms.insert(roms.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
-  return true;
+  return {};
 }
 
 }  // namespace quorbel

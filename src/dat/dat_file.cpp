@@ -48,7 +48,13 @@ std::string quoted(std::string_view text) {
 
 }  // namespace
 
-bool read_dat(std::span<const std::uint8_t> bytes, std::vector<DatRom>& roms, DatFailure& failure) {
+Status dat_refused(int line, std::string_view reason) {
+  std::string detail = line != 0 ? "line " + std::to_string(line) + ": " : std::string();
+  detail += reason;
+  return Status(Fault::bad_input, {}, 0, std::move(detail));
+}
+
+Status read_dat(std::span<const std::uint8_t> bytes, std::vector<DatRom>& roms) {
   std::size_t at = bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF
                        ? 3 : 0;
   while (at < bytes.size() &&
@@ -57,45 +63,35 @@ bool read_dat(std::span<const std::uint8_t> bytes, std::vector<DatRom>& roms, Da
   // A byte-order mark of UTF-16 goes to the XML reader, which names it.
   const bool xml = at < bytes.size() && (bytes[at] == '<' || bytes[at] == 0xFF ||
                                          bytes[at] == 0xFE || bytes[at] == 0);
-  return xml ? read_logiqx_dat(bytes, roms, failure) : read_clrmamepro_dat(bytes, roms, failure);
+  return xml ? read_logiqx_dat(bytes, roms) : read_clrmamepro_dat(bytes, roms);
 }
 
-bool dat_text_fits(std::string_view text, std::string_view what, std::string& reason) {
-  if (text.size() <= MAX_DAT_TEXT) return true;
-  reason = std::string(what) + " longer than " + std::to_string(MAX_DAT_TEXT) + " bytes";
-  return false;
+Status dat_text_fits(std::string_view text, std::string_view what) {
+  if (text.size() <= MAX_DAT_TEXT) return {};
+  return dat_refused(0, std::string(what) + " longer than " + std::to_string(MAX_DAT_TEXT) + " bytes");
 }
 
-bool add_dat_rom(const DatGameText& game, const DatRomText& text, std::vector<DatRom>& roms,
-                 std::string& reason) {
-  if (!game.named) {
-    reason = "a game without a name";
-    return false;
-  }
+Status add_dat_rom(const DatGameText& game, const DatRomText& text, std::vector<DatRom>& roms) {
+  if (!game.named) return dat_refused(0, "a game without a name");
   DatRom rom;
-  if (text.name && !dat_text_fits(*text.name, "a rom name", reason)) return false;
-  if (text.size && !text.size->empty() && !parse_size(*text.size, rom.size)) {
-    reason = "rom size " + quoted(*text.size) + " is not a number";
-    return false;
-  }
-  if (text.crc && !text.crc->empty() && !parse_crc32(*text.crc, rom.crc32)) {
-    reason = "rom crc " + quoted(*text.crc) + " is not a hexadecimal CRC32";
-    return false;
-  }
+  if (text.name)
+    if (Status fits = dat_text_fits(*text.name, "a rom name"); !fits) return fits;
+  if (text.size && !text.size->empty() && !parse_size(*text.size, rom.size))
+    return dat_refused(0, "rom size " + quoted(*text.size) + " is not a number");
+  if (text.crc && !text.crc->empty() && !parse_crc32(*text.crc, rom.crc32))
+    return dat_refused(0, "rom crc " + quoted(*text.crc) + " is not a hexadecimal CRC32");
   if (text.sha1 && !text.sha1->empty()) {
     Sha1Digest digest;
-    if (!parse_sha1(*text.sha1, digest)) {
-      reason = "rom sha1 " + quoted(*text.sha1) + " is not 40 hexadecimal digits";
-      return false;
-    }
+    if (!parse_sha1(*text.sha1, digest))
+      return dat_refused(0, "rom sha1 " + quoted(*text.sha1) + " is not 40 hexadecimal digits");
     rom.sha1 = digest;
   }
-  if (!text.size || text.size->empty() || !text.crc || text.crc->empty()) return true;
+  if (!text.size || text.size->empty() || !text.crc || text.crc->empty()) return {};
   rom.game_name = game.name;
   rom.game_description = game.description;
   if (text.name) rom.rom_name = *text.name;
   roms.push_back(std::move(rom));
-  return true;
+  return {};
 }
 
 }  // namespace quorbel

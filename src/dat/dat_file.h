@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/status.h"
 #include "platform/sha1.h"
 
 namespace quorbel {
@@ -27,25 +28,22 @@ struct DatRom {
   std::optional<Sha1Digest> sha1;
 };
 
-struct DatFailure {
-  int line = 0;  // 0 when none applies
-  std::string reason;
-};
-
 // Longest text a DAT may give for a name or a description, in bytes.
 inline constexpr std::size_t MAX_DAT_TEXT = 4096;
 // Largest DAT file that is read.
 inline constexpr std::uint64_t MAX_DAT_FILE_SIZE = 256u << 20;
 
-// Either format, told by its first character: "<" is XML. True with every
-// rom appended; false with failure set and roms as they were.
-bool read_dat(std::span<const std::uint8_t> bytes, std::vector<DatRom>& roms, DatFailure& failure);
+// What a DAT that is refused says: Fault::bad_input, and the detail
+// "line N: REASON", or REASON alone where no line applies (line 0).
+Status dat_refused(int line, std::string_view reason);
+
+// Either format, told by its first character: "<" is XML. Ok with every rom
+// appended; refused with roms as they were.
+Status read_dat(std::span<const std::uint8_t> bytes, std::vector<DatRom>& roms);
 
 // The one reader behind read_dat for each format.
-bool read_logiqx_dat(std::span<const std::uint8_t> bytes, std::vector<DatRom>& roms,
-                     DatFailure& failure);
-bool read_clrmamepro_dat(std::span<const std::uint8_t> bytes, std::vector<DatRom>& roms,
-                         DatFailure& failure);
+Status read_logiqx_dat(std::span<const std::uint8_t> bytes, std::vector<DatRom>& roms);
+Status read_clrmamepro_dat(std::span<const std::uint8_t> bytes, std::vector<DatRom>& roms);
 
 // What both readers find of one game and of one of its roms, as text; a
 // field the DAT does not give is null.
@@ -58,12 +56,12 @@ struct DatRomText {
   std::optional<std::string_view> name, size, crc, sha1;
 };
 
-// Appends the rom when it gives a size and a CRC32; false with the reason
-// when a field is malformed or the game has no name.
-bool add_dat_rom(const DatGameText& game, const DatRomText& rom, std::vector<DatRom>& roms,
-                 std::string& reason);
+// Appends the rom when it gives a size and a CRC32; refused, the reason its
+// detail, when a field is malformed or the game has no name.
+Status add_dat_rom(const DatGameText& game, const DatRomText& rom, std::vector<DatRom>& roms);
 
-// False with the reason when a name or description is longer than MAX_DAT_TEXT.
-bool dat_text_fits(std::string_view text, std::string_view what, std::string& reason);
+// Refused, the reason its detail, when a name or description is longer than
+// MAX_DAT_TEXT.
+Status dat_text_fits(std::string_view text, std::string_view what);
 
 }  // namespace quorbel

@@ -80,9 +80,8 @@ TEST(DatFile, ReadsEveryRomOfBothFormats) {
   };
   for (const Good& c : cases) {
     std::vector<DatRom> roms;
-    DatFailure failure;
-    EXPECT_TRUE(read_dat(bytes_of(c.dat), roms, failure))
-        << c.what << ": line " << failure.line << ": " << failure.reason;
+    const Status read = read_dat(bytes_of(c.dat), roms);
+    EXPECT_TRUE(read) << c.what << ": " << read.detail();
     EXPECT_EQ(summary(roms), c.roms) << c.what;
   }
 }
@@ -134,10 +133,13 @@ TEST(DatFile, RefusesAMalformedDatWithItsLineAndKeepsNoRomOfIt) {
   };
   for (const Bad& c : cases) {
     std::vector<DatRom> roms(1);
-    DatFailure failure;
-    EXPECT_FALSE(read_dat(bytes_of(c.dat), roms, failure)) << c.what;
-    EXPECT_EQ(failure.line, c.line) << c.what << ": " << failure.reason;
-    EXPECT_NE(failure.reason.find(c.reason_part), std::string::npos) << c.what << ": " << failure.reason;
+    const Status read = read_dat(bytes_of(c.dat), roms);
+    EXPECT_FALSE(read) << c.what;
+    EXPECT_EQ(read.fault(), Fault::bad_input) << c.what;
+    // "line N: REASON"
+    const std::string line = "line " + std::to_string(c.line) + ": ";
+    EXPECT_EQ(read.detail().rfind(line, 0), 0u) << c.what << ": " << read.detail();
+    EXPECT_NE(read.detail().find(c.reason_part, line.size()), std::string::npos) << c.what << ": " << read.detail();
     EXPECT_EQ(roms.size(), 1u) << c.what;
   }
 }

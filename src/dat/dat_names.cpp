@@ -69,39 +69,32 @@ std::string dat_display_name(const DatRom& rom) {
   return name;
 }
 
-bool add_dat_file(DatNames& names, std::u16string_view path, std::string& message,
-                  FileSystem& fs) {
-  const std::string named = "cannot use DAT file " + wide_to_utf8(path) + ": ";
+Status add_dat_file(DatNames& names, std::u16string_view path, FileSystem& fs) {
+  const std::string named = wide_to_utf8(path);
+  const auto unreadable = [&](const Status& why) {
+    return Status(why.fault(), named, why.os_error(), "cannot read the file");
+  };
   {
     const Result<std::unique_ptr<ReadHandle>> file = fs.open_shared_read(path);
-    if (!file) {
-      message = with_os_reason(named + "cannot read the file", file.status().os_error());
-      return false;
-    }
+    if (!file) return unreadable(file.status());
     const Result<std::int64_t> size = (*file)->size();
-    if (size && *size > static_cast<std::int64_t>(MAX_DAT_FILE_SIZE)) {
-      message = named + "larger than " + std::to_string(MAX_DAT_FILE_SIZE >> 20) + " MiB";
-      return false;
-    }
+    if (size && *size > static_cast<std::int64_t>(MAX_DAT_FILE_SIZE))
+      return Status(Fault::bad_input, named, 0,
+                    "larger than " + std::to_string(MAX_DAT_FILE_SIZE >> 20) + " MiB");
   }
-  if (fs.path_kind(path) != PathKind::file) {
-    message = named + "not a file";
-    return false;
-  }
+  if (fs.path_kind(path) != PathKind::file) return Status(Fault::not_found, named, 0, "not a file");
   const Result<ByteBuffer> bytes = read_whole_file(path, fs);
-  if (!bytes) {
-    message = with_os_reason(named + "cannot read the file", bytes.status().os_error());
-    return false;
-  }
+  if (!bytes) return unreadable(bytes.status());
   std::vector<DatRom> roms;
-  DatFailure failure;
-  if (!read_dat(bytes->bytes(), roms, failure)) {
-    message = named + (failure.line > 0 ? "line " + std::to_string(failure.line) + ": " : "") +
-              failure.reason;
-    return false;
-  }
+  if (const Status read = read_dat(bytes->bytes(), roms); !read)
+    return Status(read.fault(), named, 0, read.detail());
   names.add(std::move(roms));
-  return true;
+  return {};
+}
+
+std::string dat_file_problem(const Status& refused) {
+  return with_os_reason("cannot use DAT file " + refused.path() + ": " + refused.detail(),
+                        refused.os_error());
 }
 
 }  // namespace quorbel

@@ -37,10 +37,13 @@ class DatNames {
 // lacks), cut to 95 bytes.
 std::string dat_display_name(const DatRom& rom);
 
-// Reads the DAT file at path and adds its roms. False with the message when
-// it cannot be used: "cannot use DAT file NAME: line N: REASON", NAME being
-// the path as given (UTF-8).
-bool add_dat_file(DatNames& names, std::u16string_view path, std::string& message,
-                  FileSystem& fs = os_file_system());
+// Reads the DAT file at path and adds its roms; or why it cannot be used,
+// nothing added: the path as given (UTF-8), the system's reason where it
+// gave one, and the detail ("cannot read the file", "line N: REASON").
+Status add_dat_file(DatNames& names, std::u16string_view path, FileSystem& fs = os_file_system());
+
+// The message of a DAT file that add_dat_file refused: "cannot use DAT file
+// NAME: line N: REASON".
+std::string dat_file_problem(const Status& refused);
 
 }  // namespace quorbel

@@ -77,17 +77,22 @@ TEST(DatNames, ADatFileThatCannotBeUsedIsNamedWithItsLineAndAddsNothing) {
   dir.write("broken.xml", "<datafile>\n<game name=\"a\">\n<rom size=\"1\" crc=\"zz\"/>\n</game></datafile>");
   dir.make_folder("folder.dat");
   DatNames names;
-  std::string message;
-  ASSERT_TRUE(add_dat_file(names, dir.wide("good.dat"), message)) << message;
+  const Status good = add_dat_file(names, dir.wide("good.dat"));
+  ASSERT_TRUE(good) << dat_file_problem(good);
   EXPECT_TRUE(names.has_size(4));
 
   const std::string prefix = "cannot use DAT file " + (dir.path() / "").string();
-  EXPECT_FALSE(add_dat_file(names, dir.wide("broken.xml"), message));
-  EXPECT_EQ(message, prefix + "broken.xml: line 3: rom crc \"zz\" is not a hexadecimal CRC32");
-  EXPECT_FALSE(add_dat_file(names, dir.wide("missing.dat"), message));
-  EXPECT_EQ(message.rfind(prefix + "missing.dat: cannot read the file", 0), 0u) << message;
-  EXPECT_FALSE(add_dat_file(names, dir.wide("folder.dat"), message));
-  EXPECT_EQ(message.rfind(prefix + "folder.dat: ", 0), 0u) << message;
+  // The message as the command line gives it.
+  auto refusal = [&](const char* name) {
+    const Status added = add_dat_file(names, dir.wide(name));
+    EXPECT_FALSE(added) << name;
+    return dat_file_problem(added);
+  };
+  EXPECT_EQ(refusal("broken.xml"), prefix + "broken.xml: line 3: rom crc \"zz\" is not a hexadecimal CRC32");
+  const std::string missing = refusal("missing.dat");
+  EXPECT_EQ(missing.rfind(prefix + "missing.dat: cannot read the file", 0), 0u) << missing;
+  const std::string folder = refusal("folder.dat");
+  EXPECT_EQ(folder.rfind(prefix + "folder.dat: ", 0), 0u) << folder;
   EXPECT_FALSE(names.has_size(1));
 }
 

@@ -21,6 +21,11 @@ class LogiqxHandler : public XmlHandler {
  public:
   explicit LogiqxHandler(std::vector<DatRom>& roms) : roms_(roms) {}
   const std::string& reason() const { return reason_; }
+  // Whether the step went well; its reason kept when not.
+  bool take(const Status& step) {
+    if (!step) reason_ = step.detail();
+    return step.ok();
+  }
 
   bool start_element(std::string_view name, std::span<const XmlAttribute> attributes) override {
     ++depth_;
@@ -32,7 +37,7 @@ class LogiqxHandler : public XmlHandler {
     if (depth_ == 2 && (name == "game" || name == "machine")) {
       game_ = {};
       if (const auto game_name = attribute(attributes, "name")) {
-        if (!dat_text_fits(*game_name, "a game name", reason_)) return false;
+        if (!take(dat_text_fits(*game_name, "a game name"))) return false;
         game_.name = *game_name;
         game_.named = true;
       }
@@ -45,10 +50,10 @@ class LogiqxHandler : public XmlHandler {
       return true;
     }
     if (name != "rom") return true;
-    return add_dat_rom(game_,
-                       {attribute(attributes, "name"), attribute(attributes, "size"),
-                        attribute(attributes, "crc"), attribute(attributes, "sha1")},
-                       roms_, reason_);
+    return take(add_dat_rom(game_,
+                            {attribute(attributes, "name"), attribute(attributes, "size"),
+                             attribute(attributes, "crc"), attribute(attributes, "sha1")},
+                            roms_));
   }
 
   bool end_element(std::string_view) override {
@@ -68,7 +73,7 @@ class LogiqxHandler : public XmlHandler {
   bool text(std::string_view utf8) override {
     if (!in_description_) return true;
     game_.description += utf8;
-    return dat_text_fits(game_.description, "a game description", reason_);
+    return take(dat_text_fits(game_.description, "a game description"));
   }
 
  private:
@@ -82,17 +87,15 @@ class LogiqxHandler : public XmlHandler {
 
 }  // namespace
 
-bool read_logiqx_dat(std::span<const std::uint8_t> bytes, std::vector<DatRom>& roms,
-                     DatFailure& failure) {
+Status read_logiqx_dat(std::span<const std::uint8_t> bytes, std::vector<DatRom>& roms) {
   std::vector<DatRom> read;
   LogiqxHandler handler(read);
   XmlFailure xml;
   if (!read_xml(bytes, handler, xml)) {
-    failure = {xml.line, xml.reason.empty() ? handler.reason() : xml.reason};
-    return false;
+    return dat_refused(xml.line, xml.reason.empty() ? handler.reason() : xml.reason);
   }
   roms.insert(roms.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
-  return true;
+  return {};
 }
 
 }  // namespace quorbel

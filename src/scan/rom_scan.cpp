@@ -115,17 +115,17 @@ void scan_file(Walk& walk, const LogSink& log, FolderHandle& folder, const DirEn
   if (walk.in.namer != nullptr && walk.in.namer->wants(short_path, entry.size)) {
     const Result<std::unique_ptr<ReadHandle>> file = folder.open_shared_read(entry.wide_name());
     whole = file ? read_whole_image(*walk.in.namer, **file, entry.size)
-                 : WholeImage{{false, true, file.status().os_error()}, {}};
+                 : WholeImage{Status(Fault::unreadable, {}, file.status().os_error()), {}};
     ++walk.out.read_whole_count;
   }
   if (walk.in.options.check_signature) {
     const SignatureCheck signature =
         whole ? whole->signature : check_signature(folder, entry.wide_name(), entry.size);
-    if (signature.unreadable) {
-      reject_unreadable(walk, log, named(), short_path, signature.error);
+    if (!signature) {
+      reject_unreadable(walk, log, named(), short_path, signature.status().os_error());
       return;
     }
-    if (!signature.found) {
+    if (!*signature) {
       ++walk.out.rejected_files;
       log_printf(log, {LogKind::rejected, named(), "no AB signature"},
                  "rejected (no AB signature): %s", long_path);
@@ -282,10 +282,11 @@ WholeImage read_whole_image(ContentNamer& namer, ReadHandle& file, std::uint64_t
   while (done < size) {
     const int length = static_cast<int>(std::min<std::uint64_t>(chunk.size(), size - done));
     const Result<int> got = file.read_at(static_cast<std::int64_t>(done), chunk.data(), length);
-    if (!got && !result.signature.found) result.signature = {false, true, got.status().os_error()};
+    if (!got && !(result.signature && *result.signature))
+      result.signature = Status(Fault::unreadable, {}, got.status().os_error());
     if (!got || *got == 0) break;
     const std::span<const std::uint8_t> bytes(chunk.data(), static_cast<std::size_t>(*got));
-    if (done == 0) result.signature.found = has_signature_in(bytes, size);
+    if (done == 0) result.signature = has_signature_in(bytes, size);
     namer.take(bytes);
     done += static_cast<std::uint64_t>(*got);
   }

@@ -97,7 +97,7 @@ void scan_folder(ScanContext& context, std::u16string_view folder, const char* s
 
 // What reading an image whole for a namer gave.
 struct WholeImage {
-  SignatureCheck signature;  // the "AB" signature test on its first bytes
+  SignatureCheck signature = false;  // the "AB" signature test on its first bytes
   std::string name;        // the namer's name; empty when it gave none
 };
 

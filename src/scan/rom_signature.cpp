@@ -47,7 +47,10 @@ class SignatureReader {
     return *got;
   }
   // Not found, with what kept places from being read.
-  SignatureCheck missing() const { return {false, failed_, error_}; }
+  SignatureCheck missing() const {
+    if (failed_) return Status(Fault::unreadable, {}, error_);
+    return false;
+  }
   void will_read(const ByteRange& range) { file_->will_read(range.offset, range.length); }
 
  private:
@@ -122,9 +125,8 @@ bool has_signature_in(std::span<const std::uint8_t> first_bytes, std::uint64_t s
 }
 
 SignatureCheck check_signature(FolderHandle& folder, std::u16string_view name, std::uint64_t size) {
-  constexpr SignatureCheck FOUND{true};
   SignatureReader file(folder, name);
-  if (size >= 2 && has_signature_at(file, 0)) return FOUND;
+  if (size >= 2 && has_signature_at(file, 0)) return true;
   const SignaturePlaces places = later_signature_places(size);
   // The later reads are far apart: each would be a request of its own, so
   // their pages are asked for at once, as soon as the file is open.
@@ -142,7 +144,7 @@ SignatureCheck check_signature(FolderHandle& folder, std::u16string_view name, s
     // one try to open the file; each fixed place is a read of its own.
     if (i == fixed && !file.open()) return file.missing();
     ask_for_pages();
-    if (has_signature_at(file, places[i])) return FOUND;
+    if (has_signature_at(file, places[i])) return true;
   }
   return file.missing();
 }

@@ -71,17 +71,15 @@ SignaturePlaces later_signature_places(std::uint64_t size);
 // the pages between two of them are few enough to cost less than a request.
 SignatureRanges signature_read_ranges(std::uint64_t size);
 
-// What the test found out about one image.
-struct SignatureCheck {
-  bool found = false;  // "AB" at one of the places
-  // Not found, and a place could not be read (the image could not be opened
-  // or a read failed): the image is there, but its signature is unknown.
-  bool unreadable = false;
-  OsError error = 0;  // why, when the system said
-};
+// What the test found out about one image: whether "AB" stands at one of the
+// places; or, when it stands at none and a place could not be read (the
+// image could not be opened or a read failed), Fault::unreadable with the
+// system's reason where it gave one: the image is there, but its signature
+// is unknown.
+using SignatureCheck = Result<bool>;
 
-// Whether the image of that size and name in the folder has "AB" at one of
-// the places. A place that cannot be read holds no signature, and says so.
+// The test on the image of that size and name in the folder. A place that
+// cannot be read holds no signature, and says so.
 SignatureCheck check_signature(FolderHandle& folder, std::u16string_view name, std::uint64_t size);
 
 // The same test on the image's first bytes, read already: its first MiB, or

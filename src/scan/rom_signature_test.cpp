@@ -43,7 +43,8 @@ std::vector<std::string> calls_for(const std::string& bytes, std::uint64_t size,
   MemoryFileSystem fs;
   fs.add_sized_file(u"/card/X.ROM", size, bytes);
   auto folder = fs.open_folder(u"/card");
-  EXPECT_EQ(check_signature(**folder, u"X.ROM", size).found, expected);
+  const SignatureCheck check = check_signature(**folder, u"X.ROM", size);
+  EXPECT_EQ(check && *check, expected);
   return fs.handle_calls();
 }
 
