@@ -24,7 +24,8 @@ constexpr std::size_t PREFIX_SIZE = 1100;
 constexpr char SEPARATORS[] = "\\/";
 
 // The folder to scan: its wide full path and its relative paths from the
-// program folder, in 8.3 names and in long names, "\" between components.
+// program folder, in 8.3 names and in long names (UTF-8), "\" between
+// components.
 struct ScanFolder {
   std::u16string path;
   char short_prefix[PREFIX_SIZE] = {};
@@ -61,22 +62,19 @@ int resolve_scan_folder(const BuildRequest& request, const LogSink& sink, FileSy
     const std::optional<std::size_t> found =
         was_listed(list_folder(folder.path, listing, fs)) ? find_dir_entry(listing, component, true)
                                                           : std::nullopt;
-    // The log speaks Windows-1252; the component is UTF-8.
     if (!found) {
-      const std::string named = utf8_to_cp1252(component);
-      log_printf(sink, {LogKind::folder_not_found, named}, "folder not found: %s", named.c_str());
+      log_printf(sink, {LogKind::folder_not_found, component}, "folder not found: %s", component);
       return BUILD_FOLDER_NOT_FOUND;
     }
     const DirEntry& entry = listing.entries[*found];
     if (entry.short_name[0] == '\0') {
-      const std::string named = utf8_to_cp1252(component);
-      log_printf(sink, {LogKind::no_short_name, named}, "folder has no 8.3 name: %s",
-                 named.c_str());
+      log_printf(sink, {LogKind::no_short_name, component}, "folder has no 8.3 name: %s",
+                 component);
       return BUILD_FOLDER_NOT_FOUND;
     }
     folder.path = entry.full_path;
     append_component(folder.short_prefix, entry.short_name);
-    append_component(folder.long_prefix, entry.long_name);
+    append_component(folder.long_prefix, wide_to_utf8(entry.wide_name()).c_str());
   }
   return BUILD_OK;
 }
@@ -88,8 +86,8 @@ void say_why_short_names_are_unreadable(std::u16string_view program_dir, const L
                                         FileSystem& fs) {
   const Status problem = fs.check_short_names(program_dir);
   if (problem) return;
-  const std::string volume = utf8_to_cp1252(problem.path());
-  const std::string reason = utf8_to_cp1252(os_error_text(problem.os_error()));
+  const std::string& volume = problem.path();
+  const std::string reason = os_error_text(problem.os_error());
   log_printf(sink, {LogKind::volume_unreadable, volume, reason},
              "cannot read the 8.3 names from %s%s%s%s", volume.c_str(), reason.empty() ? "" : ": ",
              reason.c_str(),

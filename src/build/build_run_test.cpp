@@ -269,7 +269,7 @@ TEST_F(RealFolderRun, FolderNamedLikeTheListIsNeitherReadNorReplaced) {
 
 // Two folders whose names are both "????" in Windows-1252. Each is reached by
 // its own name only, whatever order the folders list in; where the file system
-// gives them no 8.3 name the run ends there.
+// gives them no 8.3 name the run ends there, and says which folder.
 TEST_F(RealFolderRun, FolderNamesOutsideWindows1252ResolveToTheirOwnFolder) {
   const std::string games = "\xD0\x98\xD0\xB3\xD1\x80\xD1\x8B";  // Igry
   const std::string demo = "\xD0\x94\xD0\xB5\xD0\xBC\xD0\xBE";   // Demo
@@ -295,7 +295,7 @@ TEST_F(RealFolderRun, FolderNamesOutsideWindows1252ResolveToTheirOwnFolder) {
     const std::string short_name = entry->short_name;
     if (short_name.empty()) {
       EXPECT_EQ(run(request("ROMS/" + c.folder)), BUILD_FOLDER_NOT_FOUND);
-      EXPECT_EQ(log.lines, std::vector<std::string>{"folder has no 8.3 name: ????"});
+      EXPECT_EQ(log.lines, std::vector<std::string>{"folder has no 8.3 name: " + c.folder});
       continue;
     }
     std::string short_rom = c.rom;
@@ -698,10 +698,12 @@ TEST_F(MemoryRun, UnresolvedSubpathEndsTheRunBeforeAnyFileIsTouched) {
       {"a file", "ROMS/zap.rom", "folder not found: zap.rom"},
       {"no 8.3 name", "ROMS\\long name", "folder has no 8.3 name: long name"},
       // Case folding covers ASCII letters only.
-      {"other case outside ASCII", "CAF\xC3\x89", "folder not found: CAF\xC9"},
-      // Log lines are Windows-1252, "?" for what it lacks.
-      {"missing, outside Windows-1252", "\xE6\x97\xA5\xE6\x9C\xAC", "folder not found: ??"},
-      {"no 8.3 name, in Windows-1252", "\xC3\x89t\xC3\xA9 long", "folder has no 8.3 name: \xC9t\xE9 long"},
+      {"other case outside ASCII", "CAF\xC3\x89", "folder not found: CAF\xC3\x89"},
+      // Log lines name the folder as the request gives it, in UTF-8.
+      {"missing, outside Windows-1252", "\xE6\x97\xA5\xE6\x9C\xAC",
+       "folder not found: \xE6\x97\xA5\xE6\x9C\xAC"},
+      {"no 8.3 name, in Windows-1252", "\xC3\x89t\xC3\xA9 long",
+       "folder has no 8.3 name: \xC3\x89t\xC3\xA9 long"},
       // A lossy form of a folder's name is not its name.
       {"Windows-1252 form of a name", "????", "folder not found: ????"},
   };
@@ -721,15 +723,16 @@ TEST_F(MemoryRun, UnresolvedSubpathEndsTheRunBeforeAnyFileIsTouched) {
   EXPECT_EQ(fs.calls(Op::write_open), 0);
 }
 
-// The program folder is UTF-8 in the request and Windows-1252 in the log.
-TEST_F(MemoryRun, WriteFailureNamesTheFileInWindows1252) {
+// The program folder is UTF-8 in the request and in the log, also where
+// Windows-1252 has no form for it.
+TEST_F(MemoryRun, WriteFailureNamesTheFileAsTheRequestGivesIt) {
   const std::u16string folder = u"/card/\u00C9t\u00E9 \u65E5\u672C";
   fs.add_file(folder + u"/ROMS/zap.rom", IMAGE);
   fs.fail(Op::write_open, folder + u"/romList.lch.tmp");
 
   EXPECT_EQ(run(request_for(wide_to_utf8(folder), "ROMS")), BUILD_WRITE_FAILED);
   EXPECT_EQ(log.lines,
-            std::vector<std::string>{"cannot write " + native(std::string("/card/\xC9t\xE9 ??") + "/romList.lch.tmp")});
+            std::vector<std::string>{"cannot write " + native(wide_to_utf8(folder) + "/romList.lch.tmp")});
 }
 
 // A card whose system shows no 8.3 names and whose volume could not be

@@ -55,7 +55,9 @@ std::vector<RomEntry> merge_old_entries(RomTable& table, const RomTable& old_ent
       continue;
     }
     ++report.removed_count;
-    log_printf(sink, {LogKind::removed, old.short_path}, "removed from list: %s", old.short_path);
+    // The list's bytes, read as Windows-1252 wherever the list is shown.
+    const std::string shown = cp1252_to_utf8(old.short_path);
+    log_printf(sink, {LogKind::removed, shown}, "removed from list: %s", shown.c_str());
   }
   report.unchecked_count = outside + unread;
   if (outside != 0)
@@ -95,9 +97,8 @@ bool may_remove_every_line(const BuildRequest& request, const ProgramFile& list,
     return true;
   const int old_lines = old_line_count(list);
   if (request.confirm_removing_every_line(old_lines)) return true;
-  const std::string named = utf8_to_cp1252(list.name);
-  log_printf(sink, {LogKind::nothing_written, named},
-             "nothing written: the run would remove every line of %s (%d in all)", named.c_str(),
+  log_printf(sink, {LogKind::nothing_written, list.name},
+             "nothing written: the run would remove every line of %s (%d in all)", list.name.c_str(),
              old_lines);
   return false;
 }
@@ -123,10 +124,9 @@ bool may_remove_beside_unnamed(const BuildRequest& request, const ProgramFile& l
   if (!removes_beside_unnamed(request, report, unnamed_images) ||
       request.confirm_removing_beside_unnamed(report.removed_count, unnamed_images))
     return true;
-  const std::string named = utf8_to_cp1252(list.name);
   char reason[LOG_BUFFER_SIZE];
-  format_beside_unnamed(reason, named, report, unnamed_images);
-  log_printf(sink, {LogKind::nothing_written, named, reason}, "nothing written: %s", reason);
+  format_beside_unnamed(reason, list.name, report, unnamed_images);
+  log_printf(sink, {LogKind::nothing_written, list.name, reason}, "nothing written: %s", reason);
   return false;
 }
 
@@ -152,9 +152,7 @@ std::optional<NamesProblem> list_problem(const ProgramFile& list, RomTable& old_
 }
 
 void log_ignored_list(const NamesProblem& problem, const LogSink& sink) {
-  const std::string why = utf8_to_cp1252(problem.why);
-  const std::string named = utf8_to_cp1252(problem.file);
-  log_printf(sink, {LogKind::unreadable_list, named, why},
+  log_printf(sink, {LogKind::unreadable_list, problem.file, problem.why},
              "existing romList.lch ignored (unreadable)");
 }
 
@@ -183,11 +181,9 @@ std::optional<NamesProblem> backup_problem(std::string_view program_dir, const P
 bool may_lose_names(const BuildRequest& request, const NamesProblem& problem, const LogSink& sink) {
   const auto& confirm = request.confirm_losing_unreadable_names;
   if (!confirm || confirm(problem.file, problem.why)) return true;
-  const std::string named = utf8_to_cp1252(problem.file);
-  const std::string why = utf8_to_cp1252(problem.why);
-  log_printf(sink, {LogKind::nothing_written, named, why},
-             "nothing written: the names in this file cannot be read (%s): %s", why.c_str(),
-             named.c_str());
+  log_printf(sink, {LogKind::nothing_written, problem.file, problem.why},
+             "nothing written: the names in this file cannot be read (%s): %s", problem.why.c_str(),
+             problem.file.c_str());
   return false;
 }
 
@@ -216,16 +212,16 @@ bool read_old_entries(const BuildRequest& request, std::string_view program_dir,
 void say_where_a_real_run_stops(const BuildRequest& request, const ProgramFile& list,
                                 const RomTable& old_entries, const RomTable& table,
                                 const BuildReport& report, int unnamed_images, const LogSink& sink) {
-  const std::string named = utf8_to_cp1252(list.name);
   char reason[LOG_BUFFER_SIZE];
   if (removes_every_line(old_entries, table) && request.confirm_removing_every_line)
     format_bounded(reason, sizeof reason, "the run would remove every line of %s (%d in all)",
-                   named.c_str(), old_line_count(list));
+                   list.name.c_str(), old_line_count(list));
   else if (removes_beside_unnamed(request, report, unnamed_images))
-    format_beside_unnamed(reason, named, report, unnamed_images);
+    format_beside_unnamed(reason, list.name, report, unnamed_images);
   else
     return;
-  log_printf(sink, {LogKind::would_stop, named, reason}, "a real run would stop here: %s", reason);
+  log_printf(sink, {LogKind::would_stop, list.name, reason}, "a real run would stop here: %s",
+             reason);
 }
 
 }  // namespace
@@ -300,10 +296,8 @@ int publish_list(const BuildRequest& request, const LauncherFiles& files, const 
     return BUILD_WRITE_FAILED;
   report.list_written = 1;
   if (rebuild && cancel_check && cancel_check()) {
-    const std::string list = utf8_to_cp1252(files.list.name);
-    const std::string favourites = utf8_to_cp1252(files.favourites.name);
     log_printf(sink, {LogKind::cancelled}, "cancelled: %s written, %s left as it was",
-               list.c_str(), favourites.c_str());
+               files.list.name.c_str(), files.favourites.name.c_str());
     return BUILD_CANCELLED;
   }
 

@@ -21,7 +21,7 @@ int explain_missing_short_names(FileSystem& fs, std::u16string_view folder, std:
   const std::optional<FolderVolume> volume = fs.folder_volume(folder);
   // On FAT every entry has its 8.3 name: one without is the name's own fault.
   if (!volume || (volume->fat && volume->gives_short_names)) return 0;
-  const std::string file_system = utf8_to_cp1252(volume->file_system);
+  const std::string& file_system = volume->file_system;
 
   const char* what;
   const char* advice;

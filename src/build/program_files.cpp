@@ -84,10 +84,9 @@ void restore_one(std::string_view program_dir, ProgramFile& file, FileCheck whol
   fs.sync_folder(utf8_to_wide(program_dir));
   read_into(file, wide_target, fs);
   file.found = true;
-  const std::string named = utf8_to_cp1252(*target);
-  log_printf(sink, {LogKind::restored, named, "an earlier run was cut off"},
-             "restored from %s (an earlier run was cut off): %s",
-             utf8_to_cp1252(file.name + source).c_str(), named.c_str());
+  log_printf(sink, {LogKind::restored, *target, "an earlier run was cut off"},
+             "restored from %s%s (an earlier run was cut off): %s", file.name.c_str(), source,
+             target->c_str());
 }
 
 }  // namespace
@@ -111,9 +110,8 @@ bool lock_program_dir(std::string_view program_dir, const LogSink& sink, FileSys
   }
   std::string folder(program_dir);
   to_native_separators(folder);
-  const std::string named = utf8_to_cp1252(folder);
-  log_printf(sink, {LogKind::card_busy, named}, "another run is writing this card: %s",
-             named.c_str());
+  log_printf(sink, {LogKind::card_busy, folder}, "another run is writing this card: %s",
+             folder.c_str());
   return false;
 }
 
@@ -139,14 +137,12 @@ bool write_program_file(std::string_view program_dir, const std::string& name,
   // Too long for the buffer: shown as far as it fits.
   std::string shown = (std::string(program_dir) + "/" + name).substr(0, WRITE_PATH_BUFFER - 1);
   to_native_separators(shown);
-  const std::string reason =
-      path ? utf8_to_cp1252(os_error_text(written.os_error())) : std::string("path too long");
+  const std::string reason = path ? os_error_text(written.os_error()) : std::string("path too long");
   // The message names the file that failed: the ".bak", the ".tmp" or the target.
-  const std::string named = utf8_to_cp1252(path ? written.path() : shown);
+  const std::string& named = path ? written.path() : shown;
   if (written.detail() == BACKUP_NOT_MADE) {
-    const std::string target = utf8_to_cp1252(*path);
     log_printf(sink, {LogKind::cannot_write, named, reason},
-               "cannot write %s, so %s was not replaced", named.c_str(), target.c_str());
+               "cannot write %s, so %s was not replaced", named.c_str(), path->c_str());
   } else {
     log_printf(sink, {LogKind::cannot_write, named, reason}, "cannot write %s", named.c_str());
   }
@@ -170,11 +166,10 @@ int warn_at_launcher_short_names(std::string_view program_dir, const LauncherFil
       if (!entry.alternate_name.empty() && entry.alternate_name != file.short_name) {
         std::string shown;
         for (const char c : entry.alternate_name) shown += static_cast<unsigned char>(c) < 0x80 ? c : '?';
-        const std::string named = utf8_to_cp1252(file.name);
-        log_printf(sink, {LogKind::warning, named},
+        log_printf(sink, {LogKind::warning, file.name},
                    "WARNING: %s has the 8.3 name %s, not %.*s: the launcher cannot open it (write it "
                    "where the card is mounted as vfat, or on Windows)",
-                   named.c_str(), shown.c_str(), static_cast<int>(file.short_name.size()),
+                   file.name.c_str(), shown.c_str(), static_cast<int>(file.short_name.size()),
                    file.short_name.data());
         ++warnings;
       }

@@ -1,4 +1,4 @@
-// Text for the console: the core speaks Windows-1252, the console UTF-8.
+// Text for the console, in UTF-8: the launcher's files hold Windows-1252.
 #pragma once
 
 #include <cstdio>
@@ -9,8 +9,8 @@ namespace quorbel {
 
 inline constexpr char PROGRAM_NAME[] = "quorbel-cli";
 
-// Windows-1252 for a person at a terminal, every control shown as an escape
-// (visible_text); cp1252_to_utf8 (common) for a file or JSON.
+// Windows-1252 bytes in UTF-8 for a person at a terminal, every control shown
+// as an escape (visible_text).
 std::string cp1252_to_visible_utf8(std::string_view bytes);
 // A UTF-8 line of a log or a message that names a file, for a terminal
 // (visible_line).

@@ -7,7 +7,7 @@
 #include "cli/console_text.h"
 #include "cli/exit_codes.h"
 #include "cli/json_writer.h"
-#include "cli/logged_line.h"
+#include "cli/log_lines.h"
 #include "cli/run_command.h"
 #include "common/text_encoding.h"
 #include "build/program_files.h"
@@ -45,7 +45,7 @@ std::string closing_text(int result, int changed, const BuildReport& list, bool 
 
 // Why a names command that writes the list stopped, or nothing.
 std::string list_failure(int result, const std::string& problem,
-                         const std::vector<LoggedLine>& log) {
+                         const std::vector<LogLine>& log) {
   switch (result) {
     case BUILD_OK: return {};
     case NAMES_NO_LIST: return problem;
@@ -58,7 +58,7 @@ std::string list_failure(int result, const std::string& problem,
 
 // Why the import stopped, or nothing.
 std::string failure_of(int result, const NamesImportReport& report, const std::string& file,
-                       const std::vector<LoggedLine>& log) {
+                       const std::vector<LogLine>& log) {
   if (result == NAMES_BAD_INPUT)
     return file + ": " + counted(static_cast<int>(report.errors.size()), "row", "rows") +
            " in error - nothing written";
@@ -91,7 +91,7 @@ void write_changes(JsonWriter& json, const std::vector<NameChange>& changes) {
 
 // The figures of the list laid out again, then the log; closes the object.
 void write_list_and_log(JsonWriter& json, const BuildReport& list,
-                        const std::vector<LoggedLine>& log) {
+                        const std::vector<LogLine>& log) {
   json.field("list_entries", list.list_entries)
       .field("warning_count", list.warning_count)
       .field("list_written", list.list_written)
@@ -99,7 +99,7 @@ void write_list_and_log(JsonWriter& json, const BuildReport& list,
       .field("fav_kept", list.fav_kept)
       .field("fav_removed", list.fav_removed)
       .key("log");
-  write_logged_lines(json, log);
+  write_log_lines(json, log);
   json.end_object();
 }
 
@@ -113,7 +113,7 @@ void begin_names_json(JsonWriter& json, int exit_code, const std::string& failur
 }
 
 void write_import_text(std::FILE* out, std::FILE* err, int result, const NamesImportReport& report,
-                       const std::string& file, const std::vector<LoggedLine>& log, bool preview) {
+                       const std::string& file, const std::vector<LogLine>& log, bool preview) {
   if (result == NAMES_BAD_INPUT) {
     for (const CsvRowNote& e : report.errors)
       write_error(err, file + ", line " + std::to_string(e.line) + ": " + e.text);
@@ -138,7 +138,7 @@ void write_import_text(std::FILE* out, std::FILE* err, int result, const NamesIm
                         "laid out ") +
             (report.short_initial ? "with" : "without") +
             " those lines, as a run does (--short-initial or --no-short-initial to choose).\n";
-  for (const LoggedLine& line : log) text += visible_utf8(line.text) + "\n";
+  for (const LogLine& line : log) text += visible_utf8(line.text) + "\n";
   text += counted(report.changed, "name", "names") + " changed, " +
           std::to_string(report.unchanged) + " unchanged, " +
           counted(static_cast<int>(report.unknown.size()), "row", "rows") + " not in the list, " +
@@ -158,7 +158,7 @@ const char* layout_source_name(LayoutSource source) {
 }
 
 void write_import_json(std::FILE* out, int exit_code, const std::string& failure,
-                       const NamesImportReport& report, const std::vector<LoggedLine>& log,
+                       const NamesImportReport& report, const std::vector<LogLine>& log,
                        bool preview) {
   JsonWriter json;
   begin_names_json(json, exit_code, failure, preview);
@@ -245,12 +245,12 @@ int import_names_command(const CliOptions& options, std::FILE* out, std::FILE* e
   import.preview = options.preview;
   import.accept_spreadsheet_changes = options.accept_spreadsheet_changes;
   // The lines that the list's layout logs (warnings, write failures), in UTF-8.
-  std::vector<LoggedLine> log;
+  std::vector<LogLine> log;
   NamesImportReport report;
   const int result = import_names(
       wide_to_utf8(program_dir_of(options)),
       std::string_view(reinterpret_cast<const char*>(csv.data()), csv.size()), import,
-      [&log](const LogLine& line) { log.push_back(logged_line(line)); }, report, fs);
+      [&log](const LogLine& line) { log.push_back(line); }, report, fs);
 
   const int exit_code = exit_code_of_import(result);
   if (options.json) {
@@ -282,11 +282,11 @@ int tidy_names_command(const CliOptions& options, std::FILE* out, std::FILE* err
     return EXIT_BAD_DAT;
   }
   tidy.dat_names = &dat_names;
-  std::vector<LoggedLine> log;
+  std::vector<LogLine> log;
   NamesTidyReport report;
   const int result = tidy_list_names(
       wide_to_utf8(program_dir_of(options)), tidy,
-      [&log](const LogLine& line) { log.push_back(logged_line(line)); }, report, fs);
+      [&log](const LogLine& line) { log.push_back(line); }, report, fs);
   const int exit_code = result == NAMES_NO_LIST ? EXIT_LIST_NOT_FOUND : exit_code_for(result);
   const std::string failure = list_failure(result, report.problem, log);
   if (options.json) {
@@ -301,7 +301,7 @@ int tidy_names_command(const CliOptions& options, std::FILE* out, std::FILE* err
     write_text(out, json.text() + "\n");
   } else if (result != NAMES_NO_LIST) {
     std::string text = changes_text(report.changes);
-    for (const LoggedLine& line : log) text += line.text + "\n";
+    for (const LogLine& line : log) text += line.text + "\n";
     text += counted(report.changed, "name", "names") + " changed, " +
             std::to_string(report.unchanged) + " unchanged, " +
             counted(report.typed, "typed name", "typed names") + " kept, " +

@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <memory>
+#include "support/captured_stream.h"
 
 namespace quorbel {
 namespace {
@@ -11,21 +10,7 @@ namespace {
 using std::chrono::milliseconds;
 
 // What the line wrote to a terminal stand-in.
-class Capture {
- public:
-  Capture() : file_(std::tmpfile(), &std::fclose) {}
-  std::FILE* file() { return file_.get(); }
-  std::string text() {
-    std::fflush(file_.get());
-    std::rewind(file_.get());
-    std::string bytes;
-    for (int c; (c = std::fgetc(file_.get())) != EOF;) bytes += static_cast<char>(c);
-    return bytes;
-  }
-
- private:
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file_;
-};
+using Capture = testing::CapturedStream;
 
 const ProgressLine::Clock::time_point START{};
 

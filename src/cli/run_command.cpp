@@ -160,8 +160,7 @@ class RunSession {
                                                                               : nullptr,
                   console.err_columns) {}
 
-  void log_line(const LogLine& logged) {
-    const LoggedLine line = logged_line(logged);
+  void log_line(const LogLine& line) {
     // A failed write ends the run or closes it: finish says it, once.
     if (line.kind != LogKind::cannot_write)
       if (const std::string failure = failure_message(line); !failure.empty())
@@ -176,7 +175,7 @@ class RunSession {
     // What the real run's guard would say.
     if (line.kind == LogKind::would_stop)
       real_run_stop_ = "nothing written: " + line.reason + GUARD_ADVICE;
-    if (options_.json) log_.push_back(std::move(line));
+    if (options_.json) log_.push_back(line);
   }
 
   bool cancel_check() {
@@ -262,8 +261,8 @@ class RunSession {
   Language language_;
   const RunConsole& console_;
   ProgressLine progress_;
-  std::vector<LoggedLine> log_;  // kept for JSON only
-  LoggedLine ending_line_;
+  std::vector<LogLine> log_;  // kept for JSON only
+  LogLine ending_line_;
   std::string real_run_stop_;  // a preview's: the error of the same run for real
 };
 

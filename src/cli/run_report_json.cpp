@@ -5,7 +5,7 @@
 namespace quorbel {
 
 std::string run_report_json(int exit_code, const std::string& error, std::optional<int> result,
-                            const BuildReport& report, std::span<const LoggedLine> log,
+                            const BuildReport& report, std::span<const LogLine> log,
                             const std::optional<RealRunStop>& real_run) {
   JsonWriter json;
   json.begin_object().field("exit_code", exit_code).key("error");
@@ -39,7 +39,7 @@ std::string run_report_json(int exit_code, const std::string& error, std::option
       .field("warning_count", report.warning_count)
       .field("unchecked_count", report.unchecked_count)
       .key("log");
-  write_logged_lines(json, log);
+  write_log_lines(json, log);
   json.end_object();
   return json.text() + "\n";
 }

@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "cli/logged_line.h"
+#include "cli/log_lines.h"
 #include "build/build_request.h"
 
 namespace quorbel {
@@ -21,7 +21,7 @@ struct RealRunStop {
 // would end in failure, {"exit_code", "error"} as that run would give them),
 // the eleven report fields, "log": [{kind, path, reason, text}]} and a newline.
 std::string run_report_json(int exit_code, const std::string& error, std::optional<int> result,
-                            const BuildReport& report, std::span<const LoggedLine> log,
+                            const BuildReport& report, std::span<const LogLine> log,
                             const std::optional<RealRunStop>& real_run = std::nullopt);
 
 }  // namespace quorbel

@@ -11,7 +11,7 @@ TEST(RunReportJson, AFailedRunWithItsLog) {
   report.list_entries = 4;
   report.new_count = 3;
   report.rejected_count = 1;
-  const LoggedLine log[] = {
+  const LogLine log[] = {
       {LogKind::rejected, "rejected (no AB signature): ROMS\\NOSIG.ROM", "ROMS\\NOSIG.ROM",
        "no AB signature"},
       {LogKind::warning, "WARNING: section A has 256 ROMs (VRAX limit 255)", "", ""},

@@ -1,5 +1,6 @@
 #include "common/log.h"
 
+#include <algorithm>
 #include <cstdarg>
 
 namespace quorbel {
@@ -29,13 +30,32 @@ std::string_view log_kind_name(LogKind kind) {
   return "unknown";
 }
 
+namespace {
+
+bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// Where a line of that length is cut to the buffer: at 1399 bytes, or before
+// the character that the cut would split.
+std::size_t cut_length(const char* line, std::size_t length) {
+  constexpr std::size_t cut = LOG_BUFFER_SIZE - 1;
+  if (length <= cut || !is_continuation_byte(line[cut])) return std::min(length, cut);
+  std::size_t start = cut;
+  while (start > 0 && cut - start < 3 && is_continuation_byte(line[start])) --start;
+  return static_cast<unsigned char>(line[start]) >= 0xC0 ? start : cut;
+}
+
+}  // namespace
+
 void log_printf(const LogSink& sink, const LogSubject& subject, const char* format, ...) {
-  char line[LOG_BUFFER_SIZE];
+  if (!sink) return;
+  // A few bytes beyond the cut show whether it would split a character.
+  char line[LOG_BUFFER_SIZE + 4];
   va_list args;
   va_start(args, format);
-  vformat_bounded(line, sizeof line, format, args);
+  const std::size_t length = vformat_bounded(line, sizeof line, format, args);
   va_end(args);
-  if (sink) sink(LogLine{subject.kind, line, subject.path, subject.reason});
+  sink(LogLine{subject.kind, std::string(line, cut_length(line, length)), std::string(subject.path),
+               std::string(subject.reason)});
 }
 
 }  // namespace quorbel

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "common/bounded_format.h"
@@ -37,12 +38,14 @@ enum class LogKind {
 // The name of a kind in machine-readable output ("cannot_write").
 std::string_view log_kind_name(LogKind kind);
 
-// One log line. Every text is Windows-1252 and lives only for the call.
+// One log line, in UTF-8. A file or folder is named as the file system gives
+// it, so a name outside Windows-1252 still tells which file it is; a byte of
+// a POSIX name that is no UTF-8 stays as it is, for the front end to show.
 struct LogLine {
   LogKind kind = LogKind::warning;
-  const char* text = "";      // the line as the log shows it, NUL-terminated
-  std::string_view path;      // the file or folder the line names; empty when none
-  std::string_view reason;    // why, where the line gives or knows one; else empty
+  std::string text;    // the line as the log shows it
+  std::string path;    // the file or folder the line names; empty when none
+  std::string reason;  // why, where the line gives or knows one; else empty
 };
 
 // Where the lines of a run go; a caller's lambda carries whatever it needs.
@@ -61,8 +64,9 @@ struct LogSubject {
   std::string_view reason = {};
 };
 
-// Formats like snprintf into a 1400-byte buffer (a longer line is cut to 1399
-// bytes) and hands it to the sink with its subject.
+// Formats like snprintf into a 1400-byte buffer (a longer line is cut to at
+// most 1399 bytes, never inside a character) and hands it to the sink with
+// its subject.
 void log_printf(const LogSink& sink, const LogSubject& subject, const char* format, ...)
     QUORBEL_PRINTF(3, 4);
 

@@ -48,6 +48,29 @@ TEST(LogPrintf, LongLinesReachTheSinkCutTo1399Bytes) {
   }
 }
 
+// A cut that would split a character of a UTF-8 name ends before it.
+TEST(LogPrintf, ACutNeverSplitsACharacter) {
+  struct Case {
+    std::size_t ascii_before;  // bytes before the character
+    std::string character;
+    std::size_t delivered;
+  };
+  const std::string e_acute = "\xC3\xA9";
+  const std::string hiragana = "\xE3\x81\xBC";
+  const std::string emoji = "\xF0\x9F\x8E\xAE";
+  for (const Case& c : {Case{1397, e_acute, 1399}, Case{1398, e_acute, 1398},
+                        Case{1396, hiragana, 1399}, Case{1397, hiragana, 1397},
+                        Case{1398, hiragana, 1398}, Case{1396, emoji, 1396},
+                        Case{1395, emoji, 1399}}) {
+    SCOPED_TRACE(c.ascii_before);
+    CollectedLog log;
+    const std::string text = std::string(c.ascii_before, 'x') + c.character + "tail";
+    log_printf(log.sink(), {LogKind::rejected}, "%s", text.c_str());
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0], text.substr(0, c.delivered));
+  }
+}
+
 TEST(LogPrintf, NullCallbackDropsTheLine) {
   CollectedLog log;
   log_printf(LogSink{}, {LogKind::cannot_write}, "cannot write %s", std::string(3000, 'p').c_str());

@@ -43,8 +43,9 @@ void wide_to_utf8(std::u16string_view text, std::string& out);
 // text when all of it is).
 std::size_t valid_utf8_length(std::string_view text);
 
-// What a log line carries of a UTF-8 text: its Windows-1252 form, "?" for
-// every character that Windows-1252 lacks and for every byte that is no UTF-8.
+// The Windows-1252 form of a UTF-8 text (a display name from a DAT's title):
+// "?" for every character that Windows-1252 lacks and for every byte that is
+// no UTF-8.
 std::string utf8_to_cp1252(std::string_view text);
 
 // An 8.3 name or path in capitals, as FAT keeps it: a to z raised, except a

@@ -72,12 +72,16 @@ void reject_unreadable(Walk& walk, const LogSink& log, const char* long_path,
 // signature test.
 constexpr std::size_t WHOLE_READ_CHUNK = SIGNATURE_SEARCH_BYTES;
 
+// The long name as the file system gave it, in UTF-8: how messages name the
+// entry, whatever Windows-1252 can hold of it.
+std::string long_name_of(const DirEntry& entry) { return wide_to_utf8(entry.wide_name()); }
+
 // The long path names the record in messages only, so it is formed only for them.
 void scan_file(Walk& walk, const LogSink& log, FolderHandle& folder, const DirEntry& entry,
                const char* short_prefix, const char* long_prefix) {
   if (!has_rom_extension(entry.long_name)) return;
   char long_path[SCAN_PATH_BUFFER];
-  auto named = [&] { return join_relative(long_path, long_prefix, entry.long_name); };
+  auto named = [&] { return join_relative(long_path, long_prefix, long_name_of(entry).c_str()); };
   if (entry.short_name_inexact) {
     ++walk.out.rejected_files;
     log_printf(log, {LogKind::rejected, named(), "8.3 name cannot be read exactly"},
@@ -168,7 +172,7 @@ void scan_subfolder(Walk& walk, const LogSink& log, FolderHandle& parent, const 
     return;
   }
   char long_path[SCAN_PATH_BUFFER];
-  join_relative(long_path, long_prefix, entry.long_name);
+  join_relative(long_path, long_prefix, long_name_of(entry).c_str());
   if (depth >= MAX_SCAN_DEPTH) {
     left_out();
     ++walk.out.skipped_folders;

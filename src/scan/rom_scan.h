@@ -90,7 +90,7 @@ struct ScanContext {
 };
 
 // Scans folder (wide full path) whose relative paths from the program folder
-// are short_prefix (8.3) and long_prefix (Windows-1252); depth 0 for the folder
+// are short_prefix (8.3) and long_prefix (UTF-8); depth 0 for the folder
 // that the run scans.
 void scan_folder(ScanContext& context, std::u16string_view folder, const char* short_prefix,
                  const char* long_prefix, int depth);

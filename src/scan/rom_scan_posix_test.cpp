@@ -89,8 +89,9 @@ TEST(RomScanPosix, NamesThatAreNotUtf8StayReachable) {
 
   const SignedScan scan(dir);
   EXPECT_TRUE(scan.short_paths().empty());
-  EXPECT_EQ(scan.lines(), (std::multiset<std::string>{"rejected (no 8.3 name): gam?.rom",
-                                                          "skipped folder without 8.3 name: d?"}));
+  // The log keeps the bytes of the names, for the front end to show.
+  EXPECT_EQ(scan.lines(), (std::multiset<std::string>{"rejected (no 8.3 name): gam\xFF.rom",
+                                                          "skipped folder without 8.3 name: d\xFE"}));
   EXPECT_EQ(scan.context.outcome.rejected_count(), 2);
 
   DirListing listing;

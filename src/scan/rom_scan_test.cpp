@@ -231,13 +231,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SignatureCase>& info) { return info.param.label; });
 
 // An 8.3 name whose stored bytes cannot be told is never guessed at: the
-// image is refused, the folder left out, each with a line of its own, and
-// nothing of either is read. The card's own bytes are taken as they are.
+// image is refused, the folder left out, each with a line of its own that
+// names it as the file system does, and nothing of either is read. The
+// card's own bytes are taken as they are.
 TEST(RomScan, AShortNameThatCannotBeReadExactlyIsRefused) {
   MemoryFileSystem fs;
   fs.add_file(u"/card/Caf\u00e9.rom", "AB", "CAF\x90.ROM");
   fs.add_file(u"/card/Cr\u00eape.rom", "AB");
   fs.make_short_name_inexact(u"/card/Cr\u00eape.rom");
+  fs.add_file(u"/card/\u0411\u043e\u0439.rom", "AB");
+  fs.make_short_name_inexact(u"/card/\u0411\u043e\u0439.rom");
   fs.add_file(u"/card/Ol\u00e9/In.rom", "AB");
   fs.make_short_name_inexact(u"/card/Ol\u00e9");
   // Longer than any 8.3 name: cut, it would name another file.
@@ -248,11 +251,12 @@ TEST(RomScan, AShortNameThatCannotBeReadExactlyIsRefused) {
   scan.run(u"/card");
   EXPECT_EQ(scan.short_paths(), std::multiset<std::string>{"CAF\x90.ROM"});
   EXPECT_EQ(scan.lines(), (std::multiset<std::string>{
-                                  "rejected (8.3 name cannot be read exactly): Cr\xEApe.rom",
+                                  "rejected (8.3 name cannot be read exactly): Cr\u00eape.rom",
+                                  "rejected (8.3 name cannot be read exactly): \u0411\u043e\u0439.rom",
                                   "rejected (8.3 name cannot be read exactly): Long.rom",
-                                  "skipped folder whose 8.3 name cannot be read exactly: Ol\xE9"}));
-  EXPECT_EQ(scan.context.outcome.rejected_count(), 3);
-  EXPECT_EQ(scan.context.outcome.rejected_files, 2);
+                                  "skipped folder whose 8.3 name cannot be read exactly: Ol\u00e9"}));
+  EXPECT_EQ(scan.context.outcome.rejected_count(), 4);
+  EXPECT_EQ(scan.context.outcome.rejected_files, 3);
   EXPECT_EQ(scan.context.outcome.skipped_folders, 1);
   EXPECT_EQ(fs.calls(MemoryFileSystem::Op::open_read), 1);
 }
@@ -269,13 +273,14 @@ TEST(RomScan, AlternateNamesMakeTheShortPath) {
   scan.context.input.options.check_signature = true;
   scan.run(u"/card/ROMS", "ROMS", "Roms");
   EXPECT_EQ(scan.short_paths(), std::multiset<std::string>{"ROMS\\LONGFO~1\\GAME~1.ROM"});
-  // Names outside Windows-1252 show as the listing converted them.
+  // Names outside Windows-1252: the display name as the listing converted
+  // them, the log as the file system gives them.
   EXPECT_EQ(display_name_of(*scan.find("ROMS\\LONGFO~1\\GAME~1.ROM")), "???.rom");
   EXPECT_EQ(scan.lines(),
             (std::multiset<std::string>{
                 "rejected (no AB signature): Roms\\Long Folder\\My Game.rom",
                 "rejected (no AB signature): Roms\\Long Folder\\other game.rom",
-                "skipped folder without 8.3 name: Roms\\???"}));
+                "skipped folder without 8.3 name: Roms\\\u30B2\u30FC\u30E0"}));
 
   // A name the file system gives is its stored bytes: nothing is raised.
   ScanRun unsigned_scan(fs);

@@ -113,7 +113,7 @@ void on_generate(WindowState& state, HWND owner) {
     // The window says in its own language that it kept the old list.
     if (line.kind == LogKind::nothing_written) return;
     if (line.kind == LogKind::cannot_write)
-      favourites_failure = cp1252_to_wide(line.text) + u": " + cp1252_to_wide(line.reason);
+      favourites_failure = utf8_to_wide(line.text + ": " + line.reason);
     on_log_line(state, line);
   };
   const int result =
@@ -163,9 +163,9 @@ int CALLBACK browse_dialog_callback(HWND dialog, UINT message, LPARAM, LPARAM da
   return 0;
 }
 
-void on_log_line(WindowState& state, const LogLine& logged) {
+void on_log_line(WindowState& state, const LogLine& line) {
   // A name's control characters would break the line or forge another.
-  append_log_line(state, wide(visible_line(cp1252_to_wide(logged.text)).c_str()));
+  append_log_line(state, wide(visible_line(utf8_to_wide(line.text)).c_str()));
 }
 
 void append_log_line(WindowState& state, const wchar_t* text) { state.log.append(utf16(text)); }

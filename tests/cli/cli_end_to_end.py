@@ -323,7 +323,7 @@ class JsonOutput(CliTestCase):
 
 class FolderNamesOutsideAscii(CliTestCase):
     # Both Cyrillic names, and both Chinese ones, are "????" and "??" in
-    # Windows-1252.
+    # Windows-1252; the log names each as it is.
     FOLDERS = [("\u0414\u0435\u043c\u043e", "demo.rom"), ("\u0418\u0433\u0440\u044b", "igra.rom"),
                ("\u4e2d\u56fd", "china.rom"), ("\u65e5\u672c", "japan.rom")]
 
@@ -342,7 +342,7 @@ class FolderNamesOutsideAscii(CliTestCase):
                     self.assertEqual([l["name"] for l in self.card.list_lines()], [rom])
                 else:
                     self.assertEqual((report["exit"], log_texts(report)),
-                                     (1, ["folder has no 8.3 name: " + "?" * len(folder)]))
+                                     (1, ["folder has no 8.3 name: " + folder]))
 
     def test_log_lines_spell_the_folder_as_typed(self):
         if WINE:
@@ -358,8 +358,8 @@ class FolderNamesOutsideAscii(CliTestCase):
         self.assertFalse(self.card.exists("romList.lch"))
 
     def test_cannot_write_names_the_list_as_typed(self):
-        # What Windows-1252 lacks is "?", as in every log line.
-        for folder, shown in [("\u00c9t\u00e9", "\u00c9t\u00e9"), ("\u65e5\u672c", "??")]:
+        # Also what Windows-1252 lacks, as in every log line.
+        for folder in ["\u00c9t\u00e9", "\u65e5\u672c"]:
             with self.subTest(folder=folder):
                 card = Card(os.path.join(self._tmp.name, folder)).standard()
                 os.makedirs(card.path("romList.lch.tmp"))
@@ -367,7 +367,7 @@ class FolderNamesOutsideAscii(CliTestCase):
                 self.assertEqual(result.returncode, 5, result.out + result.err)
                 self.assertEqual(result.out.splitlines()[-1].encode(),
                                  ("cannot write " + host_path(os.path.join(
-                                     self._tmp.name, shown, "romList.lch.tmp"))).encode())
+                                     self._tmp.name, folder, "romList.lch.tmp"))).encode())
 
 
 class ExitCodes(CliTestCase):

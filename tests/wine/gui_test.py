@@ -688,11 +688,15 @@ def scenario_go_writes_without_asking(harness):
 
 def scenario_go_control_bytes(harness):
     # A path's control bytes reach the log as escapes, not as line breaks or
-    # a terminal's commands; the line outside the folder scanned stays.
+    # a terminal's commands; the line outside the folder scanned stays. A
+    # name that Windows-1252 lacks reaches it as it is, not as "?".
     folder = harness.program_dir("go-controls")
     (folder / "romList.lch").write_bytes(
         old_list_bytes(["ROMS\\\x1b[2J\r\nWRITTEN.\n.ROM", "GONE\\A.ROM"]))
+    (folder / "ROMS" / "\u0411\u043e\u0439 \u30b2\u30fc\u30e0.rom").write_bytes(b"no signature")
     lines = go_run(harness, folder)
+    named = "rejected (no AB signature): ROMS\\\u0411\u043e\u0439 \u30b2\u30fc\u30e0.rom"
+    check(named in lines, f"no line {named!r} in {lines}")
     shown = r"removed from list: ROMS\\\x1b[2J\r\nWRITTEN.\n.ROM"
     check(shown in lines, f"no escaped line {shown!r} in {lines}")
     check(not any("\x1b" in line for line in lines), f"a control character in the log: {lines}")
