@@ -26,7 +26,8 @@ class ConsoleSession {
   ConsoleSession& operator=(const ConsoleSession&) = delete;
 
  private:
-  unsigned previous_code_page_ = 0;  // Windows: the console's, 0 without one
+  // Windows: the console's, 0 without one; unused elsewhere.
+  [[maybe_unused]] unsigned previous_code_page_ = 0;
 };
 
 // Exit code of a process ended by Ctrl-C.
