@@ -134,11 +134,10 @@ int main(int argc, char** argv) {
   make_tree(root);
   const OldFiles old_files = make_old_files();
 
-  BuildRequest request = default_build_request();
-  const std::string program_dir = root.string();
-  program_dir.copy(request.program_dir, sizeof request.program_dir - 1);
+  BuildRequest request;
+  request.program_dir = root.string();
   BuildRequest no_signature = request;
-  no_signature.opt_check_signature = 0;
+  no_signature.opt_check_signature = false;
   const std::u16string roms = utf8_to_wide((root / "ROMS").string());
 
   const RomTable scanned = scan_tree(request, roms);
@@ -155,16 +154,16 @@ int main(int argc, char** argv) {
       report = BuildReport{};
     };
   };
-  const auto merge = [&] { return merge_and_write(request, table, silent, report, os_file_system()); };
+  const auto merge = [&] { return merge_and_write(request, table, silent, report, os_file_system()).fault(); };
 
   rounds::Measure measures[] = {
       {"scan with signature test", [&] { return static_cast<long>(scan_tree(request, roms).count()); }},
       {"scan without signature test",
        [&] { return static_cast<long>(scan_tree(no_signature, roms).count()); }},
-      {"merge and write, 65,535 lines", [&] { return merge() == BUILD_OK ? report.list_entries : -1L; },
+      {"merge and write, 65,535 lines", [&] { return merge() == Fault::none ? report.list_entries : -1L; },
        prepare(scanned)},
       {"merge up to the refusal, 65,536 lines",
-       [&] { return merge() == BUILD_TOO_MANY_ENTRIES ? report.list_entries : -1L; },
+       [&] { return merge() == Fault::too_many ? report.list_entries : -1L; },
        prepare(all_second_lines)},
   };
   rounds::run(measures, round_count);

@@ -58,11 +58,11 @@ std::string check_merge_and_write(std::span<const std::uint8_t> data) {
   if (has_favourites) fs.add_file(fav_path, as_text(input.favourites));
 
   BuildRequest request;
-  std::string("/card").copy(request.program_dir, sizeof request.program_dir - 1);
-  request.opt_short_initial = (input.flags & MERGE_SHORT_INITIAL) ? 1 : 0;
-  request.opt_update_list = (input.flags & MERGE_IGNORE_LIST) ? 0 : 1;
-  request.opt_update_favourites = (input.flags & MERGE_IGNORE_FAVOURITES) ? 0 : 1;
-  request.opt_preview = (input.flags & MERGE_PREVIEW) ? 1 : 0;
+  request.program_dir = "/card";
+  request.opt_short_initial = (input.flags & MERGE_SHORT_INITIAL) != 0;
+  request.opt_update_list = (input.flags & MERGE_IGNORE_LIST) == 0;
+  request.opt_update_favourites = (input.flags & MERGE_IGNORE_FAVOURITES) == 0;
+  request.opt_preview = (input.flags & MERGE_PREVIEW) != 0;
 
   // A short section A: every merge sorts the table, and fuzzing wants speed.
   static const RomTable scanned_table = sample_table(20);
@@ -70,9 +70,9 @@ std::string check_merge_and_write(std::span<const std::uint8_t> data) {
   std::size_t scanned = table.count();
   testing::CollectedLog log;
   BuildReport report;
-  int result = merge_and_write(request, table, log.sink(), report, fs);
+  const Status result = merge_and_write(request, table, log.sink(), report, fs);
   const std::vector<std::string> lines = std::move(log.lines);
-  if (result != BUILD_OK) return "merge_and_write gave " + std::to_string(result);
+  if (!result) return "merge_and_write gave " + std::to_string(static_cast<int>(result.fault()));
 
   bool list_read = has_list && request.opt_update_list;
   std::optional<std::map<std::string, std::string>> names;

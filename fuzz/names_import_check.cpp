@@ -73,7 +73,7 @@ std::string check_names_import(std::span<const std::uint8_t> data) {
   options.preview = (flags & 4) != 0;
   options.accept_spreadsheet_changes = (flags & 16) != 0;
   NamesImportReport report;
-  const int result = import_names("/card", csv, options, LogSink{}, report, fs);
+  const Fault result = import_names("/card", csv, options, LogSink{}, report, fs).fault();
 
   // The names that the rows give, found without the card.
   RomTable expected;
@@ -84,12 +84,12 @@ std::string check_names_import(std::span<const std::uint8_t> data) {
       pure.spreadsheet_changes.size() != report.spreadsheet_changes.size())
     return "the import and the rows disagree";
 
-  const bool writes = result == BUILD_OK && report.errors.empty() && report.changed > 0 && !options.preview;
-  if (result != BUILD_OK && result != NAMES_BAD_INPUT && result != NAMES_SPREADSHEET_CHANGES)
-    return "import_names gave " + std::to_string(result);
-  if ((result == NAMES_BAD_INPUT) != !report.errors.empty()) return "errors without a refusal, or the other way";
+  const bool writes = result == Fault::none && report.errors.empty() && report.changed > 0 && !options.preview;
+  if (result != Fault::none && result != Fault::bad_input && result != Fault::refused)
+    return "import_names gave " + std::to_string(static_cast<int>(result));
+  if ((result == Fault::bad_input) != !report.errors.empty()) return "errors without a refusal, or the other way";
   if (report.errors.empty() &&
-      (result == NAMES_SPREADSHEET_CHANGES) != (!report.spreadsheet_changes.empty() && !options.accept_spreadsheet_changes))
+      (result == Fault::refused) != (!report.spreadsheet_changes.empty() && !options.accept_spreadsheet_changes))
     return "spreadsheet changes without a refusal, or the other way";
   // The list is laid out as it was unless asked otherwise.
   if (writes && !options.short_initial && report.short_initial != (list_short_initial == 1) &&

@@ -1,30 +1,41 @@
 // The options of one run and the figures it reports.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <string>
-#include <string_view>
+
+#include "common/status.h"
 
 namespace quorbel {
 
 class DatNames;
 
-struct BuildRequest {
-  char program_dir[1024] = {};  // UTF-8; the launcher's folder, no trailing separator
-  char scan_subpath[512] = {};  // UTF-8, relative to program_dir; "\" or "/" between parts
-  // In the order of the window's check boxes; non-zero means set.
-  int opt_subfolders = 0;
-  int opt_check_signature = 0;
-  int opt_short_initial = 0;
-  int opt_update_list = 0;
-  int opt_update_favourites = 0;
-  int opt_preview = 0;
+// The longest paths a request takes, in UTF-8 bytes: a front end refuses a
+// longer one (cut, it would name another folder).
+inline constexpr std::size_t MAX_PROGRAM_DIR_BYTES = 1023;
+inline constexpr std::size_t MAX_SCAN_SUBPATH_BYTES = 511;
+
+// What a run does, as the window's boxes say it; the defaults are the
+// window's: every one of its six boxes set but Preview, names not tidied.
+struct BuildOptions {
+  // In the order of the window's check boxes.
+  bool opt_subfolders = true;
+  bool opt_check_signature = true;
+  bool opt_short_initial = true;
+  bool opt_update_list = true;
+  bool opt_update_favourites = true;
+  bool opt_preview = false;
   // Beyond the window's six boxes: new images (not kept from the old list)
   // get their tidy name, keeping the tag classes of tidy_keep_tags (KEEP_*).
-  int opt_tidy_names = 0;
+  bool opt_tidy_names = false;
   unsigned tidy_keep_tags = 0;
+};
+
+// The options, the two paths and the questions of one run.
+struct BuildRequest : BuildOptions {
+  std::string program_dir;   // UTF-8; the launcher's folder, no trailing separator
+  std::string scan_subpath;  // UTF-8, relative to program_dir; "\" or "/" between parts
   // Asked after the merge and before anything is written, when the run would
   // remove every line of an old list that has at least one (the names typed
   // into it would be lost): the number of those lines in, true to go on. When
@@ -47,17 +58,6 @@ struct BuildRequest {
   const DatNames* dat_names = nullptr;
 };
 
-// The window's defaults: every option set but Preview; no paths yet.
-inline BuildRequest default_build_request() {
-  BuildRequest request;
-  request.opt_subfolders = 1;
-  request.opt_check_signature = 1;
-  request.opt_short_initial = 1;
-  request.opt_update_list = 1;
-  request.opt_update_favourites = 1;
-  return request;
-}
-
 struct BuildReport {
   int roms_found = 0;
   int list_entries = 0;
@@ -73,22 +73,12 @@ struct BuildReport {
   // Lines of the old list kept as they were, their images not looked at:
   // outside the folder scanned, or there but not readable.
   int unchecked_count = 0;
+  // Why the favourites were not written when the list was (the run itself
+  // is done); ok otherwise.
+  Status favourites_status;
+  // A preview's: the refusal that would end the same run for real, where a
+  // question would be asked; ok otherwise.
+  Status real_run_stop;
 };
-
-// A text field of the request up to its NUL, or the whole field when the
-// caller left it unterminated.
-template <std::size_t N>
-std::string_view request_text(const char (&field)[N]) {
-  return {field, static_cast<std::size_t>(std::find(field, field + N, '\0') - field)};
-}
-
-// Results of build_rom_list.
-inline constexpr int BUILD_OK = 0;
-inline constexpr int BUILD_FOLDER_NOT_FOUND = -1;
-inline constexpr int BUILD_CANCELLED = -2;
-inline constexpr int BUILD_TOO_MANY_ENTRIES = -3;
-inline constexpr int BUILD_WRITE_FAILED = -4;
-inline constexpr int BUILD_OLD_LIST_KEPT = -5;  // a confirm_* question was answered no
-inline constexpr int BUILD_CARD_BUSY = -6;      // another run held the card for the whole wait
 
 }  // namespace quorbel

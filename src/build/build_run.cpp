@@ -1,5 +1,6 @@
 #include "build/build_run.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "common/text_encoding.h"
 #include "dat/dat_image_namer.h"
 #include "formats/romlist_format.h"
+#include "build/build_failure.h"
 #include "build/merge_and_write.h"
 #include "build/missing_short_names.h"
 #include "build/program_files.h"
@@ -19,7 +21,6 @@ namespace quorbel {
 
 namespace {
 
-constexpr std::size_t SUBPATH_COPY_SIZE = 512;
 constexpr std::size_t PREFIX_SIZE = 1100;
 constexpr char SEPARATORS[] = "\\/";
 
@@ -32,14 +33,14 @@ struct ScanFolder {
   char long_prefix[PREFIX_SIZE] = {};
 };
 
-// The next component of the text at cursor, cut out in place as strtok does
-// with "\/" (empty components skipped); null when none is left.
-char* next_component(char*& cursor) {
-  cursor += std::strspn(cursor, SEPARATORS);
-  if (*cursor == '\0') return nullptr;
-  char* component = cursor;
-  cursor += std::strcspn(cursor, SEPARATORS);
-  if (*cursor != '\0') *cursor++ = '\0';
+// The next component of the text, taken off its front as strtok does with
+// "\/" (empty components skipped); empty when none is left.
+std::string_view next_component(std::string_view& rest) {
+  const std::size_t start = std::min(rest.find_first_not_of(SEPARATORS), rest.size());
+  rest.remove_prefix(start);
+  const std::size_t end = std::min(rest.find_first_of(SEPARATORS), rest.size());
+  const std::string_view component = rest.substr(0, end);
+  rest.remove_prefix(end);
   return component;
 }
 
@@ -50,33 +51,30 @@ void append_component(char (&prefix)[PREFIX_SIZE], const char* name) {
 
 // Walks scan_subpath down from the program folder, one listing per component.
 // On failure the reason is logged.
-int resolve_scan_folder(const BuildRequest& request, const LogSink& sink, FileSystem& fs,
+Status resolve_scan_folder(const BuildRequest& request, const LogSink& sink, FileSystem& fs,
                         ScanFolder& folder) {
-  char components[SUBPATH_COPY_SIZE];
-  const std::string_view subpath = request_text(request.scan_subpath);
-  format_bounded(components, sizeof components, "%.*s", static_cast<int>(subpath.size()),
-                 subpath.data());
-  char* cursor = components;
-  while (const char* component = next_component(cursor)) {
+  std::string_view rest = request.scan_subpath;
+  for (std::string_view part = next_component(rest); !part.empty(); part = next_component(rest)) {
+    const std::string component(part);
     DirListing listing;
     const std::optional<std::size_t> found =
-        was_listed(list_folder(folder.path, listing, fs)) ? find_dir_entry(listing, component, true)
+        was_listed(list_folder(folder.path, listing, fs)) ? find_dir_entry(listing, component.c_str(), true)
                                                           : std::nullopt;
-    if (!found) {
-      log_printf(sink, {LogKind::folder_not_found, component}, "folder not found: %s", component);
-      return BUILD_FOLDER_NOT_FOUND;
+    const DirEntry* entry = found ? &listing.entries[*found] : nullptr;
+    if (entry == nullptr || entry->short_name[0] == '\0') {
+      const Status missing(Fault::not_found, component, 0,
+                           entry == nullptr ? std::string() : std::string(NO_SHORT_NAME));
+      log_printf(sink,
+                 {entry == nullptr ? LogKind::folder_not_found : LogKind::no_short_name,
+                  component},
+                 "%s", failure_text(missing).c_str());
+      return missing;
     }
-    const DirEntry& entry = listing.entries[*found];
-    if (entry.short_name[0] == '\0') {
-      log_printf(sink, {LogKind::no_short_name, component}, "folder has no 8.3 name: %s",
-                 component);
-      return BUILD_FOLDER_NOT_FOUND;
-    }
-    folder.path = entry.full_path;
-    append_component(folder.short_prefix, entry.short_name);
-    append_component(folder.long_prefix, wide_to_utf8(entry.wide_name()).c_str());
+    folder.path = entry->full_path;
+    append_component(folder.short_prefix, entry->short_name);
+    append_component(folder.long_prefix, wide_to_utf8(entry->wide_name()).c_str());
   }
-  return BUILD_OK;
+  return {};
 }
 
 // Where the system shows a FAT card without its 8.3 names and the card
@@ -99,7 +97,7 @@ void say_why_short_names_are_unreadable(std::u16string_view program_dir, const L
 std::vector<std::string> paths_named_by_old_list(const BuildRequest& request, FileSystem& fs) {
   std::vector<std::string> paths;
   if (!request.opt_update_list) return paths;
-  const LauncherFiles files = read_launcher_files(request_text(request.program_dir), fs);
+  const LauncherFiles files = read_launcher_files(request.program_dir, fs);
   RomTable old_entries;
   if (!files.list.bytes ||
       !read_rom_list(files.list.bytes.data(), files.list.bytes.size(), old_entries))
@@ -112,19 +110,19 @@ std::vector<std::string> paths_named_by_old_list(const BuildRequest& request, Fi
 }  // namespace
 
 ScanOptions scan_options(const BuildRequest& request) {
-  return {.subfolders = request.opt_subfolders != 0,
-          .check_signature = request.opt_check_signature != 0,
-          .keep_long_names = request.opt_tidy_names != 0};
+  return {.subfolders = request.opt_subfolders,
+          .check_signature = request.opt_check_signature,
+          .keep_long_names = request.opt_tidy_names};
 }
 
-int build_rom_list(const BuildRequest& request, BuildReport& report, const LogSink& sink,
-                   const CancelCheck& cancel_check, FileSystem& fs, ScanProgress* progress) {
+Status build_rom_list(const BuildRequest& request, BuildReport& report, const LogSink& sink,
+                      const CancelCheck& cancel_check, FileSystem& fs, ScanProgress* progress) {
   report = BuildReport{};
   ScanFolder folder;
-  folder.path = utf8_to_wide(request_text(request.program_dir));
+  folder.path = utf8_to_wide(request.program_dir);
   say_why_short_names_are_unreadable(folder.path, sink, fs);
-  if (const int result = resolve_scan_folder(request, sink, fs, folder); result != BUILD_OK)
-    return result;
+  if (Status resolved = resolve_scan_folder(request, sink, fs, folder); !resolved)
+    return resolved;
 
   RomTable table;
   ScanContext context;
@@ -144,8 +142,9 @@ int build_rom_list(const BuildRequest& request, BuildReport& report, const LogSi
   report.roms_found = static_cast<int>(table.count());
   report.rejected_count = context.outcome.rejected_count();
   if (context.outcome.cancelled) {
-    log_printf(sink, {LogKind::cancelled}, "cancelled");
-    return BUILD_CANCELLED;
+    const Status cancelled(Fault::cancelled);
+    log_printf(sink, {LogKind::cancelled}, "%s", failure_text(cancelled).c_str());
+    return cancelled;
   }
   const int unnamed_images =
       explain_missing_short_names(fs, folder.path, folder.long_prefix,

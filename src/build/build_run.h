@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common/log.h"
+#include "common/status.h"
 #include "build/build_request.h"
 #include "platform/file_system.h"
 #include "scan/rom_scan.h"
@@ -12,12 +13,13 @@ namespace quorbel {
 // The request's two options that the scan takes.
 ScanOptions scan_options(const BuildRequest& request);
 
-// Zeroes and fills report; returns BUILD_OK or one of the BUILD_* failures,
-// each logged before the return. Both callbacks may be empty and are called
+// Zeroes and fills report; done, or why the run failed, logged before the
+// return: not_found (a folder of scan_subpath, or NO_SHORT_NAME), cancelled,
+// or a failure of merge_and_write. Its message is failure_text's. Both callbacks may be empty and are called
 // only from inside the call; progress may be null, else the scan keeps it up
 // to date for the cancel check to show.
-int build_rom_list(const BuildRequest& request, BuildReport& report, const LogSink& log,
-                   const CancelCheck& cancel_check, FileSystem& fs = os_file_system(),
-                   ScanProgress* progress = nullptr);
+Status build_rom_list(const BuildRequest& request, BuildReport& report, const LogSink& log,
+                      const CancelCheck& cancel_check, FileSystem& fs = os_file_system(),
+                      ScanProgress* progress = nullptr);
 
 }  // namespace quorbel

@@ -39,9 +39,9 @@ const std::vector<int> ALL_ZERO(11, 0);
 
 // The window's defaults: every option but Preview.
 BuildRequest request_for(std::string_view program_dir, std::string_view subpath) {
-  BuildRequest request = default_build_request();
-  program_dir.copy(request.program_dir, sizeof request.program_dir - 1);
-  subpath.copy(request.scan_subpath, sizeof request.scan_subpath - 1);
+  BuildRequest request;
+  request.program_dir = program_dir;
+  request.scan_subpath = subpath;
   return request;
 }
 
@@ -70,8 +70,8 @@ std::vector<std::string> names_in(const stdfs::path& folder) {
 // Whole runs in a real program folder.
 class RealFolderRun : public ::testing::Test {
  protected:
-  int run(const BuildRequest& request) {
-    return build_rom_list(request, report, log.sink(), nullptr);
+  Fault run(const BuildRequest& request) {
+    return build_rom_list(request, report, log.sink(), nullptr).fault();
   }
   BuildRequest request(std::string_view subpath = "ROMS") const {
     return request_for(utf8(dir.path()), subpath);
@@ -100,7 +100,7 @@ TEST_F(RealFolderRun, FirstRunWritesEveryImageAsNewAndCreatesNoFavourites) {
   dir.write("ROMS/bad.rom", "XX not an image");
   dir.write("ROMS/readme.txt", "x");
 
-  ASSERT_EQ(run(request()), BUILD_OK);
+  ASSERT_EQ(run(request()), Fault::none);
   EXPECT_EQ(fields(report), (std::vector<int>{3, 3, 3, 0, 0, 1, 0, 0, 1, 0, 0}));
   EXPECT_EQ(log.lines, std::vector<std::string>{"rejected (no AB signature): ROMS\\bad.rom"});
   EXPECT_EQ(file("romList.lch"), SCANNED_LIST);
@@ -110,7 +110,7 @@ TEST_F(RealFolderRun, FirstRunWritesEveryImageAsNewAndCreatesNoFavourites) {
 TEST_F(RealFolderRun, EmptySubpathScansTheProgramFolderItself) {
   dir.write("zap.rom", IMAGE);
 
-  ASSERT_EQ(run(request("")), BUILD_OK);
+  ASSERT_EQ(run(request("")), Fault::none);
   EXPECT_EQ(file("romList.lch"), list_file({{26, "ZAP.ROM", 1, "zap.rom"}}));
 }
 
@@ -136,7 +136,7 @@ class SecondRun : public RealFolderRun {
 };
 
 TEST_F(SecondRun, KeepsNamesDropsGoneImagesAndMovesFavourites) {
-  ASSERT_EQ(run(request()), BUILD_OK);
+  ASSERT_EQ(run(request()), Fault::none);
 
   EXPECT_EQ(fields(report), (std::vector<int>{3, 4, 1, 1, 2, 0, 2, 1, 1, 1, 0}));
   EXPECT_EQ(log.lines, LOG);
@@ -161,21 +161,21 @@ TEST_F(SecondRun, PreviewWritesNothingYetReportsWhatAWriteWould) {
   BuildRequest preview = request();
   preview.opt_preview = 1;
 
-  ASSERT_EQ(run(preview), BUILD_OK);
+  ASSERT_EQ(run(preview), Fault::none);
   EXPECT_EQ(snapshot(dir.path()), before);
   EXPECT_EQ(fields(report), (std::vector<int>{3, 4, 1, 1, 2, 0, 2, 1, 0, 0, 0}));
   EXPECT_EQ(log.lines, LOG);
 
   log.lines.clear();
-  ASSERT_EQ(run(request()), BUILD_OK);
+  ASSERT_EQ(run(request()), Fault::none);
   EXPECT_EQ(fields(report), (std::vector<int>{3, 4, 1, 1, 2, 0, 2, 1, 1, 1, 0}));
   EXPECT_EQ(log.lines, LOG);
 }
 
 TEST_F(SecondRun, CancelAtOnceNeitherReadsNorWritesTheOldFiles) {
   const auto before = snapshot(dir.path());
-  const int result = build_rom_list(request(), report, log.sink(), [] { return true; });
-  EXPECT_EQ(result, BUILD_CANCELLED);
+  const Fault result = build_rom_list(request(), report, log.sink(), [] { return true; }).fault();
+  EXPECT_EQ(result, Fault::cancelled);
   EXPECT_EQ(log.lines, std::vector<std::string>{"cancelled"});
   EXPECT_EQ(fields(report), ALL_ZERO);
   EXPECT_EQ(snapshot(dir.path()), before);
@@ -186,7 +186,7 @@ TEST_F(SecondRun, CancelAtOnceNeitherReadsNorWritesTheOldFiles) {
 TEST_F(RealFolderRun, OneEntryListIsLaidOutToTheByte) {
   dir.write("ROMS/zap.rom", std::string("AB") + std::string(32768 - 2, '\0'));
   dir.write("romList.lch", list_file({{26, "ROMS\\ZAP.ROM", 7, "Zap"}}));
-  ASSERT_EQ(run(request()), BUILD_OK);
+  ASSERT_EQ(run(request()), Fault::none);
 
   std::string expected(266, '\0');
   std::memcpy(expected.data(), "Korvaden Rom File List  Data Ver 1.0 by Zendrawkiln 2013", 56);
@@ -220,7 +220,7 @@ TEST_P(UnusedOldList, CountsEverythingAsNewAndReplacesTheFile) {
   BuildRequest r = request();
   r.opt_update_list = GetParam().update_list;
 
-  ASSERT_EQ(run(r), BUILD_OK);
+  ASSERT_EQ(run(r), Fault::none);
   EXPECT_EQ(fields(report), (std::vector<int>{3, 3, 3, 0, 0, 0, 0, 0, 1, 0, 0}));
   EXPECT_EQ(log.lines, GetParam().log);
   EXPECT_EQ(file("romList.lch"), SCANNED_LIST);
@@ -246,7 +246,7 @@ TEST_F(RealFolderRun, ListSpelledInCapitalsIsRewrittenUnderThatName) {
   const std::string old = list_file({{26, "ROMS\\ZAP.ROM", 1, "Zap"}});
   dir.write("ROMLIST.LCH", old);
 
-  ASSERT_EQ(run(request()), BUILD_OK);
+  ASSERT_EQ(run(request()), Fault::none);
   EXPECT_EQ(report.kept_count, 1);
   EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"ROMLIST.LCH", "ROMLIST.LCH.bak", "ROMS"}));
   EXPECT_EQ(file("ROMLIST.LCH.bak"), old);
@@ -259,7 +259,7 @@ TEST_F(RealFolderRun, FolderNamedLikeTheListIsNeitherReadNorReplaced) {
   dir.write("romList.lch/keep.txt", "kept");
   const BuildRequest r = request();
 
-  EXPECT_EQ(run(r), BUILD_WRITE_FAILED);
+  EXPECT_EQ(run(r), Fault::not_written);
   EXPECT_EQ(log.lines, std::vector<std::string>{"cannot write " + std::string(r.program_dir) +
                                                 static_cast<char>(native_separator()) +
                                                 "romList.lch"});
@@ -294,19 +294,19 @@ TEST_F(RealFolderRun, FolderNamesOutsideWindows1252ResolveToTheirOwnFolder) {
     ASSERT_NE(entry, listing.entries.end());
     const std::string short_name = entry->short_name;
     if (short_name.empty()) {
-      EXPECT_EQ(run(request("ROMS/" + c.folder)), BUILD_FOLDER_NOT_FOUND);
+      EXPECT_EQ(run(request("ROMS/" + c.folder)), Fault::not_found);
       EXPECT_EQ(log.lines, std::vector<std::string>{"folder has no 8.3 name: " + c.folder});
       continue;
     }
     std::string short_rom = c.rom;
     to_upper_inplace(short_rom.data());
-    ASSERT_EQ(run(request("ROMS/" + c.folder)), BUILD_OK);
+    ASSERT_EQ(run(request("ROMS/" + c.folder)), Fault::none);
     EXPECT_EQ(file("romList.lch"),
               list_file({{c.section, "ROMS\\" + short_name + "\\" + short_rom, 1, c.rom}}));
   }
   // What both names become in Windows-1252 names neither folder.
   log.lines.clear();
-  EXPECT_EQ(run(request("ROMS/????")), BUILD_FOLDER_NOT_FOUND);
+  EXPECT_EQ(run(request("ROMS/????")), Fault::not_found);
   EXPECT_EQ(log.lines, std::vector<std::string>{"folder not found: ????"});
 }
 
@@ -317,8 +317,8 @@ class MemoryRun : public ::testing::Test {
     fs.add_folder(u"/card");
     fs.add_file(u"/card/ROMS/zap.rom", IMAGE);
   }
-  int run(const BuildRequest& request, const CancelCheck& cancel = {}) {
-    return build_rom_list(request, report, log.sink(), cancel, fs);
+  Fault run(const BuildRequest& request, const CancelCheck& cancel = {}) {
+    return build_rom_list(request, report, log.sink(), cancel, fs).fault();
   }
   std::string list_path_of_first_line() const {
     const std::string list = fs.contents(u"/card/romList.lch").value_or("");
@@ -355,7 +355,7 @@ TEST_P(NotGone, KeepsTheLineOfAnImageThatIsThere) {
   BuildRequest request = request_for("/card", "ROMS");
   c.arrange(fs, request);
 
-  ASSERT_EQ(run(request), BUILD_OK);
+  ASSERT_EQ(run(request), Fault::none);
   EXPECT_EQ(log.lines, c.log);
   RomTable written;
   const std::string list = fs.contents(u"/card/romList.lch").value_or("");
@@ -450,7 +450,7 @@ TEST_F(MemoryRun, WithoutUpdatingTheListTheGuardStillProtectsTheListAndFavourite
     asked.push_back(lines);
     return false;
   };
-  EXPECT_EQ(run(request), BUILD_OLD_LIST_KEPT);
+  EXPECT_EQ(run(request), Fault::refused);
   EXPECT_EQ(asked, std::vector<int>{1});
   EXPECT_EQ(log.lines, std::vector<std::string>{
                            "nothing written: the run would remove every line of romList.lch (1 in all)"});
@@ -461,7 +461,7 @@ TEST_F(MemoryRun, WithoutUpdatingTheListTheGuardStillProtectsTheListAndFavourite
   // With one of its ROMs still there, the list is rebuilt without asking.
   fs.add_file(u"/card/ROMS/zap.rom", IMAGE);
   asked.clear();
-  EXPECT_EQ(run(request), BUILD_OK);
+  EXPECT_EQ(run(request), Fault::none);
   EXPECT_TRUE(asked.empty());
   EXPECT_EQ(report.new_count, 1);
   EXPECT_EQ(report.kept_count, 0);
@@ -472,7 +472,7 @@ struct ResultCase {
   const char* subpath;
   std::function<void(MemoryFileSystem&)> setup;
   CancelCheck cancel;
-  int result;
+  Fault result;
   std::vector<int> report;
   std::vector<std::string> log;
 };
@@ -504,19 +504,19 @@ void add_too_many(MemoryFileSystem& fs) {
 INSTANTIATE_TEST_SUITE_P(
     , ResultCode,
     ::testing::Values(
-        ResultCase{"Completed", "ROMS", nullptr, nullptr, BUILD_OK,
+        ResultCase{"Completed", "ROMS", nullptr, nullptr, Fault::none,
                    {1, 1, 1, 0, 0, 0, 0, 0, 1, 0, 0}, {}},
-        ResultCase{"FolderNotFound", "NOPE", nullptr, nullptr, BUILD_FOLDER_NOT_FOUND, ALL_ZERO,
+        ResultCase{"FolderNotFound", "NOPE", nullptr, nullptr, Fault::not_found, ALL_ZERO,
                    {"folder not found: NOPE"}},
         ResultCase{"FolderWithout83Name", "Long Folder Name",
                    [](MemoryFileSystem& fs) { fs.add_folder(u"/card/Long Folder Name"); }, nullptr,
-                   BUILD_FOLDER_NOT_FOUND, ALL_ZERO, {"folder has no 8.3 name: Long Folder Name"}},
+                   Fault::not_found, ALL_ZERO, {"folder has no 8.3 name: Long Folder Name"}},
         ResultCase{"ProgramFolderUnreadable", "ROMS",
                    [](MemoryFileSystem& fs) { fs.fail(Op::list, u"/card"); }, nullptr,
-                   BUILD_FOLDER_NOT_FOUND, ALL_ZERO, {"folder not found: ROMS"}},
-        ResultCase{"Cancelled", "ROMS", nullptr, [] { return true; }, BUILD_CANCELLED, ALL_ZERO,
+                   Fault::not_found, ALL_ZERO, {"folder not found: ROMS"}},
+        ResultCase{"Cancelled", "ROMS", nullptr, [] { return true; }, Fault::cancelled, ALL_ZERO,
                    {"cancelled"}},
-        ResultCase{"TooManyEntries", "BIG", add_too_many, nullptr, BUILD_TOO_MANY_ENTRIES,
+        ResultCase{"TooManyEntries", "BIG", add_too_many, nullptr, Fault::too_many,
                    {32768, 65536, 32768, 0, 0, 0, 0, 0, 0, 0, 4},
                    {"WARNING: section A has 32768 ROMs (VRAX limit 255)",
                     "WARNING: section A names use 458752 bytes (VRAX limit 10240)",
@@ -525,7 +525,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "too many entries"}},
         ResultCase{"WriteFailed", "ROMS",
                    [](MemoryFileSystem& fs) { fs.fail(Op::write_open, u"/card/romList.lch.tmp"); },
-                   nullptr, BUILD_WRITE_FAILED, {1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0},
+                   nullptr, Fault::not_written, {1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0},
                    {"cannot write " + native("/card/romList.lch.tmp")}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -546,7 +546,7 @@ TEST_F(MemoryRun, TidyNamesGoToNewImagesOnly) {
   request.opt_tidy_names = 1;
   request.tidy_keep_tags = KEEP_VERSION;
 
-  ASSERT_EQ(run(request), BUILD_OK);
+  ASSERT_EQ(run(request), Fault::none);
   EXPECT_EQ(fields(report), (std::vector<int>{6, 6, 4, 0, 2, 0, 0, 0, 1, 0, 0}));
   std::map<std::string, std::string> names;
   RomTable written;
@@ -565,7 +565,7 @@ TEST_F(MemoryRun, TidyNamesGoToNewImagesOnly) {
   // Without the option a run names them by their files, as always.
   fs.remove(u"/card/romList.lch");
   request.opt_tidy_names = 0;
-  ASSERT_EQ(run(request), BUILD_OK);
+  ASSERT_EQ(run(request), Fault::none);
   const std::string plain = fs.contents(u"/card/romList.lch").value_or("");
   EXPECT_NE(plain.find("Metal Gear (1987)(Konami)[a].rom"), std::string::npos);
 }
@@ -577,9 +577,9 @@ TEST_F(MemoryRun, NullLogCallbackChangesNothingButTheLog) {
   quiet.add_file(u"/card/ROMS/bad name.rom", IMAGE);
   const BuildRequest request = request_for("/card", "ROMS");
 
-  ASSERT_EQ(run(request), BUILD_OK);
+  ASSERT_EQ(run(request), Fault::none);
   BuildReport quiet_report;
-  ASSERT_EQ(build_rom_list(request, quiet_report, nullptr, nullptr, quiet), BUILD_OK);
+  ASSERT_TRUE(build_rom_list(request, quiet_report, nullptr, nullptr, quiet).ok());
   EXPECT_EQ(fields(quiet_report), fields(report));
   EXPECT_EQ(quiet.contents(u"/card/romList.lch"), fs.contents(u"/card/romList.lch"));
   EXPECT_EQ(log.lines.size(), 1u);
@@ -598,7 +598,7 @@ TEST_F(MemoryRun, CancelledRunReportsTheScanAsItStood) {
   // The cancel check answers no at its first call (before the 1st record) and
   // yes at its second (before the 65th): the images of the first 64 records stay.
   int calls = 0;
-  EXPECT_EQ(run(request, [&calls] { return ++calls == 2; }), BUILD_CANCELLED);
+  EXPECT_EQ(run(request, [&calls] { return ++calls == 2; }), Fault::cancelled);
   EXPECT_EQ(fields(report), (std::vector<int>{56, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0}));
   EXPECT_EQ(log.lines.back(), "cancelled");
   EXPECT_EQ(fs.calls(Op::open_read), 0);
@@ -652,7 +652,7 @@ class Subpath : public MemoryRun, public ::testing::WithParamInterface<SubpathCa
 };
 
 TEST_P(Subpath, ResolvesToTheFolderOnDisk) {
-  ASSERT_EQ(run(request()), BUILD_OK);
+  ASSERT_EQ(run(request()), Fault::none);
   EXPECT_EQ(list_path_of_first_line(), GetParam().first_path);
   if (GetParam().first_path.starts_with("ROMSFO~1")) {
     EXPECT_EQ(log.lines, std::vector<std::string>{
@@ -715,7 +715,7 @@ TEST_F(MemoryRun, UnresolvedSubpathEndsTheRunBeforeAnyFileIsTouched) {
   for (const UnresolvedCase& c : cases) {
     SCOPED_TRACE(c.name);
     log.lines.clear();
-    EXPECT_EQ(run(request_for("/card", c.subpath)), BUILD_FOLDER_NOT_FOUND);
+    EXPECT_EQ(run(request_for("/card", c.subpath)), Fault::not_found);
     EXPECT_EQ(log.lines, std::vector<std::string>{c.log});
     EXPECT_EQ(fields(report), ALL_ZERO);
   }
@@ -730,7 +730,7 @@ TEST_F(MemoryRun, WriteFailureNamesTheFileAsTheRequestGivesIt) {
   fs.add_file(folder + u"/ROMS/zap.rom", IMAGE);
   fs.fail(Op::write_open, folder + u"/romList.lch.tmp");
 
-  EXPECT_EQ(run(request_for(wide_to_utf8(folder), "ROMS")), BUILD_WRITE_FAILED);
+  EXPECT_EQ(run(request_for(wide_to_utf8(folder), "ROMS")), Fault::not_written);
   EXPECT_EQ(log.lines,
             std::vector<std::string>{"cannot write " + native(wide_to_utf8(folder) + "/romList.lch.tmp")});
 }
@@ -772,7 +772,7 @@ TEST(ShortNamesUnreadable, SaidOnceWithWhatToRun) {
     CollectedLog log;
     BuildReport report;
     BuildRequest request = request_for("/card", "ROMS");
-    ASSERT_EQ(build_rom_list(request, report, log.sink(), nullptr, fs), BUILD_OK);
+    ASSERT_TRUE(build_rom_list(request, report, log.sink(), nullptr, fs).ok());
     EXPECT_EQ(fs.asked, 1);
     if (c.line.empty()) {
       EXPECT_TRUE(log.lines.empty());

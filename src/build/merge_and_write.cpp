@@ -12,6 +12,7 @@
 #include "common/little_endian.h"
 #include "common/text_encoding.h"
 #include "formats/romlist_format.h"
+#include "build/build_failure.h"
 #include "build/favourites.h"
 #include "build/list_order.h"
 #include "build/tidy_names.h"
@@ -89,18 +90,23 @@ int old_line_count(const ProgramFile& list) {
   return static_cast<int>(get_u16(list.bytes.data() + ROMLIST_LINE_COUNT_AT));
 }
 
-// Whether a run that would empty the old list of every line it has may go on.
-bool may_remove_every_line(const BuildRequest& request, const ProgramFile& list,
-                           const RomTable& old_entries, const RomTable& table,
-                           const LogSink& sink) {
-  if (!removes_every_line(old_entries, table) || !request.confirm_removing_every_line)
-    return true;
-  const int old_lines = old_line_count(list);
-  if (request.confirm_removing_every_line(old_lines)) return true;
-  log_printf(sink, {LogKind::nothing_written, list.name},
-             "nothing written: the run would remove every line of %s (%d in all)", list.name.c_str(),
-             old_lines);
-  return false;
+// What the guard says of a run that would empty the old list (UTF-8).
+std::string every_line_reason(const ProgramFile& list) {
+  return "the run would remove every line of " + list.name + " (" +
+         std::to_string(old_line_count(list)) + " in all)";
+}
+
+// Whether a run that would empty the old list of every line it has may go
+// on; refused, logged, when the answer is no.
+Status may_remove_every_line(const BuildRequest& request, const ProgramFile& list,
+                             const RomTable& old_entries, const RomTable& table,
+                             const LogSink& sink) {
+  if (!removes_every_line(old_entries, table) || !request.confirm_removing_every_line ||
+      request.confirm_removing_every_line(old_line_count(list)))
+    return {};
+  const Status refused(Fault::refused, list.name, 0, every_line_reason(list));
+  log_printf(sink, {LogKind::nothing_written, list.name}, "%s", failure_text(refused).c_str());
+  return refused;
 }
 
 // Lines removed while the file system left images without a name may be
@@ -109,32 +115,39 @@ bool removes_beside_unnamed(const BuildRequest& request, const BuildReport& repo
   return report.removed_count != 0 && unnamed_images != 0 && request.confirm_removing_beside_unnamed;
 }
 
-void format_beside_unnamed(char (&reason)[LOG_BUFFER_SIZE], const std::string& list_name,
-                           const BuildReport& report, int unnamed_images) {
+std::string beside_unnamed_reason(const ProgramFile& list, const BuildReport& report,
+                                  int unnamed_images) {
+  char reason[LOG_BUFFER_SIZE];
   format_bounded(reason, sizeof reason,
                  "%d image%s no 8.3 name on this file system, and the run would remove %d line%s of %s",
                  unnamed_images, unnamed_images == 1 ? " has" : "s have", report.removed_count,
-                 report.removed_count == 1 ? "" : "s", list_name.c_str());
+                 report.removed_count == 1 ? "" : "s", list.name.c_str());
+  return reason;
 }
 
 // Whether a run that removes lines beside images left without a name may
-// go on.
-bool may_remove_beside_unnamed(const BuildRequest& request, const ProgramFile& list, const BuildReport& report,
-                               int unnamed_images, const LogSink& sink) {
+// go on; refused, logged, when the answer is no.
+Status may_remove_beside_unnamed(const BuildRequest& request, const ProgramFile& list,
+                                 const BuildReport& report, int unnamed_images,
+                                 const LogSink& sink) {
   if (!removes_beside_unnamed(request, report, unnamed_images) ||
       request.confirm_removing_beside_unnamed(report.removed_count, unnamed_images))
-    return true;
-  char reason[LOG_BUFFER_SIZE];
-  format_beside_unnamed(reason, list.name, report, unnamed_images);
-  log_printf(sink, {LogKind::nothing_written, list.name, reason}, "nothing written: %s", reason);
-  return false;
+    return {};
+  const Status refused(Fault::refused, list.name, 0,
+                       beside_unnamed_reason(list, report, unnamed_images));
+  log_printf(sink, {LogKind::nothing_written, list.name, refused.detail()}, "%s",
+             failure_text(refused).c_str());
+  return refused;
 }
 
-// A file that holds typed names and cannot be read: its native path and why
-// (UTF-8).
+// A file that holds typed names and cannot be read: its native path (UTF-8)
+// and why, the system's reason or what is damaged.
 struct NamesProblem {
   std::string file;
-  std::string why;
+  OsError error = 0;
+  std::string damage;
+  std::string why() const { return error != 0 ? os_error_text(error) : damage; }
+  Status status() const { return Status(Fault::unreadable, file, error, damage); }
 };
 
 // Reads the old list into old_entries; what keeps its names from being read,
@@ -144,15 +157,15 @@ std::optional<NamesProblem> list_problem(const ProgramFile& list, RomTable& old_
   if (!list.found) return std::nullopt;
   if (!list.bytes) {
     if (list.read_error == 0 || is_not_found(list.read_error)) return std::nullopt;
-    return NamesProblem{list.name, os_error_text(list.read_error)};
+    return NamesProblem{list.name, list.read_error, {}};
   }
   const Status parsed = read_rom_list(list.bytes.data(), list.bytes.size(), old_entries);
   if (parsed) return std::nullopt;
-  return NamesProblem{list.name, "damaged: " + parsed.detail()};
+  return NamesProblem{list.name, 0, "damaged: " + parsed.detail()};
 }
 
 void log_ignored_list(const NamesProblem& problem, const LogSink& sink) {
-  log_printf(sink, {LogKind::unreadable_list, problem.file, problem.why},
+  log_printf(sink, {LogKind::unreadable_list, problem.file, problem.why()},
              "existing romList.lch ignored (unreadable)");
 }
 
@@ -168,80 +181,94 @@ std::optional<NamesProblem> backup_problem(std::string_view program_dir, const P
   if (!read) {
     const OsError error = read.status().os_error();
     if (error == 0 || is_not_found(error)) return std::nullopt;
-    return NamesProblem{*path, os_error_text(error)};
+    return NamesProblem{*path, error, {}};
   }
   const ByteBuffer& bytes = *read;
   if (!is_rom_list_file({bytes.data(), bytes.size()})) return std::nullopt;
   const Status parsed = check_rom_list({bytes.data(), bytes.size()});
   if (parsed) return std::nullopt;
-  return NamesProblem{*path, "damaged: " + parsed.detail()};
+  return NamesProblem{*path, 0, "damaged: " + parsed.detail()};
 }
 
-// Whether a run may go on and lose the names of a file it cannot read.
-bool may_lose_names(const BuildRequest& request, const NamesProblem& problem, const LogSink& sink) {
+// Whether a run may go on and lose the names of a file it cannot read;
+// Fault::unreadable, logged, when the answer is no.
+Status may_lose_names(const BuildRequest& request, const NamesProblem& problem,
+                      const LogSink& sink) {
   const auto& confirm = request.confirm_losing_unreadable_names;
-  if (!confirm || confirm(problem.file, problem.why)) return true;
-  log_printf(sink, {LogKind::nothing_written, problem.file, problem.why},
-             "nothing written: the names in this file cannot be read (%s): %s", problem.why.c_str(),
-             problem.file.c_str());
-  return false;
+  if (!confirm || confirm(problem.file, problem.why())) return {};
+  const Status kept = problem.status();
+  log_printf(sink, {LogKind::nothing_written, problem.file, problem.why()}, "%s",
+             failure_text(kept).c_str());
+  return kept;
 }
 
 // Reads the old list's entries for the merge. A run that would replace a
-// list (or refresh a ".bak") whose names it cannot read asks first; false
-// when the answer keeps everything as it is. Where nobody is asked ("/go")
-// the log still says that the list was ignored.
-bool read_old_entries(const BuildRequest& request, std::string_view program_dir,
-                      const ProgramFile& list, RomTable& old_entries, const LogSink& sink,
-                      FileSystem& fs) {
+// list (or refresh a ".bak") whose names it cannot read asks first; the
+// answer no keeps everything as it is (Fault::unreadable). Where nobody is
+// asked ("/go") the log still says that the list was ignored.
+Status read_old_entries(const BuildRequest& request, std::string_view program_dir,
+                        const ProgramFile& list, RomTable& old_entries, const LogSink& sink,
+                        FileSystem& fs) {
   std::optional<NamesProblem> problem = list_problem(list, old_entries);
-  if (!request.opt_update_list) return true;  // its names are given up
+  if (!request.opt_update_list) return {};  // its names are given up
   if (!problem) {
-    if (request.opt_preview) return true;
+    if (request.opt_preview) return {};
     const std::optional<NamesProblem> backup = backup_problem(program_dir, list, fs);
-    return !backup || may_lose_names(request, *backup, sink);
+    return backup ? may_lose_names(request, *backup, sink) : Status();
   }
   problem->file = program_file_path(program_dir, problem->file).value_or(problem->file);
   const bool holds_names = !list.bytes || list.bytes.size() > 0;
-  if (!request.opt_preview && holds_names && !may_lose_names(request, *problem, sink)) return false;
+  if (!request.opt_preview && holds_names)
+    if (Status kept = may_lose_names(request, *problem, sink); !kept) return kept;
   log_ignored_list(*problem, sink);
-  return true;
+  return {};
 }
 
-// A preview asks nobody, but says where the same run for real would stop.
+// A preview asks nobody, but says where the same run for real would stop,
+// and keeps it in the report.
 void say_where_a_real_run_stops(const BuildRequest& request, const ProgramFile& list,
                                 const RomTable& old_entries, const RomTable& table,
-                                const BuildReport& report, int unnamed_images, const LogSink& sink) {
-  char reason[LOG_BUFFER_SIZE];
+                                BuildReport& report, int unnamed_images, const LogSink& sink) {
+  std::string reason;
   if (removes_every_line(old_entries, table) && request.confirm_removing_every_line)
-    format_bounded(reason, sizeof reason, "the run would remove every line of %s (%d in all)",
-                   list.name.c_str(), old_line_count(list));
+    reason = every_line_reason(list);
   else if (removes_beside_unnamed(request, report, unnamed_images))
-    format_beside_unnamed(reason, list.name, report, unnamed_images);
+    reason = beside_unnamed_reason(list, report, unnamed_images);
   else
     return;
+  report.real_run_stop = Status(Fault::refused, list.name, 0, reason);
   log_printf(sink, {LogKind::would_stop, list.name, reason}, "a real run would stop here: %s",
-             reason);
+             reason.c_str());
+}
+
+// A run stopped at the user's word, logged.
+Status cancelled(std::string_view what_became_of_the_files, const LogSink& sink) {
+  const Status status(Fault::cancelled, {}, 0, std::string(what_became_of_the_files));
+  log_printf(sink, {LogKind::cancelled}, "%s", failure_text(status).c_str());
+  return status;
 }
 
 }  // namespace
 
-int merge_and_write(const BuildRequest& request, RomTable& table, const LogSink& sink,
-                    BuildReport& report, FileSystem& fs, const ScanCoverage& coverage,
-                    const CancelCheck& cancel_check, int unnamed_images) {
-  const std::string_view program_dir = request_text(request.program_dir);
+Status merge_and_write(const BuildRequest& request, RomTable& table, const LogSink& sink,
+                       BuildReport& report, FileSystem& fs, const ScanCoverage& coverage,
+                       const CancelCheck& cancel_check, int unnamed_images) {
+  const std::string_view program_dir = request.program_dir;
   // Held from before the old list is read until the last file is replaced.
   std::unique_ptr<FolderLock> lock;
-  if (!request.opt_preview && !lock_program_dir(program_dir, sink, fs, lock))
-    return BUILD_CARD_BUSY;
+  if (!request.opt_preview) {
+    Result<std::unique_ptr<FolderLock>> locked = lock_program_dir(program_dir, sink, fs);
+    if (!locked) return locked.status();
+    lock = std::move(*locked);
+  }
   LauncherFiles files = read_launcher_files(program_dir, fs);
   if (!request.opt_preview) restore_interrupted_files(program_dir, files, sink, fs);
   const ProgramFile& list = files.list;
 
   // Without opt_update_list the old list only tells the guard what it holds.
   RomTable old_entries;
-  if (!read_old_entries(request, program_dir, list, old_entries, sink, fs))
-    return BUILD_OLD_LIST_KEPT;
+  if (Status kept = read_old_entries(request, program_dir, list, old_entries, sink, fs); !kept)
+    return kept;
   // Without opt_update_list no name is taken over and no line kept unchecked.
   const RomTable none;
   const RomTable& merged = request.opt_update_list ? old_entries : none;
@@ -252,25 +279,26 @@ int merge_and_write(const BuildRequest& request, RomTable& table, const LogSink&
     push_rom_entry(table, entry);
   }
 
-  const int result = publish_list(request, files, table, sink, report, fs, [&] {
-    return may_remove_every_line(request, list, old_entries, table, sink) &&
-           may_remove_beside_unnamed(request, list, report, unnamed_images, sink);
+  Status result = publish_list(request, files, table, sink, report, fs, [&] {
+    Status may = may_remove_every_line(request, list, old_entries, table, sink);
+    return may ? may_remove_beside_unnamed(request, list, report, unnamed_images, sink) : may;
   }, cancel_check);
-  if (result == BUILD_OK && request.opt_preview)
+  if (result && request.opt_preview)
     say_where_a_real_run_stops(request, list, old_entries, table, report, unnamed_images, sink);
   return result;
 }
 
-int publish_list(const BuildRequest& request, const LauncherFiles& files, const RomTable& table,
-                 const LogSink& sink, BuildReport& report, FileSystem& fs,
-                 const std::function<bool()>& may_write, const CancelCheck& cancel_check) {
+Status publish_list(const BuildRequest& request, const LauncherFiles& files, const RomTable& table,
+                    const LogSink& sink, BuildReport& report, FileSystem& fs,
+                    const std::function<Status()>& may_write, const CancelCheck& cancel_check) {
   std::vector<ListItem> items = build_list_items(table, request.opt_short_initial);
   sort_list_items(table, items);
   report.list_entries = static_cast<int>(items.size());
   report.warning_count += warn_at_section_limits(table, items, sink);
   if (items.size() > static_cast<std::size_t>(MAX_LIST_LINES)) {
-    log_printf(sink, {LogKind::too_many_entries}, "too many entries");
-    return BUILD_TOO_MANY_ENTRIES;
+    const Status too_many(Fault::too_many);
+    log_printf(sink, {LogKind::too_many_entries}, "%s", failure_text(too_many).c_str());
+    return too_many;
   }
 
   const ByteBuffer& old_favourites = files.favourites.bytes;
@@ -280,36 +308,37 @@ int publish_list(const BuildRequest& request, const LauncherFiles& files, const 
     if (rebuild)
       rebuild_favourites(old_favourites.data(), old_favourites.size(), table, items,
                          &report.fav_kept, &report.fav_removed);
-    return BUILD_OK;
+    return {};
   }
 
-  if (may_write && !may_write()) return BUILD_OLD_LIST_KEPT;
+  if (may_write)
+    if (Status may = may_write(); !may) return may;
   // A stop asked for now leaves every file as it is; one asked for while a
   // file is replaced waits until that replacement is done, so that each file
   // is either finished or untouched.
-  if (cancel_check && cancel_check()) {
-    log_printf(sink, {LogKind::cancelled}, "cancelled: nothing written");
-    return BUILD_CANCELLED;
-  }
-  const std::string_view program_dir = request_text(request.program_dir);
-  if (!write_program_file(program_dir, files.list.name, encode_rom_list(table, items), sink, fs))
-    return BUILD_WRITE_FAILED;
+  if (cancel_check && cancel_check()) return cancelled("nothing written", sink);
+  const std::string_view program_dir = request.program_dir;
+  if (Status written =
+          write_program_file(program_dir, files.list.name, encode_rom_list(table, items), sink, fs);
+      !written)
+    return written;
   report.list_written = 1;
-  if (rebuild && cancel_check && cancel_check()) {
-    log_printf(sink, {LogKind::cancelled}, "cancelled: %s written, %s left as it was",
-               files.list.name.c_str(), files.favourites.name.c_str());
-    return BUILD_CANCELLED;
-  }
+  if (rebuild && cancel_check && cancel_check())
+    return cancelled(files.list.name + " written, " + files.favourites.name + " left as it was",
+                     sink);
 
   if (rebuild) {
     const ByteBuffer rebuilt = rebuild_favourites(old_favourites.data(), old_favourites.size(),
                                                   table, items, &report.fav_kept,
                                                   &report.fav_removed);
-    if (rebuilt && write_program_file(program_dir, files.favourites.name, rebuilt, sink, fs))
-      report.fav_written = 1;
+    if (rebuilt) {
+      report.favourites_status =
+          write_program_file(program_dir, files.favourites.name, rebuilt, sink, fs);
+      report.fav_written = report.favourites_status.ok() ? 1 : 0;
+    }
   }
   report.warning_count += warn_at_launcher_short_names(program_dir, files, sink, fs);
-  return BUILD_OK;
+  return {};
 }
 
 }  // namespace quorbel

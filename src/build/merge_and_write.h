@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "common/log.h"
+#include "common/status.h"
 #include "formats/rom_table.h"
 #include "build/build_request.h"
 #include "build/program_files.h"
@@ -14,30 +15,31 @@
 
 namespace quorbel {
 
-// 0, BUILD_TOO_MANY_ENTRIES, BUILD_OLD_LIST_KEPT, BUILD_WRITE_FAILED, BUILD_CARD_BUSY or
-// BUILD_CANCELLED. May replace the display names of table's entries with
+// Done, or too_many, refused or unreadable (a question answered no),
+// not_written or too_long (the list's write), busy or cancelled; each logged
+// (failure_text). May replace the display names of table's entries with
 // those of the old list, and adds the old lines that the scan did not look
 // at (coverage; by default it looked everywhere) as they are. cancel_check,
 // when given, is asked before the first write and between the list and the
 // favourites: a file under way is always finished. unnamed_images: the
 // images that the file system left without an 8.3 name, which the table
 // lacks although they are there.
-int merge_and_write(const BuildRequest& request, RomTable& table, const LogSink& sink,
-                    BuildReport& report, FileSystem& fs, const ScanCoverage& coverage = {},
-                    const CancelCheck& cancel_check = {}, int unnamed_images = 0);
+Status merge_and_write(const BuildRequest& request, RomTable& table, const LogSink& sink,
+                       BuildReport& report, FileSystem& fs, const ScanCoverage& coverage = {},
+                       const CancelCheck& cancel_check = {}, int unnamed_images = 0);
 
 // Every change to the list ends here, once the table's names are final: the
 // lines made with opt_short_initial and put in list order, the section limits
 // warned, then (unless opt_preview) the list written to the program folder
 // under the name that `files` found and the favourites re-pointed at it (with
 // opt_update_favourites). may_write, when given, is asked last before the
-// first write; its false writes nothing and gives BUILD_OLD_LIST_KEPT. Fills
-// list_entries, warning_count, list_written, fav_written, fav_kept and
-// fav_removed; 0, BUILD_TOO_MANY_ENTRIES, BUILD_OLD_LIST_KEPT or
-// BUILD_WRITE_FAILED.
-int publish_list(const BuildRequest& request, const LauncherFiles& files, const RomTable& table,
-                 const LogSink& sink, BuildReport& report, FileSystem& fs,
-                 const std::function<bool()>& may_write = {},
-                 const CancelCheck& cancel_check = {});
+// first write; a failure of its writes nothing and is the result. Fills
+// list_entries, warning_count, list_written, fav_written, fav_kept,
+// fav_removed and favourites_status; done, too_many, not_written, too_long,
+// cancelled or what may_write gave.
+Status publish_list(const BuildRequest& request, const LauncherFiles& files, const RomTable& table,
+                    const LogSink& sink, BuildReport& report, FileSystem& fs,
+                    const std::function<Status()>& may_write = {},
+                    const CancelCheck& cancel_check = {});
 
 }  // namespace quorbel

@@ -40,9 +40,9 @@ class Merge : public ::testing::Test {
  protected:
   Merge() {
     fs.add_folder(wide(PROGRAM_DIR));
-    std::memcpy(request.program_dir, PROGRAM_DIR, sizeof PROGRAM_DIR);
-    request.opt_update_list = 1;
-    request.opt_update_favourites = 1;
+    request.program_dir = PROGRAM_DIR;
+    // Only the two updates: the merge's own options are each test's.
+    request.opt_short_initial = false;
   }
   void add(const std::string& path, const std::string& name, int size_kib = 1) {
     RomEntry entry;
@@ -52,7 +52,7 @@ class Merge : public ::testing::Test {
     entry.scan_index = static_cast<int>(table.count());
     push_rom_entry(table, entry);
   }
-  int run() { return merge_and_write(request, table, log.sink(), report, fs); }
+  Fault run() { return merge_and_write(request, table, log.sink(), report, fs).fault(); }
   std::optional<std::string> file(std::string_view name) const {
     return fs.contents(in_program_dir(name));
   }
@@ -79,7 +79,7 @@ TEST_F(Merge, KeptImagesTakeTheOldNameAndItsSectionEachPathCountedOnce) {
   add("R\\KEPT.ROM", "kept.rom", 3);
   add("R\\NEW.ROM", "new.rom");
 
-  ASSERT_EQ(run(), BUILD_OK);
+  ASSERT_EQ(run(), Fault::none);
   EXPECT_EQ(fields(report), (std::vector<int>{0, 3, 1, 1, 2, 0, 0, 0, 1, 0, 0}));
   EXPECT_EQ(log.lines, std::vector<std::string>{"removed from list: R\\GONE.ROM"});
   EXPECT_EQ(display_name_of(table.entries[1]), "The Kept");
@@ -112,7 +112,7 @@ TEST_P(SectionLimits, WarnInSectionOrderAndWriteEveryLine) {
       add(numbered("D\\N%06d.ROM", serial++),
           g.initial + std::string(static_cast<std::size_t>(g.name_length - 1), 'x'));
 
-  ASSERT_EQ(run(), BUILD_OK);
+  ASSERT_EQ(run(), Fault::none);
   EXPECT_EQ(log.lines, GetParam().warnings);
   EXPECT_EQ(report.warning_count, static_cast<int>(GetParam().warnings.size()));
   EXPECT_EQ(report.list_entries, serial);
@@ -141,7 +141,7 @@ struct LineLimitCase {
   const char* name;
   int two_line_images;
   int one_line_images;
-  int result;
+  Fault result;
 };
 
 void PrintTo(const LineLimitCase& c, std::ostream* os) { *os << c.name; }
@@ -161,7 +161,7 @@ TEST_P(LineLimit, RefusesMoreThan65535LinesBeforeWritingAnything) {
   ASSERT_EQ(run(), c.result);
   EXPECT_EQ(report.list_entries, lines);
   EXPECT_EQ(report.warning_count, 4);
-  if (c.result == BUILD_TOO_MANY_ENTRIES) {
+  if (c.result == Fault::too_many) {
     EXPECT_EQ(log.lines.back(), "too many entries");
     EXPECT_EQ(fs.calls(Op::write_open), 0);
     EXPECT_EQ(fs.calls(Op::copy), 0);
@@ -177,15 +177,15 @@ TEST_P(LineLimit, RefusesMoreThan65535LinesBeforeWritingAnything) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, LineLimit,
-                         ::testing::Values(LineLimitCase{"Lines65535", 32767, 1, BUILD_OK},
-                                           LineLimitCase{"Lines65536", 32768, 0, BUILD_TOO_MANY_ENTRIES}),
+                         ::testing::Values(LineLimitCase{"Lines65535", 32767, 1, Fault::none},
+                                           LineLimitCase{"Lines65536", 32768, 0, Fault::too_many}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct WriteFailureCase {
   const char* name;
   Op op;
   const char* failing_path;
-  int result;
+  Fault result;
   std::string log;
   std::vector<int> report;
 };
@@ -214,8 +214,12 @@ TEST_P(WriteFailure, IsLoggedWithTheNativePath) {
   EXPECT_FALSE(log.subjects[0].reason.empty());
   EXPECT_EQ(fields(report), GetParam().report);
   EXPECT_EQ(file("VRAX.FAV"), favourites);
-  if (GetParam().result == BUILD_WRITE_FAILED) {
+  if (GetParam().result == Fault::not_written) {
     EXPECT_FALSE(file("VRAX.FAV.bak"));
+  } else {
+    // The run is done; why the favourites were not written travels in the report.
+    EXPECT_EQ(report.favourites_status,
+              Status(Fault::not_written, native(GetParam().failing_path), testing::MEMORY_FAILURE));
   }
 }
 
@@ -223,12 +227,12 @@ INSTANTIATE_TEST_SUITE_P(
     , WriteFailure,
     ::testing::Values(
         WriteFailureCase{"ListNotCreated", Op::write_open, "/card/sub/romList.lch.tmp",
-                         BUILD_WRITE_FAILED, "cannot write " + native("/card/sub/romList.lch.tmp"),
+                         Fault::not_written, "cannot write " + native("/card/sub/romList.lch.tmp"),
                          {0, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0}},
-        WriteFailureCase{"ListNotReplaced", Op::rename, "/card/sub/romList.lch", BUILD_WRITE_FAILED,
+        WriteFailureCase{"ListNotReplaced", Op::rename, "/card/sub/romList.lch", Fault::not_written,
                          "cannot write " + native("/card/sub/romList.lch"),
                          {0, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0}},
-        WriteFailureCase{"FavouritesNotCreated", Op::write_open, "/card/sub/VRAX.FAV.tmp", BUILD_OK,
+        WriteFailureCase{"FavouritesNotCreated", Op::write_open, "/card/sub/VRAX.FAV.tmp", Fault::none,
                          "cannot write " + native("/card/sub/VRAX.FAV.tmp"),
                          {0, 2, 2, 0, 0, 0, 1, 1, 1, 0, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -246,11 +250,11 @@ TEST(MergeWritePath, TooLongForItsBufferIsRefusedNotCut) {
     const char* name;
     std::string list_name;
     std::string fav_name;
-    int result;
+    Fault result;
     std::string too_long;
   } cases[] = {
-      {"list", long_name, "VRAX.FAV", BUILD_WRITE_FAILED, program_dir + "/" + long_name},
-      {"favourites", "romList.lch", long_fav, BUILD_OK, program_dir + "/" + long_fav},
+      {"list", long_name, "VRAX.FAV", Fault::not_written, program_dir + "/" + long_name},
+      {"favourites", "romList.lch", long_fav, Fault::none, program_dir + "/" + long_fav},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -260,9 +264,8 @@ TEST(MergeWritePath, TooLongForItsBufferIsRefusedNotCut) {
     fs.add_file(folder + wide(c.fav_name), old_fav, c.fav_name == "VRAX.FAV" ? "" : "VRAX.FAV");
     const std::vector<std::u16string> before = fs.names(wide(program_dir));
     BuildRequest request;
-    program_dir.copy(request.program_dir, sizeof request.program_dir - 1);
-    request.opt_update_list = 1;
-    request.opt_update_favourites = 1;
+    request.program_dir = program_dir;
+    request.opt_short_initial = false;
     RomTable table;
     RomEntry entry;
     std::memcpy(entry.short_path, "A.ROM", 6);
@@ -271,15 +274,15 @@ TEST(MergeWritePath, TooLongForItsBufferIsRefusedNotCut) {
     CollectedLog log;
     BuildReport report;
 
-    EXPECT_EQ(merge_and_write(request, table, log.sink(), report, fs), c.result);
+    EXPECT_EQ(merge_and_write(request, table, log.sink(), report, fs).fault(), c.result);
     ASSERT_GT(c.too_long.size(), 1199u);
     EXPECT_EQ(log.lines, std::vector<std::string>{"cannot write " + native(c.too_long).substr(0, 1199)});
     EXPECT_EQ(report.fav_written, 0);
-    EXPECT_EQ(report.list_written, c.result == BUILD_OK ? 1 : 0);
+    EXPECT_EQ(report.list_written, c.result == Fault::none ? 1 : 0);
     // Nothing beside the old files but the list, when it fitted.
     std::vector<std::u16string> after = fs.names(wide(program_dir));
     std::vector<std::u16string> expected = before;
-    if (c.result == BUILD_OK) expected.push_back(u"romList.lch");
+    if (c.result == Fault::none) expected.push_back(u"romList.lch");
     EXPECT_EQ(after, expected);
     EXPECT_EQ(fs.contents(folder + wide(c.fav_name)), old_fav);
   }
@@ -292,7 +295,7 @@ TEST_F(Merge, OldFilesAreFilesOfAnyCaseRewrittenUnderTheirNames) {
   fs.add_file(in_program_dir("vrax.fav"), testing::favourites_file({}, {{"R\\ZAP.ROM", 1, 26, 3, "x"}}));
   add("R\\ZAP.ROM", "zap.rom");
 
-  ASSERT_EQ(run(), BUILD_OK);
+  ASSERT_EQ(run(), Fault::none);
   EXPECT_EQ(fields(report), (std::vector<int>{0, 1, 0, 0, 1, 0, 1, 0, 1, 1, 0}));
   EXPECT_EQ(fs.kind(in_program_dir("romList.lch")), PathKind::directory);
   EXPECT_EQ(file("ROMLIST.LCH"), list_file({{26, "R\\ZAP.ROM", 1, "Zap"}}));
@@ -309,7 +312,7 @@ TEST_F(Merge, ListFoundByItsShortNameIsRewrittenUnderItsOwnLongName) {
   fs.add_file(wide(PROGRAM_DIR) + u"/" + name, list_file({}), "ROMLIST.LCH");
   add("R\\ZAP.ROM", "zap.rom");
 
-  ASSERT_EQ(run(), BUILD_OK);
+  ASSERT_EQ(run(), Fault::none);
   EXPECT_EQ(fs.contents(wide(PROGRAM_DIR) + u"/" + name),
             list_file({{26, "R\\ZAP.ROM", 1, "zap.rom"}}));
   EXPECT_EQ(sorted_names(), (std::vector<std::u16string>{name, name + u".bak"}));
@@ -324,7 +327,7 @@ TEST_F(Merge, UnlistableProgramFolderReadsNoOldFile) {
   fs.fail(Op::list, wide(PROGRAM_DIR));
   add("R\\ZAP.ROM", "zap.rom");
 
-  ASSERT_EQ(run(), BUILD_OK);
+  ASSERT_EQ(run(), Fault::none);
   EXPECT_EQ(fields(report), (std::vector<int>{0, 1, 1, 0, 0, 0, 0, 0, 1, 0, 0}));
   EXPECT_TRUE(log.lines.empty());
   EXPECT_EQ(file("romList.lch"), list_file({{26, "R\\ZAP.ROM", 1, "zap.rom"}}));
@@ -360,17 +363,17 @@ TEST_F(Merge, UnreadableOldListIsAskedAboutAndReplacedOnlyOnYes) {
       };
     CollectedLog lines;
     BuildReport figures;
-    const int result = merge_and_write(request, scanned, lines.sink(), figures, card);
+    const Fault result = merge_and_write(request, scanned, lines.sink(), figures, card).fault();
     EXPECT_EQ(asked, answer ? std::vector<std::string>{path + " | " + why} : std::vector<std::string>{});
     if (answer == false) {
-      EXPECT_EQ(result, BUILD_OLD_LIST_KEPT);
+      EXPECT_EQ(result, Fault::unreadable);
       EXPECT_EQ(lines.lines, std::vector<std::string>{"nothing written: the names in this file cannot be read (" +
                                                       why + "): " + path});
       EXPECT_EQ(card.contents(in_program_dir("ROMLIST.LCH")), old);
       EXPECT_EQ(card.contents(in_program_dir("ROMLIST.LCH.bak")), "an older backup");
       EXPECT_TRUE(card.changes().empty());
     } else {
-      EXPECT_EQ(result, BUILD_OK);
+      EXPECT_EQ(result, Fault::none);
       EXPECT_EQ(lines.lines, std::vector<std::string>{"existing romList.lch ignored (unreadable)"});
       EXPECT_EQ(lines.subjects[0].path, path);
       EXPECT_EQ(lines.subjects[0].reason, why);
@@ -389,16 +392,16 @@ TEST_F(Merge, ACardThatAnotherRunHoldsIsLeftAlone) {
   add("R\\ZAP.ROM", "zap.rom");
   auto other = fs.lock_folder(wide(PROGRAM_DIR), u"quorbel-card", 0);
   ASSERT_TRUE(other);
-  EXPECT_EQ(run(), BUILD_CARD_BUSY);
+  EXPECT_EQ(run(), Fault::busy);
   EXPECT_EQ(log.lines, std::vector<std::string>{"another run is writing this card: " + native(PROGRAM_DIR)});
   EXPECT_EQ(log.subjects[0].kind, LogKind::card_busy);
   EXPECT_EQ(fs.calls(Op::open_read), 0);
   EXPECT_TRUE(fs.changes().empty());
   request.opt_preview = 1;
-  EXPECT_EQ(run(), BUILD_OK);
+  EXPECT_EQ(run(), Fault::none);
   request.opt_preview = 0;
   other->reset();
-  EXPECT_EQ(run(), BUILD_OK);
+  EXPECT_EQ(run(), Fault::none);
   EXPECT_EQ(report.list_written, 1);
 }
 
@@ -409,7 +412,7 @@ struct RestoreCase {
   const char* name;
   std::optional<std::string> list, temporary, backup;
   const char* restored_from;  // null: nothing put back
-  int result;
+  Fault result;
 };
 
 void PrintTo(const RestoreCase& c, std::ostream* out) { *out << c.name; }
@@ -434,7 +437,7 @@ TEST_P(Restore, PutsBackWhatAnInterruptedRunLeftBroken) {
                                           native(std::string(PROGRAM_DIR) + "/romList.lch")
                                     : std::string();
   EXPECT_EQ(!log.lines.empty() && log.lines[0] == line, restored) << (log.lines.empty() ? "" : log.lines[0]);
-  if (c.result == BUILD_OK && restored) {
+  if (c.result == Fault::none && restored) {
     const std::string kept_name = std::string(c.restored_from) == ".tmp" ? "Typed" : "Older";
     EXPECT_NE(file("romList.lch").value_or("").find(kept_name + '\0'), std::string::npos);
     EXPECT_EQ(file("romList.lch.bak"), std::string(c.restored_from) == ".tmp" ? TYPED : OLDER);
@@ -445,14 +448,14 @@ TEST_P(Restore, PutsBackWhatAnInterruptedRunLeftBroken) {
 INSTANTIATE_TEST_SUITE_P(
     Table, Restore,
     ::testing::Values(
-        RestoreCase{"emptied_list_from_tmp", "", TYPED, OLDER, ".tmp", BUILD_OK},
-        RestoreCase{"missing_list_from_tmp", std::nullopt, TYPED, OLDER, ".tmp", BUILD_OK},
-        RestoreCase{"cut_list_from_tmp", CUT, TYPED, OLDER, ".tmp", BUILD_OK},
-        RestoreCase{"emptied_list_from_bak", "", std::nullopt, OLDER, ".bak", BUILD_OK},
-        RestoreCase{"emptied_list_cut_tmp_from_bak", "", CUT, OLDER, ".bak", BUILD_OK},
+        RestoreCase{"emptied_list_from_tmp", "", TYPED, OLDER, ".tmp", Fault::none},
+        RestoreCase{"missing_list_from_tmp", std::nullopt, TYPED, OLDER, ".tmp", Fault::none},
+        RestoreCase{"cut_list_from_tmp", CUT, TYPED, OLDER, ".tmp", Fault::none},
+        RestoreCase{"emptied_list_from_bak", "", std::nullopt, OLDER, ".bak", Fault::none},
+        RestoreCase{"emptied_list_cut_tmp_from_bak", "", CUT, OLDER, ".bak", Fault::none},
         // A cut list beside no complete ".tmp" is no interrupted replacement: asked about.
-        RestoreCase{"cut_list_is_asked_about", CUT, std::nullopt, OLDER, nullptr, BUILD_OLD_LIST_KEPT},
-        RestoreCase{"sound_list_stays", TYPED, OLDER, OLDER, nullptr, BUILD_OK}),
+        RestoreCase{"cut_list_is_asked_about", CUT, std::nullopt, OLDER, nullptr, Fault::unreadable},
+        RestoreCase{"sound_list_stays", TYPED, OLDER, OLDER, nullptr, Fault::none}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A run that would remove every line of the old list asks first; No keeps
@@ -476,7 +479,7 @@ class EmptyingGuard : public Merge {
 
 TEST_F(EmptyingGuard, NoWritesNothingAndSaysWhy) {
   add("R\\NEW.ROM", "New");
-  EXPECT_EQ(run(), BUILD_OLD_LIST_KEPT);
+  EXPECT_EQ(run(), Fault::refused);
   EXPECT_EQ(asked, std::vector<int>{3});  // the old file's lines, not its distinct ROMs
   EXPECT_EQ(log.lines, (std::vector<std::string>{
                            "removed from list: R\\GONE1.ROM", "removed from list: R\\GONE2.ROM",
@@ -491,7 +494,7 @@ TEST_F(EmptyingGuard, NoWritesNothingAndSaysWhy) {
 
 TEST_F(EmptyingGuard, YesWritesAsWithoutTheQuestion) {
   answer = true;
-  EXPECT_EQ(run(), BUILD_OK);  // an empty table: the list of no line at all
+  EXPECT_EQ(run(), Fault::none);  // an empty table: the list of no line at all
   EXPECT_EQ(asked, std::vector<int>{3});
   EXPECT_EQ(report.list_written, 1);
   EXPECT_EQ(file("romList.lch"), list_file({}));
@@ -503,7 +506,7 @@ TEST_F(EmptyingGuard, YesWritesAsWithoutTheQuestion) {
 TEST_F(EmptyingGuard, PreviewSaysWhereARealRunWouldStop) {
   request.opt_preview = 1;
   add("R\\NEW.ROM", "New");
-  EXPECT_EQ(run(), BUILD_OK);
+  EXPECT_EQ(run(), Fault::none);
   EXPECT_TRUE(asked.empty());
   EXPECT_EQ(log.lines.back(),
             "a real run would stop here: the run would remove every line of romList.lch (3 in all)");
@@ -522,7 +525,7 @@ TEST_F(EmptyingGuard, PreviewSaysWhereARealRunWouldStop) {
     } else {
       request.confirm_removing_every_line = nullptr;  // as with --force or "/go"
     }
-    EXPECT_EQ(run(), BUILD_OK);
+    EXPECT_EQ(run(), Fault::none);
     for (const auto& subject : log.subjects) EXPECT_NE(subject.kind, LogKind::would_stop);
   }
 }
@@ -542,7 +545,7 @@ TEST_P(EmptyingGuardQuiet, IsNotAskedWhereNoTypedNameIsLost) {
     case NoLoss::old_list_of_no_line: fs.add_file(in_program_dir("romList.lch"), list_file({})); break;
     case NoLoss::unreadable: fs.add_file(in_program_dir("romList.lch"), "damaged"); break;
   }
-  EXPECT_EQ(run(), BUILD_OK);
+  EXPECT_EQ(run(), Fault::none);
   EXPECT_TRUE(asked.empty());
 }
 

@@ -81,11 +81,10 @@ class UnnamedBesideTheOldList : public ::testing::Test {
     fs.add_file(u"/card/ROMS/My Game.rom", "AB");
     old_list = testing::list_file({{7, "ROMS\\GALAGA.ROM", 1, "Galaga"}, {20, "ROMS\\MYGAME~1.ROM", 1, "Typed"}});
     fs.add_file(u"/card/romList.lch", old_list);
-    request = default_build_request();
-    std::snprintf(request.program_dir, sizeof request.program_dir, "/card");
-    std::snprintf(request.scan_subpath, sizeof request.scan_subpath, "ROMS");
+    request.program_dir = "/card";
+    request.scan_subpath = "ROMS";
   }
-  int run() { return build_rom_list(request, report, log.sink(), {}, fs); }
+  Fault run() { return build_rom_list(request, report, log.sink(), {}, fs).fault(); }
 
   MemoryFileSystem fs;
   std::string old_list;
@@ -101,7 +100,7 @@ TEST_F(UnnamedBesideTheOldList, IsAskedAndNoWritesNothing) {
     asked_unnamed = unnamed;
     return false;
   };
-  EXPECT_EQ(run(), BUILD_OLD_LIST_KEPT);
+  EXPECT_EQ(run(), Fault::refused);
   EXPECT_EQ(std::make_pair(asked_removed, asked_unnamed), std::make_pair(1, 1));
   EXPECT_EQ(log.lines.back(),
             "nothing written: 1 image has no 8.3 name on this file system, and the run would remove 1 line of "
@@ -115,14 +114,14 @@ TEST_F(UnnamedBesideTheOldList, IsAskedAndNoWritesNothing) {
 TEST_F(UnnamedBesideTheOldList, APreviewSaysWhereItWouldStopAndForceWrites) {
   request.opt_preview = 1;
   request.confirm_removing_beside_unnamed = [](int, int) { return false; };
-  EXPECT_EQ(run(), BUILD_OK);
+  EXPECT_EQ(run(), Fault::none);
   EXPECT_EQ(log.subjects.back().kind, LogKind::would_stop);
   EXPECT_EQ(log.lines.back(),
             "a real run would stop here: 1 image has no 8.3 name on this file system, and the run would remove "
             "1 line of romList.lch");
   request.opt_preview = 0;
   request.confirm_removing_beside_unnamed = nullptr;  // as with --force
-  EXPECT_EQ(run(), BUILD_OK);
+  EXPECT_EQ(run(), Fault::none);
   EXPECT_EQ(report.list_written, 1);
   EXPECT_EQ(fs.contents(u"/card/romList.lch.bak"), old_list);
 }
@@ -132,10 +131,10 @@ TEST_F(UnnamedBesideTheOldList, IsNotAskedWhereNoLineGoesOrFatGaveTheNames) {
   bool asked = false;
   request.confirm_removing_beside_unnamed = [&asked](int, int) { return asked = true; };
   fs.set_volume(volume("vfat", true, true));
-  EXPECT_EQ(run(), BUILD_OK);
+  EXPECT_EQ(run(), Fault::none);
   fs.set_volume(volume("ext4", false, false));
   fs.add_file(u"/card/romList.lch", testing::list_file({{7, "ROMS\\GALAGA.ROM", 1, "Galaga"}}));
-  EXPECT_EQ(run(), BUILD_OK);
+  EXPECT_EQ(run(), Fault::none);
   EXPECT_EQ(report.list_written, 1);
   EXPECT_FALSE(asked);
 }

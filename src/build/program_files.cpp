@@ -1,5 +1,6 @@
 #include "build/program_files.h"
 
+#include "build/build_failure.h"
 #include "common/bounded_format.h"
 #include "common/text_encoding.h"
 #include "formats/favourites_format.h"
@@ -99,20 +100,18 @@ void restore_interrupted_files(std::string_view program_dir, LauncherFiles& file
   if (files.favourites.found) restore_one(program_dir, files.favourites, is_whole_favourites, sink, fs);
 }
 
-bool lock_program_dir(std::string_view program_dir, const LogSink& sink, FileSystem& fs,
-                         std::unique_ptr<FolderLock>& lock) {
+Result<std::unique_ptr<FolderLock>> lock_program_dir(std::string_view program_dir,
+                                                     const LogSink& sink, FileSystem& fs) {
   Result<std::unique_ptr<FolderLock>> attempt =
       fs.lock_folder(utf8_to_wide(program_dir), utf8_to_wide(LOCK_FILE_NAME), CARD_LOCK_WAIT_MS);
   // A file system without locks cannot be guarded; the run goes on as it can.
-  if (attempt.status().fault() != Fault::busy) {
-    if (attempt) lock = std::move(*attempt);
-    return true;
-  }
+  if (attempt.status().fault() != Fault::busy)
+    return attempt ? std::move(*attempt) : std::unique_ptr<FolderLock>();
   std::string folder(program_dir);
   to_native_separators(folder);
-  log_printf(sink, {LogKind::card_busy, folder}, "another run is writing this card: %s",
-             folder.c_str());
-  return false;
+  const Status busy(Fault::busy, folder);
+  log_printf(sink, {LogKind::card_busy, folder}, "%s", failure_text(busy).c_str());
+  return busy;
 }
 
 std::optional<std::string> program_file_path(std::string_view program_dir, std::string_view name) {
@@ -127,26 +126,30 @@ std::optional<std::string> program_file_path(std::string_view program_dir, std::
 }
 
 // A path that does not fit its buffer is refused rather than cut, since a cut
-// path names another file; the log line then shows the path as far as it fits.
-bool write_program_file(std::string_view program_dir, const std::string& name,
-                        const ByteBuffer& bytes, const LogSink& sink, FileSystem& fs) {
+// path names another file.
+Status write_program_file(std::string_view program_dir, const std::string& name,
+                          const ByteBuffer& bytes, const LogSink& sink, FileSystem& fs) {
   const std::optional<std::string> path = program_file_path(program_dir, name);
-  const Status written =
-      path ? write_file_safely(path->c_str(), bytes.data(), bytes.size(), fs) : Status(Fault::too_long);
-  if (written) return true;
-  // Too long for the buffer: shown as far as it fits.
-  std::string shown = (std::string(program_dir) + "/" + name).substr(0, WRITE_PATH_BUFFER - 1);
-  to_native_separators(shown);
-  const std::string reason = path ? os_error_text(written.os_error()) : std::string("path too long");
-  // The message names the file that failed: the ".bak", the ".tmp" or the target.
-  const std::string& named = path ? written.path() : shown;
-  if (written.detail() == BACKUP_NOT_MADE) {
-    log_printf(sink, {LogKind::cannot_write, named, reason},
-               "cannot write %s, so %s was not replaced", named.c_str(), path->c_str());
+  Status status;
+  if (!path) {
+    std::string shown = (std::string(program_dir) + "/" + name).substr(0, WRITE_PATH_BUFFER - 1);
+    to_native_separators(shown);
+    status = Status(Fault::not_written, shown, 0, std::string(PATH_TOO_LONG));
+  } else if (Status written = write_file_safely(path->c_str(), bytes.data(), bytes.size(), fs);
+             !written) {
+    // A ".tmp" or ".bak" name that does not fit is a path too long too.
+    status = written.fault() == Fault::too_long
+                 ? Status(Fault::not_written, *path, 0, std::string(PATH_TOO_LONG))
+                 : std::move(written);
   } else {
-    log_printf(sink, {LogKind::cannot_write, named, reason}, "cannot write %s", named.c_str());
+    return status;
   }
-  return false;
+  // The line names the file that failed and gives its reason apart.
+  const Status unexplained(Fault::not_written, status.path(), 0,
+                           status.detail() == BACKUP_NOT_MADE ? status.detail() : std::string());
+  log_printf(sink, {LogKind::cannot_write, status.path(), write_failure_reason(status)}, "%s",
+             failure_text(unexplained).c_str());
+  return status;
 }
 
 int warn_at_launcher_short_names(std::string_view program_dir, const LauncherFiles& files,

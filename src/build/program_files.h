@@ -9,6 +9,7 @@
 
 #include "common/alloc.h"
 #include "common/log.h"
+#include "common/status.h"
 #include "platform/file_system.h"
 
 namespace quorbel {
@@ -38,11 +39,11 @@ struct LauncherFiles {
 // neither is read and both keep their default names.
 LauncherFiles read_launcher_files(std::string_view program_dir, FileSystem& fs);
 
-// One run at a time changes the files of a program folder (UTF-8): true with
-// the lock held in `lock` (left empty where the system has no locks), or
-// false, logged, when another run kept it for the whole wait.
-bool lock_program_dir(std::string_view program_dir, const LogSink& sink, FileSystem& fs,
-                         std::unique_ptr<FolderLock>& lock);
+// One run at a time changes the files of a program folder (UTF-8): the lock
+// (null where the system has no locks), or Fault::busy with the folder,
+// logged, when another run kept it for the whole wait.
+Result<std::unique_ptr<FolderLock>> lock_program_dir(std::string_view program_dir,
+                                                     const LogSink& sink, FileSystem& fs);
 
 // Puts back what an interrupted replacement (a power cut, a pulled card) left
 // broken: a launcher file that is missing, empty or damaged beside a complete
@@ -58,9 +59,12 @@ std::optional<std::string> program_file_path(std::string_view program_dir, std::
 
 // Replaces the named file of the program folder with write_file_safely; on
 // failure logs "cannot write <path>", the path of the file that failed (the
-// ".tmp" when that one could not be written).
-bool write_program_file(std::string_view program_dir, const std::string& name,
-                        const ByteBuffer& bytes, const LogSink& sink, FileSystem& fs);
+// ".tmp" when that one could not be written), and gives that path and the
+// system's reason: Fault::not_written (BACKUP_NOT_MADE when it was the
+// ".bak"), or Fault::too_long for a path that does not fit the write path's
+// buffer (shown as far as it fits).
+Status write_program_file(std::string_view program_dir, const std::string& name,
+                          const ByteBuffer& bytes, const LogSink& sink, FileSystem& fs);
 
 // The launcher opens its two files by their 8.3 names "ROMLIST.LCH" and
 // "VRAX.FAV"; a system that gave a file it wrote another one (a FUSE FAT

@@ -18,13 +18,13 @@ struct Flag {
 };
 
 constexpr Flag FLAGS[] = {
-    {u"--no-subfolders", &CliOptions::subfolders, false},
-    {u"--no-signature", &CliOptions::check_signature, false},
-    {u"--no-short-initial", &CliOptions::short_initial, false},
-    {u"--no-update-list", &CliOptions::update_list, false},
-    {u"--no-favourites", &CliOptions::update_favourites, false},
-    {u"--preview", &CliOptions::preview, true},
-    {u"--tidy-names", &CliOptions::tidy_names, true},
+    {u"--no-subfolders", &CliOptions::opt_subfolders, false},
+    {u"--no-signature", &CliOptions::opt_check_signature, false},
+    {u"--no-short-initial", &CliOptions::opt_short_initial, false},
+    {u"--no-update-list", &CliOptions::opt_update_list, false},
+    {u"--no-favourites", &CliOptions::opt_update_favourites, false},
+    {u"--preview", &CliOptions::opt_preview, true},
+    {u"--tidy-names", &CliOptions::opt_tidy_names, true},
     {u"--force", &CliOptions::force, true},
     {u"--json", &CliOptions::json, true},
     {u"-q", &CliOptions::quiet, true},
@@ -84,7 +84,7 @@ class Parser {
         result_.options.names_file.empty())
       result_.error = "names import needs the FILE to read";
     if (result_.error.empty() && result_.options.command == CliCommand::run &&
-        result_.options.keep_tags_given && !result_.options.tidy_names)
+        result_.options.keep_tags_given && !result_.options.opt_tidy_names)
       result_.error = "--keep-tags goes with --tidy-names";
     if (!result_.error.empty()) result_.options.json = asks_for_json(first);
     return result_;
@@ -157,7 +157,7 @@ class Parser {
     if (take_root(argument)) return;
     if (options.command == CliCommand::names_tidy) {
       if (argument == u"--preview")
-        options.preview = true;
+        options.opt_preview = true;
       else if (argument == u"--all")
         options.tidy_all = true;
       else if (argument == u"--no-short-initial")
@@ -172,7 +172,7 @@ class Parser {
     }
     if (importing) {
       if (argument == u"--preview")
-        options.preview = true;
+        options.opt_preview = true;
       else if (argument == u"--no-short-initial")
         options.names_short_initial = false;
       else if (argument == u"--short-initial")
@@ -201,7 +201,7 @@ class Parser {
     if (!value) return false;
     const std::optional<unsigned> keep = parse_keep_tags(utf8(*value));
     if (keep) {
-      result_.options.keep_tags = *keep;
+      result_.options.tidy_keep_tags = *keep;
       result_.options.keep_tags_given = true;
     } else if (result_.error.empty()) {
       result_.error = "--keep-tags takes region, language and version, separated by commas; given: '" +

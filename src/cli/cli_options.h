@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/run_request.h"
+#include "build/build_request.h"
 #include "frontend/ui_strings.h"
 
 namespace quorbel {
@@ -15,8 +15,8 @@ namespace quorbel {
 enum class CliCommand { run, show, names_export, names_import, names_tidy, help, version };
 enum class Language { from_environment, english, french };
 
-// The window's option boxes (RunOptions) and what only the command line has.
-struct CliOptions : RunOptions {
+// The options of a run (the window's boxes) and what only the command line has.
+struct CliOptions : BuildOptions {
   CliCommand command = CliCommand::run;
   std::u16string program_dir;  // --root; empty: the current directory
   std::u16string folder;       // empty: program_dir/ROMS when it is a folder, else program_dir

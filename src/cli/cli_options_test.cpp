@@ -19,9 +19,9 @@ TEST(CommandLine, DefaultsAreTheWindowsBoxes) {
   ASSERT_EQ(parsed.error, "");
   const CliOptions& o = parsed.options;
   EXPECT_EQ(o.command, CliCommand::run);
-  EXPECT_TRUE(o.subfolders && o.check_signature && o.short_initial && o.update_list &&
-              o.update_favourites);
-  EXPECT_FALSE(o.preview || o.force || o.json || o.quiet || o.show_all);
+  EXPECT_TRUE(o.opt_subfolders && o.opt_check_signature && o.opt_short_initial && o.opt_update_list &&
+              o.opt_update_favourites);
+  EXPECT_FALSE(o.opt_preview || o.force || o.json || o.quiet || o.show_all);
   EXPECT_TRUE(o.program_dir.empty());
   EXPECT_TRUE(o.folder.empty());
   EXPECT_EQ(o.language, Language::from_environment);
@@ -30,24 +30,24 @@ TEST(CommandLine, DefaultsAreTheWindowsBoxes) {
 TEST(CommandLine, EachFlagChangesItsOwnOptionOnly) {
   using Member = bool CliOptions::*;
   const std::pair<std::u16string, Member> flags[] = {
-      {u"--no-subfolders", &CliOptions::subfolders},
-      {u"--no-signature", &CliOptions::check_signature},
-      {u"--no-short-initial", &CliOptions::short_initial},
-      {u"--no-update-list", &CliOptions::update_list},
-      {u"--no-favourites", &CliOptions::update_favourites},
-      {u"--preview", &CliOptions::preview},
-      {u"--tidy-names", &CliOptions::tidy_names},
+      {u"--no-subfolders", &CliOptions::opt_subfolders},
+      {u"--no-signature", &CliOptions::opt_check_signature},
+      {u"--no-short-initial", &CliOptions::opt_short_initial},
+      {u"--no-update-list", &CliOptions::opt_update_list},
+      {u"--no-favourites", &CliOptions::opt_update_favourites},
+      {u"--preview", &CliOptions::opt_preview},
+      {u"--tidy-names", &CliOptions::opt_tidy_names},
       {u"--force", &CliOptions::force},
       {u"--json", &CliOptions::json},
       {u"-q", &CliOptions::quiet},
       {u"--quiet", &CliOptions::quiet},
   };
-  const Member all[] = {&CliOptions::subfolders,        &CliOptions::check_signature,
-                        &CliOptions::short_initial,     &CliOptions::update_list,
-                        &CliOptions::update_favourites, &CliOptions::preview,
+  const Member all[] = {&CliOptions::opt_subfolders,        &CliOptions::opt_check_signature,
+                        &CliOptions::opt_short_initial,     &CliOptions::opt_update_list,
+                        &CliOptions::opt_update_favourites, &CliOptions::opt_preview,
                         &CliOptions::force,             &CliOptions::json,
                         &CliOptions::quiet,             &CliOptions::show_all,
-                        &CliOptions::tidy_names};
+                        &CliOptions::opt_tidy_names};
   const CliOptions defaults;
   for (const auto& [flag, member] : flags) {
     const ParsedCommandLine parsed = parse({flag});
@@ -66,7 +66,7 @@ TEST(CommandLine, RootLanguageAndFolderInAnyOrder) {
   EXPECT_EQ(parsed.options.folder, u"ROMS/Games");
   EXPECT_EQ(parsed.options.program_dir, u"/card");
   EXPECT_EQ(parsed.options.language, Language::french);
-  EXPECT_TRUE(parsed.options.preview);
+  EXPECT_TRUE(parsed.options.opt_preview);
 
   const ParsedCommandLine joined = parse({u"--root=/sd card", u"--lang", u"en"});
   EXPECT_EQ(joined.options.program_dir, u"/sd card");
@@ -76,10 +76,10 @@ TEST(CommandLine, RootLanguageAndFolderInAnyOrder) {
 TEST(CommandLine, TidyNamesKeepTheTagsNamed) {
   const ParsedCommandLine parsed = parse({u"--keep-tags", u"version,region", u"--tidy-names"});
   ASSERT_EQ(parsed.error, "");
-  EXPECT_TRUE(parsed.options.tidy_names);
-  EXPECT_EQ(parsed.options.keep_tags, KEEP_VERSION | KEEP_REGION);
-  EXPECT_EQ(parse({u"--tidy-names", u"--keep-tags=language"}).options.keep_tags, KEEP_LANGUAGE);
-  EXPECT_EQ(parse({u"--tidy-names"}).options.keep_tags, 0u);
+  EXPECT_TRUE(parsed.options.opt_tidy_names);
+  EXPECT_EQ(parsed.options.tidy_keep_tags, KEEP_VERSION | KEEP_REGION);
+  EXPECT_EQ(parse({u"--tidy-names", u"--keep-tags=language"}).options.tidy_keep_tags, KEEP_LANGUAGE);
+  EXPECT_EQ(parse({u"--tidy-names"}).options.tidy_keep_tags, 0u);
 }
 
 TEST(CommandLine, NamesTidyTakesItsOptions) {
@@ -90,12 +90,12 @@ TEST(CommandLine, NamesTidyTakesItsOptions) {
   const CliOptions& o = parsed.options;
   EXPECT_EQ(o.command, CliCommand::names_tidy);
   EXPECT_EQ(o.program_dir, u"/card");
-  EXPECT_TRUE(o.preview && o.tidy_all && o.json);
+  EXPECT_TRUE(o.opt_preview && o.tidy_all && o.json);
   EXPECT_EQ(o.names_short_initial, false);
-  EXPECT_EQ(o.keep_tags, KEEP_REGION);
+  EXPECT_EQ(o.tidy_keep_tags, KEEP_REGION);
   const CliOptions plain = parse({u"names", u"tidy"}).options;
-  EXPECT_FALSE(plain.preview || plain.tidy_all || plain.json);
-  EXPECT_EQ(plain.keep_tags, 0u);
+  EXPECT_FALSE(plain.opt_preview || plain.tidy_all || plain.json);
+  EXPECT_EQ(plain.tidy_keep_tags, 0u);
 }
 
 TEST(CommandLine, DoubleDashEndsTheOptions) {
@@ -239,7 +239,7 @@ TEST(NamesCommandLine, EachCommandTakesItsOwnOptions) {
   const CliOptions importing = parse(cases[1].arguments).options;
   EXPECT_EQ(importing.names_file, u"n.csv");
   EXPECT_EQ(importing.program_dir, u"/card");
-  EXPECT_TRUE(importing.preview && importing.json && !importing.accept_spreadsheet_changes);
+  EXPECT_TRUE(importing.opt_preview && importing.json && !importing.accept_spreadsheet_changes);
   EXPECT_EQ(importing.names_short_initial, false);
   const CliOptions accepting = parse(cases[4].arguments).options;
   EXPECT_TRUE(accepting.accept_spreadsheet_changes);

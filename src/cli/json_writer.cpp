@@ -111,4 +111,9 @@ JsonWriter& JsonWriter::null() {
   return *this;
 }
 
+JsonWriter& begin_result_object(JsonWriter& json, int exit_code, std::string_view error) {
+  json.begin_object().field("exit_code", exit_code).key("error");
+  return error.empty() ? json.null() : json.string(error);
+}
+
 }  // namespace quorbel

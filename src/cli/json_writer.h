@@ -51,4 +51,8 @@ JsonWriter& JsonWriter::field(std::string_view name, const T& value) {
     return string(value);
 }
 
+// Opens the object that every JSON output of quorbel-cli is, with its first
+// two members: {"exit_code": exit_code, "error": error, or null when empty.
+JsonWriter& begin_result_object(JsonWriter& json, int exit_code, std::string_view error);
+
 }  // namespace quorbel

@@ -75,9 +75,14 @@ int cli_main(const std::vector<std::u16string>& arguments) {
   // Made now: once memory is gone nothing more can be made.
   static const std::string run_json_on_exhaustion =
       run_report_json(OUT_OF_MEMORY_EXIT, "out of memory", std::nullopt, BuildReport{}, {});
+  static const std::string other_json_on_exhaustion = [] {
+    JsonWriter json;
+    begin_result_object(json, OUT_OF_MEMORY_EXIT, "out of memory").end_object();
+    return json.text() + "\n";
+  }();
   const char* json_on_exhaustion = parsed.options.command == CliCommand::run
                                        ? run_json_on_exhaustion.c_str()
-                                       : "{\"exit_code\":3,\"error\":\"out of memory\"}\n";
+                                       : other_json_on_exhaustion.c_str();
   set_out_of_memory_messages("quorbel-cli: out of memory\n",
                              parsed.options.json ? json_on_exhaustion : nullptr);
   if (!parsed.error.empty()) {
@@ -89,7 +94,7 @@ int cli_main(const std::vector<std::u16string>& arguments) {
       write_text(stdout, run_report_json(EXIT_USAGE, error, std::nullopt, BuildReport{}, {}));
     } else if (parsed.options.json) {
       JsonWriter json;
-      json.begin_object().field("exit_code", EXIT_USAGE).field("error", error).end_object();
+      begin_result_object(json, EXIT_USAGE, error).end_object();
       write_text(stdout, json.text() + "\n");
     }
     return with_output_checked(EXIT_USAGE);

@@ -9,7 +9,9 @@
 #include "cli/json_writer.h"
 #include "cli/log_lines.h"
 #include "cli/run_command.h"
+#include "cli/run_report_json.h"
 #include "common/text_encoding.h"
+#include "build/build_failure.h"
 #include "build/program_files.h"
 #include "names/line_files.h"
 #include "names/names_export.h"
@@ -22,52 +24,52 @@ namespace quorbel {
 
 namespace {
 
-int exit_code_of_import(int result) {
-  switch (result) {
-    case NAMES_NO_LIST: return EXIT_LIST_NOT_FOUND;
-    case NAMES_BAD_INPUT:
-    case NAMES_SPREADSHEET_CHANGES: return EXIT_BAD_NAMES_FILE;
-    default: return exit_code_for(result);
-  }
-}
-
 // The closing lines: the favourites, then what became of the files.
-std::string closing_text(int result, int changed, const BuildReport& list, bool preview) {
+std::string closing_text(const Status& result, int changed, const BuildReport& list,
+                         bool preview) {
   std::string text;
   if (list.fav_written || (preview && list.fav_kept + list.fav_removed > 0))
     text += "Favourites: " + std::to_string(list.fav_kept) + " kept, " +
             std::to_string(list.fav_removed) + " removed.\n";
-  if (result != BUILD_OK) return text;
+  if (!result) return text;
   if (changed == 0) return text + "No name changed - nothing written.\n";
   if (preview) return text + "Preview - nothing written.\n";
   return text + LIST_FILE_NAME + " written.\n";
 }
 
-// Why a names command that writes the list stopped, or nothing.
-std::string list_failure(int result, const std::string& problem,
-                         const std::vector<LogLine>& log) {
-  switch (result) {
-    case BUILD_OK: return {};
-    case NAMES_NO_LIST: return problem;
-    default: {
-      const std::string message = log.empty() ? std::string() : failure_message(log.back());
-      return message.empty() ? std::string("the list could not be written") : message;
-    }
+// Why a names command found no list to work on (read_launcher_list), or could
+// not write it back; empty when it did not fail.
+std::string list_failure(const Status& status) {
+  const std::string& path = status.path();
+  switch (status.fault()) {
+    case Fault::none: return {};
+    case Fault::not_found: return "no " + std::string(LIST_FILE_NAME) + " in " + path;
+    case Fault::unreadable: return with_os_reason("cannot read " + path, status.os_error());
+    case Fault::damaged: return path + ": not a list file (damaged or foreign)";
+    case Fault::too_long: return "the folder's path is too long: " + path;
+    case Fault::not_written:
+    case Fault::too_many:
+    case Fault::busy:
+    case Fault::cancelled:
+    case Fault::refused:
+    case Fault::bad_input:
+    case Fault::outside: return failure_text(status);
   }
+  return failure_text(status);
 }
 
 // Why the import stopped, or nothing.
-std::string failure_of(int result, const NamesImportReport& report, const std::string& file,
-                       const std::vector<LogLine>& log) {
-  if (result == NAMES_BAD_INPUT)
+std::string failure_of(const Status& result, const NamesImportReport& report,
+                       const std::string& file) {
+  if (result.fault() == Fault::bad_input)
     return file + ": " + counted(static_cast<int>(report.errors.size()), "row", "rows") +
            " in error - nothing written";
-  if (result == NAMES_SPREADSHEET_CHANGES)
+  if (result.fault() == Fault::refused)
     return file + ": " +
            counted(static_cast<int>(report.spreadsheet_changes.size()), "name looks", "names look") +
            " changed by a spreadsheet program, not typed - nothing written (--yes takes them as "
            "they are)";
-  return list_failure(result, report.problem, log);
+  return list_failure(result);
 }
 
 std::string changes_text(const std::vector<NameChange>& changes) {
@@ -92,41 +94,36 @@ void write_changes(JsonWriter& json, const std::vector<NameChange>& changes) {
 // The figures of the list laid out again, then the log; closes the object.
 void write_list_and_log(JsonWriter& json, const BuildReport& list,
                         const std::vector<LogLine>& log) {
-  json.field("list_entries", list.list_entries)
-      .field("warning_count", list.warning_count)
-      .field("list_written", list.list_written)
-      .field("fav_written", list.fav_written)
-      .field("fav_kept", list.fav_kept)
-      .field("fav_removed", list.fav_removed)
-      .key("log");
+  static constexpr int BuildReport::*LIST_FIGURES[] = {
+      &BuildReport::list_entries, &BuildReport::warning_count, &BuildReport::list_written,
+      &BuildReport::fav_written,  &BuildReport::fav_kept,      &BuildReport::fav_removed};
+  write_report_fields(json, list, LIST_FIGURES);
+  json.key("log");
   write_log_lines(json, log);
   json.end_object();
 }
 
 void begin_names_json(JsonWriter& json, int exit_code, const std::string& failure, bool preview) {
-  json.begin_object().field("exit_code", exit_code).key("error");
-  if (failure.empty())
-    json.null();
-  else
-    json.string(failure);
-  json.field("preview", preview);
+  begin_result_object(json, exit_code, failure).field("preview", preview);
 }
 
-void write_import_text(std::FILE* out, std::FILE* err, int result, const NamesImportReport& report,
-                       const std::string& file, const std::vector<LogLine>& log, bool preview) {
-  if (result == NAMES_BAD_INPUT) {
+void write_import_text(std::FILE* out, std::FILE* err, const Status& result,
+                       const NamesImportReport& report, const std::string& file,
+                       const std::vector<LogLine>& log, bool preview) {
+  if (result.fault() == Fault::bad_input) {
     for (const CsvRowNote& e : report.errors)
       write_error(err, file + ", line " + std::to_string(e.line) + ": " + e.text);
   }
-  if (result == NAMES_SPREADSHEET_CHANGES) {
+  if (result.fault() == Fault::refused) {
     for (const SpreadsheetChange& s : report.spreadsheet_changes)
       write_error(err, file + ", line " + std::to_string(s.line) + ": " + s.change.path + ": \"" +
                            visible_utf8(s.change.old_name) + "\" -> \"" +
                            visible_utf8(s.change.new_name) + "\" looks like " + s.looks_like +
                            " that a spreadsheet program made of the name");
   }
-  const std::string failure = failure_of(result, report, file, log);
-  if (result == NAMES_NO_LIST || result == NAMES_BAD_INPUT || result == NAMES_SPREADSHEET_CHANGES) {
+  const std::string failure = failure_of(result, report, file);
+  // Nothing was laid out: no list, or a names file that is not taken.
+  if (names_exit_code(result) == EXIT_NOT_FOUND || names_exit_code(result) == EXIT_BAD_NAMES_FILE) {
     write_error(err, failure);
     return;
   }
@@ -191,11 +188,12 @@ void write_import_json(std::FILE* out, int exit_code, const std::string& failure
 int export_names_command(const CliOptions& options, std::FILE* out, std::FILE* err,
                          FileSystem& fs) {
   const std::string program_dir = wide_to_utf8(program_dir_of(options));
-  const LauncherList list = read_launcher_list(program_dir, fs);
-  if (!list.problem.empty()) {
-    write_error(err, list.problem);
-    return EXIT_LIST_NOT_FOUND;
+  const Result<LauncherList> read = read_launcher_list(program_dir, fs);
+  if (!read) {
+    write_error(err, list_failure(read.status()));
+    return names_exit_code(read.status());
   }
+  const LauncherList& list = *read;
   const std::string csv = names_csv(list.entries, find_line_files(program_dir, list.entries, fs));
   if (options.output_file.empty()) {
     write_text(out, csv);
@@ -229,36 +227,36 @@ int import_names_command(const CliOptions& options, std::FILE* out, std::FILE* e
   if (!too_big.empty()) {
     const std::string failure = file + ": " + too_big + " - nothing written";
     write_error(err, failure);
-    if (options.json) write_import_json(out, EXIT_BAD_NAMES_FILE, failure, {}, {}, options.preview);
+    if (options.json) write_import_json(out, EXIT_BAD_NAMES_FILE, failure, {}, {}, options.opt_preview);
     return EXIT_BAD_NAMES_FILE;
   }
   const Result<ByteBuffer> read = read_whole_file(path, fs);
   if (!read) {
     const std::string failure = with_os_reason("cannot read " + file, read.status().os_error());
     write_error(err, failure);
-    if (options.json) write_import_json(out, EXIT_USAGE, failure, {}, {}, options.preview);
+    if (options.json) write_import_json(out, EXIT_USAGE, failure, {}, {}, options.opt_preview);
     return EXIT_USAGE;
   }
   const ByteBuffer& csv = *read;
   NamesImportOptions import;
   import.short_initial = options.names_short_initial;
-  import.preview = options.preview;
+  import.preview = options.opt_preview;
   import.accept_spreadsheet_changes = options.accept_spreadsheet_changes;
   // The lines that the list's layout logs (warnings, write failures), in UTF-8.
   std::vector<LogLine> log;
   NamesImportReport report;
-  const int result = import_names(
+  const Status result = import_names(
       wide_to_utf8(program_dir_of(options)),
       std::string_view(reinterpret_cast<const char*>(csv.data()), csv.size()), import,
       [&log](const LogLine& line) { log.push_back(line); }, report, fs);
 
-  const int exit_code = exit_code_of_import(result);
+  const int exit_code = names_exit_code(result);
   if (options.json) {
-    const std::string failure = failure_of(result, report, file, log);
+    const std::string failure = failure_of(result, report, file);
     if (!failure.empty()) write_error(err, failure);
-    write_import_json(out, exit_code, failure, report, log, options.preview);
+    write_import_json(out, exit_code, failure, report, log, options.opt_preview);
   } else {
-    write_import_text(out, err, result, report, file, log, options.preview);
+    write_import_text(out, err, result, report, file, log, options.opt_preview);
   }
   return exit_code;
 }
@@ -267,15 +265,15 @@ int tidy_names_command(const CliOptions& options, std::FILE* out, std::FILE* err
                        FileSystem& fs) {
   NamesTidyOptions tidy;
   tidy.all = options.tidy_all;
-  tidy.keep_tags = options.keep_tags;
+  tidy.keep_tags = options.tidy_keep_tags;
   tidy.short_initial = options.names_short_initial;
-  tidy.preview = options.preview;
+  tidy.preview = options.opt_preview;
   DatNames dat_names;
   if (std::string message; !load_dat_files(options, dat_names, message, fs)) {
     write_error(err, message);
     if (options.json) {
       JsonWriter json;
-      begin_names_json(json, EXIT_BAD_DAT, message, options.preview);
+      begin_names_json(json, EXIT_BAD_DAT, message, options.opt_preview);
       json.end_object();
       write_text(out, json.text() + "\n");
     }
@@ -284,14 +282,14 @@ int tidy_names_command(const CliOptions& options, std::FILE* out, std::FILE* err
   tidy.dat_names = &dat_names;
   std::vector<LogLine> log;
   NamesTidyReport report;
-  const int result = tidy_list_names(
+  const Status result = tidy_list_names(
       wide_to_utf8(program_dir_of(options)), tidy,
       [&log](const LogLine& line) { log.push_back(line); }, report, fs);
-  const int exit_code = result == NAMES_NO_LIST ? EXIT_LIST_NOT_FOUND : exit_code_for(result);
-  const std::string failure = list_failure(result, report.problem, log);
+  const int exit_code = names_exit_code(result);
+  const std::string failure = list_failure(result);
   if (options.json) {
     JsonWriter json;
-    begin_names_json(json, exit_code, failure, options.preview);
+    begin_names_json(json, exit_code, failure, options.opt_preview);
     json.field("changed", report.changed)
         .field("unchanged", report.unchanged)
         .field("typed", report.typed)
@@ -299,14 +297,14 @@ int tidy_names_command(const CliOptions& options, std::FILE* out, std::FILE* err
     write_changes(json, report.changes);
     write_list_and_log(json, report.list, log);
     write_text(out, json.text() + "\n");
-  } else if (result != NAMES_NO_LIST) {
+  } else if (exit_code != EXIT_NOT_FOUND) {
     std::string text = changes_text(report.changes);
     for (const LogLine& line : log) text += line.text + "\n";
     text += counted(report.changed, "name", "names") + " changed, " +
             std::to_string(report.unchanged) + " unchanged, " +
             counted(report.typed, "typed name", "typed names") + " kept, " +
             counted(report.gone, "file", "files") + " not found.\n";
-    text += closing_text(result, report.changed, report.list, options.preview);
+    text += closing_text(result, report.changed, report.list, options.opt_preview);
     write_text(out, text);
   }
   if (!failure.empty()) write_error(err, failure);

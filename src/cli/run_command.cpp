@@ -15,6 +15,7 @@
 #include "formats/romlist_format.h"
 #include "frontend/closing_lines.h"
 #include "frontend/run_request.h"
+#include "build/build_failure.h"
 #include "build/build_run.h"
 #include "build/program_files.h"
 #include "platform/path.h"
@@ -89,9 +90,13 @@ Validation validate(const CliOptions& options, const UiStrings& strings, FileSys
   }
   const std::string shown = wide_to_utf8(options.folder.empty() ? folder : options.folder);
 
-  switch (make_build_request(folder, program_dir, options, fs, v.request)) {
-    case RequestVerdict::folder_not_found: {
-      v.exit_code = EXIT_FOLDER_NOT_FOUND;
+  Result<BuildRequest> request = make_build_request(folder, program_dir, options, fs);
+  v.exit_code = run_exit_code(request.status());
+  switch (request.status().fault()) {
+    case Fault::none:
+      v.request = std::move(*request);
+      break;
+    case Fault::not_found:
       v.error = shown + ": " + wide_to_utf8(strings[TEXT_FOLDER_NOT_FOUND]);
       if (!tried.empty()) {
         v.error += in_language(strings, " (looked for ", " (cherch\xC3\xA9 : ");
@@ -100,9 +105,7 @@ Validation validate(const CliOptions& options, const UiStrings& strings, FileSys
         v.error += ")";
       }
       break;
-    }
-    case RequestVerdict::outside:
-      v.exit_code = EXIT_USAGE;
+    case Fault::outside:
       v.error = shown +
                 in_language(strings,
                             ": The folder must be inside the card's folder, --root or else the "
@@ -113,13 +116,21 @@ Validation validate(const CliOptions& options, const UiStrings& strings, FileSys
                 in_language(strings, "): the romList paths are relative to it.",
                             ") : les chemins du romList lui sont relatifs.");
       break;
-    case RequestVerdict::path_too_long:
-      v.exit_code = EXIT_USAGE;
+    case Fault::too_long:
       v.error = shown + ": path too long (in UTF-8 at most " +
-                std::to_string(sizeof v.request.program_dir - 1) + " bytes for the root and " +
-                std::to_string(sizeof v.request.scan_subpath - 1) + " for the folder below it)";
+                std::to_string(MAX_PROGRAM_DIR_BYTES) + " bytes for the root and " +
+                std::to_string(MAX_SCAN_SUBPATH_BYTES) + " for the folder below it)";
       break;
-    case RequestVerdict::ok:
+    case Fault::unreadable:
+    case Fault::damaged:
+    case Fault::not_written:
+    case Fault::too_many:
+    case Fault::busy:
+    case Fault::refused:
+    case Fault::bad_input:
+    case Fault::cancelled:
+      // Not given by make_build_request.
+      v.error = shown + ": " + failure_text(request.status());
       break;
   }
   return v;
@@ -171,10 +182,6 @@ class RunSession {
       write_text(console_.out, visible_utf8(line.text) + "\n");
       std::fflush(console_.out);
     }
-    if (ends_the_run(line.kind)) ending_line_ = line;
-    // What the real run's guard would say.
-    if (line.kind == LogKind::would_stop)
-      real_run_stop_ = "nothing written: " + line.reason + GUARD_ADVICE;
     if (options_.json) log_.push_back(line);
   }
 
@@ -186,32 +193,30 @@ class RunSession {
 
   ScanProgress scan_progress;
 
-  int finish(int result, const BuildReport& report) {
+  int finish(const Status& result, const BuildReport& report) {
     progress_.clear();
     // With the list written, the one write that can still fail is the
     // favourites'.
-    const bool favourites_failed = result == BUILD_OK && ending_line_.kind == LogKind::cannot_write;
+    const bool favourites_failed = result.ok() && !report.favourites_status.ok();
     const std::string favourites_failure =
-        favourites_failed ? failure_message(ending_line_) : std::string();
-    const int exit_code = favourites_failed ? EXIT_FAVOURITES_NOT_WRITTEN : exit_code_for(result);
-    std::string error;
-    if (favourites_failed)
-      error = "VRAX.FAV not written: " + favourites_failure;
-    else if (result != BUILD_OK)
-      error = ending_message(result, report);
+        favourites_failed ? failure_text(report.favourites_status) : std::string();
+    const int exit_code = favourites_failed ? EXIT_FAVOURITES_NOT_WRITTEN : run_exit_code(result);
+    const std::string error = favourites_failed ? "VRAX.FAV not written: " + favourites_failure
+                                                : ending_message(result, report);
     if (!error.empty()) say_failure(error);
     std::optional<RealRunStop> real_run;
-    if (!real_run_stop_.empty() && result == BUILD_OK)
-      real_run = RealRunStop{EXIT_OLD_LIST_KEPT, real_run_stop_};
+    if (result.ok() && !report.real_run_stop.ok())
+      real_run = RealRunStop{run_exit_code(report.real_run_stop),
+                             ending_message(report.real_run_stop, report)};
     if (options_.json) {
       write_text(console_.out, run_report_json(exit_code, error, result, report, log_, real_run));
-    } else if (result == BUILD_OK && !options_.quiet) {
+    } else if (result.ok() && !options_.quiet) {
       std::string text;
       if (real_run)
         text += "A real run would end with exit code " + std::to_string(real_run->exit_code) +
                 ": " + real_run->error + ".\n";
       for (const std::u16string& line :
-           closing_lines(strings_for(language_), report, options_.preview,
+           closing_lines(strings_for(language_), report, options_.opt_preview,
                          utf8_to_wide(favourites_failure)))
         text += wide_to_utf8(line) + "\n";
       write_text(console_.out, text);
@@ -220,36 +225,28 @@ class RunSession {
   }
 
  private:
-  static bool ends_the_run(LogKind kind) {
-    switch (kind) {
-      case LogKind::folder_not_found:
-      case LogKind::no_short_name:
-      case LogKind::cancelled:
-      case LogKind::too_many_entries:
-      case LogKind::cannot_write:
-      case LogKind::nothing_written:
-      case LogKind::card_busy:
-        return true;
-      default:
-        return false;
-    }
-  }
-
-  // The message of the failure that ended the run.
-  std::string ending_message(int result, const BuildReport& report) const {
-    switch (result) {
-      case BUILD_TOO_MANY_ENTRIES:
+  // The message of the failure that ended the run, or would end it for real.
+  static std::string ending_message(const Status& status, const BuildReport& report) {
+    switch (status.fault()) {
+      case Fault::too_many:
         return "too many entries: " + std::to_string(report.list_entries) +
                " lines, the launcher's list holds at most " + std::to_string(MAX_LIST_LINES);
-      case BUILD_WRITE_FAILED:
-        return failure_message(ending_line_);
-      case BUILD_OLD_LIST_KEPT:
-        // A file that cannot be read has its reason; the emptying guard has none.
-        if (!ending_line_.reason.empty()) return ending_line_.text + "; --force writes anyway";
-        return ending_line_.text + GUARD_ADVICE;
-      default:
-        return ending_line_.text;
+      case Fault::refused:
+        return failure_text(status) + GUARD_ADVICE;
+      case Fault::unreadable:
+        return failure_text(status) + "; --force writes anyway";
+      case Fault::none:
+      case Fault::not_found:
+      case Fault::damaged:
+      case Fault::not_written:
+      case Fault::too_long:
+      case Fault::outside:
+      case Fault::busy:
+      case Fault::bad_input:
+      case Fault::cancelled:
+        return failure_text(status);
     }
+    return failure_text(status);
   }
 
   void say_failure(const std::string& message) {
@@ -262,8 +259,6 @@ class RunSession {
   const RunConsole& console_;
   ProgressLine progress_;
   std::vector<LogLine> log_;  // kept for JSON only
-  LogLine ending_line_;
-  std::string real_run_stop_;  // a preview's: the error of the same run for real
 };
 
 }  // namespace
@@ -297,10 +292,11 @@ int run_list_build(const CliOptions& options, Language language, const RunConsol
   }
   DatNames dat_names;
   if (std::string message; !load_dat_files(options, dat_names, message, fs)) {
+    const int exit_code = run_exit_code(Status(Fault::bad_input, {}, 0, message));
     write_error(console.err, message);
     if (options.json)
-      write_text(console.out, run_report_json(EXIT_BAD_DAT, message, std::nullopt, BuildReport{}, {}));
-    return EXIT_BAD_DAT;
+      write_text(console.out, run_report_json(exit_code, message, std::nullopt, BuildReport{}, {}));
+    return exit_code;
   }
   v.request.dat_names = &dat_names;
   // Without --force a run that would drop every line of the old list stops
@@ -316,7 +312,7 @@ int run_list_build(const CliOptions& options, Language language, const RunConsol
   }
   RunSession session(options, language, console);
   BuildReport report;
-  const int result = build_rom_list(
+  const Status result = build_rom_list(
       v.request, report, [&session](const LogLine& line) { session.log_line(line); },
       [&session] { return session.cancel_check(); }, fs, &session.scan_progress);
   return session.finish(result, report);

@@ -4,18 +4,46 @@
 
 namespace quorbel {
 
-std::string run_report_json(int exit_code, const std::string& error, std::optional<int> result,
+namespace {
+
+// The numbers by which scripts have known the builder's results.
+int builder_code(const Status& status) {
+  switch (status.fault()) {
+    case Fault::none: return 0;
+    case Fault::not_found: return -1;
+    case Fault::cancelled: return -2;
+    case Fault::too_many: return -3;
+    case Fault::not_written: return -4;
+    case Fault::refused:
+    case Fault::unreadable: return -5;
+    case Fault::busy: return -6;
+    // Not given by the builder.
+    case Fault::damaged:
+    case Fault::too_long:
+    case Fault::outside:
+    case Fault::bad_input: return -1;
+  }
+  return -1;
+}
+
+}  // namespace
+
+void write_report_fields(JsonWriter& json, const BuildReport& report,
+                         std::span<int BuildReport::* const> members) {
+  for (int BuildReport::*member : members)
+    for (const ReportField& field : REPORT_FIELDS)
+      if (field.member == member) json.field(field.name, report.*member);
+}
+
+std::string run_report_json(int exit_code, const std::string& error,
+                            const std::optional<Status>& result,
                             const BuildReport& report, std::span<const LogLine> log,
                             const std::optional<RealRunStop>& real_run) {
   JsonWriter json;
-  json.begin_object().field("exit_code", exit_code).key("error");
-  if (error.empty())
-    json.null();
-  else
-    json.string(error);
+  begin_result_object(json, exit_code, error);
   json.key("result");
   if (result)
-    json.number(*result);
+    json.number(builder_code(*result));
   else
     json.null();
   json.key("real_run");
@@ -26,19 +54,8 @@ std::string run_report_json(int exit_code, const std::string& error, std::option
         .end_object();
   else
     json.null();
-  json.field("roms_found", report.roms_found)
-      .field("list_entries", report.list_entries)
-      .field("new_count", report.new_count)
-      .field("removed_count", report.removed_count)
-      .field("kept_count", report.kept_count)
-      .field("rejected_count", report.rejected_count)
-      .field("fav_kept", report.fav_kept)
-      .field("fav_removed", report.fav_removed)
-      .field("list_written", report.list_written)
-      .field("fav_written", report.fav_written)
-      .field("warning_count", report.warning_count)
-      .field("unchecked_count", report.unchecked_count)
-      .key("log");
+  for (const ReportField& field : REPORT_FIELDS) json.field(field.name, report.*field.member);
+  json.key("log");
   write_log_lines(json, log);
   json.end_object();
   return json.text() + "\n";

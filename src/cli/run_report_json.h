@@ -4,11 +4,40 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
+#include "cli/json_writer.h"
 #include "cli/log_lines.h"
 #include "build/build_request.h"
+#include "common/status.h"
 
 namespace quorbel {
+
+// The figures of a report under their JSON names, in the order of a run's
+// object.
+struct ReportField {
+  std::string_view name;
+  int BuildReport::*member;
+};
+inline constexpr ReportField REPORT_FIELDS[] = {
+    {"roms_found", &BuildReport::roms_found},
+    {"list_entries", &BuildReport::list_entries},
+    {"new_count", &BuildReport::new_count},
+    {"removed_count", &BuildReport::removed_count},
+    {"kept_count", &BuildReport::kept_count},
+    {"rejected_count", &BuildReport::rejected_count},
+    {"fav_kept", &BuildReport::fav_kept},
+    {"fav_removed", &BuildReport::fav_removed},
+    {"list_written", &BuildReport::list_written},
+    {"fav_written", &BuildReport::fav_written},
+    {"warning_count", &BuildReport::warning_count},
+    {"unchecked_count", &BuildReport::unchecked_count},
+};
+
+// The figures named by members, in their order, as members of the object
+// being written.
+void write_report_fields(JsonWriter& json, const BuildReport& report,
+                         std::span<int BuildReport::* const> members);
 
 // What a preview found that would stop the same run for real.
 struct RealRunStop {
@@ -16,11 +45,13 @@ struct RealRunStop {
   std::string error;
 };
 
-// {"exit_code", "error" (null when empty), "result" (the builder's code, null
-// when no run started), "real_run" (null, or for a preview that a real run
+// {"exit_code", "error" (null when empty), "result" (the builder's code of
+// its status: 0, -1 folder, -2 cancelled, -3 too many entries, -4 not
+// written, -5 kept by a guard, -6 card busy; null when no run started), "real_run" (null, or for a preview that a real run
 // would end in failure, {"exit_code", "error"} as that run would give them),
 // the eleven report fields, "log": [{kind, path, reason, text}]} and a newline.
-std::string run_report_json(int exit_code, const std::string& error, std::optional<int> result,
+std::string run_report_json(int exit_code, const std::string& error,
+                            const std::optional<Status>& result,
                             const BuildReport& report, std::span<const LogLine> log,
                             const std::optional<RealRunStop>& real_run = std::nullopt);
 

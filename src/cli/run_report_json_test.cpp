@@ -18,7 +18,8 @@ TEST(RunReportJson, AFailedRunWithItsLog) {
       {LogKind::cannot_write, "cannot write /card/romList.lch", "/card/romList.lch",
        "Permission denied"},
   };
-  EXPECT_EQ(run_report_json(5, "cannot write /card/romList.lch: Permission denied", -4, report, log),
+  EXPECT_EQ(run_report_json(5, "cannot write /card/romList.lch: Permission denied",
+                            Status(Fault::not_written, "/card/romList.lch", 13), report, log),
             "{\"exit_code\":5,\"error\":\"cannot write /card/romList.lch: Permission denied\","
             "\"result\":-4,\"real_run\":null,\"roms_found\":3,\"list_entries\":4,\"new_count\":3,\"removed_count\":0,"
             "\"kept_count\":0,\"rejected_count\":1,\"fav_kept\":0,\"fav_removed\":0,"
@@ -31,7 +32,7 @@ TEST(RunReportJson, AFailedRunWithItsLog) {
 }
 
 TEST(RunReportJson, ARunThatNeverStartedHasNullErrorOrResult) {
-  const std::string done = run_report_json(0, "", 0, BuildReport{}, {});
+  const std::string done = run_report_json(0, "", Status(), BuildReport{}, {});
   EXPECT_TRUE(done.starts_with("{\"exit_code\":0,\"error\":null,\"result\":0,")) << done;
   const std::string usage = run_report_json(2, "unknown option: -x", std::nullopt, BuildReport{}, {});
   EXPECT_TRUE(usage.starts_with("{\"exit_code\":2,\"error\":\"unknown option: -x\",\"result\":null,"))
@@ -41,7 +42,7 @@ TEST(RunReportJson, ARunThatNeverStartedHasNullErrorOrResult) {
 
 TEST(RunReportJson, APreviewSaysHowARealRunWouldEnd) {
   const std::string preview =
-      run_report_json(0, "", 0, BuildReport{}, {}, RealRunStop{6, "nothing written: \"x\""});
+      run_report_json(0, "", Status(), BuildReport{}, {}, RealRunStop{6, "nothing written: \"x\""});
   EXPECT_TRUE(preview.starts_with("{\"exit_code\":0,\"error\":null,\"result\":0,\"real_run\":"
                                   "{\"exit_code\":6,\"error\":\"nothing written: \\\"x\\\"\"},"
                                   "\"roms_found\":0,"))

@@ -66,14 +66,13 @@ void add_entry_json(JsonWriter& json, int position, unsigned size_kib, const std
 // The object of either file begins as every object of the program does, then
 // gives the file's name and kind.
 JsonWriter& begin_file_json(JsonWriter& json, std::string_view label, std::string_view kind) {
-  json.begin_object().field("exit_code", EXIT_DONE).key("error").null();
-  return json.field("file", label).field("kind", kind);
+  return begin_result_object(json, EXIT_DONE, {}).field("file", label).field("kind", kind);
 }
 
 // The object for a file that cannot be shown.
 std::string failure_json(std::string_view label, const std::string& error) {
   JsonWriter json;
-  json.begin_object().field("exit_code", EXIT_BAD_FILE).field("error", error).field("file", label);
+  begin_result_object(json, EXIT_NOT_FOUND, error).field("file", label);
   return json.end_object().text() + "\n";
 }
 
@@ -274,7 +273,7 @@ int show_launcher_file(const std::u16string& path, ShowStyle style, std::FILE* o
   if (!error.empty()) {
     write_error(err, error);
     if (style.json) write_text(out, failure_json(label, error));
-    return EXIT_BAD_FILE;
+    return EXIT_NOT_FOUND;
   }
   write_text(out, description.text);
   return EXIT_DONE;

@@ -29,21 +29,21 @@ bool starts_with_folder(std::u16string_view text, std::u16string_view prefix,
 
 }  // namespace
 
-FolderVerdict choose_scan_folder(std::u16string_view text, std::u16string_view program_dir,
-                                 const PathRules& rules, FileSystem& fs,
-                                 std::u16string& subpath_out) {
+Result<std::u16string> choose_scan_folder(std::u16string_view text,
+                                          std::u16string_view program_dir,
+                                          const PathRules& rules, FileSystem& fs) {
   while (text.size() > 1 && is_separator(text.back(), rules)) text.remove_suffix(1);
 
-  if (fs.path_kind(text) != PathKind::directory) return FolderVerdict::not_found;
+  if (fs.path_kind(text) != PathKind::directory) return Status(Fault::not_found, wide_to_utf8(text));
 
   const std::size_t n = program_dir.size();
-  if (!starts_with_folder(text, program_dir, rules)) return FolderVerdict::outside;
-  if (text.size() > n && !is_separator(text[n], rules)) return FolderVerdict::outside;
+  if (!starts_with_folder(text, program_dir, rules) ||
+      (text.size() > n && !is_separator(text[n], rules)))
+    return Status(Fault::outside, wide_to_utf8(text));
 
   std::u16string_view rest = text.substr(n);
   while (!rest.empty() && is_separator(rest.front(), rules)) rest.remove_prefix(1);
-  subpath_out.assign(rest);
-  return FolderVerdict::ok;
+  return std::u16string(rest);
 }
 
 }  // namespace quorbel

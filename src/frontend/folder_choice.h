@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/status.h"
 #include "platform/file_system.h"
 
 namespace quorbel {
@@ -17,18 +18,13 @@ struct PathRules {
   static PathRules native();
 };
 
-enum class FolderVerdict {
-  ok,
-  not_found,  // nothing there, or a file: TEXT_FOLDER_NOT_FOUND
-  outside,    // not inside the program folder: TEXT_OUTSIDE_PROGRAM_DIR
-};
-
 // Trailing separators are removed from text (a lone one stays), the result
 // must be an existing folder that begins with program_dir followed by the
-// end or a separator; subpath_out receives the rest without its leading
-// separators (empty for the program folder itself).
-FolderVerdict choose_scan_folder(std::u16string_view text, std::u16string_view program_dir,
-                                 const PathRules& rules, FileSystem& fs,
-                                 std::u16string& subpath_out);
+// end or a separator. Gives the rest without its leading separators (empty
+// for the program folder itself), else not_found (nothing there, or a file)
+// or outside (not inside the program folder), with the text as path.
+Result<std::u16string> choose_scan_folder(std::u16string_view text,
+                                          std::u16string_view program_dir,
+                                          const PathRules& rules, FileSystem& fs);
 
 }  // namespace quorbel

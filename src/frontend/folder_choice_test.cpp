@@ -34,6 +34,14 @@ constexpr PathRules POSIX{false, false};
 
 std::string show(std::u16string_view text) { return wide_to_utf8(text); }
 
+// What choose_scan_folder finds wrong, and the sub-path when nothing is.
+Fault choose(std::u16string_view text, std::u16string_view program, const PathRules& rules,
+             FileSystem& fs, std::u16string& subpath) {
+  const Result<std::u16string> chosen = choose_scan_folder(text, program, rules, fs);
+  if (chosen) subpath = *chosen;
+  return chosen.status().fault();
+}
+
 TEST(FolderChoice, WindowsSpellingsOfTheChosenFolder) {
   WindowsSpellings fs;
   fs.add_folder(u"C:/TOOLS/Q/ROMS/GAMES");
@@ -45,31 +53,31 @@ TEST(FolderChoice, WindowsSpellingsOfTheChosenFolder) {
   struct Case {
     const char16_t* text;
     const char16_t* program;
-    FolderVerdict verdict;
+    Fault verdict;
     const char16_t* subpath;
   };
   const Case cases[] = {
-      {u"C:\\tools\\q\\ROMS\\Games\\\\", u"C:\\Tools\\Q", FolderVerdict::ok, u"ROMS\\Games"},
-      {u"C:\\Tools\\Q\\\\ROMS", u"C:\\Tools\\Q", FolderVerdict::ok, u"ROMS"},
-      {u"C:\\Tools\\Q\\ROMS\\/", u"C:\\Tools\\Q", FolderVerdict::ok, u"ROMS"},
-      {u"C:\\Tools\\Q/ROMS", u"C:\\Tools\\Q", FolderVerdict::ok, u"ROMS"},
-      {u"C:\\Tools\\Q/\\ROMS/Games", u"C:\\Tools\\Q", FolderVerdict::ok, u"ROMS/Games"},
-      {u"C:\\Tools\\Q", u"C:\\Tools\\Q", FolderVerdict::ok, u""},
-      {u"c:\\tools\\q\\", u"C:\\Tools\\Q", FolderVerdict::ok, u""},
-      {u"C:\\Tools\\Q2", u"C:\\Tools\\Q", FolderVerdict::outside, u""},
-      {u"C:\\Tools\\Q\u00c9", u"C:\\Tools\\Q", FolderVerdict::outside, u""},
-      {u"C:\\Tools", u"C:\\Tools\\Q", FolderVerdict::outside, u""},
-      {u"C:/Tools/Q/ROMS", u"C:\\Tools\\Q", FolderVerdict::outside, u""},  // "/" is not "\"
-      {u"C:\\Tools\\\u00e9\\ROMS", u"C:\\Tools\\\u00c9", FolderVerdict::outside, u""},
-      {u"C:\\Tools\\Q\\ROMS\\game.rom", u"C:\\Tools\\Q", FolderVerdict::not_found, u""},
-      {u"C:\\Tools\\Q\\NOPE", u"C:\\Tools\\Q", FolderVerdict::not_found, u""},
-      {u"C:\\Tools\\Q\\ROMS", u"C:", FolderVerdict::ok, u"Tools\\Q\\ROMS"},  // drive root
+      {u"C:\\tools\\q\\ROMS\\Games\\\\", u"C:\\Tools\\Q", Fault::none, u"ROMS\\Games"},
+      {u"C:\\Tools\\Q\\\\ROMS", u"C:\\Tools\\Q", Fault::none, u"ROMS"},
+      {u"C:\\Tools\\Q\\ROMS\\/", u"C:\\Tools\\Q", Fault::none, u"ROMS"},
+      {u"C:\\Tools\\Q/ROMS", u"C:\\Tools\\Q", Fault::none, u"ROMS"},
+      {u"C:\\Tools\\Q/\\ROMS/Games", u"C:\\Tools\\Q", Fault::none, u"ROMS/Games"},
+      {u"C:\\Tools\\Q", u"C:\\Tools\\Q", Fault::none, u""},
+      {u"c:\\tools\\q\\", u"C:\\Tools\\Q", Fault::none, u""},
+      {u"C:\\Tools\\Q2", u"C:\\Tools\\Q", Fault::outside, u""},
+      {u"C:\\Tools\\Q\u00c9", u"C:\\Tools\\Q", Fault::outside, u""},
+      {u"C:\\Tools", u"C:\\Tools\\Q", Fault::outside, u""},
+      {u"C:/Tools/Q/ROMS", u"C:\\Tools\\Q", Fault::outside, u""},  // "/" is not "\"
+      {u"C:\\Tools\\\u00e9\\ROMS", u"C:\\Tools\\\u00c9", Fault::outside, u""},
+      {u"C:\\Tools\\Q\\ROMS\\game.rom", u"C:\\Tools\\Q", Fault::not_found, u""},
+      {u"C:\\Tools\\Q\\NOPE", u"C:\\Tools\\Q", Fault::not_found, u""},
+      {u"C:\\Tools\\Q\\ROMS", u"C:", Fault::none, u"Tools\\Q\\ROMS"},  // drive root
   };
   for (const Case& c : cases) {
     std::u16string subpath = u"unchanged";
-    EXPECT_EQ(choose_scan_folder(c.text, c.program, WINDOWS, fs, subpath), c.verdict)
+    EXPECT_EQ(choose(c.text, c.program, WINDOWS, fs, subpath), c.verdict)
         << show(c.text);
-    if (c.verdict == FolderVerdict::ok) {
+    if (c.verdict == Fault::none) {
       EXPECT_EQ(subpath, c.subpath) << show(c.text);
     }
   }
@@ -79,14 +87,14 @@ TEST(FolderChoice, WithoutFoldingOrBackslashesLetterCaseAndBackslashCount) {
   WindowsSpellings fs;
   fs.add_folder(u"/CARD/Q/ROMS");
   std::u16string subpath;
-  EXPECT_EQ(choose_scan_folder(u"/card/q/ROMS/", u"/card/q", POSIX, fs, subpath),
-            FolderVerdict::ok);
+  EXPECT_EQ(choose(u"/card/q/ROMS/", u"/card/q", POSIX, fs, subpath),
+            Fault::none);
   EXPECT_EQ(subpath, u"ROMS");
-  EXPECT_EQ(choose_scan_folder(u"/card/Q/ROMS", u"/card/q", POSIX, fs, subpath),
-            FolderVerdict::outside);
+  EXPECT_EQ(choose(u"/card/Q/ROMS", u"/card/q", POSIX, fs, subpath),
+            Fault::outside);
   // A backslash is a plain character there: it neither ends the prefix nor is trimmed.
-  EXPECT_EQ(choose_scan_folder(u"/card/q\\ROMS", u"/card/q", POSIX, fs, subpath),
-            FolderVerdict::outside);
+  EXPECT_EQ(choose(u"/card/q\\ROMS", u"/card/q", POSIX, fs, subpath),
+            Fault::outside);
 }
 
 TEST(FolderChoice, TrailingSeparatorsGoBeforeTheFolderCheckButALoneOneStays) {
@@ -99,7 +107,7 @@ TEST(FolderChoice, TrailingSeparatorsGoBeforeTheFolderCheckButALoneOneStays) {
       {u"//", u"/"},
   };
   for (const auto& [text, asked] : cases) {
-    choose_scan_folder(text, u"C:\\Tools\\Q", WINDOWS, fs, subpath);
+    choose(text, u"C:\\Tools\\Q", WINDOWS, fs, subpath);
     EXPECT_EQ(fs.last_asked, asked) << show(text);
   }
 }
@@ -115,22 +123,22 @@ TEST(FolderChoice, RealFoldersWithNativeRules) {
 
   std::u16string subpath;
   EXPECT_EQ(
-      choose_scan_folder(program + u"/ROMS/Games//", program, rules, os_file_system(), subpath),
-      FolderVerdict::ok);
+      choose(program + u"/ROMS/Games//", program, rules, os_file_system(), subpath),
+      Fault::none);
   EXPECT_EQ(subpath, u"ROMS/Games");
-  EXPECT_EQ(choose_scan_folder(program, program, rules, os_file_system(), subpath),
-            FolderVerdict::ok);
+  EXPECT_EQ(choose(program, program, rules, os_file_system(), subpath),
+            Fault::none);
   EXPECT_EQ(subpath, u"");
-  EXPECT_EQ(choose_scan_folder(dir.wide("prog2"), program, rules, os_file_system(), subpath),
-            FolderVerdict::outside);
-  EXPECT_EQ(choose_scan_folder(join_path_w(program, u"ROMS/game.rom"), program, rules,
+  EXPECT_EQ(choose(dir.wide("prog2"), program, rules, os_file_system(), subpath),
+            Fault::outside);
+  EXPECT_EQ(choose(join_path_w(program, u"ROMS/game.rom"), program, rules,
                                os_file_system(), subpath),
-            FolderVerdict::not_found);
-  EXPECT_EQ(choose_scan_folder(join_path_w(program, u"missing"), program, rules, os_file_system(),
+            Fault::not_found);
+  EXPECT_EQ(choose(join_path_w(program, u"missing"), program, rules, os_file_system(),
                                subpath),
-            FolderVerdict::not_found);
-  EXPECT_EQ(choose_scan_folder(u"", program, rules, os_file_system(), subpath),
-            FolderVerdict::not_found);
+            Fault::not_found);
+  EXPECT_EQ(choose(u"", program, rules, os_file_system(), subpath),
+            Fault::not_found);
 }
 
 }  // namespace

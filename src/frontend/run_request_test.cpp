@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
+#include "common/text_encoding.h"
 #include "support/memory_file_system.h"
 
 namespace quorbel {
@@ -24,52 +24,67 @@ class RunRequest : public ::testing::Test {
 };
 
 TEST_F(RunRequest, FillsBothPathsAndEveryOption) {
-  RunOptions options;
-  options.short_initial = false;
-  options.preview = true;
-  BuildRequest request;
-  ASSERT_EQ(make_build_request(u"/card/ROMS/Jeux/", u"/card", options, fs, request),
-            RequestVerdict::ok);
-  EXPECT_STREQ(request.program_dir, "/card");
-  EXPECT_STREQ(request.scan_subpath, "ROMS/Jeux");
-  const int flags[] = {request.opt_subfolders,  request.opt_check_signature,
-                       request.opt_short_initial, request.opt_update_list,
-                       request.opt_update_favourites, request.opt_preview};
-  const int expected[] = {1, 1, 0, 1, 1, 1};
+  BuildOptions options;
+  options.opt_short_initial = false;
+  options.opt_preview = true;
+  const Result<BuildRequest> request =
+      make_build_request(u"/card/ROMS/Jeux/", u"/card", options, fs);
+  ASSERT_TRUE(request.ok());
+  EXPECT_EQ(request->program_dir, "/card");
+  EXPECT_EQ(request->scan_subpath, "ROMS/Jeux");
+  const bool flags[] = {request->opt_subfolders,  request->opt_check_signature,
+                        request->opt_short_initial, request->opt_update_list,
+                        request->opt_update_favourites, request->opt_preview};
+  const bool expected[] = {true, true, false, true, true, true};
   EXPECT_TRUE(std::equal(std::begin(flags), std::end(flags), std::begin(expected)));
 }
 
-TEST_F(RunRequest, RefusesAndLeavesTheRequestAlone) {
+TEST_F(RunRequest, Refuses) {
   struct Case {
     std::u16string folder;
-    RequestVerdict verdict;
+    Fault fault;
   } cases[] = {
-      {u"/card/ROMS/Missing", RequestVerdict::folder_not_found},
-      {u"/card/ROMS/A.ROM", RequestVerdict::folder_not_found},
-      {u"/other", RequestVerdict::outside},
-      {u"/card/" + LONG_NAME, RequestVerdict::path_too_long},
+      {u"/card/ROMS/Missing", Fault::not_found},
+      {u"/card/ROMS/A.ROM", Fault::not_found},
+      {u"/other", Fault::outside},
+      {u"/card/" + LONG_NAME, Fault::too_long},
   };
   for (const Case& c : cases) {
-    BuildRequest request;
-    std::memcpy(request.program_dir, "old", 4);
-    request.opt_preview = 7;
-    EXPECT_EQ(make_build_request(c.folder, u"/card", RunOptions{}, fs, request), c.verdict);
-    EXPECT_STREQ(request.program_dir, "old");
-    EXPECT_STREQ(request.scan_subpath, "");
-    EXPECT_EQ(request.opt_preview, 7);
+    const Result<BuildRequest> request = make_build_request(c.folder, u"/card", {}, fs);
+    EXPECT_EQ(request.status().fault(), c.fault) << wide_to_utf8(c.folder);
   }
 }
 
-TEST(DefaultBuildRequest, HasTheWindowsDefaults) {
-  const BuildRequest request = default_build_request();
-  const RunOptions window;
-  EXPECT_EQ(request.opt_subfolders, int{window.subfolders});
-  EXPECT_EQ(request.opt_check_signature, int{window.check_signature});
-  EXPECT_EQ(request.opt_short_initial, int{window.short_initial});
-  EXPECT_EQ(request.opt_update_list, int{window.update_list});
-  EXPECT_EQ(request.opt_update_favourites, int{window.update_favourites});
-  EXPECT_EQ(request.opt_preview, int{window.preview});
-  EXPECT_STREQ(request.program_dir, "");
+// Paths in UTF-8 up to their limits, a longer one refused, never cut: 'a'
+// takes one byte, U+00E9 two.
+TEST(RunRequestPaths, LongestPathsThatFitTheRequest) {
+  struct Case {
+    std::size_t program_units;  // after the leading "/"
+    std::size_t subpath_units;
+    char16_t letter;
+    bool fits;
+  };
+  const Case cases[] = {
+      {1022, 511, u'a', true},     {1023, 0, u'a', false},     {1, 512, u'a', false},
+      {511, 255, u'\u00e9', true}, {512, 0, u'\u00e9', false}, {1, 256, u'\u00e9', false},
+  };
+  for (const Case& c : cases) {
+    testing::MemoryFileSystem fs;
+    const std::u16string program = u"/" + std::u16string(c.program_units, c.letter);
+    const std::u16string folder =
+        c.subpath_units == 0 ? program : program + u"/" + std::u16string(c.subpath_units, c.letter);
+    fs.add_folder(folder);
+    const Result<BuildRequest> request = make_build_request(folder, program, {}, fs);
+    EXPECT_EQ(request.ok(), c.fits) << c.program_units << " + " << c.subpath_units;
+    if (request.ok()) {
+      const std::size_t width = c.letter == u'a' ? 1 : 2;
+      EXPECT_EQ(request->program_dir, wide_to_utf8(program));
+      EXPECT_EQ(request->program_dir.size(), 1 + c.program_units * width);
+      EXPECT_EQ(request->scan_subpath.size(), c.subpath_units * width);
+    } else {
+      EXPECT_EQ(request.status().fault(), Fault::too_long);
+    }
+  }
 }
 
 }  // namespace

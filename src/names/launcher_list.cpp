@@ -7,28 +7,25 @@
 
 namespace quorbel {
 
-LauncherList read_launcher_list(std::string_view program_dir, FileSystem& fs,
+Result<LauncherList> read_launcher_list(std::string_view program_dir, FileSystem& fs,
                                 const LogSink* writing_sink) {
+  if (program_dir.size() > MAX_PROGRAM_DIR_BYTES)
+    return Status(Fault::too_long, std::string(program_dir));
   LauncherList list;
-  if (program_dir.size() >= sizeof BuildRequest::program_dir) {
-    list.problem = "the folder's path is too long: " + std::string(program_dir);
-    return list;
-  }
-  if (writing_sink != nullptr && !lock_program_dir(program_dir, *writing_sink, fs, list.lock)) {
-    list.busy = true;
-    return list;
+  if (writing_sink != nullptr) {
+    Result<std::unique_ptr<FolderLock>> locked = lock_program_dir(program_dir, *writing_sink, fs);
+    if (!locked) return locked.status();
+    list.lock = std::move(*locked);
   }
   list.files = read_launcher_files(program_dir, fs);
   if (writing_sink != nullptr) restore_interrupted_files(program_dir, list.files, *writing_sink, fs);
   const ProgramFile& file = list.files.list;
   std::string path = std::string(program_dir) + "/" + file.name;
   to_native_separators(path);
-  if (!file.found)
-    list.problem = "no " + std::string(LIST_FILE_NAME) + " in " + std::string(program_dir);
-  else if (!file.bytes)
-    list.problem = with_os_reason("cannot read " + path, file.read_error);
-  else if (!read_rom_list(file.bytes.data(), file.bytes.size(), list.entries, &list.lines))
-    list.problem = path + ": not a list file (damaged or foreign)";
+  if (!file.found) return Status(Fault::not_found, std::string(program_dir));
+  if (!file.bytes) return Status(Fault::unreadable, path, file.read_error);
+  if (!read_rom_list(file.bytes.data(), file.bytes.size(), list.entries, &list.lines))
+    return Status(Fault::damaged, path);
   return list;
 }
 
@@ -39,14 +36,14 @@ std::optional<bool> lists_short_initial_lines(const LauncherList& list) {
   return std::nullopt;
 }
 
-int publish_launcher_list(std::string_view program_dir, LauncherList& list, bool short_initial,
-                          bool preview, const LogSink& sink, BuildReport& report,
-                          FileSystem& fs) {
+Status publish_launcher_list(std::string_view program_dir, LauncherList& list, bool short_initial,
+                         bool preview, const LogSink& sink, BuildReport& report,
+                         FileSystem& fs) {
   BuildRequest request;
-  program_dir.copy(request.program_dir, sizeof request.program_dir - 1);
-  request.opt_short_initial = short_initial ? 1 : 0;
-  request.opt_update_favourites = 1;
-  request.opt_preview = preview ? 1 : 0;
+  request.program_dir = program_dir;
+  request.opt_short_initial = short_initial;
+  request.opt_update_favourites = true;
+  request.opt_preview = preview;
   restore_scan_order(list.entries, list.lines);
   report = BuildReport{};
   return publish_list(request, list.files, list.entries, sink, report, fs);

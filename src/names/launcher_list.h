@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/log.h"
+#include "common/status.h"
 #include "formats/list_item.h"
 #include "formats/rom_table.h"
 #include "build/build_request.h"
@@ -21,17 +22,18 @@ struct LauncherList {
   LauncherFiles files;
   RomTable entries;              // distinct paths, in the order of their first line
   std::vector<ListItem> lines;   // every line of the file, in file order
-  std::string problem;           // UTF-8; not empty when there is no list to work on
-  // For writing: the card's lock, held until the list goes, or busy (logged)
-  // when another run kept it for the whole wait (nothing is read then).
+  // For writing: the card's lock, held until the list goes.
   std::unique_ptr<FolderLock> lock;
-  bool busy = false;
 };
 
 // program_dir is UTF-8. With writing_sink, for a command that will write the
-// list back: the folder is locked first, and what an interrupted run left
-// broken is put back and logged there (restore_interrupted_files).
-LauncherList read_launcher_list(std::string_view program_dir, FileSystem& fs,
+// list back: the folder is locked first (busy, logged, when another run kept
+// it for the whole wait: nothing is read then), and what an interrupted run
+// left broken is put back and logged there (restore_interrupted_files).
+// Why there is no list to work on: too_long (program_dir is longer than a
+// run takes), not_found (no list in program_dir, the path), unreadable (the
+// list's native path and the system's reason) or damaged (the same path).
+Result<LauncherList> read_launcher_list(std::string_view program_dir, FileSystem& fs,
                                 const LogSink* writing_sink = nullptr);
 
 // Whether the list's lines hold each ROM under the initial of its 8.3 name
@@ -42,9 +44,9 @@ std::optional<bool> lists_short_initial_lines(const LauncherList& list);
 // The entries, their names changed, written back as a run writes them: laid
 // out again (a name may move its lines to another section) in the scan
 // order that the old lines imply, "VRAX.FAV" re-pointed; nothing is written
-// with preview. Fills report; the results of publish_list.
-int publish_launcher_list(std::string_view program_dir, LauncherList& list, bool short_initial,
-                          bool preview, const LogSink& sink, BuildReport& report,
-                          FileSystem& fs);
+// with preview. Fills report; the result of publish_list.
+Status publish_launcher_list(std::string_view program_dir, LauncherList& list, bool short_initial,
+                         bool preview, const LogSink& sink, BuildReport& report,
+                         FileSystem& fs);
 
 }  // namespace quorbel

@@ -247,25 +247,22 @@ void apply_names_csv(std::string_view csv, RomTable& entries, NamesImportReport&
   matcher.apply(entries, report.spreadsheet_changes.empty() || accept_spreadsheet_changes);
 }
 
-int import_names(std::string_view program_dir, std::string_view csv,
-                 const NamesImportOptions& options, const LogSink& sink,
-                 NamesImportReport& report, FileSystem& fs) {
+Status import_names(std::string_view program_dir, std::string_view csv,
+                    const NamesImportOptions& options, const LogSink& sink,
+                    NamesImportReport& report, FileSystem& fs) {
   report = NamesImportReport{};
-  LauncherList list = read_launcher_list(program_dir, fs, options.preview ? nullptr : &sink);
-  if (list.busy) return BUILD_CARD_BUSY;
-  if (!list.problem.empty()) {
-    report.problem = std::move(list.problem);
-    return NAMES_NO_LIST;
-  }
+  Result<LauncherList> read = read_launcher_list(program_dir, fs, options.preview ? nullptr : &sink);
+  if (!read) return read.status();
+  LauncherList& list = *read;
   // Read before the names change them.
   const std::optional<bool> listed = lists_short_initial_lines(list);
   apply_names_csv(csv, list.entries, report, options.accept_spreadsheet_changes);
   report.list.list_entries = static_cast<int>(list.lines.size());
-  if (!report.errors.empty()) return NAMES_BAD_INPUT;
+  if (!report.errors.empty()) return Status(Fault::bad_input);
   if (!report.spreadsheet_changes.empty() && !options.accept_spreadsheet_changes)
-    return NAMES_SPREADSHEET_CHANGES;
+    return Status(Fault::refused);
   // Nothing to change: the files and their backups stay as they are.
-  if (report.changed == 0) return BUILD_OK;
+  if (report.changed == 0) return {};
 
   report.short_initial = options.short_initial.value_or(listed.value_or(true));
   report.layout = options.short_initial ? LayoutSource::option

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/log.h"
+#include "common/status.h"
 #include "formats/rom_table.h"
 #include "build/build_request.h"
 #include "platform/file_system.h"
@@ -64,7 +65,6 @@ struct NamesImportReport {
   // Of the list laid out again: list_entries, warning_count, list_written,
   // fav_written, fav_kept, fav_removed.
   BuildReport list;
-  std::string problem;  // UTF-8; why there is no list to import into
 };
 
 // Matches the CSV's rows against entries and, when no row is in error and
@@ -83,16 +83,13 @@ struct NamesImportOptions {
   bool accept_spreadsheet_changes = false;
 };
 
-// Results of import_names, besides BUILD_OK, BUILD_TOO_MANY_ENTRIES,
-// BUILD_WRITE_FAILED and BUILD_CARD_BUSY (logged, as a build run logs them).
-inline constexpr int NAMES_NO_LIST = -10;    // report.problem says why
-inline constexpr int NAMES_BAD_INPUT = -11;  // report.errors say where
-inline constexpr int NAMES_SPREADSHEET_CHANGES = -12;  // report.spreadsheet_changes
-
 // The whole import into the list of program_dir (UTF-8). Nothing is written
-// when a row is in error, when a change looks like a spreadsheet's and such
-// changes are not accepted, with preview, or when no name changes.
-int import_names(std::string_view program_dir, std::string_view csv,
+// when a row is in error (bad_input: report.errors say where), when a change
+// looks like a spreadsheet's and such changes are not accepted (refused:
+// report.spreadsheet_changes), with preview, or when no name changes. Other
+// failures: those of read_root_list (no list to import into) and of
+// publish_root_list (logged, as a build run logs them).
+Status import_names(std::string_view program_dir, std::string_view csv,
                  const NamesImportOptions& options, const LogSink& sink,
                  NamesImportReport& report, FileSystem& fs);
 

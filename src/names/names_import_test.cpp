@@ -233,8 +233,8 @@ class ImportOnCard : public ::testing::Test {
   std::optional<std::string> file(std::u16string_view name) const {
     return fs.contents(std::u16string(u"/card/") + std::u16string(name));
   }
-  int run(const std::string& csv, NamesImportOptions options = {}) {
-    return import_names("/card", csv, options, log.sink(), report, fs);
+  Fault run(const std::string& csv, NamesImportOptions options = {}) {
+    return import_names("/card", csv, options, log.sink(), report, fs).fault();
   }
   int writes() const { return fs.calls(MemoryFileSystem::Op::write_open) + fs.calls(MemoryFileSystem::Op::copy) + fs.calls(MemoryFileSystem::Op::rename); }
 
@@ -261,7 +261,7 @@ TEST_F(ImportOnCard, ExportedNamesImportedUneditedWriteNothingAtAll) {
 
   RomTable entries;
   ASSERT_TRUE(read_rom_list(reinterpret_cast<const std::uint8_t*>(list.data()), list.size(), entries));
-  ASSERT_EQ(run(names_csv(entries)), BUILD_OK);
+  ASSERT_EQ(run(names_csv(entries)), Fault::none);
   EXPECT_EQ(report.changed, 0);
   EXPECT_EQ(report.unchanged, 5);
   EXPECT_EQ(report.list.list_written, 0);
@@ -280,16 +280,16 @@ TEST_F(ImportOnCard, ACardThatAnotherRunHoldsIsLeftAlone) {
   auto other = fs.lock_folder(u"/card", u"quorbel-card", 0);
   ASSERT_TRUE(other);
   const std::string csv = std::string(HEADER) + "ROMS\\GAME2.ROM,48,Delta\r\n";
-  EXPECT_EQ(run(csv), BUILD_CARD_BUSY);
+  EXPECT_EQ(run(csv), Fault::busy);
   ASSERT_EQ(log.subjects.size(), 1u);
   EXPECT_EQ(log.subjects[0].kind, LogKind::card_busy);
   EXPECT_EQ(writes(), 0);
   EXPECT_EQ(file(u"romList.lch"), list);
   NamesImportOptions preview;
   preview.preview = true;
-  EXPECT_EQ(run(csv, preview), BUILD_OK);
+  EXPECT_EQ(run(csv, preview), Fault::none);
   other->reset();
-  EXPECT_EQ(run(csv), BUILD_OK);
+  EXPECT_EQ(run(csv), Fault::none);
   EXPECT_EQ(report.list.list_written, 1);
 }
 
@@ -305,7 +305,7 @@ TEST_F(ImportOnCard, RenameMovesARomToAnotherSectionAndFavouritesFollow) {
   put(u"romList.lch", list);
   put(u"VRAX.FAV", testing::favourites_file({2, 2, "ROMS\\GAME3.ROM", 3}, old_favourites));
 
-  ASSERT_EQ(run(std::string(HEADER) + "roms\\game2.rom,48,Delta\r\n"), BUILD_OK);
+  ASSERT_EQ(run(std::string(HEADER) + "roms\\game2.rom,48,Delta\r\n"), Fault::none);
   EXPECT_EQ(report.changed, 1);
   ASSERT_EQ(report.changes.size(), 1u);
   EXPECT_EQ(report.changes[0].path, "ROMS\\GAME2.ROM");
@@ -358,8 +358,9 @@ TEST_F(ImportOnCard, TheListIsLaidOutAgainAsItWasUnlessTheOptionSaysOtherwise) {
     card.add_file(u"/card/romList.lch", list_of(c.table, c.list_short_initial));
     NamesImportOptions options;
     options.short_initial = c.option;
-    ASSERT_EQ(import_names("/card", std::string(HEADER) + "ROMS\\GAME1.ROM,32,Delta\r\n", options, log.sink(), report, card),
-              BUILD_OK);
+    ASSERT_TRUE(import_names("/card", std::string(HEADER) + "ROMS\\GAME1.ROM,32,Delta\r\n", options,
+                             log.sink(), report, card)
+                    .ok());
     RomTable renamed = c.table;
     std::memset(renamed.entries[1].display_name, 0, DISPLAY_NAME_SIZE);
     std::string("Delta").copy(renamed.entries[1].display_name, DISPLAY_NAME_SIZE);
@@ -374,7 +375,7 @@ TEST_F(ImportOnCard, ChangesThatLookLikeASpreadsheetsAreRefusedUnlessAccepted) {
   const std::string list = list_of(spreadsheet_entries(), 1);
   put(u"romList.lch", list);
   const std::string csv = std::string(HEADER) + "ROMS\\A.ROM,16,7\r\nROMS\\E.ROM,16,Xevious\r\n";
-  EXPECT_EQ(run(csv), NAMES_SPREADSHEET_CHANGES);
+  EXPECT_EQ(run(csv), Fault::refused);
   ASSERT_EQ(report.spreadsheet_changes.size(), 1u);
   EXPECT_EQ(report.spreadsheet_changes[0].change.path, "ROMS\\A.ROM");
   EXPECT_EQ(report.spreadsheet_changes[0].change.old_name, "007");
@@ -384,7 +385,7 @@ TEST_F(ImportOnCard, ChangesThatLookLikeASpreadsheetsAreRefusedUnlessAccepted) {
 
   NamesImportOptions accept;
   accept.accept_spreadsheet_changes = true;
-  EXPECT_EQ(run(csv, accept), BUILD_OK);
+  EXPECT_EQ(run(csv, accept), Fault::none);
   EXPECT_EQ(report.changed, 2);
   EXPECT_EQ(report.list.list_written, 1);
 }
@@ -396,7 +397,7 @@ TEST_F(ImportOnCard, PreviewCountsEverythingAndWritesNothing) {
   put(u"VRAX.FAV", favourites);
   NamesImportOptions options;
   options.preview = true;
-  ASSERT_EQ(run(std::string(HEADER) + "ROMS\\GAME2.ROM,48,Delta\r\nROMS\\GONE.ROM,1,x\r\n", options), BUILD_OK);
+  ASSERT_EQ(run(std::string(HEADER) + "ROMS\\GAME2.ROM,48,Delta\r\nROMS\\GONE.ROM,1,x\r\n", options), Fault::none);
   EXPECT_EQ(report.changed, 1);
   ASSERT_EQ(report.unknown.size(), 1u);
   EXPECT_EQ(report.list.fav_kept, 1);
@@ -411,15 +412,15 @@ TEST_F(ImportOnCard, NothingIsWrittenWhenTheInputOrTheListIsBad) {
     const char* what;
     std::optional<std::string> list;  // none: no list on the card
     std::string csv;
-    int result;
-    std::string message;  // a part of the problem or of the first error
+    Fault result;
+    std::string message;  // the path of the list's status, or a part of the first error
   };
   const std::string good_list = list_of(games_table(), 1);
   const Bad cases[] = {
-      {"no list", std::nullopt, std::string(HEADER), NAMES_NO_LIST, "no romList.lch in /card"},
-      {"damaged list", "Korvaden", std::string(HEADER), NAMES_NO_LIST, "not a list file"},
-      {"row in error", good_list, std::string(HEADER) + "ROMS\\GAME1.ROM,1,Fine\r\nROMS\\GAME2.ROM,1,\xD0\x96\r\n", NAMES_BAD_INPUT, "U+0416"},
-      {"unclosed quote", good_list, std::string(HEADER) + "ROMS\\GAME1.ROM,1,\"Fine\r\n", NAMES_BAD_INPUT, "not closed"},
+      {"no list", std::nullopt, std::string(HEADER), Fault::not_found, "/card"},
+      {"damaged list", "Korvaden", std::string(HEADER), Fault::damaged, testing::native("/card/romList.lch")},
+      {"row in error", good_list, std::string(HEADER) + "ROMS\\GAME1.ROM,1,Fine\r\nROMS\\GAME2.ROM,1,\xD0\x96\r\n", Fault::bad_input, "U+0416"},
+      {"unclosed quote", good_list, std::string(HEADER) + "ROMS\\GAME1.ROM,1,\"Fine\r\n", Fault::bad_input, "not closed"},
   };
   for (const Bad& c : cases) {
     SCOPED_TRACE(c.what);
@@ -428,9 +429,13 @@ TEST_F(ImportOnCard, NothingIsWrittenWhenTheInputOrTheListIsBad) {
     if (c.list) card.add_file(u"/card/romList.lch", *c.list);
     card.add_file(u"/card/VRAX.FAV", testing::favourites_file({}, {{"ROMS\\GAME2.ROM", 48, 2, 1, "Beta"}}));
     const std::vector<std::u16string> before = card.names(u"/card");
-    EXPECT_EQ(import_names("/card", c.csv, {}, log.sink(), report, card), c.result);
-    const std::string said = c.result == NAMES_NO_LIST ? report.problem : report.errors.at(0).text;
-    EXPECT_NE(said.find(c.message), std::string::npos) << said;
+    const Status result = import_names("/card", c.csv, {}, log.sink(), report, card);
+    EXPECT_EQ(result.fault(), c.result);
+    if (c.result == Fault::bad_input) {
+      EXPECT_NE(report.errors.at(0).text.find(c.message), std::string::npos) << report.errors.at(0).text;
+    } else {
+      EXPECT_EQ(result.path(), c.message);
+    }
     EXPECT_EQ(card.names(u"/card"), before);
     EXPECT_EQ(card.contents(u"/card/romList.lch"), c.list);
   }
@@ -441,7 +446,7 @@ TEST_F(ImportOnCard, AListThatCannotBeWrittenIsSaidAndLeavesTheFavourites) {
   put(u"romList.lch", list_of(games_table(), 1));
   put(u"VRAX.FAV", favourites);
   fs.fail(MemoryFileSystem::Op::rename, u"/card/romList.lch");
-  EXPECT_EQ(run(std::string(HEADER) + "ROMS\\GAME2.ROM,48,Delta\r\n"), BUILD_WRITE_FAILED);
+  EXPECT_EQ(run(std::string(HEADER) + "ROMS\\GAME2.ROM,48,Delta\r\n"), Fault::not_written);
   EXPECT_EQ(log.lines, std::vector<std::string>{testing::native("cannot write /card/romList.lch")});
   EXPECT_EQ(file(u"VRAX.FAV"), favourites);
 }
@@ -458,7 +463,7 @@ TEST_F(ImportOnCard, SectionLimitsAreWarnedAndLineLimitRefused) {
   push_rom_entry(table, testing::make_entry("B.ROM", "B", 1));
   for (std::size_t j = 0; j < table.count(); ++j) table.entries[j].scan_index = static_cast<int>(j);
   put(u"romList.lch", list_of(table, 1));
-  ASSERT_EQ(run(std::string(HEADER) + "B.ROM,1,Aardvark\r\n"), BUILD_OK);
+  ASSERT_EQ(run(std::string(HEADER) + "B.ROM,1,Aardvark\r\n"), Fault::none);
   EXPECT_EQ(log.lines, std::vector<std::string>{"WARNING: section A has 256 ROMs (VRAX limit 255)"});
   EXPECT_EQ(report.list.warning_count, 1);
   EXPECT_EQ(report.list.list_entries, 257);
@@ -474,8 +479,8 @@ TEST_F(ImportOnCard, SectionLimitsAreWarnedAndLineLimitRefused) {
   for (std::size_t j = 0; j < big.count(); ++j) big.entries[j].scan_index = static_cast<int>(j);
   full.add_file(u"/card/romList.lch", list_of(big, 1));
   CollectedLog big_log;
-  EXPECT_EQ(import_names("/card", std::string(HEADER) + "R00000.ROM,1,Zero\r\n", {}, big_log.sink(), report, full),
-            BUILD_TOO_MANY_ENTRIES);
+  EXPECT_EQ(import_names("/card", std::string(HEADER) + "R00000.ROM,1,Zero\r\n", {}, big_log.sink(), report, full).fault(),
+            Fault::too_many);
   EXPECT_EQ(big_log.lines.back(), "too many entries");
   EXPECT_EQ(report.list.list_entries, MAX_LIST_LINES + 1);
   EXPECT_EQ(full.names(u"/card"), std::vector<std::u16string>{u"romList.lch"});

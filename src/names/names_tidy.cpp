@@ -26,15 +26,12 @@ std::string dat_title_as_file_name(const DatNames& names, const LineFile& file, 
 
 }  // namespace
 
-int tidy_list_names(std::string_view program_dir, const NamesTidyOptions& options,
-                    const LogSink& sink, NamesTidyReport& report, FileSystem& fs) {
+Status tidy_list_names(std::string_view program_dir, const NamesTidyOptions& options,
+                       const LogSink& sink, NamesTidyReport& report, FileSystem& fs) {
   report = NamesTidyReport{};
-  LauncherList list = read_launcher_list(program_dir, fs, options.preview ? nullptr : &sink);
-  if (list.busy) return BUILD_CARD_BUSY;
-  if (!list.problem.empty()) {
-    report.problem = std::move(list.problem);
-    return NAMES_NO_LIST;
-  }
+  Result<LauncherList> read = read_launcher_list(program_dir, fs, options.preview ? nullptr : &sink);
+  if (!read) return read.status();
+  LauncherList& list = *read;
   report.list.list_entries = static_cast<int>(list.lines.size());
   // Read before the names change them.
   const bool short_initial =
@@ -69,7 +66,7 @@ int tidy_list_names(std::string_view program_dir, const NamesTidyOptions& option
                               cp1252_to_utf8(tidied[i])});
   }
   // Nothing to change: the files and their backups stay as they are.
-  if (report.changed == 0) return BUILD_OK;
+  if (report.changed == 0) return {};
   for (std::size_t i = 0; i < names.size(); ++i)
     if (names[i].tidy) set_display_name(list.entries.entries[i], tidied[i]);
   return publish_launcher_list(program_dir, list, short_initial, options.preview, sink,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/log.h"
+#include "common/status.h"
 #include "build/build_request.h"
 #include "names/names_import.h"
 #include "platform/file_system.h"
@@ -36,12 +37,12 @@ struct NamesTidyReport {
   std::vector<NameChange> changes;  // in list order, UTF-8
   // Of the list laid out again, as names import fills it.
   BuildReport list;
-  std::string problem;  // UTF-8; why there is no list to tidy
 };
 
-// BUILD_OK, NAMES_NO_LIST or a failure of publish_list (logged). Nothing is
-// written with preview or when no name changes.
-int tidy_list_names(std::string_view program_dir, const NamesTidyOptions& options,
-                    const LogSink& sink, NamesTidyReport& report, FileSystem& fs);
+// Done, or a failure of read_root_list (no list to tidy) or of
+// publish_root_list (logged). Nothing is written with preview or when no
+// name changes.
+Status tidy_list_names(std::string_view program_dir, const NamesTidyOptions& options,
+                       const LogSink& sink, NamesTidyReport& report, FileSystem& fs);
 
 }  // namespace quorbel

@@ -62,7 +62,7 @@ class TidyOnCard : public ::testing::Test {
   std::optional<std::string> file(std::u16string_view name) const {
     return fs.contents(u"/card/" + std::u16string(name));
   }
-  int run(NamesTidyOptions options = {}) {
+  Status run(NamesTidyOptions options = {}) {
     return tidy_list_names("/card", options, log.sink(), report, fs);
   }
   // Path -> name of the list on the card.
@@ -87,7 +87,7 @@ class TidyOnCard : public ::testing::Test {
 };
 
 TEST_F(TidyOnCard, FileNamesAreTidiedTypedNamesAndGoneFilesStay) {
-  ASSERT_EQ(run(), BUILD_OK);
+  ASSERT_EQ(run().fault(), Fault::none);
   EXPECT_EQ(report.changed, 4);
   EXPECT_EQ(report.typed, 1);
   EXPECT_EQ(report.gone, 1);
@@ -107,7 +107,7 @@ TEST_F(TidyOnCard, FileNamesAreTidiedTypedNamesAndGoneFilesStay) {
 
   // Twice in a row: nothing left to change, nothing written.
   const int before = writes();
-  ASSERT_EQ(run(), BUILD_OK);
+  ASSERT_EQ(run().fault(), Fault::none);
   EXPECT_EQ(report.changed, 0);
   EXPECT_EQ(report.unchanged, 0);
   EXPECT_EQ(report.typed, 5);
@@ -127,7 +127,7 @@ TEST_F(TidyOnCard, WhereADatKnowsTheFileItsTitleIsTidiedInstead) {
   dat.add({rom});
   NamesTidyOptions options;
   options.dat_names = &dat;
-  ASSERT_EQ(run(options), BUILD_OK);
+  ASSERT_EQ(run(options).fault(), Fault::none);
   const std::map<std::string, std::string> now = names();
   EXPECT_EQ(now.at("ROMS\\METALG~1.ROM"), "Metal Gear 2 - Solid Snake");
   EXPECT_EQ(now.at("ROMS\\KONAMI~1\\NEMESI~1.ROM"), "Nemesis");  // no DAT knows it
@@ -138,7 +138,7 @@ TEST_F(TidyOnCard, AllTidiesTypedNamesTooAndKeepsTheTagsAsked) {
   NamesTidyOptions options;
   options.all = true;
   options.keep_tags = KEEP_REGION;
-  ASSERT_EQ(run(options), BUILD_OK);
+  ASSERT_EQ(run(options).fault(), Fault::none);
   EXPECT_EQ(report.changed, 5);
   EXPECT_EQ(report.typed, 0);
   EXPECT_EQ(names()["ROMS\\KNIGHT~1.ROM"], "Knight Lore");
@@ -148,7 +148,7 @@ TEST_F(TidyOnCard, PreviewReportsAndWritesNothing) {
   const std::string before = file(u"romList.lch").value();
   NamesTidyOptions options;
   options.preview = true;
-  ASSERT_EQ(run(options), BUILD_OK);
+  ASSERT_EQ(run(options).fault(), Fault::none);
   EXPECT_EQ(report.changed, 4);
   EXPECT_EQ(report.list.list_written, 0);
   EXPECT_EQ(writes(), 0);
@@ -162,7 +162,7 @@ TEST_F(TidyOnCard, ANameThatChangesSectionKeepsItsFavourites) {
   put(u"VRAX.FAV", favourites);
   NamesTidyOptions options;
   options.all = true;
-  ASSERT_EQ(run(options), BUILD_OK);
+  ASSERT_EQ(run(options).fault(), Fault::none);
   EXPECT_EQ(report.list.fav_written, 1);
   EXPECT_EQ(report.list.fav_kept, 1);
   EXPECT_EQ(report.list.fav_removed, 0);
@@ -185,7 +185,7 @@ TEST_F(TidyOnCard, TheListKeepsItsOwnLayoutUnlessAsked) {
     put(u"romList.lch", list_of(table, c.listed));
     NamesTidyOptions options;
     options.short_initial = c.asked;
-    ASSERT_EQ(run(options), BUILD_OK);
+    ASSERT_EQ(run(options).fault(), Fault::none);
     const std::string list = file(u"romList.lch").value_or("");
     RomTable entries;
     std::vector<ListItem> lines;
@@ -196,8 +196,7 @@ TEST_F(TidyOnCard, TheListKeepsItsOwnLayoutUnlessAsked) {
 
 TEST_F(TidyOnCard, NoListIsSaid) {
   fs.remove(u"/card/romList.lch");
-  EXPECT_EQ(run(), NAMES_NO_LIST);
-  EXPECT_NE(report.problem.find("no romList.lch"), std::string::npos);
+  EXPECT_EQ(run(), Status(Fault::not_found, "/card"));
   EXPECT_EQ(writes(), 0);
 }
 

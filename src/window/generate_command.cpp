@@ -10,6 +10,7 @@
 #include "common/visible_text.h"
 #include "frontend/closing_lines.h"
 #include "frontend/run_request.h"
+#include "build/build_failure.h"
 #include "build/build_run.h"
 #include "window/window_state.h"
 #include "window/window_text.h"
@@ -24,7 +25,7 @@ void repost_pending_quit(WindowState& state) {
 }
 
 // The six boxes, 102 to 107, in the order of the options, and the box for tidy names.
-RunOptions checked_options(const WindowState& state) {
+BuildOptions checked_options(const WindowState& state) {
   return {is_checked(state, ID_OPT_SUBFOLDERS),     is_checked(state, ID_OPT_SUBFOLDERS + 1),
           is_checked(state, ID_OPT_SUBFOLDERS + 2), is_checked(state, ID_OPT_SUBFOLDERS + 3),
           is_checked(state, ID_OPT_SUBFOLDERS + 4), is_checked(state, ID_OPT_PREVIEW),
@@ -70,21 +71,31 @@ void on_generate(WindowState& state, HWND owner) {
     return;
   }
 
-  BuildRequest request;
-  switch (make_build_request(text, utf16(state.program_dir), checked_options(state),
-                             os_file_system(), request)) {
-    case RequestVerdict::folder_not_found:
-      warn(state, owner, text_of(state, TEXT_FOLDER_NOT_FOUND));
-      return;
-    case RequestVerdict::outside:
+  Result<BuildRequest> made = make_build_request(text, utf16(state.program_dir),
+                                                 checked_options(state), os_file_system());
+  switch (made.status().fault()) {
+    case Fault::none:
+      break;
+    case Fault::outside:
       warn(state, owner, text_of(state, TEXT_OUTSIDE_PROGRAM_DIR));
       return;
-    case RequestVerdict::path_too_long:
+    case Fault::too_long:
       warn(state, owner, wide(extra_text(*state.strings, EXTRA_PATH_TOO_LONG)));
       return;
-    case RequestVerdict::ok:
-      break;
+    case Fault::not_found:
+    // Not given by make_build_request: the folder cannot be used.
+    case Fault::cancelled:
+    case Fault::bad_input:
+    case Fault::refused:
+    case Fault::busy:
+    case Fault::too_many:
+    case Fault::not_written:
+    case Fault::damaged:
+    case Fault::unreadable:
+      warn(state, owner, text_of(state, TEXT_FOLDER_NOT_FOUND));
+      return;
   }
+  BuildRequest& request = *made;
 
   // "/go" runs as it always has: nobody is there to answer (the log says
   // what it replaced).
@@ -108,33 +119,50 @@ void on_generate(WindowState& state, HWND owner) {
   SetCursor(LoadCursorW(nullptr, IDC_WAIT));
 
   BuildReport report;
-  std::u16string favourites_failure;  // with the list written, only they can fail
-  const auto sink = [&state, &favourites_failure](const LogLine& line) {
+  const auto sink = [&state](const LogLine& line) {
     // The window says in its own language that it kept the old list.
     if (line.kind == LogKind::nothing_written) return;
-    if (line.kind == LogKind::cannot_write)
-      favourites_failure = utf8_to_wide(line.text + ": " + line.reason);
     on_log_line(state, line);
   };
-  const int result =
+  const Status result =
       build_rom_list(request, report, sink, [&state] { return pump_messages(state); });
-  if (result == BUILD_OK) {
-    for (const std::u16string& line :
-         closing_lines(*state.strings, report, request.opt_preview != 0, favourites_failure)) {
-      append_log_line(state, wide(line.c_str()));
+  // Keeping the old list at the user's word is no failure.
+  bool done = false;
+  switch (result.fault()) {
+    case Fault::none: {
+      // With the list written, only the favourites can fail.
+      const std::u16string favourites_failure =
+          utf8_to_wide(failure_text(report.favourites_status));
+      for (const std::u16string& line :
+           closing_lines(*state.strings, report, request.opt_preview, favourites_failure))
+        append_log_line(state, wide(line.c_str()));
+      done = true;
+      break;
     }
-  } else if (result == BUILD_OLD_LIST_KEPT) {
-    append_log_line(state, wide(extra_text(*state.strings, EXTRA_OLD_LIST_KEPT)));
-  } else if (result == BUILD_CARD_BUSY) {
-    append_log_line(state, wide(extra_text(*state.strings, EXTRA_CARD_BUSY)));
+    case Fault::refused:
+    case Fault::unreadable:
+      append_log_line(state, wide(extra_text(*state.strings, EXTRA_OLD_LIST_KEPT)));
+      done = true;
+      break;
+    case Fault::busy:
+      append_log_line(state, wide(extra_text(*state.strings, EXTRA_CARD_BUSY)));
+      break;
+    // The log has said why.
+    case Fault::not_found:
+    case Fault::damaged:
+    case Fault::not_written:
+    case Fault::too_many:
+    case Fault::too_long:
+    case Fault::outside:
+    case Fault::bad_input:
+    case Fault::cancelled:
+      break;
   }
   state.log.show_all();
 
   SetCursor(LoadCursorW(nullptr, IDC_ARROW));
   EnableWindow(state.generate_button, TRUE);
   repost_pending_quit(state);
-  // Keeping the old list at the user's word is no failure.
-  const bool done = result == BUILD_OK || result == BUILD_OLD_LIST_KEPT;
   SetWindowTextW(state.status_line, text_of(state, done ? TEXT_READY : TEXT_ERROR));
 }
 

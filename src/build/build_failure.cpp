@@ -1,0 +1,69 @@
+#include "build/build_failure.h"
+
+#include "platform/file_system.h"
+
+namespace quorbel {
+
+namespace {
+
+std::string with_reason(std::string text, const Status& status) {
+  const std::string reason = write_failure_reason(status);
+  return reason.empty() ? text : text + ": " + reason;
+}
+
+// The file that a failed ".bak" keeps: the path without its ".bak".
+std::string_view backed_up_file(std::string_view backup) {
+  constexpr std::string_view suffix = ".bak";
+  if (backup.ends_with(suffix)) backup.remove_suffix(suffix.size());
+  return backup;
+}
+
+}  // namespace
+
+std::string write_failure_reason(const Status& status) {
+  if (status.os_error() != 0) return os_error_text(status.os_error());
+  return status.detail() == BACKUP_NOT_MADE ? std::string() : status.detail();
+}
+
+std::string failure_text(const Status& status) {
+  const std::string& path = status.path();
+  const std::string& detail = status.detail();
+  switch (status.fault()) {
+    case Fault::none:
+      return {};
+    case Fault::not_found:
+      // A folder of the path to scan.
+      if (detail.empty()) return "folder not found: " + path;
+      return "folder has " + detail + ": " + path;
+    case Fault::cancelled:
+      return detail.empty() ? std::string("cancelled") : "cancelled: " + detail;
+    case Fault::too_many:
+      return "too many entries";
+    case Fault::not_written:
+      if (detail == BACKUP_NOT_MADE)
+        return with_reason("cannot write " + path + ", so " + std::string(backed_up_file(path)) +
+                               " was not replaced",
+                           status);
+      return with_reason("cannot write " + path, status);
+    case Fault::refused:
+      // A question about removing lines of the old list was answered no.
+      return "nothing written: " + detail;
+    case Fault::unreadable: {
+      // The names of the old list (or of its ".bak") cannot be read, and the
+      // question whether to lose them was answered no.
+      const std::string why = status.os_error() != 0 ? os_error_text(status.os_error()) : detail;
+      return "nothing written: the names in this file cannot be read (" + why + "): " + path;
+    }
+    case Fault::busy:
+      return "another run is writing this card: " + path;
+    case Fault::damaged:
+    case Fault::too_long:
+    case Fault::outside:
+    case Fault::bad_input:
+      // Not given by a run; said as plainly as it can be.
+      return detail.empty() ? path : path + ": " + detail;
+  }
+  return {};
+}
+
+}  // namespace quorbel

@@ -1,0 +1,31 @@
+// What a failed run says: the one text of each way the list builder fails,
+// made from its status, for the run's log and a front end's message alike.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "common/status.h"
+#include "platform/whole_file.h"
+
+namespace quorbel {
+
+// The detail of a folder to scan that is there but has no 8.3 name
+// (Fault::not_found: the launcher cannot reach it).
+inline constexpr std::string_view NO_SHORT_NAME = "no 8.3 name";
+// The detail of a write (Fault::not_written) whose path does not fit the
+// buffers it is formed in (shown as far as it fits); beside it stands
+// write_file_safely's BACKUP_NOT_MADE (the status's path is the ".bak").
+inline constexpr std::string_view PATH_TOO_LONG = "path too long";
+
+// The message (UTF-8) of a status that build_rom_list, merge_and_write or
+// publish_list gave, or of the favourites' write in the report: the words
+// of the line that the run logged, with the system's reason after ": " where
+// there is one. Empty for a status that is ok.
+std::string failure_text(const Status& status);
+
+// Why a write failed, as failure_text ends: the system's reason, or ours;
+// empty when there is neither.
+std::string write_failure_reason(const Status& status);
+
+}  // namespace quorbel

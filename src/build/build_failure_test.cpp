@@ -1,0 +1,47 @@
+#include "build/build_failure.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/file_system.h"
+#include "support/memory_file_system.h"
+
+namespace quorbel {
+namespace {
+
+// Each way a run fails says what its log line says, the system's reason
+// after it where there is one.
+TEST(FailureText, SaysWhatTheRunLogged) {
+  const OsError denied = testing::MEMORY_FAILURE;
+  const std::string reason = os_error_text(denied);
+  const struct {
+    Status status;
+    std::string text;
+  } cases[] = {
+      {Status(), ""},
+      {Status(Fault::not_found, "Jeux"), "folder not found: Jeux"},
+      {Status(Fault::not_found, "Caf\xC3\xA9", 0, std::string(NO_SHORT_NAME)),
+       "folder has no 8.3 name: Caf\xC3\xA9"},
+      {Status(Fault::cancelled), "cancelled"},
+      {Status(Fault::cancelled, {}, 0, "nothing written"), "cancelled: nothing written"},
+      {Status(Fault::too_many), "too many entries"},
+      {Status(Fault::not_written, "/card/romList.lch.tmp", denied),
+       "cannot write /card/romList.lch.tmp: " + reason},
+      {Status(Fault::not_written, "/card/romList.lch.tmp"), "cannot write /card/romList.lch.tmp"},
+      {Status(Fault::not_written, "/card/VRAX.FAV.bak", denied, std::string(BACKUP_NOT_MADE)),
+       "cannot write /card/VRAX.FAV.bak, so /card/VRAX.FAV was not replaced: " + reason},
+      {Status(Fault::not_written, "/card/d/romList.lch", 0, std::string(PATH_TOO_LONG)),
+       "cannot write /card/d/romList.lch: path too long"},
+      {Status(Fault::refused, "romList.lch", 0, "the run would remove every line of romList.lch (3 in all)"),
+       "nothing written: the run would remove every line of romList.lch (3 in all)"},
+      {Status(Fault::unreadable, "/card/romList.lch", denied),
+       "nothing written: the names in this file cannot be read (" + reason + "): /card/romList.lch"},
+      {Status(Fault::unreadable, "/card/romList.lch.bak", 0, "damaged: cut short"),
+       "nothing written: the names in this file cannot be read (damaged: cut short): "
+       "/card/romList.lch.bak"},
+      {Status(Fault::busy, "/card"), "another run is writing this card: /card"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(failure_text(c.status), c.text);
+}
+
+}  // namespace
+}  // namespace quorbel
