@@ -160,10 +160,10 @@ class RowMatcher {
       error(record.line, "empty name for " + path);
     } else if (only_spaces(*converted)) {
       error(record.line, "blank name (spaces only) for " + path);
-    } else if (converted->size() > MAX_IMPORTED_NAME_BYTES) {
+    } else if (converted->size() > MAX_DISPLAY_NAME_BYTES) {
       error(record.line, "name of " + std::to_string(converted->size()) +
                              " bytes in Windows-1252, longer than " +
-                             std::to_string(MAX_IMPORTED_NAME_BYTES) + ": " + name);
+                             std::to_string(MAX_DISPLAY_NAME_BYTES) + ": " + name);
     } else {
       row.changed = true;
       row.new_name = *converted;
