@@ -18,7 +18,7 @@
 #include "scan/dir_listing.h"
 #include "support/memory_file_system.h"
 #include "support/run_test_files.h"
-#include "support/temp_dir.h"
+#include "support/temp_folder.h"
 
 namespace quorbel {
 namespace {
@@ -29,7 +29,7 @@ using testing::fields;
 using testing::list_file;
 using testing::native;
 using testing::MemoryFileSystem;
-using testing::TempDir;
+using testing::TempFolder;
 using Op = MemoryFileSystem::Op;
 
 // 16 bytes with the signature at 0: 1 KiB.
@@ -84,7 +84,7 @@ class RealFolderRun : public ::testing::Test {
   std::string file(std::string_view relative) const { return testing::read_file(dir.path() / relative); }
   bool exists(std::string_view relative) const { return stdfs::exists(dir.path() / relative); }
 
-  TempDir dir;
+  TempFolder dir;
   CollectedLog log;
   BuildReport report;
 };

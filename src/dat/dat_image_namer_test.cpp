@@ -5,13 +5,13 @@
 #include <zlib.h>
 
 #include "support/scan_test_run.h"
-#include "support/temp_dir.h"
+#include "support/temp_folder.h"
 
 namespace quorbel {
 namespace {
 
 using testing::ScanRun;
-using testing::TempDir;
+using testing::TempFolder;
 
 std::uint32_t crc_of(std::string_view bytes) {
   return static_cast<std::uint32_t>(
@@ -36,7 +36,7 @@ std::string late_signature_image(char fill) {
 }
 
 TEST(DatImageNamer, NamesTheNewImagesThatADatKnowsAndReadsEachOnce) {
-  TempDir dir;
+  TempFolder dir;
   const std::string known = late_signature_image('k');
   const std::string kept = late_signature_image('o');
   const std::string same_size_other = late_signature_image('u');
@@ -68,7 +68,7 @@ TEST(DatImageNamer, NamesTheNewImagesThatADatKnowsAndReadsEachOnce) {
 }
 
 TEST(DatImageNamer, TheSha1OfARomThatGivesOneMustMatchToo) {
-  TempDir dir;
+  TempFolder dir;
   const std::string image(5000, 'x');
   dir.write("X.ROM", image);
   DatRom with_sha1 = rom("Wrong SHA-1", image);

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "support/temp_dir.h"
+#include "support/temp_folder.h"
 
 namespace quorbel {
 namespace {
 
-using testing::TempDir;
+using testing::TempFolder;
 
 DatRom rom(const char* game, std::uint64_t size, std::uint32_t crc,
            std::optional<Sha1Digest> sha1 = std::nullopt, const char* description = "") {
@@ -72,7 +72,7 @@ TEST(DatNames, DisplayNameIsTheDescriptionElseTheNameFoldedInWindows1252AndCut) 
 }
 
 TEST(DatNames, ADatFileThatCannotBeUsedIsNamedWithItsLineAndAddsNothing) {
-  TempDir dir;
+  TempFolder dir;
   dir.write("good.dat", "game ( name \"G\" rom ( name g.rom size 4 crc 1 ) )\n");
   dir.write("broken.xml", "<datafile>\n<game name=\"a\">\n<rom size=\"1\" crc=\"zz\"/>\n</game></datafile>");
   dir.make_folder("folder.dat");

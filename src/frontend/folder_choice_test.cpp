@@ -8,7 +8,7 @@
 #include "common/text_encoding.h"
 #include "platform/path.h"
 #include "support/memory_file_system.h"
-#include "support/temp_dir.h"
+#include "support/temp_folder.h"
 
 namespace quorbel {
 namespace {
@@ -114,7 +114,7 @@ TEST(FolderChoice, TrailingSeparatorsGoBeforeTheFolderCheckButALoneOneStays) {
 
 // The same checks on real folders with this platform's own rules.
 TEST(FolderChoice, RealFoldersWithNativeRules) {
-  testing::TempDir dir;
+  testing::TempFolder dir;
   dir.make_folder("prog/ROMS/Games");
   dir.make_folder("prog2");
   dir.write("prog/ROMS/game.rom", "AB");

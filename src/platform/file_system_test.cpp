@@ -10,7 +10,7 @@
 
 #include "platform/path.h"
 #include "support/file_system_helpers.h"
-#include "support/temp_dir.h"
+#include "support/temp_folder.h"
 
 namespace quorbel {
 namespace {
@@ -22,7 +22,7 @@ using testing::or_minus_one;
 using testing::or_null;
 using testing::read_file;
 using testing::sorted_entries;
-using testing::TempDir;
+using testing::TempFolder;
 using testing::write_outcome;
 
 std::vector<FoundEntry> entries_of(std::u16string_view folder) {
@@ -36,7 +36,7 @@ std::string read_range(std::u16string_view path, std::int64_t offset, int length
 }
 
 TEST(OsListEntries, GivesEveryEntryWithItsNameKindAndSize) {
-  TempDir dir;
+  TempFolder dir;
   dir.write("game.rom", "12345");
   dir.write("My Game.rom", "");
   dir.write("Long Folder Name/inner.rom", "inner");
@@ -56,7 +56,7 @@ TEST(OsListEntries, GivesEveryEntryWithItsNameKindAndSize) {
 }
 
 TEST(OsListEntries, EmptyFolderGivesNothingAndWhatIsNoFolderGivesFalse) {
-  TempDir dir;
+  TempFolder dir;
   dir.make_folder("empty");
   dir.write("file.rom", "x");
   EXPECT_TRUE(entries_of(dir.wide("empty")).empty());
@@ -71,7 +71,7 @@ TEST(OsListEntries, EmptyFolderGivesNothingAndWhatIsNoFolderGivesFalse) {
 }
 
 TEST(OsListEntries, SizesBeyondFourGibibytesKeepTheirHighBits) {
-  TempDir dir;
+  TempFolder dir;
   const std::uint64_t size = (std::uint64_t{1} << 32) + 3;
   std::error_code error;
   std::filesystem::resize_file(dir.write("huge.rom", "AB"), size, error);
@@ -90,7 +90,7 @@ TEST(OsListEntries, SizesBeyondFourGibibytesKeepTheirHighBits) {
 }
 
 TEST(OsPathKind, TellsFilesFoldersAndNothing) {
-  TempDir dir;
+  TempFolder dir;
   dir.write("sub/file.rom", "x");
   FileSystem& fs = os_file_system();
   EXPECT_EQ(fs.path_kind(dir.wide("sub")), PathKind::directory);
@@ -100,7 +100,7 @@ TEST(OsPathKind, TellsFilesFoldersAndNothing) {
 }
 
 TEST(OsFolderIdentity, IsTheSameForEverySpellingOfAFolder) {
-  TempDir dir;
+  TempFolder dir;
   dir.make_folder("a/b");
   dir.make_folder("c");
   dir.write("file.rom", "x");
@@ -124,7 +124,7 @@ struct RangeCase {
 class OsReadRange : public ::testing::TestWithParam<RangeCase> {};
 
 TEST_P(OsReadRange, ReadsWhatLiesAtTheOffsetAndLessAtTheEnd) {
-  TempDir dir;
+  TempFolder dir;
   std::string content(100, '\0');
   for (int i = 0; i < 100; ++i) content[static_cast<std::size_t>(i)] = static_cast<char>(i + 1);
   dir.write("image.rom", content);
@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(Ranges, OsReadRange,
                                            RangeCase{0, 0, 0}, RangeCase{0, 100, 100}, RangeCase{-1, 4, -1}));
 
 TEST(OsReadHint, ChangesNothingThatIsRead) {
-  TempDir dir;
+  TempFolder dir;
   std::string content(20000, '\0');
   for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>('a' + i % 26);
   dir.write("image.rom", content);
@@ -174,7 +174,7 @@ TEST(OsReadHint, ChangesNothingThatIsRead) {
 // A folder may open (a single open per image is all the scan can afford on
 // POSIX), but nothing can be read from it and it has no size.
 TEST(OsOpenSharedRead, ReadsNothingFromAFolderAndOpensNothingMissing) {
-  TempDir dir;
+  TempFolder dir;
   dir.make_folder("sub");
   if (auto folder = or_null(os_file_system().open_shared_read(dir.wide("sub")))) {
     char buffer[2];
@@ -185,7 +185,7 @@ TEST(OsOpenSharedRead, ReadsNothingFromAFolderAndOpensNothingMissing) {
 }
 
 TEST(OsOpenSharedRead, ReadsAFileThatAnotherProgramHoldsOpenForWriting) {
-  TempDir dir;
+  TempFolder dir;
   const auto file = dir.write("busy.rom", "AB");
   std::ofstream writer(file, std::ios::binary | std::ios::app);
   ASSERT_TRUE(writer.is_open());
@@ -202,7 +202,7 @@ TEST(OsOpenSharedRead, ReadsAFileThatAnotherProgramHoldsOpenForWriting) {
 }
 
 TEST(OsWriteFile, CreatesAFileAnewAndWritesEveryByte) {
-  TempDir dir;
+  TempFolder dir;
   FileSystem& fs = os_file_system();
   const std::string data = "new contents";
   EXPECT_TRUE(fs.write_file(dir.wide("new.lch"), bytes_of(data), data.size()));
@@ -218,7 +218,7 @@ TEST(OsWriteFile, CreatesAFileAnewAndWritesEveryByte) {
 }
 
 TEST(OsWriteFile, CannotCreateInAMissingFolderOrOverAFolder) {
-  TempDir dir;
+  TempFolder dir;
   dir.make_folder("sub");
   FileSystem& fs = os_file_system();
   EXPECT_EQ(write_outcome(fs.write_file(dir.wide("missing/x.lch"), bytes_of("x"), 1)), NOT_CREATED);
@@ -228,7 +228,7 @@ TEST(OsWriteFile, CannotCreateInAMissingFolderOrOverAFolder) {
 }
 
 TEST(OsFolderLock, IsExclusiveUntilReleasedAndLeavesTheFolderAsItWas) {
-  TempDir dir;
+  TempFolder dir;
   FileSystem& fs = os_file_system();
   auto first = fs.lock_folder(dir.wide(), u"quorbel-card", 0);
   ASSERT_EQ(lock_outcome(first), "locked");
@@ -243,7 +243,7 @@ TEST(OsFolderLock, IsExclusiveUntilReleasedAndLeavesTheFolderAsItWas) {
 }
 
 TEST(OsCopyFile, CopiesOntoANewOrAnExistingFile) {
-  TempDir dir;
+  TempFolder dir;
   dir.write("list.lch", "current");
   dir.write("list.lch.bak", std::string(500, 'b'));
   FileSystem& fs = os_file_system();
@@ -255,7 +255,7 @@ TEST(OsCopyFile, CopiesOntoANewOrAnExistingFile) {
 }
 
 TEST(OsCopyFile, FailsWithoutASourceOrATargetFolderAndLosesNothing) {
-  TempDir dir;
+  TempFolder dir;
   dir.write("list.lch", "current");
   dir.write("list.lch.bak", "backup");
   FileSystem& fs = os_file_system();
@@ -272,7 +272,7 @@ TEST(OsCopyFile, FailsWithoutASourceOrATargetFolderAndLosesNothing) {
 }
 
 TEST(OsRenameReplace, MovesOntoANewOrAnExistingFile) {
-  TempDir dir;
+  TempFolder dir;
   dir.write("a.tmp", "first");
   dir.write("b.tmp", "second");
   dir.write("list.lch", std::string(300, 'o'));
@@ -287,7 +287,7 @@ TEST(OsRenameReplace, MovesOntoANewOrAnExistingFile) {
 }
 
 TEST(OsRenameReplace, FailsWithoutASourceOrATargetFolderAndLosesNothing) {
-  TempDir dir;
+  TempFolder dir;
   dir.write("list.lch", "current");
   dir.write("list.lch.tmp", "next");
   FileSystem& fs = os_file_system();
@@ -299,7 +299,7 @@ TEST(OsRenameReplace, FailsWithoutASourceOrATargetFolderAndLosesNothing) {
 
 // Folders nested `levels` deep under dir/name. The tree grows at its top, so
 // that every call here stays on short paths, which any tool can create.
-void nest(const TempDir& dir, std::u16string_view name, int levels) {
+void nest(const TempFolder& dir, std::u16string_view name, int levels) {
   FileSystem& fs = os_file_system();
   const std::u16string top = join_path_w(dir.wide(), name);
   const std::u16string outer = dir.wide("outer");
@@ -312,7 +312,7 @@ void nest(const TempDir& dir, std::u16string_view name, int levels) {
 }
 
 // Takes the tree apart again from its top, so that it can be removed.
-void unnest(const TempDir& dir, std::u16string_view name, int levels) {
+void unnest(const TempFolder& dir, std::u16string_view name, int levels) {
   FileSystem& fs = os_file_system();
   const std::u16string top = join_path_w(dir.wide(), name);
   const std::u16string outer = dir.wide("outer");
@@ -325,7 +325,7 @@ void unnest(const TempDir& dir, std::u16string_view name, int levels) {
 
 // Paths past the classic 260-character limit of Windows.
 TEST(OsLongPaths, AreListedReadWrittenCopiedAndRenamed) {
-  TempDir dir;
+  TempFolder dir;
   const std::u16string part = u"a folder name of fifty characters in a long path_1";
   ASSERT_EQ(part.size(), 50u);
   constexpr int levels = 6;

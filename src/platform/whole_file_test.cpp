@@ -12,7 +12,7 @@
 #include "common/text_encoding.h"
 #include "platform/path.h"
 #include "support/memory_file_system.h"
-#include "support/temp_dir.h"
+#include "support/temp_folder.h"
 
 namespace quorbel {
 namespace {
@@ -222,7 +222,7 @@ class RealFiles : public ::testing::Test {
     return write_text(utf8(name), bytes, os_file_system());
   }
 
-  testing::TempDir dir_;
+  testing::TempFolder dir_;
 };
 
 TEST_F(RealFiles, ReadGivesTheExactBytes) {

@@ -11,14 +11,14 @@
 #include "scan/rom_scan.h"
 #include "support/file_system_helpers.h"
 #include "support/memory_file_system.h"
-#include "support/temp_dir.h"
+#include "support/temp_folder.h"
 
 namespace quorbel {
 namespace {
 
 using testing::read_file_range;
 using testing::MemoryFileSystem;
-using testing::TempDir;
+using testing::TempFolder;
 
 struct ShortNameCase {
   std::u16string long_name;
@@ -128,7 +128,7 @@ TEST(ListFolder, AFolderThatCannotBeOpenedLeavesTheListingAsItWas) {
 }
 
 TEST(ListFolder, AnEmptyFolderGivesAnEmptyListing) {
-  TempDir dir;
+  TempFolder dir;
   dir.make_folder("empty");
   DirListing listing;
   EXPECT_TRUE(list_folder(dir.wide("empty"), listing));
@@ -180,7 +180,7 @@ TEST(ListFolder, AFreedListingCanBeFilledAgain) {
 
 // The real file system: names, kinds, sizes and paths that reach the files.
 TEST(ListFolder, ListsARealFolder) {
-  TempDir dir;
+  TempFolder dir;
   dir.write("game.rom", "ABC");
   dir.write("My Game.rom", "ABCDE");
   dir.make_folder("sub");

@@ -16,7 +16,7 @@
 #include "scan/rom_scan.h"
 #include "support/file_system_helpers.h"
 #include "support/scan_test_run.h"
-#include "support/temp_dir.h"
+#include "support/temp_folder.h"
 
 namespace quorbel {
 namespace {
@@ -25,11 +25,11 @@ namespace fs = std::filesystem;
 using testing::read_file_range;
 using testing::expect_links_outcome;
 using testing::ScanRun;
-using testing::TempDir;
+using testing::TempFolder;
 
 // Both kinds of tree are scanned with the signature test, as a user would.
 struct SignedScan : ScanRun {
-  explicit SignedScan(const TempDir& dir) {
+  explicit SignedScan(const TempFolder& dir) {
     context.input.options.check_signature = true;
     limit_records(10000);
     run(dir.wide());
@@ -37,7 +37,7 @@ struct SignedScan : ScanRun {
 };
 
 TEST(RomScanPosix, SymlinkLoopsAreNotEnteredAndTheScanEnds) {
-  TempDir dir;
+  TempFolder dir;
   dir.write("R.ROM", "AB");
   dir.write("Sub/S.ROM", "AB");
   dir.write("Other/O.ROM", "AB");
@@ -54,7 +54,7 @@ TEST(RomScanPosix, SymlinkLoopsAreNotEnteredAndTheScanEnds) {
 // A pipe, a socket and a link to nothing are no images, even where the
 // signature is not read; opening the pipe would have waited for a writer.
 TEST(RomScanPosix, OnlyPlainFilesAreImages) {
-  TempDir dir;
+  TempFolder dir;
   dir.write("GAME.ROM", "AB");
   ASSERT_EQ(::mkfifo((dir.path() / "PIPE.ROM").c_str(), 0644), 0);
   const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -81,7 +81,7 @@ TEST(RomScanPosix, OnlyPlainFilesAreImages) {
 }
 
 TEST(RomScanPosix, NamesThatAreNotUtf8StayReachable) {
-  TempDir dir;
+  TempFolder dir;
   const fs::path file = dir.path() / std::string("gam\xFF.rom");
   std::ofstream(file, std::ios::binary) << "AB";
   fs::create_directory(dir.path() / std::string("d\xFE"));

@@ -14,7 +14,7 @@
 #include "support/file_system_helpers.h"
 #include "support/memory_file_system.h"
 #include "support/scan_test_run.h"
-#include "support/temp_dir.h"
+#include "support/temp_folder.h"
 
 namespace quorbel {
 namespace {
@@ -24,7 +24,7 @@ using testing::MEMORY_FAILURE;
 using testing::MemoryFileSystem;
 using testing::expect_links_outcome;
 using testing::ScanRun;
-using testing::TempDir;
+using testing::TempFolder;
 using Op = MemoryFileSystem::Op;
 
 // An ASCII name in UTF-16.
@@ -56,7 +56,7 @@ std::string upper(std::string name) {
 }
 
 TEST(RomScan, RealTreeTakesUpRomFilesAndPassesOverTheRest) {
-  TempDir dir;
+  TempFolder dir;
   dir.write("A/GAME.ROM", std::string(1025, 'x'));
   dir.write("B/game.rom", "x");
   dir.write("C/Game.Rom", "");
@@ -106,7 +106,7 @@ TEST(RomScan, RealTreeTakesUpRomFilesAndPassesOverTheRest) {
 
 // Each sub-folder is scanned whole at its place in its parent's listing.
 TEST(RomScan, RealTreeFillsTheTableDepthFirstInListingOrder) {
-  TempDir dir;
+  TempFolder dir;
   for (const char* name : {"R1.ROM", "R2.ROM", "R3.ROM", "S1/A.ROM", "S1/B.ROM", "S1/T/C.ROM",
                            "S2/D.ROM", "R4.ROM"})
     dir.write(name, "x");
@@ -135,7 +135,7 @@ TEST(RomScan, RealTreeFillsTheTableDepthFirstInListingOrder) {
 }
 
 TEST(RomScan, RealTreeEntersFolders65LevelsDownButNoDeeper) {
-  TempDir dir;
+  TempFolder dir;
   std::string level;
   std::string long_path;
   for (int depth = 1; depth <= 66; ++depth) {
@@ -192,7 +192,7 @@ TEST_P(Signature, OnARealFile) {
   const SignatureCase& c = GetParam();
   std::string image(c.size, '\0');
   for (const auto& [offset, bytes] : c.bytes_at) image.replace(offset, bytes.size(), bytes);
-  TempDir dir;
+  TempFolder dir;
   dir.write("X.ROM", image);
 
   ScanRun scan(os_file_system());
@@ -597,7 +597,7 @@ TEST(RomScan, LinkedFoldersThatLeadBackUpThePathAreNotEntered) {
 }
 
 TEST(ReadFileRange, ReadsWhatLiesAtTheOffset) {
-  TempDir dir;
+  TempFolder dir;
   dir.write("data.bin", "0123456789");
   const struct {
     std::int32_t offset;

@@ -382,6 +382,18 @@ class NoList(NamesTestCase):
         self.assertEqual(json.loads(self.run_cli("names", "import", "names.csv", "--json").out)["exit_code"], 1)
         self.assertEqual(sorted(os.listdir(self.card.program_dir)), ["names.csv"])
 
+    def test_a_damaged_list_is_named_and_left_alone(self):
+        self.card.write("romList.lch", b"not a list")
+        self.card.write("names.csv", (HEADER + "\r\n").encode())
+        for args in (("names", "export"), ("names", "import", "names.csv"), ("names", "tidy")):
+            with self.subTest(args=args):
+                result = self.run_cli(*args)
+                self.assertEqual(result.returncode, 1, result.err)
+                # The list's full path, as this system writes it.
+                self.assertRegex(result.err, r"^quorbel-cli: .+[\\/]romList\.lch: "
+                                             r"not a list file \(damaged or foreign\)\n$")
+        self.assertEqual(self.card.read("romList.lch"), b"not a list")
+
     def test_usage_errors_exit_2(self):
         for args in (("names",), ("names", "rename"), ("names", "import"),
                      ("names", "export", "extra"), ("names", "export", "--preview"),

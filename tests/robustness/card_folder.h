@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "support/temp_dir.h"
+#include "support/temp_folder.h"
 
 namespace quorbel::testing {
 
@@ -31,7 +31,7 @@ class CardFolder {
   std::vector<std::string> run_arguments(std::vector<std::string> options = {}) const;
 
  private:
-  TempDir temp_;
+  TempFolder temp_;
   std::filesystem::path program_dir_;
 };
 

@@ -29,7 +29,7 @@
 #include "cli_process.h"
 #include "formats/romlist_format.h"
 #include "launcher_files.h"
-#include "support/temp_dir.h"
+#include "support/temp_folder.h"
 
 namespace quorbel::testing {
 namespace {
@@ -107,7 +107,7 @@ class CardWrites : public ::testing::Test {
 };
 
 TEST_F(CardWrites, LinksAtTheTemporaryNamesAreReplacedNeverFollowed) {
-  TempDir outside;
+  TempFolder outside;
   outside.write("precious.txt", "not the card's");
   std::filesystem::create_symlink(outside.path() / "precious.txt", card.path("romList.lch.tmp"));
   std::filesystem::create_symlink(outside.path() / "made-by-the-run", card.path("VRAX.FAV.tmp"));
@@ -123,7 +123,7 @@ TEST_F(CardWrites, LinksAtTheTemporaryNamesAreReplacedNeverFollowed) {
 }
 
 TEST_F(CardWrites, TheBackupAndTheNewListKeepThePermissionsOfTheListTheyReplace) {
-  TempDir outside;
+  TempFolder outside;
   outside.write("private.lch", old_list());
   ::chmod((outside.path() / "private.lch").c_str(), 0600);
   std::filesystem::remove(card.path("romList.lch"));

@@ -5,7 +5,10 @@
   machine's own vfat (mtools cannot write double-byte names); each mounted
   with the desktop's default (code page 437) and with its own code page, one
   run under each: every image is listed under the bytes that its directory
-  entry stores, which the test reads from the image itself;
+  entry stores, which the test reads from the image itself; the 866 card also
+  in a preview with its own code page and shortname=lower, which shows a
+  Cyrillic 8.3 name in small letters, so that its stored case cannot be told:
+  each such image is rejected, and the log names it as its long name reads;
 - an exFAT card, which keeps no 8.3 names, with a list made on a FAT card:
   the run says why its long-named image has no name, writes nothing and
   exits with 6, the old list intact."""
@@ -27,6 +30,11 @@ CP932 = "fat16-cp932"
 CP932_IMAGES = ["ぼくらの.rom", "ツインビー.rom", "グラディウス.rom", "ゼルダ 2.rom", "GAME.ROM"]
 # card, code page it is written in, its images, who writes them
 CODE_PAGE_CARDS = [(CP866, 866, CP866_IMAGES), (CP932, 932, CP932_IMAGES)]
+
+# A Cyrillic letter of an 8.3 name is one byte of code page 866: shown in
+# small letters, its stored case cannot be told.
+CP866_LOWER = "codepage=866,utf8=1,shortname=lower"
+INEXACT = "rejected (8.3 name cannot be read exactly): "
 
 EXFAT = "exfat"
 EXFAT_OLD_LIST = lf.encode_list([(1, 1, "ROMS\\MYGAME~1.ROM", "A name typed by hand"),
@@ -70,7 +78,10 @@ def plan(first_device):
             lines += [f"printf AB > '/mnt/ROMS/{n}'" for n in names]
             lines += ["umount /mnt"]
         lines += [f"card {device} {card}-desktop {DESKTOP}", f"generate {card} 1",
-                  f"card {device} {card}-own {own}", f"generate {card} 2", f"release_card {card}"]
+                  f"card {device} {card}-own {own}", f"generate {card} 2"]
+        if code_page == 866:
+            lines += [f"card {device} {card}-lower {CP866_LOWER}", f"preview {card}-lower"]
+        lines += [f"release_card {card}"]
     device = "vd" + chr(ord(first_device) + len(CODE_PAGE_CARDS))
     lines += [f"mount -t exfat /dev/{device} /mnt > /tmp/step.out 2>&1", 'step "mount exfat" $?',
               "mkdir /mnt/ROMS", "printf AB > /mnt/ROMS/GALAGA.ROM", "printf AB > '/mnt/ROMS/My Game.rom'",
@@ -168,6 +179,16 @@ def check(folder, f, steps):
             lines = lf.decode_list(cards.read_from_card(image, env, listed_in) or b"", raw_paths=True)
             got = {line["path"] for line in lines}
             f.expect(got == want, f"{card} under {mount}: listed {sorted(got)}\n  stored {sorted(want)}")
+
+    report = run_log(steps.get(f"preview {CP866}-lower"))
+    if f.expect(report is not None, f"{CP866} under {CP866_LOWER}: no preview {steps.get(f'preview {CP866}-lower')}"):
+        rejected = sorted((l["path"], l["text"]) for l in report["log"] if l["kind"] == "rejected")
+        non_ascii = sorted(n for n in CP866_IMAGES if not n.isascii())
+        # The folder, an 8.3 name alone, is shown in small letters too.
+        f.expect(rejected == [("roms\\" + n, INEXACT + "roms\\" + n) for n in non_ascii],
+                 f"{CP866} under {CP866_LOWER}: rejected {rejected}")
+        f.expect(report["exit_code"] == 0 and report["roms_found"] == 1,
+                 f"{CP866} under {CP866_LOWER}: {report}")
 
     report = run_log(steps.get("run exfat 1"))
     if f.expect(report is not None, f"exfat: no run: {steps.get('run exfat 1')} {steps.get('mount exfat')}"):

@@ -22,7 +22,7 @@
 #include "platform/file_system.h"
 #include "platform/posix/fat_names.h"
 #include "platform/posix/mount_table.h"
-#include "support/temp_dir.h"
+#include "support/temp_folder.h"
 
 #ifdef __linux__
 #include <sys/sysmacros.h>
@@ -31,7 +31,7 @@
 namespace quorbel {
 namespace {
 
-using testing::TempDir;
+using testing::TempFolder;
 namespace fs = std::filesystem;
 
 std::string shell_quoted(const std::string& text) {
@@ -67,7 +67,7 @@ std::vector<std::string> split_lines(const std::string& text) {
 // both, as the kernel's vfat has it by default.
 class MtoolsCard {
  public:
-  MtoolsCard(const TempDir& dir, int fat, int kib) : image_((dir.path() / "card.img").string()) {
+  MtoolsCard(const TempFolder& dir, int fat, int kib) : image_((dir.path() / "card.img").string()) {
     const std::string rc = (dir.path() / "mtoolsrc").string();
     std::ofstream(rc) << "default_codepage=437\nmtools_skip_check=1\n";
     mtools_ = "MTOOLSRC=" + shell_quoted(rc) + " LC_ALL=C.UTF-8 ";
@@ -148,7 +148,7 @@ class FatVolumeAgainstMtools : public ::testing::TestWithParam<std::pair<int, in
 
 TEST_P(FatVolumeAgainstMtools, EveryEntryAsMtoolsShowsIt) {
   const auto [fat, kib] = GetParam();
-  TempDir dir;
+  TempFolder dir;
   MtoolsCard card(dir, fat, kib);
   ASSERT_TRUE(card.made()) << "mkfs.fat (dosfstools) could not make a FAT" << fat << " image";
 

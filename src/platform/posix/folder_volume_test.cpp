@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/text_encoding.h"
-#include "support/temp_dir.h"
+#include "support/temp_folder.h"
 
 namespace quorbel {
 namespace {
@@ -34,7 +34,7 @@ TEST(FolderVolume, WhichMountsGiveShortNames) {
 
 // The folders of this machine's tests lie on no FAT volume.
 TEST(FolderVolume, AFolderOfThisMachine) {
-  testing::TempDir dir;
+  testing::TempFolder dir;
   const std::optional<FolderVolume> volume = os_file_system().folder_volume(dir.wide());
 #ifdef __linux__
   ASSERT_TRUE(volume);

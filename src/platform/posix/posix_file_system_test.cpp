@@ -23,7 +23,7 @@
 #include "platform/path.h"
 #include "platform/whole_file.h"
 #include "support/file_system_helpers.h"
-#include "support/temp_dir.h"
+#include "support/temp_folder.h"
 
 namespace quorbel {
 namespace {
@@ -36,7 +36,7 @@ using testing::or_null;
 using testing::read_file;
 using testing::read_range;
 using testing::sorted_entries;
-using testing::TempDir;
+using testing::TempFolder;
 using testing::write_outcome;
 namespace fs = std::filesystem;
 
@@ -47,7 +47,7 @@ std::vector<FoundEntry> entries_of(std::u16string_view folder) {
 std::string read_all(std::u16string_view path) { return read_range(os_file_system(), path, 0, 64); }
 
 TEST(PosixNames, ANameThatIsNotUtf8IsListedAndReachedAgain) {
-  TempDir dir;
+  TempFolder dir;
   const std::string folder_name = "dir\xE9";   // "diré" in Latin-1
   const std::string file_name = "bad\xFF\xC3.rom";  // a stray byte and a cut sequence
   dir.write(folder_name + "/" + file_name, "AB");
@@ -76,7 +76,7 @@ TEST(PosixNames, ANameThatIsNotUtf8IsListedAndReachedAgain) {
 }
 
 TEST(PosixNames, ABackslashIsAnOrdinaryCharacter) {
-  TempDir dir;
+  TempFolder dir;
   dir.write("a\\b.rom", "ab");
   EXPECT_FALSE(is_path_separator(u'\\'));
   const auto found = entries_of(dir.wide());
@@ -87,7 +87,7 @@ TEST(PosixNames, ABackslashIsAnOrdinaryCharacter) {
 }
 
 TEST(PosixLinks, ALinkCountsAsWhatItPointsToAndADanglingOneIsAnEmptyFile) {
-  TempDir dir;
+  TempFolder dir;
   dir.write("target/inner.rom", "inner");
   dir.write("file.rom", "12345");
   fs::create_directory_symlink(dir.path() / "target", dir.path() / "folder link");
@@ -109,7 +109,7 @@ TEST(PosixLinks, ALinkCountsAsWhatItPointsToAndADanglingOneIsAnEmptyFile) {
 // An open folder reaches its entries relative to itself: they stay reachable
 // when the folder's path changes meanwhile, and a name that is not UTF-8 too.
 TEST(PosixFolderHandle, ReachesItsEntriesWhereverItsPathGoes) {
-  TempDir dir;
+  TempFolder dir;
   dir.write("old/a\xFF.rom", "AB");
   dir.write("old/sub/inner.rom", "inner");
   FileSystem& fs = os_file_system();
@@ -163,7 +163,7 @@ class FileSizeLimit {
 };
 
 TEST(PosixWrites, AWriteThatFailsAfterTheOpenIsIncomplete) {
-  TempDir dir;
+  TempFolder dir;
   Status result;
   {
     FileSizeLimit limit;
@@ -178,9 +178,9 @@ TEST(PosixWrites, AWriteThatFailsAfterTheOpenIsIncomplete) {
 // A ".tmp" left at the name, whatever it is, goes; the new file is made
 // exclusively and is never a link's target.
 TEST(PosixWrites, AWriteReplacesALinkAtItsNameAndNeverWritesThroughIt) {
-  TempDir outside;
+  TempFolder outside;
   outside.write("precious", "not ours");
-  TempDir dir;
+  TempFolder dir;
   const fs::path link = dir.path() / "list.lch.tmp";
   const fs::path dangling = dir.path() / "VRAX.FAV.tmp";
   fs::create_symlink(outside.path() / "precious", link);
@@ -199,10 +199,10 @@ TEST(PosixWrites, AWriteReplacesALinkAtItsNameAndNeverWritesThroughIt) {
 }
 
 TEST(PosixWrites, NewFilesAndCopiesKeepThePermissionsOfTheFileTheyReplace) {
-  TempDir outside;
+  TempFolder outside;
   outside.write("private.lch", "names");
   ::chmod((outside.path() / "private.lch").c_str(), 0600);
-  TempDir dir;
+  TempFolder dir;
   fs::create_symlink(outside.path() / "private.lch", dir.path() / "list.lch");
   dir.write("list.lch.bak", "older");
   ::chmod((dir.path() / "list.lch.bak").c_str(), 0644);
@@ -223,7 +223,7 @@ TEST(PosixWrites, NewFilesAndCopiesKeepThePermissionsOfTheFileTheyReplace) {
 }
 
 TEST(PosixFolderLock, KeepsAnotherProcessOutForTheWholeWait) {
-  TempDir dir;
+  TempFolder dir;
   FileSystem& fs = os_file_system();
   auto first = fs.lock_folder(dir.wide(), u"quorbel-card", 0);
   ASSERT_EQ(lock_outcome(first), "locked");
@@ -242,7 +242,7 @@ TEST(PosixFolderLock, KeepsAnotherProcessOutForTheWholeWait) {
 }
 
 TEST(PosixWrites, ACopyThatFailsLeavesTheTargetAsItWasAndNoPartialFile) {
-  TempDir dir;
+  TempFolder dir;
   dir.write("list.lch", "0123456789");
   dir.write("list.lch.bak", "old");
   Status copied;
@@ -258,7 +258,7 @@ TEST(PosixWrites, ACopyThatFailsLeavesTheTargetAsItWasAndNoPartialFile) {
 }
 
 TEST(PosixWrites, ACopyReplacesATemporaryFileLeftByAnEarlierRun) {
-  TempDir dir;
+  TempFolder dir;
   dir.write("list.lch", "new");
   dir.write("list.lch.bak.tmp", std::string(100, 'x'));
   ASSERT_TRUE(os_file_system().copy_file(dir.wide("list.lch"), dir.wide("list.lch.bak")));
@@ -269,7 +269,7 @@ TEST(PosixWrites, ACopyReplacesATemporaryFileLeftByAnEarlierRun) {
 // A named pipe or a device where a file is expected neither blocks nor is
 // taken for a file; a rename still replaces the name.
 TEST(PosixWrites, WhatIsNoPlainFileIsNeitherReadNorWrittenNorCopied) {
-  TempDir dir;
+  TempFolder dir;
   const fs::path pipe = dir.path() / "list.lch";
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
   dir.write("other.lch", "bytes");
@@ -336,7 +336,7 @@ class FatMount : public ::testing::Test {
 
   static bool run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
-  TempDir dir_;
+  TempFolder dir_;
   fs::path mount_point_;
   bool mounted_ = false;
 };

@@ -17,7 +17,7 @@
 #include "common/alloc.h"
 #include "common/text_encoding.h"
 #include "platform/whole_file.h"
-#include "support/temp_dir.h"
+#include "support/temp_folder.h"
 
 namespace quorbel {
 namespace {
@@ -37,7 +37,7 @@ class PosixSafeWrite : public ::testing::Test {
         .ok();
   }
 
-  testing::TempDir dir_;
+  testing::TempFolder dir_;
 };
 
 TEST_F(PosixSafeWrite, FolderAtTheTemporaryNameMakesTheOpenFail) {

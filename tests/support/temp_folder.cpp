@@ -1,4 +1,4 @@
-#include "support/temp_dir.h"
+#include "support/temp_folder.h"
 
 #include <atomic>
 #include <chrono>
@@ -11,7 +11,7 @@ namespace quorbel::testing {
 
 namespace fs = std::filesystem;
 
-TempDir::TempDir() {
+TempFolder::TempFolder() {
   const char* base_env = std::getenv("QUORBEL_TEST_TMP");
   fs::path base = (base_env && *base_env) ? fs::path(base_env) : fs::temp_directory_path();
   fs::create_directories(base);
@@ -28,7 +28,7 @@ TempDir::TempDir() {
   }
 }
 
-TempDir::~TempDir() {
+TempFolder::~TempFolder() {
   std::error_code ec;
   // Tests may leave read-only folders behind; give write access back first.
   for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
@@ -38,7 +38,7 @@ TempDir::~TempDir() {
   fs::remove_all(path_, ec);
 }
 
-fs::path TempDir::write(std::string_view relative, std::string_view bytes) {
+fs::path TempFolder::write(std::string_view relative, std::string_view bytes) {
   fs::path target = path_ / fs::path(std::u8string(relative.begin(), relative.end()));
   fs::create_directories(target.parent_path());
   std::ofstream out(target, std::ios::binary | std::ios::trunc);
@@ -46,13 +46,13 @@ fs::path TempDir::write(std::string_view relative, std::string_view bytes) {
   return target;
 }
 
-fs::path TempDir::make_folder(std::string_view relative) {
+fs::path TempFolder::make_folder(std::string_view relative) {
   fs::path target = path_ / fs::path(std::u8string(relative.begin(), relative.end()));
   fs::create_directories(target);
   return target;
 }
 
-std::u16string TempDir::wide(std::string_view relative) const {
+std::u16string TempFolder::wide(std::string_view relative) const {
   fs::path p = relative.empty() ? path_ : path_ / fs::path(std::u8string(relative.begin(), relative.end()));
   std::u16string out = p.u16string();
   return out;

@@ -7,13 +7,13 @@
 
 namespace quorbel::testing {
 
-class TempDir {
+class TempFolder {
  public:
   // Under $QUORBEL_TEST_TMP when set, else the system's temporary folder.
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
   // path() / relative, with parent folders created; the file gets `bytes`.
