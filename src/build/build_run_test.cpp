@@ -389,7 +389,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](MemoryFileSystem& fs, BuildRequest& request) {
                       request.opt_check_signature = 0;
                       fs.add_file(u"/card/ROMS/LOCKED.ROM", IMAGE);
-                      fs.fail(Op::status, u"/card/ROMS/LOCKED.ROM");
+                      fs.fail(Op::kind, u"/card/ROMS/LOCKED.ROM");
                     },
                     true, {LOCKED_LINE, UNREAD_LINE}},
         NotGoneCase{"FolderCannotBeListed", "ROMS\\SUB\\S.ROM",

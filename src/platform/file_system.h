@@ -33,7 +33,7 @@ struct FoundEntry {
   std::uint64_t size = 0;
   // The entry is there, but the system would not tell what it is (size and
   // kind unknown): why. 0 when it did.
-  OsError status_error = 0;
+  OsError kind_error = 0;
 };
 
 enum class PathKind { missing, file, directory };

@@ -85,7 +85,7 @@ void add_entries(std::u16string_view folder, const std::vector<FoundEntry>& foun
     entry.is_directory = item.is_directory;
     entry.is_special = item.is_special;
     entry.size = item.size;
-    entry.status_error = item.status_error;
+    entry.kind_error = item.kind_error;
     entry.full_path = join_path_w(folder, item.long_name);
     entry.name_start = entry.full_path.size() - item.long_name.size();
   }

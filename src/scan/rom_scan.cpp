@@ -104,8 +104,8 @@ void scan_file(Walk& walk, const LogSink& log, FolderHandle& folder, const DirEn
                "rejected (8.3 path longer than 31): %s", long_path);
     return;
   }
-  if (entry.status_error != 0) {
-    reject_unreadable(walk, log, named(), short_path, entry.status_error);
+  if (entry.kind_error != 0) {
+    reject_unreadable(walk, log, named(), short_path, entry.kind_error);
     return;
   }
   if (entry.is_special) {
@@ -197,7 +197,7 @@ void scan_subfolder(Walk& walk, const LogSink& log, FolderHandle& parent, const 
   // at every level.
   Result<std::unique_ptr<FolderHandle>> opened = parent.open_folder(entry.wide_name());
   // What the listing said of the entry, when the open gives no reason.
-  const OsError error = opened || opened.status().os_error() == 0 ? entry.status_error
+  const OsError error = opened || opened.status().os_error() == 0 ? entry.kind_error
                                                                     : opened.status().os_error();
   std::unique_ptr<FolderHandle> folder = opened ? std::move(*opened) : nullptr;
   const std::optional<FolderIdentity> identity = folder ? folder->identity() : std::nullopt;

@@ -467,7 +467,7 @@ TEST(RomScan, OnlyPlainFilesThatCanBeLookedAtAreImages) {
     fs.add_file(u"/card/GAME.ROM", "AB");
     fs.add_special(u"/card/PIPE.ROM");
     fs.add_file(u"/card/LOCKED.ROM", "AB");
-    fs.fail(Op::status, u"/card/LOCKED.ROM");
+    fs.fail(Op::kind, u"/card/LOCKED.ROM");
     ScanRun scan(fs);
     scan.context.input.options.check_signature = check_signature;
     scan.run(u"/card");

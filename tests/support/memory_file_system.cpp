@@ -333,10 +333,10 @@ Status MemoryFileSystem::list_entries(std::u16string_view folder, std::vector<Fo
     found.long_name = name;
     found.alternate_name = child->alternate_name;
     found.alternate_name_inexact = child->alternate_name_inexact;
-    impl_->count(Op::status);
-    if (impl_->fails(Op::status, key + u"/" + name)) {
-      // What the listing knows without the entry's status.
-      found.status_error = MEMORY_FAILURE;
+    impl_->count(Op::kind);
+    if (impl_->fails(Op::kind, key + u"/" + name)) {
+      // What the listing knows without asking what the entry is.
+      found.kind_error = MEMORY_FAILURE;
       found.is_directory = child->kind != Node::Kind::file;
     } else if (child->kind == Node::Kind::file) {
       found.size = child->size;

@@ -34,7 +34,7 @@ class MemoryFileSystem : public FileSystem {
     write_close,  // write_file: INCOMPLETE (closing failed), the file removed
     copy,         // copy_file fails, nothing changes
     rename,       // rename_replace fails, nothing changes
-    status,       // list_entries cannot tell what the entry at the path is
+    kind,         // list_entries cannot tell what the entry at the path is
     lock,         // lock_folder fails (the system cannot lock)
   };
 

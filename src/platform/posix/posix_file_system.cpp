@@ -125,7 +125,7 @@ FoundEntry describe(int folder_fd, const char* name, bool readdir_says_folder) {
   if (error == ENOENT && ::fstatat(folder_fd, name, &info, AT_SYMLINK_NOFOLLOW) == 0)
     entry.is_special = true;
   else
-    entry.status_error = error;
+    entry.kind_error = error;
   return entry;
 }
 
