@@ -18,6 +18,15 @@ inline constexpr std::string_view NO_SHORT_NAME = "no 8.3 name";
 // write_file_safely's BACKUP_NOT_MADE (the status's path is the ".bak").
 inline constexpr std::string_view PATH_TOO_LONG = "path too long";
 
+// How the reason of the guard against emptying the old list begins (a
+// refusal's detail): the names typed into the list would go with its lines.
+inline constexpr std::string_view EVERY_LINE_REMOVED = "the run would remove every line of ";
+
+// Whether a refusal is that guard's, not the one beside unnamed images.
+inline bool is_emptying_refusal(const Status& refused) {
+  return refused.fault() == Fault::refused && refused.detail().starts_with(EVERY_LINE_REMOVED);
+}
+
 // The message (UTF-8) of a status that build_rom_list, merge_and_write or
 // publish_list gave, or of the favourites' write in the report: the words
 // of the line that the run logged, with the system's reason after ": " where

@@ -93,7 +93,7 @@ int old_line_count(const LauncherFile& list) {
 
 // What the guard says of a run that would empty the old list (UTF-8).
 std::string every_line_reason(const LauncherFile& list) {
-  return "the run would remove every line of " + list.name + " (" +
+  return std::string(EVERY_LINE_REMOVED) + list.name + " (" +
          std::to_string(old_line_count(list)) + " in all)";
 }
 

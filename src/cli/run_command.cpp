@@ -232,7 +232,9 @@ class RunSession {
         return "too many entries: " + std::to_string(report.list_entries) +
                " lines, the launcher's list holds at most " + std::to_string(MAX_LIST_LINES);
       case Fault::refused:
-        return failure_text(status) + GUARD_ADVICE;
+        // The names typed into the list go with its every line.
+        if (is_emptying_refusal(status)) return failure_text(status) + GUARD_ADVICE;
+        return failure_text(status) + "; --force writes anyway";
       case Fault::unreadable:
         return failure_text(status) + "; --force writes anyway";
       case Fault::none:

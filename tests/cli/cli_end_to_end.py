@@ -910,6 +910,11 @@ class CopyOnADiskWithoutShortNames(CliTestCase):
                                  "text": self.explanation(2)}])
         self.assertTrue(report["error"].startswith("nothing written: 2 images"), report["error"])
         self.assertEqual(self.card.read("romList.lch"), self.old)
+        # A preview says that a real run would stop, with that run's own words.
+        preview = self.run_json("--preview")
+        self.assertEqual((preview["exit"], preview["real_run"]),
+                         (0, {"exit_code": 6, "error": report["error"]}))
+        self.assertTrue(report["error"].endswith("; --force writes anyway"), report["error"])
 
     def test_force_writes_and_a_run_that_removes_nothing_goes_on(self):
         result = self.run_cli("--force")
