@@ -6,19 +6,6 @@
 
 namespace quorbel::fuzz {
 
-RomTable table_of(std::span<const ListEntry> entries) {
-  RomTable table;
-  for (const ListEntry& e : entries) {
-    RomEntry entry;
-    e.path.copy(entry.short_path, sizeof entry.short_path - 1);
-    e.name.copy(entry.display_name, sizeof entry.display_name);
-    entry.size_kib = e.size_kib;
-    entry.scan_index = static_cast<int>(table.count());
-    push_rom_entry(table, entry);
-  }
-  return table;
-}
-
 std::vector<ListItem> sorted_items(const RomTable& table, int short_initial) {
   std::vector<ListItem> items = build_list_items(table, short_initial);
   sort_list_items(table, items);

@@ -10,19 +10,12 @@
 
 #include "formats/rom_table.h"
 #include "build/list_order.h"
+#include "support/test_roms.h"
 
 namespace quorbel::fuzz {
 
 using Bytes = std::vector<std::uint8_t>;
 
-struct ListEntry {
-  std::string path;  // 8.3 path as the list stores it
-  std::string name;  // at most 102 bytes are kept
-  int size_kib = 0;
-};
-
-// The entries as a scan would give them (scan_index = index).
-RomTable table_of(std::span<const ListEntry> entries);
 // The table's lines in list order, with the second lines of opt_short_initial.
 std::vector<ListItem> sorted_items(const RomTable& table, int short_initial);
 // romList.lch as a run writes it for the table.

@@ -80,17 +80,17 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < 10; ++i) push_rom_entry(head, sample.entries[i]);
 
   // romList.lch
-  const ListEntry zap_entry[] = {{"ROMS\\ZAP.ROM", "Zap", 32}};
-  const ListEntry doubled_entries[] = {{"roms\\b.rom", "Bee", 3}, {"ROMS\\B.ROM", "Other", 4}, {"X.ROM", "", 0}};
-  const ListEntry long_entries[] = {{"N.ROM", std::string(DISPLAY_NAME_SIZE, 'N'), 1}, {"M.ROM", "M", 2}};
+  const testing::Rom zap_entry[] = {{"ROMS\\ZAP.ROM", "Zap", 32}};
+  const testing::Rom doubled_entries[] = {{"roms\\b.rom", "Bee", 3}, {"ROMS\\B.ROM", "Other", 4}, {"X.ROM", "", 0}};
+  const testing::Rom long_entries[] = {{"N.ROM", std::string(DISPLAY_NAME_SIZE, 'N'), 1}, {"M.ROM", "M", 2}};
   Bytes small = encode_list(head, 1);
-  Bytes zap = encode_list(table_of(zap_entry), 0);
-  Bytes long_name = encode_list(table_of(long_entries), 0);
+  Bytes zap = encode_list(testing::table_of(zap_entry), 0);
+  Bytes long_name = encode_list(testing::table_of(long_entries), 0);
   long_name.insert(long_name.begin() + ROMLIST_FIXED_SIZE + 2 * ROMLIST_LINE_SIZE, 48, 'N');
   write_seed("romlist_read", "empty.lch", encode_list(RomTable{}, 0));
   write_seed("romlist_read", "zap.lch", zap);
   write_seed("romlist_read", "small.lch", small);
-  write_seed("romlist_read", "doubled_path.lch", encode_list(table_of(doubled_entries), 0));
+  write_seed("romlist_read", "doubled_path.lch", encode_list(testing::table_of(doubled_entries), 0));
   write_seed("romlist_read", "name_150_bytes.lch", long_name);
 
   // VRAX.FAV, against the sample list
@@ -114,8 +114,8 @@ int main(int argc, char** argv) {
   // Whole merges: flags, old list, old favourites
   RomTable renamed = head;
   for (RomEntry& e : renamed.entries) e.display_name[0] = 'Q';
-  const ListEntry gone[] = {{"GONE.ROM", "Gone", 5}};
-  push_rom_entry(renamed, table_of(gone).entries[0]);
+  const testing::Rom gone[] = {{"GONE.ROM", "Gone", 5}};
+  push_rom_entry(renamed, testing::table_of(gone).entries[0]);
   Bytes renamed_list = encode_list(renamed, 0);
   Bytes truncated(renamed_list.begin(), renamed_list.end() - 20);
   write_seed("merge_and_write", "kept_names", join_merge_input(0, renamed_list, old));

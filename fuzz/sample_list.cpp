@@ -9,7 +9,7 @@
 namespace quorbel::fuzz {
 
 RomTable sample_table(int alpha_count) {
-  std::vector<ListEntry> entries = {
+  std::vector<testing::Rom> entries = {
       {"ZAP.ROM", "Zap", 32},
       {"ROMS\\GAME1.ROM", "The Game", 16},
       {"ROMS\\GAME2.ROM", "game two", 8},
@@ -28,7 +28,7 @@ RomTable sample_table(int alpha_count) {
     std::snprintf(name, sizeof name, "Alpha %03d", i);
     entries.push_back({path, name, i});
   }
-  return table_of(entries);
+  return testing::table_of(entries);
 }
 
 }  // namespace quorbel::fuzz

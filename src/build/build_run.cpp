@@ -21,7 +21,6 @@ namespace quorbel {
 
 namespace {
 
-constexpr std::size_t PREFIX_SIZE = 1100;
 constexpr char SEPARATORS[] = "\\/";
 
 // The folder to scan: its wide full path and its relative paths from the
@@ -29,8 +28,8 @@ constexpr char SEPARATORS[] = "\\/";
 // components.
 struct ScanFolder {
   std::u16string path;
-  char short_prefix[PREFIX_SIZE] = {};
-  char long_prefix[PREFIX_SIZE] = {};
+  char short_prefix[PATH_BUFFER_SIZE] = {};
+  char long_prefix[PATH_BUFFER_SIZE] = {};
 };
 
 // The next component of the text, taken off its front as strtok does with
@@ -44,7 +43,7 @@ std::string_view next_component(std::string_view& rest) {
   return component;
 }
 
-void append_component(char (&prefix)[PREFIX_SIZE], const char* name) {
+void append_component(char (&prefix)[PATH_BUFFER_SIZE], const char* name) {
   if (prefix[0] != '\0') append_bounded(prefix, "\\");
   append_bounded(prefix, name);
 }

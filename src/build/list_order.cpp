@@ -8,6 +8,8 @@
 #include <numeric>
 #include <unordered_map>
 
+#include "common/text_encoding.h"
+
 namespace quorbel {
 
 namespace {
@@ -41,16 +43,8 @@ constexpr std::array<std::uint8_t, 256> SECTION_OF_BYTE = make_section_table();
 
 bool is_blank(unsigned char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
 
-// Bytes before the last "\", or 0 when the path lies in the program folder.
-std::size_t folder_length(std::string_view path) {
-  const std::size_t slash = path.rfind('\\');
-  return slash == std::string_view::npos ? 0 : slash;
-}
-
-// The C locale's tolower: only A to Z change, so "_" stays below every letter.
-unsigned char fold(char c) {
-  return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-}
+// The C locale's tolower, so that "_" stays below every letter.
+unsigned char fold(char c) { return static_cast<unsigned char>(ascii_lower(c)); }
 
 // Two folder parts folded, byte by byte over the shorter one, then the
 // shorter first: a folder stands before its sub-folders.
@@ -62,11 +56,6 @@ int compare_folders(std::string_view a, std::string_view b) {
   }
   if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
   return 0;
-}
-
-std::string_view folder_of(const RomEntry& entry) {
-  const std::string_view path = short_path_of(entry);
-  return path.substr(0, folder_length(path));
 }
 
 // Stable counting sort of `from` into `to` by a key below `buckets`.

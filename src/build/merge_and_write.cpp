@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "common/bounded_format.h"
-#include "common/little_endian.h"
 #include "common/text_encoding.h"
 #include "formats/romlist_format.h"
 #include "build/build_failure.h"
@@ -86,19 +85,21 @@ bool removes_every_line(const RomTable& old_entries, const RomTable& table) {
   return old_entries.count() != 0 && !keeps_an_old_rom(table, old_entries);
 }
 
-int old_line_count(const ProgramFile& list) {
-  return static_cast<int>(get_u16(list.bytes.data() + ROMLIST_LINE_COUNT_AT));
+// The lines of the old list, as its header counts them.
+int old_line_count(const LauncherFile& list) {
+  ListFileHeader header;
+  return decode_list_header(list.bytes.bytes(), header) ? static_cast<int>(header.line_count) : 0;
 }
 
 // What the guard says of a run that would empty the old list (UTF-8).
-std::string every_line_reason(const ProgramFile& list) {
+std::string every_line_reason(const LauncherFile& list) {
   return std::string(EVERY_LINE_REMOVED) + list.name + " (" +
          std::to_string(old_line_count(list)) + " in all)";
 }
 
 // Whether a run that would empty the old list of every line it has may go
 // on; refused, logged, when the answer is no.
-Status may_remove_every_line(const BuildRequest& request, const ProgramFile& list,
+Status may_remove_every_line(const BuildRequest& request, const LauncherFile& list,
                              const RomTable& old_entries, const RomTable& table,
                              const LogSink& sink) {
   if (!removes_every_line(old_entries, table) || !request.confirm_removing_every_line ||
@@ -115,7 +116,7 @@ bool removes_beside_unnamed(const BuildRequest& request, const BuildReport& repo
   return report.removed_count != 0 && unnamed_images != 0 && request.confirm_removing_beside_unnamed;
 }
 
-std::string beside_unnamed_reason(const ProgramFile& list, const BuildReport& report,
+std::string beside_unnamed_reason(const LauncherFile& list, const BuildReport& report,
                                   int unnamed_images) {
   char reason[LOG_BUFFER_SIZE];
   format_bounded(reason, sizeof reason,
@@ -127,7 +128,7 @@ std::string beside_unnamed_reason(const ProgramFile& list, const BuildReport& re
 
 // Whether a run that removes lines beside images left without a name may
 // go on; refused, logged, when the answer is no.
-Status may_remove_beside_unnamed(const BuildRequest& request, const ProgramFile& list,
+Status may_remove_beside_unnamed(const BuildRequest& request, const LauncherFile& list,
                                  const BuildReport& report, int unnamed_images,
                                  const LogSink& sink) {
   if (!removes_beside_unnamed(request, report, unnamed_images) ||
@@ -153,7 +154,7 @@ struct NamesProblem {
 // Reads the old list into old_entries; what keeps its names from being read,
 // or nothing. A file with nothing in it to read (a pipe, a dangling link)
 // holds no names, as before.
-std::optional<NamesProblem> list_problem(const ProgramFile& list, RomTable& old_entries) {
+std::optional<NamesProblem> list_problem(const LauncherFile& list, RomTable& old_entries) {
   if (!list.found) return std::nullopt;
   if (!list.bytes) {
     if (list.read_error == 0 || is_not_found(list.read_error)) return std::nullopt;
@@ -172,7 +173,7 @@ void log_ignored_list(const NamesProblem& problem, const LogSink& sink) {
 // The ".bak" of a list that could not be read keeps the only copy of its
 // names: a run that would refresh it from the list asks first. One that is
 // no list at all (empty, or another file's bytes) holds no names to keep.
-std::optional<NamesProblem> backup_problem(std::string_view program_dir, const ProgramFile& list,
+std::optional<NamesProblem> backup_problem(std::string_view program_dir, const LauncherFile& list,
                                            FileSystem& fs) {
   if (!list.bytes) return std::nullopt;
   const std::optional<std::string> path = program_file_path(program_dir, list.name + ".bak");
@@ -207,7 +208,7 @@ Status may_lose_names(const BuildRequest& request, const NamesProblem& problem,
 // answer no keeps everything as it is (Fault::unreadable). Where nobody is
 // asked ("/go") the log still says that the list was ignored.
 Status read_old_entries(const BuildRequest& request, std::string_view program_dir,
-                        const ProgramFile& list, RomTable& old_entries, const LogSink& sink,
+                        const LauncherFile& list, RomTable& old_entries, const LogSink& sink,
                         FileSystem& fs) {
   std::optional<NamesProblem> problem = list_problem(list, old_entries);
   if (!request.opt_update_list) return {};  // its names are given up
@@ -226,7 +227,7 @@ Status read_old_entries(const BuildRequest& request, std::string_view program_di
 
 // A preview asks nobody, but says where the same run for real would stop,
 // and keeps it in the report.
-void say_where_a_real_run_stops(const BuildRequest& request, const ProgramFile& list,
+void say_where_a_real_run_stops(const BuildRequest& request, const LauncherFile& list,
                                 const RomTable& old_entries, const RomTable& table,
                                 BuildReport& report, int unnamed_images, const LogSink& sink) {
   std::string reason;
@@ -263,7 +264,7 @@ Status merge_and_write(const BuildRequest& request, RomTable& table, const LogSi
   }
   LauncherFiles files = read_launcher_files(program_dir, fs);
   if (!request.opt_preview) restore_interrupted_files(program_dir, files, sink, fs);
-  const ProgramFile& list = files.list;
+  const LauncherFile& list = files.list;
 
   // Without opt_update_list the old list only tells the guard what it holds.
   RomTable old_entries;

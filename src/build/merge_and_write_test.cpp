@@ -12,6 +12,7 @@
 
 #include "support/memory_file_system.h"
 #include "support/run_test_files.h"
+#include "support/test_roms.h"
 
 namespace quorbel {
 namespace {
@@ -45,12 +46,7 @@ class Merge : public ::testing::Test {
     request.opt_short_initial = false;
   }
   void add(const std::string& path, const std::string& name, int size_kib = 1) {
-    RomEntry entry;
-    path.copy(entry.short_path, sizeof entry.short_path - 1);
-    name.copy(entry.display_name, sizeof entry.display_name);
-    entry.size_kib = size_kib;
-    entry.scan_index = static_cast<int>(table.count());
-    push_rom_entry(table, entry);
+    testing::add_scanned(table, path, name, size_kib);
   }
   Fault run() { return merge_and_write(request, table, log.sink(), report, fs).fault(); }
   std::optional<std::string> file(std::string_view name) const {

@@ -1,7 +1,6 @@
 #include "build/program_files.h"
 
 #include "build/build_failure.h"
-#include "common/bounded_format.h"
 #include "common/text_encoding.h"
 #include "formats/favourites_format.h"
 #include "formats/romlist_format.h"
@@ -15,14 +14,14 @@ namespace {
 constexpr std::size_t WRITE_PATH_BUFFER = 1200;
 
 // The file's bytes, or none and why.
-void read_into(ProgramFile& file, std::u16string_view path, FileSystem& fs) {
+void read_into(LauncherFile& file, std::u16string_view path, FileSystem& fs) {
   Result<ByteBuffer> read = read_whole_file(path, fs);
   file.read_error = read.status().os_error();
   file.bytes = read ? std::move(*read) : ByteBuffer();
 }
 
-ProgramFile find_program_file(const DirListing& listing, const char* default_name, FileSystem& fs) {
-  ProgramFile file{default_name, {}, false, 0};
+LauncherFile find_program_file(const DirListing& listing, const char* default_name, FileSystem& fs) {
+  LauncherFile file{default_name, {}, false, 0};
   if (const std::optional<std::size_t> found = find_dir_entry(listing, default_name, false)) {
     const DirEntry& entry = listing.entries[*found];
     // The listing's long_name is Windows-1252; the write path is UTF-8.
@@ -65,7 +64,7 @@ ByteBuffer read_native(const std::string& path, FileSystem& fs) {
   return read ? std::move(*read) : ByteBuffer();
 }
 
-void restore_one(std::string_view program_dir, ProgramFile& file, FileCheck whole,
+void restore_one(std::string_view program_dir, LauncherFile& file, FileCheck whole,
                  const LogSink& sink, FileSystem& fs) {
   if (file.found && (!file.bytes || whole(file.bytes))) return;  // sound, or unreadable
   const std::optional<std::string> target = program_file_path(program_dir, file.name);
@@ -114,14 +113,17 @@ Result<std::unique_ptr<FolderLock>> lock_program_dir(std::string_view program_di
   return busy;
 }
 
-std::optional<std::string> program_file_path(std::string_view program_dir, std::string_view name) {
-  char buffer[WRITE_PATH_BUFFER];
-  const std::size_t length =
-      format_bounded(buffer, sizeof buffer, "%.*s/%.*s", static_cast<int>(program_dir.size()),
-                     program_dir.data(), static_cast<int>(name.size()), name.data());
-  if (length != program_dir.size() + 1 + name.size()) return std::nullopt;
-  std::string path(buffer, length);
+std::string launcher_file_path(std::string_view program_dir, std::string_view name) {
+  std::string path;
+  path.reserve(program_dir.size() + 1 + name.size());
+  path.append(program_dir).append("/").append(name);
   to_native_separators(path);
+  return path;
+}
+
+std::optional<std::string> program_file_path(std::string_view program_dir, std::string_view name) {
+  std::string path = launcher_file_path(program_dir, name);
+  if (path.size() >= WRITE_PATH_BUFFER) return std::nullopt;
   return path;
 }
 
@@ -132,8 +134,7 @@ Status write_program_file(std::string_view program_dir, const std::string& name,
   const std::optional<std::string> path = program_file_path(program_dir, name);
   Status status;
   if (!path) {
-    std::string shown = (std::string(program_dir) + "/" + name).substr(0, WRITE_PATH_BUFFER - 1);
-    to_native_separators(shown);
+    const std::string shown = launcher_file_path(program_dir, name).substr(0, WRITE_PATH_BUFFER - 1);
     status = Status(Fault::not_written, shown, 0, std::string(PATH_TOO_LONG));
   } else if (Status written = write_file_safely(path->c_str(), bytes.data(), bytes.size(), fs);
              !written) {

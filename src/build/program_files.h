@@ -23,7 +23,7 @@ inline constexpr char LOCK_FILE_NAME[] = "quorbel-card";
 inline constexpr int CARD_LOCK_WAIT_MS = 3000;
 
 // A launcher file found in the program folder, or its default name.
-struct ProgramFile {
+struct LauncherFile {
   std::string name;  // UTF-8, as the file system spells it: the file is rewritten under it
   ByteBuffer bytes;  // null when the file is absent or could not be read
   bool found = false;
@@ -31,8 +31,8 @@ struct ProgramFile {
 };
 
 struct LauncherFiles {
-  ProgramFile list{LIST_FILE_NAME, {}, false, 0};
-  ProgramFile favourites{FAV_FILE_NAME, {}, false, 0};
+  LauncherFile list{LIST_FILE_NAME, {}, false, 0};
+  LauncherFile favourites{FAV_FILE_NAME, {}, false, 0};
 };
 
 // Both files of the program folder (UTF-8); when the folder cannot be listed,
@@ -53,8 +53,10 @@ Result<std::unique_ptr<FolderLock>> lock_program_dir(std::string_view program_di
 void restore_interrupted_files(std::string_view program_dir, LauncherFiles& files,
                                const LogSink& sink, FileSystem& fs);
 
-// The native path of a file of the program folder, or nothing when it does
-// not fit the write path's buffer (a cut path would name another file).
+// The native path of a file of the program folder, as a message names it.
+std::string launcher_file_path(std::string_view program_dir, std::string_view name);
+// The same, or nothing when it does not fit the write path's buffer (a cut
+// path would name another file).
 std::optional<std::string> program_file_path(std::string_view program_dir, std::string_view name);
 
 // Replaces the named file of the program folder with write_file_safely; on

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 namespace quorbel {
 
@@ -23,6 +24,13 @@ void set_out_of_memory_messages(const char* error_line, const char* output_text)
 // realloc that never returns null; a size of 0 is taken as 1. Every container
 // allocation ends the same way, through a new-handler installed by this module.
 void* checked_realloc(void* ptr, std::size_t size);
+
+// Room for one more element in a vector that is only ever appended to: its
+// capacity grows to `first`, then doubles, by this rule and not the library's.
+template <typename T>
+void reserve_one_more(std::vector<T>& items, std::size_t first) {
+  if (items.size() == items.capacity()) items.reserve(items.empty() ? first : 2 * items.capacity());
+}
 
 // A block of bytes from checked_realloc, freed when the buffer goes. A buffer
 // is either null (no block: "nothing") or holds a block of size() bytes; an

@@ -14,6 +14,11 @@
 
 namespace quorbel {
 
+// Every path the program forms (a scan's relative paths, the folder prefixes
+// of a run, the names of a safe replacement) is formed in a buffer of this
+// size: 1099 bytes and the NUL.
+inline constexpr std::size_t PATH_BUFFER_SIZE = 1100;
+
 // snprintf into dst[capacity] (capacity > 0); returns the length written.
 std::size_t format_bounded(char* dst, std::size_t capacity, const char* format, ...)
     QUORBEL_PRINTF(3, 4);

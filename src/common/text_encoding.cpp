@@ -119,6 +119,16 @@ std::u16string cp1252_to_wide(std::string_view bytes) {
   return wide;
 }
 
+std::string cp1252_to_utf8(std::string_view bytes) {
+  // Every character of the code page lies in the Basic Multilingual Plane:
+  // at most 3 bytes each.
+  std::string out(3 * bytes.size(), '\0');
+  char* at = out.data();
+  for (const char byte : bytes) put_utf8(at, cp1252_to_char16(static_cast<std::uint8_t>(byte)));
+  out.resize(static_cast<std::size_t>(at - out.data()));
+  return out;
+}
+
 std::size_t wide_to_cp1252(std::u16string_view text, char replacement, char* out,
                            std::size_t capacity) {
   std::size_t length = 0;
@@ -201,8 +211,6 @@ std::size_t valid_utf8_length(std::string_view text) {
   return i;
 }
 
-std::string cp1252_to_utf8(std::string_view bytes) { return wide_to_utf8(cp1252_to_wide(bytes)); }
-
 std::string utf8_to_cp1252(std::string_view text) { return wide_to_cp1252(utf8_to_wide(text), '?'); }
 
 void to_upper_inplace(char* text) {
@@ -218,10 +226,9 @@ namespace {
 
 template <typename Text>
 bool equal_after_folding(Text a, Text b) {
-  const auto fold = [](auto c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c + 0; };
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (fold(a[i]) != fold(b[i])) return false;
+    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
   return true;
 }
 

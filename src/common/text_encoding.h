@@ -14,6 +14,8 @@ namespace quorbel {
 // controls of the same value).
 char16_t cp1252_to_char16(std::uint8_t b);
 std::u16string cp1252_to_wide(std::string_view bytes);
+// Windows-1252 to UTF-8, the five unassigned bytes as their C1 controls.
+std::string cp1252_to_utf8(std::string_view bytes);
 // The byte that stands for the character c, or -1 when Windows-1252 has no
 // form for it (a surrogate has none).
 int cp1252_byte_of(char16_t c);
@@ -41,9 +43,6 @@ void wide_to_utf8(std::u16string_view text, std::string& out);
 // text when all of it is).
 std::size_t valid_utf8_length(std::string_view text);
 
-// Windows-1252 bytes in UTF-8, as cp1252_to_wide reads them.
-std::string cp1252_to_utf8(std::string_view bytes);
-
 // The Windows-1252 form of a UTF-8 text (a display name from a DAT's title):
 // "?" for every character that Windows-1252 lacks and for every byte that is
 // no UTF-8.
@@ -54,8 +53,16 @@ std::string utf8_to_cp1252(std::string_view text);
 // double-byte character (code page 932's "\x83" "c" is one character; "\x83"
 // "C" is another).
 void to_upper_inplace(char* text);
+// Only a to z and A to Z change: no byte of a double-byte character, no unit
+// beyond ASCII, and "_" stays below every letter.
 inline char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 inline char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+inline char16_t ascii_upper(char16_t c) {
+  return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+}
+inline char16_t ascii_lower(char16_t c) {
+  return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+}
 // _stricmp semantics: bytes compared after ASCII case folding.
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
 // The same for UTF-16: only the units a to z and A to Z fold.

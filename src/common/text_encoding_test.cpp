@@ -31,6 +31,8 @@ TEST(Cp1252, EveryByteConvertsBothWays) {
     EXPECT_EQ(cp1252_to_char16(static_cast<std::uint8_t>(byte)), wide);
     EXPECT_EQ(cp1252_to_wide(std::string(1, static_cast<char>(byte))), std::u16string(1, wide));
     EXPECT_EQ(wide_to_cp1252(std::u16string(1, wide), '?'), std::string(1, static_cast<char>(byte)));
+    EXPECT_EQ(cp1252_to_utf8(std::string(1, static_cast<char>(byte))),
+              wide_to_utf8(std::u16string(1, wide)));
   }
 }
 
@@ -40,6 +42,9 @@ TEST(Cp1252, WholeTextRoundTrips) {
   const std::u16string wide = cp1252_to_wide(all);
   ASSERT_EQ(wide.size(), 256u);
   EXPECT_EQ(wide_to_cp1252(wide, '?'), all);
+  // One, two and three bytes of UTF-8: "A", "\xE9" (U+00E9), "\x80" (U+20AC).
+  EXPECT_EQ(cp1252_to_utf8("A\xE9\x80"), "A\xC3\xA9\xE2\x82\xAC");
+  EXPECT_EQ(utf8_to_wide(cp1252_to_utf8(all)), wide);
 }
 
 TEST(Cp1252, CharactersWithoutAFormBecomeTheReplacement) {

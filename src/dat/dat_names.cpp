@@ -3,13 +3,12 @@
 #include <memory>
 
 #include "common/text_encoding.h"
+#include "formats/rom_table.h"
 #include "platform/whole_file.h"
 
 namespace quorbel {
 
 namespace {
-
-constexpr std::size_t MAX_DISPLAY_NAME = 95;
 
 bool is_white(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -64,7 +63,7 @@ std::string dat_display_name(const DatRom& rom) {
   std::string title = folded(rom.game_description);
   if (title.empty()) title = folded(rom.game_name);
   std::string name = utf8_to_cp1252(title);
-  if (name.size() > MAX_DISPLAY_NAME) name.resize(MAX_DISPLAY_NAME);
+  if (name.size() > MAX_DISPLAY_NAME_BYTES) name.resize(MAX_DISPLAY_NAME_BYTES);
   while (!name.empty() && name.back() == ' ') name.pop_back();
   return name;
 }

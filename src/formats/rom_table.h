@@ -9,6 +9,9 @@
 namespace quorbel {
 
 inline constexpr std::size_t DISPLAY_NAME_SIZE = 102;
+// The longest display name this program gives an entry, from a file name, a
+// DAT title, a tidy rule or a names file; the launcher reads up to 102.
+inline constexpr std::size_t MAX_DISPLAY_NAME_BYTES = 95;
 
 struct RomEntry {
   char short_path[32] = {};  // upper case, "\" between parts, at most 31 bytes
@@ -24,6 +27,14 @@ inline std::string_view short_path_of(const RomEntry& entry) {
   return {entry.short_path,
           end ? static_cast<std::size_t>(static_cast<const char*>(end) - entry.short_path)
               : sizeof entry.short_path};
+}
+
+// The folder part of the 8.3 path, before its last "\"; empty for an image
+// of the program folder itself.
+inline std::string_view folder_of(const RomEntry& entry) {
+  const std::string_view path = short_path_of(entry);
+  const std::size_t slash = path.rfind('\\');
+  return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
 }
 
 inline std::string_view display_name_of(const RomEntry& entry) {

@@ -13,7 +13,7 @@ bool is_separator(char16_t c, const PathRules& rules) {
 }
 
 char16_t fold(char16_t c, const PathRules& rules) {
-  return rules.fold_case && c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
+  return rules.fold_case ? ascii_upper(c) : c;
 }
 
 // Whether text begins with prefix; only the letters A to Z may differ in case,

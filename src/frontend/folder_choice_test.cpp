@@ -22,7 +22,7 @@ class WindowsSpellings : public testing::MemoryFileSystem {
     std::u16string p(path);
     for (char16_t& c : p) {
       if (c == u'\\') c = u'/';
-      if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+      c = ascii_upper(c);
     }
     return MemoryFileSystem::path_kind(p);
   }

@@ -19,9 +19,8 @@ Result<LauncherList> read_launcher_list(std::string_view program_dir, FileSystem
   }
   list.files = read_launcher_files(program_dir, fs);
   if (writing_sink != nullptr) restore_interrupted_files(program_dir, list.files, *writing_sink, fs);
-  const ProgramFile& file = list.files.list;
-  std::string path = std::string(program_dir) + "/" + file.name;
-  to_native_separators(path);
+  const LauncherFile& file = list.files.list;
+  const std::string path = launcher_file_path(program_dir, file.name);
   if (!file.found) return Status(Fault::not_found, std::string(program_dir));
   if (!file.bytes) return Status(Fault::unreadable, path, file.read_error);
   if (!read_rom_list(file.bytes.data(), file.bytes.size(), list.entries, &list.lines))

@@ -7,16 +7,6 @@
 
 namespace quorbel {
 
-namespace {
-
-std::string_view folder_of(const RomEntry& entry) {
-  const std::string_view path = short_path_of(entry);
-  const std::size_t slash = path.rfind('\\');
-  return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
-}
-
-}  // namespace
-
 void restore_scan_order(RomTable& entries, std::span<const ListItem> lines) {
   const std::size_t count = entries.count();
   // An edge from each line's entry to the entry of the next line of its run.

@@ -17,10 +17,10 @@ std::string names_csv(const RomTable& entries, std::span<const LineFile> files) 
     const RomEntry& entry = entries.entries[i];
     // Paths are ASCII or the ANSI code page's; read as Windows-1252 like the names.
     const std::string path =
-        spreadsheet_safe_text(wide_to_utf8(cp1252_to_wide(short_path_of(entry))));
+        spreadsheet_safe_text(cp1252_to_utf8(short_path_of(entry)));
     const std::string size = std::to_string(entry.size_kib);
     const std::string name =
-        spreadsheet_safe_text(wide_to_utf8(cp1252_to_wide(display_name_of(entry))));
+        spreadsheet_safe_text(cp1252_to_utf8(display_name_of(entry)));
     const std::string file = i < files.size() && files[i].found
                                  ? spreadsheet_safe_text(wide_to_utf8(files[i].wide_name))
                                  : std::string();

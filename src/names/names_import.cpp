@@ -110,8 +110,6 @@ std::string list_path_of(std::string_view utf8) {
   return path;
 }
 
-std::string utf8_of(std::string_view cp1252) { return wide_to_utf8(cp1252_to_wide(cp1252)); }
-
 // What the rows say of one entry.
 struct EntryRow {
   int line = 0;           // of the first row of the entry; 0 when none
@@ -162,18 +160,18 @@ class RowMatcher {
       error(record.line, "empty name for " + path);
     } else if (only_spaces(*converted)) {
       error(record.line, "blank name (spaces only) for " + path);
-    } else if (converted->size() > MAX_IMPORTED_NAME_BYTES) {
+    } else if (converted->size() > MAX_DISPLAY_NAME_BYTES) {
       error(record.line, "name of " + std::to_string(converted->size()) +
                              " bytes in Windows-1252, longer than " +
-                             std::to_string(MAX_IMPORTED_NAME_BYTES) + ": " + name);
+                             std::to_string(MAX_DISPLAY_NAME_BYTES) + ": " + name);
     } else {
       row.changed = true;
       row.new_name = *converted;
       ++report_.changed;
-      const std::string old_name = utf8_of(display_name_of(entry));
+      const std::string old_name = cp1252_to_utf8(display_name_of(entry));
       if (const char* looks_like = spreadsheet_change(old_name, name))
         report_.spreadsheet_changes.push_back(
-            {record.line, {utf8_of(short_path_of(entry)), old_name, name}, looks_like});
+            {record.line, {cp1252_to_utf8(short_path_of(entry)), old_name, name}, looks_like});
     }
   }
 
@@ -184,7 +182,7 @@ class RowMatcher {
       if (!rows_[e].changed) continue;
       RomEntry& entry = entries.entries[e];
       report_.changes.push_back(
-          {utf8_of(short_path_of(entry)), utf8_of(display_name_of(entry)), rows_[e].as_given});
+          {cp1252_to_utf8(short_path_of(entry)), cp1252_to_utf8(display_name_of(entry)), rows_[e].as_given});
       if (!report_.errors.empty() || !take_changes) continue;
       set_display_name(entry, rows_[e].new_name);
     }

@@ -17,9 +17,6 @@
 
 namespace quorbel {
 
-// The longest display name that a scan gives; a longer one is refused.
-inline constexpr std::size_t MAX_IMPORTED_NAME_BYTES = 95;
-
 // The largest names file taken: 65535 rows of the longest names fit many
 // times over, and a wrong file is refused before it is read.
 inline constexpr std::int64_t MAX_NAMES_FILE_BYTES = 64 * 1024 * 1024;

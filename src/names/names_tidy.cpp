@@ -13,8 +13,6 @@ namespace quorbel {
 
 namespace {
 
-std::string utf8_of(std::string_view cp1252) { return wide_to_utf8(cp1252_to_wide(cp1252)); }
-
 // The DAT's title of the file as the file name that the tidy rule reads;
 // empty when no DAT knows the file or it cannot be read whole.
 std::string dat_title_as_file_name(const DatNames& names, const LineFile& file, FileSystem& fs) {
@@ -64,8 +62,8 @@ Status tidy_list_names(std::string_view program_dir, const NamesTidyOptions& opt
       continue;
     }
     ++report.changed;
-    report.changes.push_back({utf8_of(short_path_of(entry)), utf8_of(names[i].current),
-                              utf8_of(tidied[i])});
+    report.changes.push_back({cp1252_to_utf8(short_path_of(entry)), cp1252_to_utf8(names[i].current),
+                              cp1252_to_utf8(tidied[i])});
   }
   // Nothing to change: the files and their backups stay as they are.
   if (report.changed == 0) return {};

@@ -47,7 +47,7 @@ bool holds_bytes(FileSystem& fs, std::u16string_view path) {
 }
 
 // path + suffix, or false when that does not fit the name buffer whole.
-bool form_sibling_name(char (&name)[SAFE_WRITE_PATH_BUFFER], const char* path, const char* suffix) {
+bool form_sibling_name(char (&name)[PATH_BUFFER_SIZE], const char* path, const char* suffix) {
   const std::size_t wanted = std::strlen(path) + std::strlen(suffix);
   return format_bounded(name, sizeof name, "%s%s", path, suffix) == wanted;
 }
@@ -56,8 +56,8 @@ bool form_sibling_name(char (&name)[SAFE_WRITE_PATH_BUFFER], const char* path, c
 
 Status write_file_safely(const char* path, const std::uint8_t* data, std::size_t size,
                          FileSystem& fs) {
-  char temporary_name[SAFE_WRITE_PATH_BUFFER];
-  char backup_name[SAFE_WRITE_PATH_BUFFER];
+  char temporary_name[PATH_BUFFER_SIZE];
+  char backup_name[PATH_BUFFER_SIZE];
   // A cut name would write or overwrite some other file.
   if (!form_sibling_name(temporary_name, path, ".tmp") ||
       !form_sibling_name(backup_name, path, ".bak"))

@@ -17,9 +17,6 @@ namespace quorbel {
 // whole (Fault::unreadable, with the system's reason where it gave one).
 Result<ByteBuffer> read_whole_file(std::u16string_view path, FileSystem& fs);
 
-// Size of the buffers in which the ".tmp" and ".bak" names are formed.
-inline constexpr std::size_t SAFE_WRITE_PATH_BUFFER = 1100;
-
 // The detail of a failed replacement whose backup could not be made, so that
 // the target was not replaced.
 inline constexpr std::string_view BACKUP_NOT_MADE = "backup not made";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/alloc.h"
 #include "common/text_encoding.h"
 #include "platform/path.h"
 
@@ -72,10 +73,7 @@ namespace {
 void add_entries(std::u16string_view folder, const std::vector<FoundEntry>& found, DirListing& listing) {
   for (const FoundEntry& item : found) {
     if (item.long_name == u"." || item.long_name == u"..") continue;
-    // The listing grows by doubling from 64 records, not by the vector's own rule.
-    if (listing.count() == listing.capacity())
-      listing.entries.reserve(listing.capacity() == 0 ? FIRST_LISTING_CAPACITY
-                                                      : listing.capacity() * 2);
+    reserve_one_more(listing.entries, FIRST_LISTING_CAPACITY);
     DirEntry& entry = listing.entries.emplace_back();
     // sizeof - 1 bytes at most, so the last byte always stays NUL.
     wide_to_cp1252(item.long_name, '?', entry.long_name, sizeof entry.long_name);

@@ -5,10 +5,9 @@
 #include <string>
 #include <string_view>
 
-namespace quorbel {
+#include "formats/rom_table.h"
 
-// The longest display name made from a file name; the list holds up to 102 bytes.
-inline constexpr std::size_t MAX_DISPLAY_NAME_BYTES = 95;
+namespace quorbel {
 
 // long_name (Windows-1252) as it is, or when it is longer than 95 bytes its
 // first bytes and its extension, 95 bytes in all.

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "common/bounded_format.h"
 #include "common/text_encoding.h"
 #include "scan/display_name.h"
 #include "scan/dir_listing.h"
@@ -14,8 +15,6 @@ namespace quorbel {
 
 namespace {
 
-// Every relative path of the scan is formed in a buffer of this size and cut.
-constexpr std::size_t SCAN_PATH_BUFFER = 1100;
 // The list file keeps an 8.3 path in 32 bytes with its NUL.
 constexpr std::size_t MAX_SHORT_PATH = sizeof(RomEntry::short_path) - 1;
 // cancel_check drains the window's message queue, so it is asked only before
@@ -33,7 +32,7 @@ struct Walk {
 };
 
 // prefix, "\" unless the prefix is empty, then name; cut to the buffer.
-const char* join_relative(char (&out)[SCAN_PATH_BUFFER], const char* prefix, const char* name) {
+const char* join_relative(char (&out)[PATH_BUFFER_SIZE], const char* prefix, const char* name) {
   out[0] = '\0';
   append_bounded(out, prefix);
   if (prefix[0] != '\0') append_bounded(out, "\\");
@@ -80,7 +79,7 @@ std::string long_name_of(const DirEntry& entry) { return wide_to_utf8(entry.wide
 void scan_file(Walk& walk, const LogSink& log, FolderHandle& folder, const DirEntry& entry,
                const char* short_prefix, const char* long_prefix) {
   if (!has_rom_extension(entry.long_name)) return;
-  char long_path[SCAN_PATH_BUFFER];
+  char long_path[PATH_BUFFER_SIZE];
   auto named = [&] { return join_relative(long_path, long_prefix, long_name_of(entry).c_str()); };
   if (entry.short_name_inexact) {
     ++walk.out.rejected_files;
@@ -95,7 +94,7 @@ void scan_file(Walk& walk, const LogSink& log, FolderHandle& folder, const DirEn
                long_path);
     return;
   }
-  char short_path[SCAN_PATH_BUFFER];
+  char short_path[PATH_BUFFER_SIZE];
   // Every part is its 8.3 name as stored: nothing to raise.
   join_relative(short_path, short_prefix, entry.short_name);
   const std::size_t short_length = std::strlen(short_path);
@@ -161,7 +160,7 @@ void scan_tree(Walk& walk, const LogSink& log, std::unique_ptr<FolderHandle> fol
 void scan_subfolder(Walk& walk, const LogSink& log, FolderHandle& parent, const DirEntry& entry,
                     const char* short_prefix, const char* long_prefix, int depth) {
   if (!walk.in.options.subfolders) return;
-  char short_path[SCAN_PATH_BUFFER];
+  char short_path[PATH_BUFFER_SIZE];
   join_relative(short_path, short_prefix, entry.short_name);
   // Lines below a folder left out were not looked at.
   auto left_out = [&] {
@@ -171,7 +170,7 @@ void scan_subfolder(Walk& walk, const LogSink& log, FolderHandle& parent, const 
     left_out();
     return;
   }
-  char long_path[SCAN_PATH_BUFFER];
+  char long_path[PATH_BUFFER_SIZE];
   join_relative(long_path, long_prefix, long_name_of(entry).c_str());
   if (depth >= MAX_SCAN_DEPTH) {
     left_out();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/bounded_format.h"
+#include "common/text_encoding.h"
 #include "platform/file_system.h"
 #include "window/command_tail.h"
 #include "window/window_state.h"
@@ -85,15 +86,10 @@ void move_control(HWND control, const ControlBox& box) {
 
 // Start-up failures are shown with the system's reason; the process then ends with 1.
 int fail_start(const WindowState& state, ExtraText what) {
-  const DWORD error = GetLastError();
-  std::wstring text = wide(extra_text(*state.strings, what));
-  wchar_t reason[512];
-  if (FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
-                     reason, 512, nullptr) > 0) {
-    text += L"\n\n";
-    text += reason;
-  }
-  MessageBoxW(nullptr, text.c_str(), text_of(state, TEXT_ERROR), MB_OK | MB_ICONERROR);
+  const std::string reason = os_error_text(static_cast<OsError>(GetLastError()));
+  std::u16string text = extra_text(*state.strings, what);
+  if (!reason.empty()) text += u"\n\n" + utf8_to_wide(reason);
+  MessageBoxW(nullptr, wide(text.c_str()), text_of(state, TEXT_ERROR), MB_OK | MB_ICONERROR);
   return 1;
 }
 

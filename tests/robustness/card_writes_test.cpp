@@ -35,15 +35,14 @@ namespace quorbel::testing {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using fuzz::ListEntry;
 
-const std::vector<ListEntry> OLD_ENTRIES = {
+const std::vector<Rom> OLD_ENTRIES = {
     {"ROMS\\R00001.ROM", "Custom One", 1},
     {"ROMS\\R00002.ROM", "Custom Two", 1},
     {"ROMS\\R00003.ROM", "Custom Three", 1},
 };
 
-std::string old_list() { return as_text(fuzz::encode_list(fuzz::table_of(OLD_ENTRIES), 0)); }
+std::string old_list() { return as_text(fuzz::encode_list(testing::table_of(OLD_ENTRIES), 0)); }
 
 std::string old_favourites() {
   const fuzz::OldFavourite entries[] = {{"ROMS\\R00001.ROM", 3}, {"ROMS\\R00002.ROM", 3}};

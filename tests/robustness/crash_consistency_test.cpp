@@ -29,7 +29,6 @@ namespace quorbel::testing {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using fuzz::ListEntry;
 
 // 32,767 images that each get a second line under the initial of their 8.3
 // name ("G"), as the old list names them all "Zeta ...": 65,534 lines, one
@@ -57,8 +56,8 @@ struct StartState {
 };
 
 StartState make_start_state() {
-  std::vector<ListEntry> current;
-  std::vector<ListEntry> older;
+  std::vector<Rom> current;
+  std::vector<Rom> older;
   for (int i = 1; i <= ROM_COUNT; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "Zeta %05d", i);
@@ -71,8 +70,8 @@ StartState make_start_state() {
   const std::string p3 = rom_path(ROM_COUNT);
   const fuzz::OldFavourite favourites[] = {{p1, 26}, {"ROMS\\GONE.ROM", 7}, {p2, 7}, {p3, 0}};
   const fuzz::OldFavourite older_favourites[] = {{p1, 3}};
-  return {as_text(fuzz::encode_list(fuzz::table_of(current), 0)),
-          as_text(fuzz::encode_list(fuzz::table_of(older), 0)),
+  return {as_text(fuzz::encode_list(testing::table_of(current), 0)),
+          as_text(fuzz::encode_list(testing::table_of(older), 0)),
           as_text(fuzz::old_favourites(26, p3, favourites)),
           as_text(fuzz::old_favourites(0xFF, "", older_favourites))};
 }

@@ -26,19 +26,18 @@
 namespace quorbel::testing {
 namespace {
 
-using fuzz::ListEntry;
 
 constexpr char IGNORED[] = "existing romList.lch ignored (unreadable)";
 
 // The card's three images and the names that the old list gives them.
-const std::vector<ListEntry> OLD_ENTRIES = {
+const std::vector<Rom> OLD_ENTRIES = {
     {"ROMS\\R00001.ROM", "Custom One", 1},
     {"ROMS\\R00002.ROM", "Custom Two", 1},
     {"ROMS\\R00003.ROM", "Custom Three", 1},
 };
 
 // 228 fixed bytes, 3 lines of 34, then 35 bytes of names: 365 bytes.
-std::string old_list() { return as_text(fuzz::encode_list(fuzz::table_of(OLD_ENTRIES), 0)); }
+std::string old_list() { return as_text(fuzz::encode_list(testing::table_of(OLD_ENTRIES), 0)); }
 
 bool has_line(const std::string& out, const std::string& line) {
   return ("\n" + out).find("\n" + line + "\n") != std::string::npos;
@@ -56,7 +55,7 @@ std::map<std::string, std::string> names_in(const std::optional<std::string>& li
 
 std::map<std::string, std::string> kept_names() {
   std::map<std::string, std::string> names;
-  for (const ListEntry& e : OLD_ENTRIES) names[e.path] = e.name;
+  for (const Rom& e : OLD_ENTRIES) names[e.path] = e.name;
   return names;
 }
 

@@ -21,8 +21,7 @@ inline std::vector<int> fields(const BuildReport& r) {
 
 // A path that the test spells with "/", with the platform's separator.
 inline std::string native(std::string path) {
-  for (char& c : path)
-    if (c == '/') c = static_cast<char>(native_separator());
+  to_native_separators(path);
   return path;
 }
 

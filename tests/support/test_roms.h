@@ -3,6 +3,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,8 +14,8 @@
 namespace quorbel::testing {
 
 struct Rom {
-  std::string_view path;
-  std::string_view name;
+  std::string path;  // 8.3 path as the list stores it
+  std::string name;
   int size_kib = 0;
 };
 
@@ -27,15 +28,22 @@ inline RomEntry make_entry(std::string_view path, std::string_view name, int siz
   return entry;
 }
 
+// Appends an entry as the scan makes it, next in scan order.
+inline void add_scanned(RomTable& table, std::string_view path, std::string_view name, int size_kib) {
+  RomEntry entry = make_entry(path, name, size_kib);
+  entry.scan_index = static_cast<int>(table.count());
+  push_rom_entry(table, entry);
+}
+
 // Entries in scan order: scan_index is each one's position.
-inline RomTable table_of(std::initializer_list<Rom> roms) {
+inline RomTable table_of(std::span<const Rom> roms) {
   RomTable table;
-  for (const Rom& rom : roms) {
-    RomEntry entry = make_entry(rom.path, rom.name, rom.size_kib);
-    entry.scan_index = static_cast<int>(table.count());
-    push_rom_entry(table, entry);
-  }
+  for (const Rom& rom : roms) add_scanned(table, rom.path, rom.name, rom.size_kib);
   return table;
+}
+
+inline RomTable table_of(std::initializer_list<Rom> roms) {
+  return table_of(std::span<const Rom>(roms.begin(), roms.size()));
 }
 
 }  // namespace quorbel::testing

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "common/text_encoding.h"
+
 namespace quorbel {
 
 namespace {
@@ -14,8 +16,7 @@ std::optional<std::string> oem_bytes(std::u16string_view name) {
   // Only ASCII letters are raised, before the conversion, so that no byte of
   // a double-byte character is ever taken for one.
   std::u16string raised(name);
-  for (char16_t& c : raised)
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+  for (char16_t& c : raised) c = ascii_upper(c);
   const auto* wide = reinterpret_cast<const wchar_t*>(raised.data());
   char out[MAX_SHORT_NAME_BYTES];
   BOOL used_default = FALSE;
