@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -47,8 +48,12 @@ std::string check_dat_read(std::span<const std::uint8_t> data) {
   std::vector<DatRom> roms(1);
   if (const Status read = read_dat(data, roms); !read) {
     if (roms.size() != 1) return "a refused DAT added roms";
-    if (read.detail().empty() || read.detail().ends_with(": ")) return "a refused DAT gave no reason";
-    if (read.detail().starts_with("line -")) return "a negative line";
+    std::string_view reason = read.detail();
+    if (reason.starts_with("line -")) return "a negative line";
+    // A reason may end in ": " itself when it quotes the DAT; only the text
+    // after the line's own "line N: " must not be empty.
+    if (reason.starts_with("line ")) reason.remove_prefix(std::min(reason.size(), reason.find(": ") + 2));
+    if (reason.empty()) return "a refused DAT gave no reason";
     return {};
   }
   roms.erase(roms.begin());

@@ -40,6 +40,9 @@ const Regression REGRESSIONS[] = {
     {"dat_quotes_and_entities", check_dat_read,
      "<datafile><game name=\"It's &amp; &lt;b&gt;\"><description>x</description>"
      "<rom name=\"a'b.rom\" size=\"1\" crc=\"1\"/></game></datafile>"},
+    // A refusal whose reason quotes a key that ends in ": ".
+    {"dat_reason_ends_like_its_line", check_dat_read,
+     "game (\n\tname \"Zanac\"\n\trom ( name ( \"Microsoft - M: \"\n) )\n)\n"},
     // A rename that moves a ROM into another section, with the 8.3 initial.
     {"names_import_rename", check_names_import,
      "\x03path,size_kib,name\r\nROMS\\GAME1.ROM,16,Zebra\r\nroms\\elite.rom,64,\xC3\x89lite II\r\n"},
