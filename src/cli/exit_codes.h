@@ -51,7 +51,7 @@ inline int run_exit_code(const Status& status) {
   return EXIT_NOT_FOUND;
 }
 
-// The exit code of names import and names tidy: of read_root_list (no list
+// The exit code of names import and names tidy: of read_launcher_list (no list
 // to work on), of the names file (bad_input, refused) and of the list's
 // write.
 inline int names_exit_code(const Status& status) {

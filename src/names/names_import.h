@@ -84,8 +84,8 @@ struct NamesImportOptions {
 // when a row is in error (bad_input: report.errors say where), when a change
 // looks like a spreadsheet's and such changes are not accepted (refused:
 // report.spreadsheet_changes), with preview, or when no name changes. Other
-// failures: those of read_root_list (no list to import into) and of
-// publish_root_list (logged, as a build run logs them).
+// failures: those of read_launcher_list (no list to import into) and of
+// publish_launcher_list (logged, as a build run logs them).
 Status import_names(std::string_view program_dir, std::string_view csv,
                  const NamesImportOptions& options, const LogSink& sink,
                  NamesImportReport& report, FileSystem& fs);

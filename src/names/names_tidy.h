@@ -39,8 +39,8 @@ struct NamesTidyReport {
   BuildReport list;
 };
 
-// Done, or a failure of read_root_list (no list to tidy) or of
-// publish_root_list (logged). Nothing is written with preview or when no
+// Done, or a failure of read_launcher_list (no list to tidy) or of
+// publish_launcher_list (logged). Nothing is written with preview or when no
 // name changes.
 Status tidy_list_names(std::string_view program_dir, const NamesTidyOptions& options,
                        const LogSink& sink, NamesTidyReport& report, FileSystem& fs);
