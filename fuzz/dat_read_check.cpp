@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -52,7 +51,9 @@ std::string check_dat_read(std::span<const std::uint8_t> data) {
     if (reason.starts_with("line -")) return "a negative line";
     // A reason may end in ": " itself when it quotes the DAT; only the text
     // after the line's own "line N: " must not be empty.
-    if (reason.starts_with("line ")) reason.remove_prefix(std::min(reason.size(), reason.find(": ") + 2));
+    if (const std::size_t colon = reason.find(": ");
+        reason.starts_with("line ") && colon != std::string_view::npos)
+      reason.remove_prefix(colon + 2);
     if (reason.empty()) return "a refused DAT gave no reason";
     return {};
   }
