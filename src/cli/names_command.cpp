@@ -123,7 +123,8 @@ void write_import_text(std::FILE* out, std::FILE* err, const Status& result,
   }
   const std::string failure = failure_of(result, report, file);
   // Nothing was laid out: no list, or a names file that is not taken.
-  if (names_exit_code(result) == EXIT_NOT_FOUND || names_exit_code(result) == EXIT_BAD_NAMES_FILE) {
+  const int code = names_exit_code(result);
+  if (code == EXIT_NOT_FOUND || code == EXIT_BAD_NAMES_FILE) {
     write_error(err, failure);
     return;
   }

@@ -294,11 +294,11 @@ int run_list_build(const CliOptions& options, Language language, const RunConsol
   }
   DatNames dat_names;
   if (std::string message; !load_dat_files(options, dat_names, message, fs)) {
-    const int exit_code = run_exit_code(Status(Fault::bad_input, {}, 0, message));
     write_error(console.err, message);
     if (options.json)
-      write_text(console.out, run_report_json(exit_code, message, std::nullopt, BuildReport{}, {}));
-    return exit_code;
+      write_text(console.out,
+                 run_report_json(EXIT_BAD_DAT, message, std::nullopt, BuildReport{}, {}));
+    return EXIT_BAD_DAT;
   }
   v.request.dat_names = &dat_names;
   // Without --force a run that would drop every line of the old list stops

@@ -8,7 +8,7 @@
 namespace quorbel {
 
 Result<LauncherList> read_launcher_list(std::string_view program_dir, FileSystem& fs,
-                                const LogSink* writing_sink) {
+                                        const LogSink* writing_sink) {
   if (program_dir.size() > MAX_PROGRAM_DIR_BYTES)
     return Status(Fault::too_long, std::string(program_dir));
   LauncherList list;
@@ -36,8 +36,8 @@ std::optional<bool> lists_short_initial_lines(const LauncherList& list) {
 }
 
 Status publish_launcher_list(std::string_view program_dir, LauncherList& list, bool short_initial,
-                         bool preview, const LogSink& sink, BuildReport& report,
-                         FileSystem& fs) {
+                             bool preview, const LogSink& sink, BuildReport& report,
+                             FileSystem& fs) {
   BuildRequest request;
   request.program_dir = program_dir;
   request.opt_short_initial = short_initial;

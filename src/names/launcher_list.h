@@ -34,7 +34,7 @@ struct LauncherList {
 // run takes), not_found (no list in program_dir, the path), unreadable (the
 // list's native path and the system's reason) or damaged (the same path).
 Result<LauncherList> read_launcher_list(std::string_view program_dir, FileSystem& fs,
-                                const LogSink* writing_sink = nullptr);
+                                        const LogSink* writing_sink = nullptr);
 
 // Whether the list's lines hold each ROM under the initial of its 8.3 name
 // too, as a build run lays them out by default; none when they do not show
@@ -46,7 +46,7 @@ std::optional<bool> lists_short_initial_lines(const LauncherList& list);
 // order that the old lines imply, "VRAX.FAV" re-pointed; nothing is written
 // with preview. Fills report; the result of publish_list.
 Status publish_launcher_list(std::string_view program_dir, LauncherList& list, bool short_initial,
-                         bool preview, const LogSink& sink, BuildReport& report,
-                         FileSystem& fs);
+                             bool preview, const LogSink& sink, BuildReport& report,
+                             FileSystem& fs);
 
 }  // namespace quorbel

@@ -287,7 +287,8 @@ class PosixFolderHandle : public FolderHandle {
   }
 
   Result<std::unique_ptr<FolderHandle>> open_folder(std::u16string_view name) override {
-    const int fd = open_at_retrying(fd_.get(), native_name(name), FOLDER_FLAGS);
+    const std::string& bytes = native_name(name);
+    const int fd = open_at_retrying(fd_.get(), bytes, FOLDER_FLAGS);
     if (fd < 0) return os_failure(Fault::unreadable, {}, errno);
     auto folder = std::make_unique<PosixFolderHandle>(fd);
     // A folder on the same volume as this one needs no look-up of its own:
@@ -297,7 +298,7 @@ class PosixFolderHandle : public FolderHandle {
       if (!on_volume_) {
         folder->looked_up_ = true;
       } else if (volume_) {
-        folder->volume_ = volume_subfolder(*volume_, name_bytes_);
+        folder->volume_ = volume_subfolder(*volume_, bytes);
         folder->looked_up_ = folder->on_volume_ = folder->volume_ != nullptr;
       }
     }
