@@ -157,8 +157,9 @@ struct NamesProblem {
 std::optional<NamesProblem> list_problem(const LauncherFile& list, RomTable& old_entries) {
   if (!list.found) return std::nullopt;
   if (!list.bytes) {
-    if (list.read_error == 0 || is_not_found(list.read_error)) return std::nullopt;
-    return NamesProblem{list.name, list.read_error, {}};
+    if ((list.read_error == 0 && list.read_detail.empty()) || is_not_found(list.read_error))
+      return std::nullopt;
+    return NamesProblem{list.name, list.read_error, list.read_detail};
   }
   const Status parsed = read_rom_list(list.bytes.data(), list.bytes.size(), old_entries);
   if (parsed) return std::nullopt;
@@ -174,11 +175,12 @@ void log_ignored_list(const NamesProblem& problem, const LogSink& sink) {
 // names: a run that would refresh it from the list asks first. One that is
 // no list at all (empty, or another file's bytes) holds no names to keep.
 std::optional<NamesProblem> backup_problem(std::string_view program_dir, const LauncherFile& list,
-                                           FileSystem& fs) {
+                                           FolderHandle& card) {
   if (!list.bytes) return std::nullopt;
-  const std::optional<std::string> path = program_file_path(program_dir, list.name + ".bak");
-  if (!path || fs.path_kind(utf8_to_wide(*path)) != PathKind::file) return std::nullopt;
-  const Result<ByteBuffer> read = read_whole_file(utf8_to_wide(*path), fs);
+  const std::string name = list.name + ".bak";
+  const std::optional<std::string> path = program_file_path(program_dir, name);
+  if (!path || card.kind(utf8_to_wide(name)) != PathKind::file) return std::nullopt;
+  const Result<ByteBuffer> read = read_whole_file(card, utf8_to_wide(name));
   if (!read) {
     const OsError error = read.status().os_error();
     if (error == 0 || is_not_found(error)) return std::nullopt;
@@ -209,12 +211,12 @@ Status may_lose_names(const BuildRequest& request, const NamesProblem& problem,
 // asked ("/go") the log still says that the list was ignored.
 Status read_old_entries(const BuildRequest& request, std::string_view program_dir,
                         const LauncherFile& list, RomTable& old_entries, const LogSink& sink,
-                        FileSystem& fs) {
+                        FolderHandle& card) {
   std::optional<NamesProblem> problem = list_problem(list, old_entries);
   if (!request.opt_update_list) return {};  // its names are given up
   if (!problem) {
     if (request.opt_preview) return {};
-    const std::optional<NamesProblem> backup = backup_problem(program_dir, list, fs);
+    const std::optional<NamesProblem> backup = backup_problem(program_dir, list, card);
     return backup ? may_lose_names(request, *backup, sink) : Status();
   }
   problem->file = program_file_path(program_dir, problem->file).value_or(problem->file);
@@ -252,23 +254,24 @@ Status cancelled(std::string_view what_became_of_the_files, const LogSink& sink)
 }  // namespace
 
 Status merge_and_write(const BuildRequest& request, RomTable& table, const LogSink& sink,
-                       BuildReport& report, FileSystem& fs, const ScanCoverage& coverage,
-                       const CancelCheck& cancel_check, int unnamed_images) {
+                       BuildReport& report, FileSystem& fs, FolderHandle& card,
+                       const ScanCoverage& coverage, const CancelCheck& cancel_check,
+                       int unnamed_images) {
   const std::string_view program_dir = request.program_dir;
   // Held from before the old list is read until the last file is replaced.
   std::unique_ptr<FolderLock> lock;
   if (!request.opt_preview) {
-    Result<std::unique_ptr<FolderLock>> locked = lock_program_dir(program_dir, sink, fs);
+    Result<std::unique_ptr<FolderLock>> locked = lock_program_dir(program_dir, card, sink, fs);
     if (!locked) return locked.status();
     lock = std::move(*locked);
   }
-  LauncherFiles files = read_launcher_files(program_dir, fs);
-  if (!request.opt_preview) restore_interrupted_files(program_dir, files, sink, fs);
+  LauncherFiles files = read_launcher_files(program_dir, card);
+  if (!request.opt_preview) restore_interrupted_files(program_dir, card, files, sink);
   const LauncherFile& list = files.list;
 
   // Without opt_update_list the old list only tells the guard what it holds.
   RomTable old_entries;
-  if (Status kept = read_old_entries(request, program_dir, list, old_entries, sink, fs); !kept)
+  if (Status kept = read_old_entries(request, program_dir, list, old_entries, sink, card); !kept)
     return kept;
   // Without opt_update_list no name is taken over and no line kept unchecked.
   const RomTable none;
@@ -280,7 +283,7 @@ Status merge_and_write(const BuildRequest& request, RomTable& table, const LogSi
     push_rom_entry(table, entry);
   }
 
-  Status result = publish_list(request, files, table, sink, report, fs, [&] {
+  Status result = publish_list(request, files, table, sink, report, card, [&] {
     Status may = may_remove_every_line(request, list, old_entries, table, sink);
     return may ? may_remove_beside_unnamed(request, list, report, unnamed_images, sink) : may;
   }, cancel_check);
@@ -290,7 +293,7 @@ Status merge_and_write(const BuildRequest& request, RomTable& table, const LogSi
 }
 
 Status publish_list(const BuildRequest& request, const LauncherFiles& files, const RomTable& table,
-                    const LogSink& sink, BuildReport& report, FileSystem& fs,
+                    const LogSink& sink, BuildReport& report, FolderHandle& card,
                     const std::function<Status()>& may_write, const CancelCheck& cancel_check) {
   std::vector<ListItem> items = build_list_items(table, request.opt_short_initial);
   sort_list_items(table, items);
@@ -320,7 +323,7 @@ Status publish_list(const BuildRequest& request, const LauncherFiles& files, con
   if (cancel_check && cancel_check()) return cancelled("nothing written", sink);
   const std::string_view program_dir = request.program_dir;
   if (Status written =
-          write_program_file(program_dir, files.list.name, encode_rom_list(table, items), sink, fs);
+          write_program_file(program_dir, card, files.list.name, encode_rom_list(table, items), sink);
       !written)
     return written;
   report.list_written = 1;
@@ -334,11 +337,11 @@ Status publish_list(const BuildRequest& request, const LauncherFiles& files, con
                                                   &report.fav_removed);
     if (rebuilt) {
       report.favourites_status =
-          write_program_file(program_dir, files.favourites.name, rebuilt, sink, fs);
+          write_program_file(program_dir, card, files.favourites.name, rebuilt, sink);
       report.fav_written = report.favourites_status.ok() ? 1 : 0;
     }
   }
-  report.warning_count += warn_at_launcher_short_names(program_dir, files, sink, fs);
+  report.warning_count += warn_at_launcher_short_names(card, files, sink);
   return {};
 }
 

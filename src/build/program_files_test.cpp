@@ -46,8 +46,9 @@ TEST(LauncherShortNames, AWarningForAFileWithoutItsOwn83Name) {
     fs.add_file(u"/card/romList.lch", "list", c.list_short_name);
     fs.add_file(u"/card/VRAX.FAV", "favourites", c.favourites_short_name);
     CollectedLog log;
-    const LauncherFiles files = read_launcher_files("/card", fs);
-    EXPECT_EQ(warn_at_launcher_short_names("/card", files, log.sink(), fs),
+    const auto card = fs.open_folder(u"/card");
+    const LauncherFiles files = read_launcher_files("/card", **card);
+    EXPECT_EQ(warn_at_launcher_short_names(**card, files, log.sink()),
               static_cast<int>(c.warnings.size()));
     EXPECT_EQ(log.lines, c.warnings);
   }
@@ -61,8 +62,9 @@ TEST(LauncherShortNames, TheFilesUnderTheirOwnSpelling) {
   fs.add_file(u"/card/ROMLIST.LCH", "list", "~1");
   fs.add_file(u"/card/other.fav", "x", "~2");
   CollectedLog log;
-  const LauncherFiles files = read_launcher_files("/card", fs);
-  EXPECT_EQ(warn_at_launcher_short_names("/card", files, log.sink(), fs), 1);
+  const auto card = fs.open_folder(u"/card");
+  const LauncherFiles files = read_launcher_files("/card", **card);
+  EXPECT_EQ(warn_at_launcher_short_names(**card, files, log.sink()), 1);
   ASSERT_EQ(log.lines.size(), 1u);
   EXPECT_EQ(log.lines[0].substr(0, 42), "WARNING: ROMLIST.LCH has the 8.3 name ~1, ");
   EXPECT_EQ(log.subjects[0].kind, LogKind::warning);
