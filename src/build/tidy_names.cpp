@@ -471,7 +471,8 @@ std::vector<std::string> tidy_names(std::span<const NameToTidy> names, unsigned 
   return ListTidier(names, keep).run();
 }
 
-void tidy_new_names(RomTable& table, const RomTable& old_entries, unsigned keep) {
+void tidy_new_names(RomTable& table, const RomTable& old_entries,
+                    std::span<const RomEntry> unchecked, unsigned keep) {
   if (table.long_names.size() != table.count()) return;
   const PathIndex old_index(old_entries);
   std::vector<NameToTidy> names(table.count());
@@ -480,6 +481,7 @@ void tidy_new_names(RomTable& table, const RomTable& old_entries, unsigned keep)
     names[i] = {display_name_of(entry), table.long_names[i],
                 old_index.find(short_path_of(entry)) < 0};
   }
+  for (const RomEntry& entry : unchecked) names.push_back({display_name_of(entry), {}, false});
   const std::vector<std::string> tidied = tidy_names(names, keep);
   for (std::size_t i = 0; i < table.count(); ++i)
     if (names[i].tidy) set_display_name(table.entries[i], tidied[i]);
