@@ -46,11 +46,12 @@ std::vector<RomEntry> merge_old_entries(RomTable& table, const RomTable& old_ent
   std::vector<RomEntry> unchecked;
   int outside = 0;
   int unread = 0;
+  int name_not_known = 0;
   for (std::size_t i = 0; i < old_entries.count(); ++i) {
     if (still_listed[i]) continue;
     const RomEntry& old = old_entries.entries[i];
-    if (!coverage.looked_at(old.short_path)) {
-      ++(coverage.inside_scanned_folder(old.short_path) ? unread : outside);
+    if (const NotLookedAt why = coverage.why_not(old.short_path); why != NotLookedAt::no) {
+      ++(why == NotLookedAt::outside ? outside : why == NotLookedAt::unread ? unread : name_not_known);
       unchecked.push_back(old);
       continue;
     }
@@ -59,7 +60,7 @@ std::vector<RomEntry> merge_old_entries(RomTable& table, const RomTable& old_ent
     const std::string shown = cp1252_to_utf8(old.short_path);
     log_printf(sink, {LogKind::removed, shown}, "removed from list: %s", shown.c_str());
   }
-  report.unchecked_count = outside + unread;
+  report.unchecked_count = outside + unread + name_not_known;
   if (outside != 0)
     log_printf(sink, {LogKind::not_looked_at},
                "kept as they are (not looked at): %d %s outside the folder scanned", outside,
@@ -68,6 +69,10 @@ std::vector<RomEntry> merge_old_entries(RomTable& table, const RomTable& old_ent
     log_printf(sink, {LogKind::not_looked_at},
                "kept as they are (not looked at): %d %s of ROMs that could not be read", unread,
                unread == 1 ? "line" : "lines");
+  if (name_not_known != 0)
+    log_printf(sink, {LogKind::not_looked_at},
+               "kept as they are (not looked at): %d %s where 8.3 names could not be told", name_not_known,
+               name_not_known == 1 ? "line" : "lines");
   return unchecked;
 }
 
@@ -110,18 +115,24 @@ Status may_remove_every_line(const BuildRequest& request, const LauncherFile& li
   return refused;
 }
 
-// Lines removed while the file system left images without a name may be
-// theirs: the images are there, only unnamed.
-bool removes_beside_unnamed(const BuildRequest& request, const BuildReport& report, int unnamed_images) {
-  return report.removed_count != 0 && unnamed_images != 0 && request.confirm_removing_beside_unnamed;
+// Lines removed while the file system left images or folders without a name
+// may be theirs: the images are there, only unnamed.
+bool removes_beside_unnamed(const BuildRequest& request, const BuildReport& report, const UnnamedCount& unnamed) {
+  return report.removed_count != 0 && unnamed.total() != 0 && request.confirm_removing_beside_unnamed;
 }
 
 std::string beside_unnamed_reason(const LauncherFile& list, const BuildReport& report,
-                                  int unnamed_images) {
+                                  const UnnamedCount& unnamed) {
+  char images[32] = "";
+  if (unnamed.images != 0)
+    format_bounded(images, sizeof images, "%d image%s", unnamed.images, unnamed.images == 1 ? "" : "s");
+  char folders[32] = "";
+  if (unnamed.folders != 0)
+    format_bounded(folders, sizeof folders, "%s%d folder%s", images[0] != '\0' ? " and " : "", unnamed.folders,
+                   unnamed.folders == 1 ? "" : "s");
   char reason[LOG_BUFFER_SIZE];
-  format_bounded(reason, sizeof reason,
-                 "%d image%s no 8.3 name on this file system, and the run would remove %d line%s of %s",
-                 unnamed_images, unnamed_images == 1 ? " has" : "s have", report.removed_count,
+  format_bounded(reason, sizeof reason, "%s%s %s no 8.3 name on this file system, and the run would remove %d line%s of %s",
+                 images, folders, unnamed.total() == 1 ? "has" : "have", report.removed_count,
                  report.removed_count == 1 ? "" : "s", list.name.c_str());
   return reason;
 }
@@ -129,13 +140,13 @@ std::string beside_unnamed_reason(const LauncherFile& list, const BuildReport& r
 // Whether a run that removes lines beside images left without a name may
 // go on; refused, logged, when the answer is no.
 Status may_remove_beside_unnamed(const BuildRequest& request, const LauncherFile& list,
-                                 const BuildReport& report, int unnamed_images,
+                                 const BuildReport& report, const UnnamedCount& unnamed,
                                  const LogSink& sink) {
-  if (!removes_beside_unnamed(request, report, unnamed_images) ||
-      request.confirm_removing_beside_unnamed(report.removed_count, unnamed_images))
+  if (!removes_beside_unnamed(request, report, unnamed) ||
+      request.confirm_removing_beside_unnamed(report.removed_count, unnamed.total()))
     return {};
   const Status refused(Fault::refused, list.name, 0,
-                       beside_unnamed_reason(list, report, unnamed_images));
+                       beside_unnamed_reason(list, report, unnamed));
   log_printf(sink, {LogKind::nothing_written, list.name, refused.detail()}, "%s",
              failure_text(refused).c_str());
   return refused;
@@ -229,12 +240,12 @@ Status read_old_entries(const BuildRequest& request, std::string_view program_di
 // and keeps it in the report.
 void say_where_a_real_run_stops(const BuildRequest& request, const LauncherFile& list,
                                 const RomTable& old_entries, const RomTable& table,
-                                BuildReport& report, int unnamed_images, const LogSink& sink) {
+                                BuildReport& report, const UnnamedCount& unnamed, const LogSink& sink) {
   std::string reason;
   if (removes_every_line(old_entries, table) && request.confirm_removing_every_line)
     reason = every_line_reason(list);
-  else if (removes_beside_unnamed(request, report, unnamed_images))
-    reason = beside_unnamed_reason(list, report, unnamed_images);
+  else if (removes_beside_unnamed(request, report, unnamed))
+    reason = beside_unnamed_reason(list, report, unnamed);
   else
     return;
   report.real_run_stop = Status(Fault::refused, list.name, 0, reason);
@@ -253,7 +264,7 @@ Status cancelled(std::string_view what_became_of_the_files, const LogSink& sink)
 
 Status merge_and_write(const BuildRequest& request, RomTable& table, const LogSink& sink,
                        BuildReport& report, FileSystem& fs, const ScanCoverage& coverage,
-                       const CancelCheck& cancel_check, int unnamed_images) {
+                       const CancelCheck& cancel_check, const UnnamedCount& unnamed) {
   const std::string_view program_dir = request.program_dir;
   // Held from before the old list is read until the last file is replaced.
   std::unique_ptr<FolderLock> lock;
@@ -282,10 +293,10 @@ Status merge_and_write(const BuildRequest& request, RomTable& table, const LogSi
 
   Status result = publish_list(request, files, table, sink, report, fs, [&] {
     Status may = may_remove_every_line(request, list, old_entries, table, sink);
-    return may ? may_remove_beside_unnamed(request, list, report, unnamed_images, sink) : may;
+    return may ? may_remove_beside_unnamed(request, list, report, unnamed, sink) : may;
   }, cancel_check);
   if (result && request.opt_preview)
-    say_where_a_real_run_stops(request, list, old_entries, table, report, unnamed_images, sink);
+    say_where_a_real_run_stops(request, list, old_entries, table, report, unnamed, sink);
   return result;
 }
 

@@ -926,6 +926,29 @@ class CopyOnADiskWithoutShortNames(CliTestCase):
         self.assertEqual(result.returncode, 0, result.out + result.err)
         self.assertIn(self.explanation(2), result.out.splitlines())
 
+    def test_lines_below_a_folder_without_a_name_stay_and_the_guard_counts_it(self):
+        for name in ("My Game.rom", "Other Game.rom"):
+            os.remove(self.card.path("ROMS/" + name))
+        self.card.write("ROMS/Long Folder/K.ROM", lf.rom_image(16))
+        typed = [(7, 16, "ROMS\\GALAGA.ROM", "Galaga"), (11, 16, "ROMS\\LONGFO~1\\K.ROM", "Knightmare")]
+        self.card.write("romList.lch", lf.encode_list(typed))
+        result = self.run_cli()
+        self.assertEqual(result.returncode, 0, result.out + result.err)
+        lines = result.out.splitlines()
+        self.assertIn("skipped folder without 8.3 name: ROMS\\Long Folder", lines)
+        self.assertIn("kept as they are (not looked at): 1 line where 8.3 names could not be told", lines)
+        self.assertFalse([l for l in lines if l.startswith("removed from list:")], lines)
+        self.assertEqual({(l["path"], l["name"]) for l in self.card.list_lines()},
+                         {("ROMS\\LONGFO~1\\K.ROM", "Knightmare"), ("ROMS\\GALAGA.ROM", "Galaga")})
+        # A line that does go, beside that folder, stops the run as an image would.
+        old = lf.encode_list([(7, 8, "ROMS\\GONE.ROM", "Gone")] + typed)
+        self.card.write("romList.lch", old)
+        result = self.run_cli()
+        self.assertEqual(result.returncode, 6, result.out + result.err)
+        self.assertIn("nothing written: 1 folder has no 8.3 name on this file system, and the run would "
+                      "remove 1 line of romList.lch", result.out.splitlines())
+        self.assertEqual(self.card.read("romList.lch"), old)
+
 
 def terminal_screen(text, columns):
     """What a terminal of that width shows after the text: its lines, and
