@@ -32,11 +32,15 @@ Status merge_and_write(const BuildRequest& request, RomTable& table, const LogSi
 // lines made with opt_short_initial and put in list order, the section limits
 // warned, then (unless opt_preview) the list written to the program folder
 // under the name that `files` found and the favourites re-pointed at it (with
-// opt_update_favourites). may_write, when given, is asked last before the
-// first write; a failure of its writes nothing and is the result. Fills
-// list_entries, warning_count, list_written, fav_written, fav_kept,
-// fav_removed and favourites_status; done, too_many, not_written, too_long,
-// cancelled or what may_write gave.
+// opt_update_favourites). Before the first write may_write, when given, is
+// asked, then confirm_losing_unreadable_names when the write would refresh a
+// ".bak" whose names cannot be read; a failure of either writes nothing and
+// is the result. A preview meets the same questions without asking them: the
+// first one that a real run would ask goes to real_run_stop, logged
+// (may_write must do the same with its own). Fills list_entries,
+// warning_count, list_written, fav_written, fav_kept, fav_removed,
+// favourites_status and real_run_stop; done, too_many, not_written, too_long,
+// cancelled, unreadable (the ".bak") or what may_write gave.
 Status publish_list(const BuildRequest& request, const LauncherFiles& files, const RomTable& table,
                     const LogSink& sink, BuildReport& report, FileSystem& fs,
                     const std::function<Status()>& may_write = {},

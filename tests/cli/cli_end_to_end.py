@@ -721,6 +721,72 @@ class EmptyingGuard(CliTestCase):
         self.assertIn("Galaga typed", [l["name"] for l in self.card.list_lines()])
 
 
+class NamesThatCannotBeRead(CliTestCase):
+    """A list or ".bak" whose names cannot be read is kept by every writer
+    unless --force is given; a preview of such a run says where the real one
+    would stop."""
+
+    def setUp(self):
+        super().setUp()
+        self.card.standard()
+        self.run_ok()
+        self.list = self.card.read("romList.lch")
+        self.damaged = lf.encode_list([(7, 16, "ROMS\\GALAGA.ROM", "Galaga typed")])[:-1]
+
+    WRITERS = [  # what writes, the list it finds
+        ("run", (), None),
+        ("run without updating the list", ("--no-update-list",), None),
+        ("run on an emptied list", (), b""),
+        ("names import", ("names", "import", "edited.csv"), None),
+        ("names tidy", ("names", "tidy", "--all"), None),
+    ]
+
+    def test_a_damaged_backup_is_kept_by_every_writer(self):
+        backup = host_path(self.card.path("romList.lch.bak"))
+        for what, args, list_bytes in self.WRITERS:
+            with self.subTest(what):
+                listed = self.list if list_bytes is None else list_bytes
+                self.card.write("romList.lch", listed)
+                self.card.write("romList.lch.bak", self.damaged)
+                self.card.write("edited.csv", b"path,size_kib,name\r\nROMS\\GALAGA.ROM,16,Galaga\r\n")
+                refused = self.run_cli(*args)
+                self.assertEqual(refused.returncode, 6, refused.out + refused.err)
+                self.assertIn("nothing written: the names in this file cannot be read (damaged: ", refused.err)
+                self.assertTrue(refused.err.endswith(f"): {backup}; --force writes anyway\n"), refused.err)
+                self.assertEqual(self.card.read("romList.lch.bak"), self.damaged)
+                self.assertEqual(self.card.read("romList.lch"), listed)
+                self.assertNoTemporaryFiles()
+                self.run_ok(*args, "--force")
+                self.assertEqual(self.card.read("romList.lch.bak"), listed)
+
+    def test_a_preview_says_that_a_real_run_would_keep_the_names(self):
+        cases = [("a damaged list", (), "romList.lch", self.damaged, None),
+                 ("a damaged backup", ("--no-update-list",), "romList.lch.bak", self.list, self.damaged)]
+        for what, args, damaged_file, list_bytes, backup in cases:
+            with self.subTest(what):
+                self.card.write("romList.lch", list_bytes)
+                if backup is not None:
+                    self.card.write("romList.lch.bak", backup)
+                real = self.run_json(*args)
+                self.assertEqual(real["exit"], 6)
+                path = host_path(self.card.path(damaged_file))
+                reason = real["error"][len("nothing written: "):-len("; --force writes anyway")]
+                self.assertTrue(reason.endswith(f"): {path}"), reason)
+                result = self.run_cli("--preview", *args)
+                self.assertEqual((result.returncode, result.err), (0, ""))
+                lines = result.out.splitlines()
+                self.assertIn("a real run would stop here: " + reason, lines)
+                self.assertEqual(lines[-3:-2], ["A real run would end with exit code 6: " + real["error"] + "."])
+                preview = self.run_json("--preview", *args)
+                self.assertEqual((preview["exit"], preview["error"]), (0, None))
+                self.assertEqual(preview["real_run"], {"exit_code": 6, "error": real["error"]})
+                self.assertIn(("would_stop", path), [(l["kind"], l.get("path")) for l in preview["log"]])
+                self.assertEqual(self.card.read("romList.lch"), list_bytes)
+                # Forced, the real run goes on, and so does its preview.
+                preview = self.run_json("--preview", "--force", *args)
+                self.assertEqual(preview["real_run"], None)
+
+
 class LinesOfImagesThatAreThere(CliTestCase):
     """A line goes only when its image is gone: what lies outside the folder
     scanned, and an image or folder that cannot be read, keeps its line with
