@@ -842,11 +842,9 @@ class LinesOfImagesThatAreThere(CliTestCase):
         if as_user and as_user[0] is None:
             self.skipTest("setpriv is not installed")
         # A card and a copy of the program that nobody may reach.
-        home = tempfile.mkdtemp(prefix="cli-nobody")
+        home = scratch_tests.shared_folder("cli-nobody")
         self.addCleanup(shutil.rmtree, home, ignore_errors=True)
-        os.chmod(home, 0o755)
-        program = shutil.copy(CLI, os.path.join(home, "quorbel-cli"))
-        os.chmod(program, 0o755)
+        program = scratch_tests.copy_program(CLI, home)
         self.card = Card(os.path.join(home, "card"))
         typed = self.typed_card()
         self.card.write("ROMS/NOSEARCH/ZANAC.ROM", lf.rom_image(24))

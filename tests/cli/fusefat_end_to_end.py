@@ -20,7 +20,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
 import launcher_files as lf  # noqa: E402
 import scratch_tests  # noqa: E402
 
-CLI = None
+CLI = None  # a copy in SCRATCH, which every user may enter
+SCRATCH = None
 NOBODY = 65534
 
 IMAGES = {
@@ -111,7 +112,7 @@ def run_cli(program_dir, *args, user=None):
 
 class FuseFat(unittest.TestCase):
     def setUp(self):
-        self.dir = tempfile.mkdtemp(dir=scratch_tests.scratch_parent())
+        self.dir = tempfile.mkdtemp(dir=SCRATCH)
         os.chmod(self.dir, 0o755)
         self.image = Image(self.dir)
         self.point = os.path.join(self.dir, "card")
@@ -200,12 +201,16 @@ class FuseFat(unittest.TestCase):
 
 
 def main():
-    global CLI
     parser = argparse.ArgumentParser()
     parser.add_argument("--cli", required=True)
     args, rest = parser.parse_known_args()
-    CLI = os.path.abspath(args.cli)
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+    def prepare(scratch):
+        global CLI, SCRATCH
+        SCRATCH = scratch
+        CLI = scratch_tests.copy_program(os.path.abspath(args.cli), scratch)
+
+    scratch_tests.main("fusefat-", rest, prepare, everyone=True)
 
 
 if __name__ == "__main__":
