@@ -169,6 +169,8 @@ class Parser {
         options.names_short_initial = true;
       else if (argument == u"--json")
         options.json = true;
+      else if (argument == u"--force")
+        options.force = true;
       else if (!take_keep_tags(argument) && !take_dat(argument) && result_.error.empty())
         result_.error = "unknown option for names tidy: " + utf8(argument);
       return;
@@ -184,6 +186,8 @@ class Parser {
         options.accept_spreadsheet_changes = true;
       else if (argument == u"--json")
         options.json = true;
+      else if (argument == u"--force")
+        options.force = true;
       else if (result_.error.empty())
         result_.error = "unknown option for names import: " + utf8(argument);
       return;
@@ -301,10 +305,10 @@ std::string usage_text() {
          "  or:  quorbel-cli show FILE [--json] [--all]\n"
          "  or:  quorbel-cli names export [--root DIR] [--output FILE] [--lang en|fr]\n"
          "  or:  quorbel-cli names import FILE [--root DIR] [--preview] [--yes]\n"
-         "                           [--short-initial | --no-short-initial] [--json]\n"
+         "                           [--short-initial | --no-short-initial] [--force] [--json]\n"
          "                           [--lang en|fr]\n"
          "  or:  quorbel-cli names tidy [--root DIR] [--preview] [--all] [--keep-tags CLASSES] [--dat FILE]\n"
-         "                  [--short-initial | --no-short-initial] [--json] [--lang en|fr]\n"
+         "                  [--short-initial | --no-short-initial] [--force] [--json] [--lang en|fr]\n"
          "\n"
          "Builds the launcher's romList.lch from the ROM images (*.rom) in FOLDER and\n"
          "points VRAX.FAV at the same ROMs again. FOLDER must lie inside the root;\n"
@@ -363,7 +367,8 @@ std::string usage_text() {
          "names tidy gives the lines whose name is still their file's own name (every\n"
          "line with --all) the tidy name of that file, as --tidy-names does, and\n"
          "writes them in the same way; with --dat, the tidy name of the title that\n"
-         "a DAT gives the file.\n"
+         "a DAT gives the file. Both keep a .bak whose names cannot be read unless\n"
+         "--force is given (exit code 6).\n"
          "\n"
          "Output: the log and the closing lines (or the JSON object) go to standard\n"
          "output; every failure is also said on standard error, as one line\n"

@@ -73,7 +73,7 @@ const char16_t* const EXTRA_ENGLISH[EXTRA_TEXT_COUNT] = {
     u"Write the new list anyway?",
     u"Another run is writing this card: nothing written. Try again once it is over.",
     u"This run would remove %d lines of romList.lch, and the names typed into them, while %d "
-    u"images have no 8.3 name on this drive (see the log): their lines may be among them.\r\n\r\n"
+    u"images or folders have no 8.3 name on this drive (see the log): their lines may be among them.\r\n\r\n"
     u"Write the new list anyway?",
 };
 
@@ -102,7 +102,7 @@ const char16_t* const EXTRA_FRENCH[EXTRA_TEXT_COUNT] = {
     u"Une autre génération écrit sur cette carte : rien n'a été écrit. Réessayez quand elle "
     u"sera terminée.",
     u"Cette génération retirerait %d lignes de romList.lch, et les noms qui y ont été saisis, "
-    u"alors que %d ROM n'ont pas de nom 8.3 sur ce lecteur (voir le journal) : leurs lignes "
+    u"alors que %d ROM ou dossiers n'ont pas de nom 8.3 sur ce lecteur (voir le journal) : leurs lignes "
     u"peuvent en faire partie.\r\n\r\nÉcrire quand même la nouvelle liste ?",
 };
 
