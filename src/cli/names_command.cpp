@@ -211,7 +211,8 @@ int export_names_command(const CliOptions& options, std::FILE* out, std::FILE* e
     // The file as typed, with the ".tmp" or ".bak" that failed where one did.
     const std::string failed = wide_to_utf8(options.output_file) + written.path().substr(
                                    std::min(path.size(), written.path().size()));
-    write_error(err, with_os_reason("cannot write " + failed, written.os_error()));
+    const std::string reason = write_failure_reason(written);
+    write_error(err, "cannot write " + failed + (reason.empty() ? "" : ": " + reason));
     return EXIT_FILE_NOT_WRITTEN;
   }
   write_text(out, counted(static_cast<int>(list.entries.count()), "ROM", "ROMs") + " written to " +
