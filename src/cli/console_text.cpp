@@ -13,6 +13,11 @@ std::string visible_utf8(std::string_view text) {
   return wide_to_utf8(visible_line(utf8_to_wide(text)));
 }
 
+void add_line(std::string& text, std::string_view line) {
+  text += visible_utf8(line);
+  text += '\n';
+}
+
 std::string counted(long long count, std::string_view one, std::string_view many) {
   return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
@@ -22,11 +27,9 @@ void write_text(std::FILE* stream, std::string_view text) {
 }
 
 void write_error(std::FILE* stream, std::string_view message) {
-  std::string line = PROGRAM_NAME;
-  line += ": ";
-  line += visible_utf8(message);
-  line += '\n';
-  write_text(stream, line);
+  std::string text;
+  add_line(text, std::string(PROGRAM_NAME) + ": " + std::string(message));
+  write_text(stream, text);
   std::fflush(stream);
 }
 

@@ -15,6 +15,10 @@ std::string cp1252_to_visible_utf8(std::string_view bytes);
 // A UTF-8 line of a log or a message that names a file, for a terminal
 // (visible_line).
 std::string visible_utf8(std::string_view text);
+// Adds a line of text for a person to read, every control shown as an escape
+// (visible_utf8), and its newline: a name inside it can neither end it nor
+// forge another.
+void add_line(std::string& text, std::string_view line);
 
 // "1 line", "2 lines": count and the word that fits it.
 std::string counted(long long count, std::string_view one, std::string_view many);
