@@ -20,6 +20,10 @@ std::string visible_utf8(std::string_view text);
 // forge another.
 void add_line(std::string& text, std::string_view line);
 
+// The columns that a UTF-8 text takes on a terminal: one per character, as
+// every character of Windows-1252 and of the program's own texts is narrow.
+std::size_t columns_of(std::string_view text);
+
 // "1 line", "2 lines": count and the word that fits it.
 std::string counted(long long count, std::string_view one, std::string_view many);
 
