@@ -25,6 +25,12 @@ std::string write_failure_reason(const Status& status) {
   return status.detail() == BACKUP_NOT_MADE ? std::string() : status.detail();
 }
 
+std::string kept_reason(const Status& kept) {
+  if (kept.fault() == Fault::refused) return kept.detail();
+  const std::string why = kept.os_error() != 0 ? os_error_text(kept.os_error()) : kept.detail();
+  return "the names in this file cannot be read (" + why + "): " + kept.path();
+}
+
 std::string failure_text(const Status& status) {
   const std::string& path = status.path();
   const std::string& detail = status.detail();
@@ -47,13 +53,10 @@ std::string failure_text(const Status& status) {
       return with_reason("cannot write " + path, status);
     case Fault::refused:
       // A question about removing lines of the old list was answered no.
-      return "nothing written: " + detail;
-    case Fault::unreadable: {
+    case Fault::unreadable:
       // The names of the old list (or of its ".bak") cannot be read, and the
       // question whether to lose them was answered no.
-      const std::string why = status.os_error() != 0 ? os_error_text(status.os_error()) : detail;
-      return "nothing written: the names in this file cannot be read (" + why + "): " + path;
-    }
+      return "nothing written: " + kept_reason(status);
     case Fault::busy:
       return "another run is writing this card: " + path;
     case Fault::damaged:

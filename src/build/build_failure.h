@@ -27,6 +27,16 @@ inline bool is_emptying_refusal(const Status& refused) {
   return refused.fault() == Fault::refused && refused.detail().starts_with(EVERY_LINE_REMOVED);
 }
 
+// Why a guard kept the files as they are (Fault::refused or unreadable):
+// what failure_text says after "nothing written: ".
+std::string kept_reason(const Status& kept);
+
+// Whether a guard kept a ".bak" whose names cannot be read (Fault::unreadable
+// with the backup's path), rather than the list itself.
+inline bool is_kept_backup(const Status& kept) {
+  return kept.fault() == Fault::unreadable && kept.path().ends_with(".bak");
+}
+
 // The message (UTF-8) of a status that build_rom_list, merge_and_write or
 // publish_list gave, or of the favourites' write in the report: the words
 // of the line that the run logged, with the system's reason after ": " where

@@ -46,11 +46,12 @@ std::vector<RomEntry> merge_old_entries(RomTable& table, const RomTable& old_ent
   std::vector<RomEntry> unchecked;
   int outside = 0;
   int unread = 0;
+  int name_not_known = 0;
   for (std::size_t i = 0; i < old_entries.count(); ++i) {
     if (still_listed[i]) continue;
     const RomEntry& old = old_entries.entries[i];
-    if (!coverage.looked_at(old.short_path)) {
-      ++(coverage.inside_scanned_folder(old.short_path) ? unread : outside);
+    if (const NotLookedAt why = coverage.why_not(old.short_path); why != NotLookedAt::no) {
+      ++(why == NotLookedAt::outside ? outside : why == NotLookedAt::unread ? unread : name_not_known);
       unchecked.push_back(old);
       continue;
     }
@@ -59,7 +60,7 @@ std::vector<RomEntry> merge_old_entries(RomTable& table, const RomTable& old_ent
     const std::string shown = cp1252_to_utf8(old.short_path);
     log_printf(sink, {LogKind::removed, shown}, "removed from list: %s", shown.c_str());
   }
-  report.unchecked_count = outside + unread;
+  report.unchecked_count = outside + unread + name_not_known;
   if (outside != 0)
     log_printf(sink, {LogKind::not_looked_at},
                "kept as they are (not looked at): %d %s outside the folder scanned", outside,
@@ -68,6 +69,10 @@ std::vector<RomEntry> merge_old_entries(RomTable& table, const RomTable& old_ent
     log_printf(sink, {LogKind::not_looked_at},
                "kept as they are (not looked at): %d %s of ROMs that could not be read", unread,
                unread == 1 ? "line" : "lines");
+  if (name_not_known != 0)
+    log_printf(sink, {LogKind::not_looked_at},
+               "kept as they are (not looked at): %d %s where 8.3 names could not be told", name_not_known,
+               name_not_known == 1 ? "line" : "lines");
   return unchecked;
 }
 
@@ -97,48 +102,62 @@ std::string every_line_reason(const LauncherFile& list) {
          std::to_string(old_line_count(list)) + " in all)";
 }
 
-// Whether a run that would empty the old list of every line it has may go
-// on; refused, logged, when the answer is no.
+// Where a run that would lose names meets its question. A real run asks
+// (nobody to ask: it goes on) and on no writes nothing: the refusal, logged.
+// A preview asks nobody; it says where the same run for real would stop and
+// keeps the first such place in the report. The line's reason: the system's
+// or the damage for a file that cannot be read, else the refusal's detail.
+Status meet_guard(const BuildRequest& request, const Status& refusal,
+                  const std::function<bool()>& ask, BuildReport& report, const LogSink& sink) {
+  if (!ask) return {};
+  const std::string reason = refusal.fault() == Fault::unreadable && refusal.os_error() != 0
+                                 ? os_error_text(refusal.os_error())
+                                 : refusal.detail();
+  if (request.opt_preview) {
+    if (!report.real_run_stop.ok()) return {};
+    report.real_run_stop = refusal;
+    log_printf(sink, {LogKind::would_stop, refusal.path(), reason}, "a real run would stop here: %s",
+               kept_reason(refusal).c_str());
+    return {};
+  }
+  if (ask()) return {};
+  log_printf(sink, {LogKind::nothing_written, refusal.path(), reason}, "%s",
+             failure_text(refusal).c_str());
+  return refusal;
+}
+
+// The run would empty the old list of every line it has.
 Status may_remove_every_line(const BuildRequest& request, const LauncherFile& list,
                              const RomTable& old_entries, const RomTable& table,
-                             const LogSink& sink) {
-  if (!removes_every_line(old_entries, table) || !request.confirm_removing_every_line ||
-      request.confirm_removing_every_line(old_line_count(list)))
+                             BuildReport& report, const LogSink& sink) {
+  if (!removes_every_line(old_entries, table) || !request.confirm_removing_every_line) return {};
+  const int old_lines = old_line_count(list);
+  return meet_guard(request, Status(Fault::refused, list.name, 0, every_line_reason(list)),
+                    [&] { return request.confirm_removing_every_line(old_lines); }, report, sink);
+}
+
+// Lines removed while the file system left images or folders without a name
+// may be theirs: the images are there, only unnamed.
+Status may_remove_beside_unnamed(const BuildRequest& request, const LauncherFile& list,
+                                 BuildReport& report, const UnnamedCount& unnamed, const LogSink& sink) {
+  if (report.removed_count == 0 || unnamed.total() == 0 || !request.confirm_removing_beside_unnamed)
     return {};
-  const Status refused(Fault::refused, list.name, 0, every_line_reason(list));
-  log_printf(sink, {LogKind::nothing_written, list.name}, "%s", failure_text(refused).c_str());
-  return refused;
-}
-
-// Lines removed while the file system left images without a name may be
-// theirs: the images are there, only unnamed.
-bool removes_beside_unnamed(const BuildRequest& request, const BuildReport& report, int unnamed_images) {
-  return report.removed_count != 0 && unnamed_images != 0 && request.confirm_removing_beside_unnamed;
-}
-
-std::string beside_unnamed_reason(const LauncherFile& list, const BuildReport& report,
-                                  int unnamed_images) {
+  char images[32] = "";
+  if (unnamed.images != 0)
+    format_bounded(images, sizeof images, "%d image%s", unnamed.images, unnamed.images == 1 ? "" : "s");
+  char folders[32] = "";
+  if (unnamed.folders != 0)
+    format_bounded(folders, sizeof folders, "%s%d folder%s", images[0] != '\0' ? " and " : "",
+                   unnamed.folders, unnamed.folders == 1 ? "" : "s");
   char reason[LOG_BUFFER_SIZE];
   format_bounded(reason, sizeof reason,
-                 "%d image%s no 8.3 name on this file system, and the run would remove %d line%s of %s",
-                 unnamed_images, unnamed_images == 1 ? " has" : "s have", report.removed_count,
+                 "%s%s %s no 8.3 name on this file system, and the run would remove %d line%s of %s",
+                 images, folders, unnamed.total() == 1 ? "has" : "have", report.removed_count,
                  report.removed_count == 1 ? "" : "s", list.name.c_str());
-  return reason;
-}
-
-// Whether a run that removes lines beside images left without a name may
-// go on; refused, logged, when the answer is no.
-Status may_remove_beside_unnamed(const BuildRequest& request, const LauncherFile& list,
-                                 const BuildReport& report, int unnamed_images,
-                                 const LogSink& sink) {
-  if (!removes_beside_unnamed(request, report, unnamed_images) ||
-      request.confirm_removing_beside_unnamed(report.removed_count, unnamed_images))
-    return {};
-  const Status refused(Fault::refused, list.name, 0,
-                       beside_unnamed_reason(list, report, unnamed_images));
-  log_printf(sink, {LogKind::nothing_written, list.name, refused.detail()}, "%s",
-             failure_text(refused).c_str());
-  return refused;
+  const int removed = report.removed_count;
+  return meet_guard(request, Status(Fault::refused, list.name, 0, reason),
+                    [&] { return request.confirm_removing_beside_unnamed(removed, unnamed.total()); },
+                    report, sink);
 }
 
 // A file that holds typed names and cannot be read: its native path (UTF-8)
@@ -153,7 +172,7 @@ struct NamesProblem {
 
 // Reads the old list into old_entries; what keeps its names from being read,
 // or nothing. A file with nothing in it to read (a pipe, a dangling link)
-// holds no names, as before.
+// holds no names.
 std::optional<NamesProblem> list_problem(const LauncherFile& list, RomTable& old_entries) {
   if (!list.found) return std::nullopt;
   if (!list.bytes) {
@@ -170,12 +189,11 @@ void log_ignored_list(const NamesProblem& problem, const LogSink& sink) {
              "existing romList.lch ignored (unreadable)");
 }
 
-// The ".bak" of a list that could not be read keeps the only copy of its
-// names: a run that would refresh it from the list asks first. One that is
-// no list at all (empty, or another file's bytes) holds no names to keep.
+// The ".bak" of a list keeps the only copy of the names of the list that it
+// was made from, when that one could not be read. One that is no list at all
+// (empty, or another file's bytes) holds no names to keep.
 std::optional<NamesProblem> backup_problem(std::string_view program_dir, const LauncherFile& list,
                                            FileSystem& fs) {
-  if (!list.bytes) return std::nullopt;
   const std::optional<std::string> path = program_file_path(program_dir, list.name + ".bak");
   if (!path || fs.path_kind(utf8_to_wide(*path)) != PathKind::file) return std::nullopt;
   const Result<ByteBuffer> read = read_whole_file(utf8_to_wide(*path), fs);
@@ -191,55 +209,40 @@ std::optional<NamesProblem> backup_problem(std::string_view program_dir, const L
   return NamesProblem{*path, 0, "damaged: " + parsed.detail()};
 }
 
-// Whether a run may go on and lose the names of a file it cannot read;
-// Fault::unreadable, logged, when the answer is no.
+// Whether a run may go on and lose the names of a file it cannot read.
 Status may_lose_names(const BuildRequest& request, const NamesProblem& problem,
-                      const LogSink& sink) {
+                      BuildReport& report, const LogSink& sink) {
   const auto& confirm = request.confirm_losing_unreadable_names;
-  if (!confirm || confirm(problem.file, problem.why())) return {};
-  const Status kept = problem.status();
-  log_printf(sink, {LogKind::nothing_written, problem.file, problem.why()}, "%s",
-             failure_text(kept).c_str());
-  return kept;
+  if (!confirm) return {};
+  return meet_guard(request, problem.status(), [&] { return confirm(problem.file, problem.why()); },
+                    report, sink);
+}
+
+// Writing the list refreshes its ".bak" from it (when there is a list to
+// copy): every writer asks first when that ".bak" holds names that cannot be
+// read.
+Status may_refresh_backup(const BuildRequest& request, const LauncherFile& list,
+                          BuildReport& report, const LogSink& sink, FileSystem& fs) {
+  if (!list.bytes) return {};
+  const std::optional<NamesProblem> backup = backup_problem(request.program_dir, list, fs);
+  return backup ? may_lose_names(request, *backup, report, sink) : Status();
 }
 
 // Reads the old list's entries for the merge. A run that would replace a
-// list (or refresh a ".bak") whose names it cannot read asks first; the
-// answer no keeps everything as it is (Fault::unreadable). Where nobody is
-// asked ("/go") the log still says that the list was ignored.
+// list whose names it cannot read asks first; the answer no keeps everything
+// as it is (Fault::unreadable). Where nobody is asked ("/go") the log still
+// says that the list was ignored.
 Status read_old_entries(const BuildRequest& request, std::string_view program_dir,
-                        const LauncherFile& list, RomTable& old_entries, const LogSink& sink,
-                        FileSystem& fs) {
+                        const LauncherFile& list, RomTable& old_entries, BuildReport& report,
+                        const LogSink& sink) {
   std::optional<NamesProblem> problem = list_problem(list, old_entries);
-  if (!request.opt_update_list) return {};  // its names are given up
-  if (!problem) {
-    if (request.opt_preview) return {};
-    const std::optional<NamesProblem> backup = backup_problem(program_dir, list, fs);
-    return backup ? may_lose_names(request, *backup, sink) : Status();
-  }
+  if (!request.opt_update_list || !problem) return {};  // without it, its names are given up
   problem->file = program_file_path(program_dir, problem->file).value_or(problem->file);
   const bool holds_names = !list.bytes || list.bytes.size() > 0;
-  if (!request.opt_preview && holds_names)
-    if (Status kept = may_lose_names(request, *problem, sink); !kept) return kept;
+  if (holds_names)
+    if (Status kept = may_lose_names(request, *problem, report, sink); !kept) return kept;
   log_ignored_list(*problem, sink);
   return {};
-}
-
-// A preview asks nobody, but says where the same run for real would stop,
-// and keeps it in the report.
-void say_where_a_real_run_stops(const BuildRequest& request, const LauncherFile& list,
-                                const RomTable& old_entries, const RomTable& table,
-                                BuildReport& report, int unnamed_images, const LogSink& sink) {
-  std::string reason;
-  if (removes_every_line(old_entries, table) && request.confirm_removing_every_line)
-    reason = every_line_reason(list);
-  else if (removes_beside_unnamed(request, report, unnamed_images))
-    reason = beside_unnamed_reason(list, report, unnamed_images);
-  else
-    return;
-  report.real_run_stop = Status(Fault::refused, list.name, 0, reason);
-  log_printf(sink, {LogKind::would_stop, list.name, reason}, "a real run would stop here: %s",
-             reason.c_str());
 }
 
 // A run stopped at the user's word, logged.
@@ -253,7 +256,7 @@ Status cancelled(std::string_view what_became_of_the_files, const LogSink& sink)
 
 Status merge_and_write(const BuildRequest& request, RomTable& table, const LogSink& sink,
                        BuildReport& report, FileSystem& fs, const ScanCoverage& coverage,
-                       const CancelCheck& cancel_check, int unnamed_images) {
+                       const CancelCheck& cancel_check, const UnnamedCount& unnamed) {
   const std::string_view program_dir = request.program_dir;
   // Held from before the old list is read until the last file is replaced.
   std::unique_ptr<FolderLock> lock;
@@ -268,25 +271,22 @@ Status merge_and_write(const BuildRequest& request, RomTable& table, const LogSi
 
   // Without opt_update_list the old list only tells the guard what it holds.
   RomTable old_entries;
-  if (Status kept = read_old_entries(request, program_dir, list, old_entries, sink, fs); !kept)
+  if (Status kept = read_old_entries(request, program_dir, list, old_entries, report, sink); !kept)
     return kept;
   // Without opt_update_list no name is taken over and no line kept unchecked.
   const RomTable none;
   const RomTable& merged = request.opt_update_list ? old_entries : none;
   const std::vector<RomEntry> unchecked = merge_old_entries(table, merged, coverage, sink, report);
-  if (request.opt_tidy_names) tidy_new_names(table, merged, request.tidy_keep_tags);
+  if (request.opt_tidy_names) tidy_new_names(table, merged, unchecked, request.tidy_keep_tags);
   for (RomEntry entry : unchecked) {
     entry.scan_index = static_cast<int>(table.count());
     push_rom_entry(table, entry);
   }
 
-  Status result = publish_list(request, files, table, sink, report, fs, [&] {
-    Status may = may_remove_every_line(request, list, old_entries, table, sink);
-    return may ? may_remove_beside_unnamed(request, list, report, unnamed_images, sink) : may;
+  return publish_list(request, files, table, sink, report, fs, [&] {
+    Status may = may_remove_every_line(request, list, old_entries, table, report, sink);
+    return may ? may_remove_beside_unnamed(request, list, report, unnamed, sink) : may;
   }, cancel_check);
-  if (result && request.opt_preview)
-    say_where_a_real_run_stops(request, list, old_entries, table, report, unnamed_images, sink);
-  return result;
 }
 
 Status publish_list(const BuildRequest& request, const LauncherFiles& files, const RomTable& table,
@@ -302,6 +302,10 @@ Status publish_list(const BuildRequest& request, const LauncherFiles& files, con
     return too_many;
   }
 
+  // A preview meets the same questions, to say where a real run would stop.
+  if (may_write)
+    if (Status may = may_write(); !may) return may;
+  if (Status may = may_refresh_backup(request, files.list, report, sink, fs); !may) return may;
   const ByteBuffer& old_favourites = files.favourites.bytes;
   const bool rebuild = request.opt_update_favourites && old_favourites;
   if (request.opt_preview) {
@@ -312,8 +316,6 @@ Status publish_list(const BuildRequest& request, const LauncherFiles& files, con
     return {};
   }
 
-  if (may_write)
-    if (Status may = may_write(); !may) return may;
   // A stop asked for now leaves every file as it is; one asked for while a
   // file is replaced waits until that replacement is done, so that each file
   // is either finished or untouched.

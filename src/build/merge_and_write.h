@@ -8,6 +8,7 @@
 #include "common/status.h"
 #include "formats/rom_table.h"
 #include "build/build_request.h"
+#include "build/missing_short_names.h"
 #include "build/program_files.h"
 #include "build/section_limits.h"
 #include "platform/file_system.h"
@@ -21,22 +22,26 @@ namespace quorbel {
 // those of the old list, and adds the old lines that the scan did not look
 // at (coverage; by default it looked everywhere) as they are. cancel_check,
 // when given, is asked before the first write and between the list and the
-// favourites: a file under way is always finished. unnamed_images: the
-// images that the file system left without an 8.3 name, which the table
+// favourites: a file under way is always finished. unnamed: the images and
+// folders that the file system left without an 8.3 name, which the table
 // lacks although they are there.
 Status merge_and_write(const BuildRequest& request, RomTable& table, const LogSink& sink,
                        BuildReport& report, FileSystem& fs, const ScanCoverage& coverage = {},
-                       const CancelCheck& cancel_check = {}, int unnamed_images = 0);
+                       const CancelCheck& cancel_check = {}, const UnnamedCount& unnamed = {});
 
 // Every change to the list ends here, once the table's names are final: the
 // lines made with opt_short_initial and put in list order, the section limits
 // warned, then (unless opt_preview) the list written to the program folder
 // under the name that `files` found and the favourites re-pointed at it (with
-// opt_update_favourites). may_write, when given, is asked last before the
-// first write; a failure of its writes nothing and is the result. Fills
-// list_entries, warning_count, list_written, fav_written, fav_kept,
-// fav_removed and favourites_status; done, too_many, not_written, too_long,
-// cancelled or what may_write gave.
+// opt_update_favourites). Before the first write may_write, when given, is
+// asked, then confirm_losing_unreadable_names when the write would refresh a
+// ".bak" whose names cannot be read; a failure of either writes nothing and
+// is the result. A preview meets the same questions without asking them: the
+// first one that a real run would ask goes to real_run_stop, logged
+// (may_write must do the same with its own). Fills list_entries,
+// warning_count, list_written, fav_written, fav_kept, fav_removed,
+// favourites_status and real_run_stop; done, too_many, not_written, too_long,
+// cancelled, unreadable (the ".bak") or what may_write gave.
 Status publish_list(const BuildRequest& request, const LauncherFiles& files, const RomTable& table,
                     const LogSink& sink, BuildReport& report, FileSystem& fs,
                     const std::function<Status()>& may_write = {},

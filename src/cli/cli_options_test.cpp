@@ -80,21 +80,28 @@ TEST(CommandLine, TidyNamesKeepTheTagsNamed) {
   EXPECT_EQ(parsed.options.tidy_keep_tags, KEEP_VERSION | KEEP_REGION);
   EXPECT_EQ(parse({u"--tidy-names", u"--keep-tags=language"}).options.tidy_keep_tags, KEEP_LANGUAGE);
   EXPECT_EQ(parse({u"--tidy-names"}).options.tidy_keep_tags, 0u);
+  // Given again, the classes add up.
+  EXPECT_EQ(parse({u"--tidy-names", u"--keep-tags", u"region", u"--keep-tags=language,region"})
+                .options.tidy_keep_tags,
+            KEEP_REGION | KEEP_LANGUAGE);
+  EXPECT_EQ(parse({u"names", u"tidy", u"--keep-tags=version", u"--keep-tags", u"region"})
+                .options.tidy_keep_tags,
+            KEEP_VERSION | KEEP_REGION);
 }
 
 TEST(CommandLine, NamesTidyTakesItsOptions) {
   const ParsedCommandLine parsed =
       parse({u"names", u"tidy", u"--root", u"/card", u"--preview", u"--all", u"--keep-tags=region",
-             u"--no-short-initial", u"--json"});
+             u"--no-short-initial", u"--json", u"--force"});
   ASSERT_EQ(parsed.error, "");
   const CliOptions& o = parsed.options;
   EXPECT_EQ(o.command, CliCommand::names_tidy);
   EXPECT_EQ(o.program_dir, u"/card");
-  EXPECT_TRUE(o.opt_preview && o.tidy_all && o.json);
+  EXPECT_TRUE(o.opt_preview && o.tidy_all && o.json && o.force);
   EXPECT_EQ(o.names_short_initial, false);
   EXPECT_EQ(o.tidy_keep_tags, KEEP_REGION);
   const CliOptions plain = parse({u"names", u"tidy"}).options;
-  EXPECT_FALSE(plain.opt_preview || plain.tidy_all || plain.json);
+  EXPECT_FALSE(plain.opt_preview || plain.tidy_all || plain.json || plain.force);
   EXPECT_EQ(plain.tidy_keep_tags, 0u);
 }
 
@@ -124,7 +131,7 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrong) {
       {{u"--tidy-names", u"--keep-tags="},
        "--keep-tags takes region, language and version, separated by commas; given: ''"},
       {{u"--keep-tags", u"region"}, "--keep-tags goes with --tidy-names"},
-      {{u"names", u"tidy", u"--force"}, "unknown option for names tidy: --force"},
+      {{u"names", u"tidy", u"--no-favourites"}, "unknown option for names tidy: --no-favourites"},
       {{u"names", u"tidy", u"ROMS"}, "names tidy takes no path; given: ROMS"},
       {{u"names", u"tidy", u"--keep-tags", u"disk"},
        "--keep-tags takes region, language and version, separated by commas; given: 'disk'"},

@@ -4,6 +4,7 @@
 
 #include "common/alloc.h"
 #include "common/status.h"
+#include "build/build_failure.h"
 #include "platform/console.h"
 
 namespace quorbel {
@@ -53,12 +54,12 @@ inline int run_exit_code(const Status& status) {
 
 // The exit code of names import and names tidy: of read_launcher_list (no list
 // to work on), of the names file (bad_input, refused) and of the list's
-// write.
+// write (its ".bak" kept by the guard).
 inline int names_exit_code(const Status& status) {
   switch (status.fault()) {
     case Fault::none: return EXIT_DONE;
+    case Fault::unreadable: return is_kept_backup(status) ? EXIT_OLD_LIST_KEPT : EXIT_NOT_FOUND;
     case Fault::not_found:
-    case Fault::unreadable:
     case Fault::damaged:
     case Fault::too_long: return EXIT_NOT_FOUND;
     case Fault::outside: return EXIT_USAGE;

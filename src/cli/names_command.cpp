@@ -44,7 +44,9 @@ std::string list_failure(const Status& status) {
   switch (status.fault()) {
     case Fault::none: return {};
     case Fault::not_found: return "no " + std::string(LIST_FILE_NAME) + " in " + path;
-    case Fault::unreadable: return with_os_reason("cannot read " + path, status.os_error());
+    case Fault::unreadable:
+      if (is_kept_backup(status)) return failure_text(status) + "; --force writes anyway";
+      return with_os_reason("cannot read " + path, status.os_error());
     case Fault::damaged: return path + ": not a list file (damaged or foreign)";
     case Fault::too_long: return "the folder's path is too long: " + path;
     case Fault::not_written:
@@ -243,6 +245,7 @@ int import_names_command(const CliOptions& options, std::FILE* out, std::FILE* e
   import.short_initial = options.names_short_initial;
   import.preview = options.opt_preview;
   import.accept_spreadsheet_changes = options.accept_spreadsheet_changes;
+  import.force = options.force;
   // The lines that the list's layout logs (warnings, write failures), in UTF-8.
   std::vector<LogLine> log;
   NamesImportReport report;
@@ -269,6 +272,7 @@ int tidy_names_command(const CliOptions& options, std::FILE* out, std::FILE* err
   tidy.keep_tags = options.tidy_keep_tags;
   tidy.short_initial = options.names_short_initial;
   tidy.preview = options.opt_preview;
+  tidy.force = options.force;
   DatNames dat_names;
   if (std::string message; !load_dat_files(options, dat_names, message, fs)) {
     write_error(err, message);

@@ -36,13 +36,17 @@ std::optional<bool> lists_short_initial_lines(const LauncherList& list) {
 }
 
 Status publish_launcher_list(std::string_view program_dir, LauncherList& list, bool short_initial,
-                             bool preview, const LogSink& sink, BuildReport& report,
+                             bool preview, bool force, const LogSink& sink, BuildReport& report,
                              FileSystem& fs) {
   BuildRequest request;
   request.program_dir = program_dir;
   request.opt_short_initial = short_initial;
   request.opt_update_favourites = true;
   request.opt_preview = preview;
+  if (!force)
+    request.confirm_losing_unreadable_names = [](const std::string&, const std::string&) {
+      return false;
+    };
   restore_scan_order(list.entries, list.lines);
   report = BuildReport{};
   return publish_list(request, list.files, list.entries, sink, report, fs);

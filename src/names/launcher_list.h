@@ -44,9 +44,11 @@ std::optional<bool> lists_short_initial_lines(const LauncherList& list);
 // The entries, their names changed, written back as a run writes them: laid
 // out again (a name may move its lines to another section) in the scan
 // order that the old lines imply, "VRAX.FAV" re-pointed; nothing is written
-// with preview. Fills report; the result of publish_list.
+// with preview. Without force, a ".bak" whose names cannot be read is kept
+// (unreadable, its path; a preview notes it in real_run_stop). Fills
+// report; the result of publish_list.
 Status publish_launcher_list(std::string_view program_dir, LauncherList& list, bool short_initial,
-                             bool preview, const LogSink& sink, BuildReport& report,
+                             bool preview, bool force, const LogSink& sink, BuildReport& report,
                              FileSystem& fs);
 
 }  // namespace quorbel

@@ -270,8 +270,8 @@ Status import_names(std::string_view program_dir, std::string_view csv,
                                         : LayoutSource::run_default;
   report.layout_guessed = report.layout == LayoutSource::run_default &&
                           build_list_items(list.entries, 1).size() != list.entries.count();
-  return publish_launcher_list(program_dir, list, report.short_initial, options.preview, sink,
-                               report.list, fs);
+  return publish_launcher_list(program_dir, list, report.short_initial, options.preview,
+                               options.force, sink, report.list, fs);
 }
 
 }  // namespace quorbel

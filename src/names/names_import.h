@@ -78,6 +78,9 @@ struct NamesImportOptions {
   std::optional<bool> short_initial;
   bool preview = false;
   bool accept_spreadsheet_changes = false;
+  // Writes even where the ".bak" it would refresh holds names that cannot
+  // be read.
+  bool force = false;
 };
 
 // The whole import into the list of program_dir (UTF-8). Nothing is written

@@ -24,6 +24,9 @@ struct NamesTidyOptions {
   // Each ROM under its 8.3 initial too; by default as the list has it.
   std::optional<bool> short_initial;
   bool preview = false;
+  // Writes even where the ".bak" it would refresh holds names that cannot
+  // be read.
+  bool force = false;
   // Where a DAT knows a line's file by its content, the DAT's title is
   // tidied instead of the file name. May be null.
   const DatNames* dat_names = nullptr;

@@ -13,6 +13,7 @@ import argparse
 import json
 import os
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -25,7 +26,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
 import launcher_files as lf  # noqa: E402
 import scratch_tests  # noqa: E402
 
-CLI = None
+CLI = None  # a copy in SCRATCH, which every user may enter
+SCRATCH = None
 NOBODY = 65534
 
 IMAGES = {
@@ -75,6 +77,19 @@ class Image:
     def short_paths(self, names):
         """Each image's display name (its file name) and 8.3 path."""
         return {name: self.short_path("ROMS/" + name) for name in names}
+
+    def break_chain(self, folder):
+        """Points the folder's first cluster past the volume, in every FAT:
+        the driver still shows that cluster's entries, the reader refuses
+        the folder."""
+        first = int(self.mtools("mshowfat", "::/" + folder).split(b"<")[1].split(b">")[0].split(b"-")[0])
+        with open(self.path, "r+b") as f:
+            boot = f.read(512)
+            sector, reserved, fats = struct.unpack_from("<H", boot, 11)[0], *struct.unpack_from("<HB", boot, 14)
+            fat_sectors = struct.unpack_from("<H", boot, 22)[0]
+            for fat in range(fats):
+                f.seek((reserved + fat * fat_sectors) * sector + first * 2)
+                f.write(struct.pack("<H", 0xFF00))
 
     def mtools(self, *command):
         return subprocess.run([command[0], "-i", self.path, *command[1:]], env=self.env,
@@ -145,8 +160,7 @@ def list_paths(image):
 
 class FuseFat(unittest.TestCase):
     def setUp(self):
-        # Another user must reach it: not below a clone that may be private.
-        self.dir = tempfile.mkdtemp(prefix="quorbel-fusefat-")
+        self.dir = tempfile.mkdtemp(dir=SCRATCH)
         os.chmod(self.dir, 0o755)
         self.image = Image(self.dir)
         self.point = os.path.join(self.dir, "card")
@@ -184,6 +198,39 @@ class FuseFat(unittest.TestCase):
     def test_image_named_by_the_mount_table(self):
         self.check_run("fsname=" + self.image.path)
 
+    def test_lines_in_a_folder_the_reader_refuses_stay(self):
+        # One cluster of 512 bytes holds ".", "..", SUB and 13 images; the
+        # rest of the folder lies in the cluster that the broken chain loses.
+        tree = os.path.join(self.dir, "broken")
+        os.makedirs(os.path.join(tree, "SUB"))
+        with open(os.path.join(tree, "SUB", "IN.ROM"), "wb") as f:
+            f.write(b"AB")
+        self.image.mtools("mmd", "::/ROMS/BROKEN")
+        self.image.mtools("mcopy", os.path.join(tree, "SUB"), "::/ROMS/BROKEN/")
+        for i in range(20):
+            path = os.path.join(tree, f"G{i}.ROM")
+            with open(path, "wb") as f:
+                f.write(b"AB")
+            self.image.mtools("mcopy", path, "::/ROMS/BROKEN/")
+        broken = {f"ROMS\\BROKEN\\G{i}.ROM".encode() for i in range(20)} | {b"ROMS\\BROKEN\\SUB\\IN.ROM"}
+        with Mount(self.image, self.point):
+            code, _, err = run_cli(self.point)
+        self.assertEqual(code, 0, err)
+        before = lf.decode_list(self.image.read("romList.lch"), raw_paths=True)
+        self.assertLessEqual(broken, {line["path"] for line in before})
+        self.image.break_chain("ROMS/BROKEN")
+        with Mount(self.image, self.point):
+            code, report, err = run_cli(self.point)
+        self.assertEqual(code, 0, err)
+        texts = [line["text"] for line in report["log"]]
+        self.assertIn("skipped folder whose 8.3 name cannot be read exactly: ROMS\\BROKEN\\SUB", texts)
+        self.assertIn("rejected (8.3 name cannot be read exactly): ROMS\\BROKEN\\G0.ROM", texts)
+        self.assertEqual(report["removed_count"], 0, texts)
+        self.assertEqual(report["unchecked_count"], len(broken), texts)
+        self.assertIn(f"kept as they are (not looked at): {len(broken)} lines where 8.3 names could not "
+                      "be told", texts)
+        self.assertEqual(lf.decode_list(self.image.read("romList.lch"), raw_paths=True), before)
+
     def test_a_user_who_may_not_read_the_image(self):
         os.chmod(self.image.path, 0o600)
         # The mount table names the image and the driver; or neither, and the
@@ -206,7 +253,7 @@ class WhichImage(unittest.TestCase):
     mounts are named and whatever other processes say."""
 
     def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="quorbel-fusefat-")
+        self.dir = tempfile.mkdtemp(dir=SCRATCH)
         os.chmod(self.dir, 0o755)
 
     def tearDown(self):
@@ -323,12 +370,16 @@ class WhichImage(unittest.TestCase):
 
 
 def main():
-    global CLI
     parser = argparse.ArgumentParser()
     parser.add_argument("--cli", required=True)
     args, rest = parser.parse_known_args()
-    CLI = os.path.abspath(args.cli)
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+    def prepare(scratch):
+        global CLI, SCRATCH
+        SCRATCH = scratch
+        CLI = scratch_tests.copy_program(os.path.abspath(args.cli), scratch)
+
+    scratch_tests.main("fusefat-", rest, prepare, everyone=True)
 
 
 if __name__ == "__main__":

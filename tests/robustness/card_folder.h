@@ -14,7 +14,7 @@ namespace quorbel::testing {
 
 class CardFolder {
  public:
-  CardFolder();
+  explicit CardFolder(Reach reach = Reach::owner);
 
   const std::filesystem::path& program_dir() const { return program_dir_; }
   std::filesystem::path path(std::string_view name) const { return program_dir_ / name; }

@@ -103,7 +103,8 @@ class CardWrites : public ::testing::Test {
     return false;
   }
 
-  CardFolder card;
+  // Some runs are made as "nobody".
+  CardFolder card{Reach::everyone};
 };
 
 TEST_F(CardWrites, LinksAtTheTemporaryNamesAreReplacedNeverFollowed) {

@@ -11,12 +11,24 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 
 extern char** environ;
 
 namespace quorbel::testing {
 
 namespace {
+
+// A run as nobody starts a copy of the program from a folder that every user
+// may enter, since the build may lie in one that only its owner enters;
+// nothing for a run as the test's own user.
+std::unique_ptr<TempFolder> program_home(const CliLimits& limits) {
+  if (!limits.as_nobody || geteuid() != 0) return nullptr;
+  auto home = std::make_unique<TempFolder>(Reach::everyone);
+  home->copy_program(cli_program());
+  return home;
+}
 
 // What the child gets, made before fork: nothing is allocated after it.
 struct Command {
@@ -25,11 +37,11 @@ struct Command {
   std::vector<char*> envp;
 
   Command(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-          bool as_nobody = false) {
-    if (as_nobody && geteuid() == 0)
+          const TempFolder* program_home) {
+    if (program_home)
       strings.insert(strings.end(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
                                      "--clear-groups"});
-    strings.push_back(cli_program());
+    strings.push_back(program_home ? (program_home->path() / std::filesystem::path(cli_program()).filename()).string() : cli_program());
     strings.insert(strings.end(), arguments.begin(), arguments.end());
     for (std::string& s : strings) argv.push_back(s.data());
     argv.push_back(nullptr);
@@ -90,7 +102,8 @@ const char* cli_program() { return QUORBEL_CLI; }
 
 CliResult run_cli(const std::vector<std::string>& arguments, const CliLimits& limits) {
   CliResult result;
-  Command command(arguments, limits.environment, limits.as_nobody);
+  const std::unique_ptr<TempFolder> home = program_home(limits);
+  Command command(arguments, limits.environment, home.get());
   int out_pipe[2];
   int err_pipe[2];
   if (pipe2(out_pipe, O_CLOEXEC) != 0) return result;
@@ -135,8 +148,9 @@ CliResult run_cli(const std::vector<std::string>& arguments, const CliLimits& li
   return result;
 }
 
-CliProcess::CliProcess(const std::vector<std::string>& arguments, const CliLimits& limits) {
-  Command command(arguments, limits.environment, limits.as_nobody);
+CliProcess::CliProcess(const std::vector<std::string>& arguments, const CliLimits& limits)
+    : program_home_(program_home(limits)) {
+  Command command(arguments, limits.environment, program_home_.get());
   int null_fd = limits.output_file.empty()
                     ? open("/dev/null", O_WRONLY | O_CLOEXEC)
                     : open(limits.output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

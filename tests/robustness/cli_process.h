@@ -5,9 +5,12 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "support/temp_folder.h"
 
 namespace quorbel::testing {
 
@@ -21,7 +24,8 @@ struct CliLimits {
   int timeout_seconds = 60;
   std::vector<std::string> environment;  // "NAME=value", over the test's own
   // As the user "nobody" (setpriv), when the tests run as root, whom
-  // permissions do not stop.
+  // permissions do not stop. The program runs from a copy that nobody may
+  // reach; what it is given to read must lie in a TempFolder(Reach::everyone).
   bool as_nobody = false;
   // Where a background run's standard output and error go; empty: nowhere.
   std::string output_file;
@@ -54,6 +58,7 @@ class CliProcess {
   int wait();
 
  private:
+  std::unique_ptr<TempFolder> program_home_;  // outlives the process
   pid_t pid_ = -1;
 };
 

@@ -6,15 +6,44 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <vector>
 
 namespace quorbel::testing {
 
 namespace fs = std::filesystem;
 
-TempFolder::TempFolder() {
-  const char* base_env = std::getenv("QUORBEL_TEST_TMP");
-  fs::path base = (base_env && *base_env) ? fs::path(base_env) : fs::temp_directory_path();
-  fs::create_directories(base);
+namespace {
+
+constexpr fs::perms OPEN_TO_EVERYONE = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                      fs::perms::others_read | fs::perms::others_exec;
+
+// Whether users other than its owner may pass through the folder and every
+// folder above it.
+bool others_may_enter(const fs::path& folder) {
+  std::error_code ec;
+  for (fs::path p = fs::absolute(folder, ec); !ec; p = p.parent_path()) {
+    const fs::perms perms = fs::status(p, ec).permissions();
+    if (ec || (perms & fs::perms::others_exec) == fs::perms::none) return false;
+    if (p == p.parent_path()) return true;
+  }
+  return false;
+}
+
+fs::path base_folder(Reach reach) {
+  std::vector<fs::path> bases;
+  if (const char* base_env = std::getenv("QUORBEL_TEST_TMP"); base_env && *base_env) bases.emplace_back(base_env);
+  bases.push_back(fs::temp_directory_path());
+  for (const fs::path& base : bases) {
+    fs::create_directories(base);
+    if (reach == Reach::owner || others_may_enter(base)) return base;
+  }
+  return bases.back();
+}
+
+}  // namespace
+
+TempFolder::TempFolder(Reach reach) {
+  const fs::path base = base_folder(reach);
   static std::atomic<unsigned> serial{0};
   std::random_device rd;
   for (;;) {
@@ -23,6 +52,7 @@ TempFolder::TempFolder() {
     fs::path candidate = base / name.str();
     if (fs::create_directory(candidate)) {
       path_ = fs::absolute(candidate);
+      if (reach == Reach::everyone) fs::permissions(path_, OPEN_TO_EVERYONE);
       return;
     }
   }
@@ -50,6 +80,13 @@ fs::path TempFolder::make_folder(std::string_view relative) {
   fs::path target = path_ / fs::path(std::u8string(relative.begin(), relative.end()));
   fs::create_directories(target);
   return target;
+}
+
+fs::path TempFolder::copy_program(const fs::path& program) {
+  const fs::path copy = path_ / program.filename();
+  fs::copy_file(program, copy, fs::copy_options::overwrite_existing);
+  fs::permissions(copy, OPEN_TO_EVERYONE);
+  return copy;
 }
 
 std::u16string TempFolder::wide(std::string_view relative) const {

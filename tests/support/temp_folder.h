@@ -7,10 +7,16 @@
 
 namespace quorbel::testing {
 
+// Who may enter a test's folder: its owner, or also every other user, as a
+// step run as another user needs (the folder and every folder above it).
+enum class Reach { owner, everyone };
+
 class TempFolder {
  public:
-  // Under $QUORBEL_TEST_TMP when set, else the system's temporary folder.
-  TempFolder();
+  // Under $QUORBEL_TEST_TMP when set, else the system's temporary folder;
+  // for Reach::everyone, the first of them that others may pass through,
+  // since a clone may lie in a folder that only its owner enters.
+  explicit TempFolder(Reach reach = Reach::owner);
   ~TempFolder();
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
@@ -19,6 +25,8 @@ class TempFolder {
   // path() / relative, with parent folders created; the file gets `bytes`.
   std::filesystem::path write(std::string_view relative, std::string_view bytes);
   std::filesystem::path make_folder(std::string_view relative);
+  // A copy of the program in this folder that every user may run.
+  std::filesystem::path copy_program(const std::filesystem::path& program);
   // The wide path for the core's functions.
   std::u16string wide(std::string_view relative = {}) const;
 
