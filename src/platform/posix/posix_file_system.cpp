@@ -494,11 +494,13 @@ class PosixFolderHandle : public FolderHandle {
  public:
   // card: the card's folder when this one was opened from it; none for the
   // card itself.
-  PosixFolderHandle(int fd, std::shared_ptr<const UniqueFd> card)
+  PosixFolderHandle(int fd, std::shared_ptr<VolumeSources> sources,
+                    std::shared_ptr<const UniqueFd> card)
       : fd_(fd),
         card_(card ? std::move(card) : std::make_shared<const UniqueFd>(::dup(fd))),
         on_fat_(is_fat_folder(fd)),
-        hides_short_names_(!on_fat_ && may_hide_short_names(fd)) {}
+        hides_short_names_(!on_fat_ && may_hide_short_names(fd)),
+        sources_(std::move(sources)) {}
 
   // A descriptor of its own, so that each listing starts at the beginning.
   Status list_entries(std::vector<FoundEntry>& out) override {
@@ -511,7 +513,7 @@ class PosixFolderHandle : public FolderHandle {
       // A volume folder is read once: listed again (after a write), the
       // folder is read afresh.
       if (!looked_up_ || listed_) {
-        VolumeFolderLookup lookup = volume_folder_of(fd_.get());
+        VolumeFolderLookup lookup = volume_folder_of(fd_.get(), *sources_);
         on_volume_ = lookup.on_such_volume;
         volume_ = std::move(lookup.folder);
         looked_up_ = true;
@@ -541,7 +543,7 @@ class PosixFolderHandle : public FolderHandle {
     const std::string& bytes = native_name(name);
     Result<int> fd = open_inside(bytes, FOLDER_FLAGS);
     if (!fd) return fd.status();
-    auto folder = std::make_unique<PosixFolderHandle>(*fd, card_);
+    auto folder = std::make_unique<PosixFolderHandle>(*fd, sources_, card_);
     // A folder on the same volume as this one needs no look-up of its own:
     // none when this one is on no such volume, else its entries read on
     // from this folder's (or, when they cannot be, looked up afresh).
@@ -635,6 +637,7 @@ class PosixFolderHandle : public FolderHandle {
   std::shared_ptr<const UniqueFd> card_;
   bool on_fat_;
   bool hides_short_names_;
+  std::shared_ptr<VolumeSources> sources_;
   bool looked_up_ = false;
   bool listed_ = false;
   bool on_volume_ = false;
@@ -649,7 +652,7 @@ class PosixFileSystem : public FileSystem {
     if (!fd) return os_failure(Fault::unreadable, folder, errno);
     const bool on_fat = is_fat_folder(fd.get());
     std::optional<VolumeFolderLookup> lookup;
-    if (!on_fat && may_hide_short_names(fd.get())) lookup = volume_folder_of(fd.get());
+    if (!on_fat && may_hide_short_names(fd.get())) lookup = volume_folder_of(fd.get(), *sources_);
     const std::size_t from = out.size();
     Status listed = list_open_folder(std::move(fd), on_fat, -1, out);
     if (!listed && !is_cut_short(listed)) return at_path(std::move(listed), folder);
@@ -660,15 +663,21 @@ class PosixFileSystem : public FileSystem {
   Status check_short_names(std::u16string_view folder) override {
     UniqueFd fd(open_retrying(native(folder), FOLDER_FLAGS));
     if (!fd || is_fat_folder(fd.get()) || !may_hide_short_names(fd.get())) return {};
-    const VolumeFolderLookup lookup = volume_folder_of(fd.get());
-    if (!lookup.on_such_volume || lookup.folder) return {};
-    return Status(Fault::unreadable, lookup.source, lookup.error);
+    const VolumeFolderLookup lookup = volume_folder_of(fd.get(), *sources_);
+    if (!lookup.on_such_volume) return {};
+    if (!lookup.folder) return Status(Fault::unreadable, lookup.source, lookup.failure.os_error(), lookup.failure.detail());
+    std::vector<FoundEntry> listed;
+    if (Status status = list_open_folder(std::move(fd), false, -1, listed); !status && !is_cut_short(status))
+      return Status(Fault::unreadable, lookup.source, status.os_error());
+    if (!shows_volume_folder(*lookup.folder, listed, 0))
+      return Status(Fault::unreadable, lookup.source, 0, "it holds other entries than the mount shows");
+    return {};
   }
 
   Result<std::unique_ptr<FolderHandle>> open_folder(std::u16string_view path) override {
     const int fd = open_retrying(native(path), FOLDER_FLAGS);
     if (fd < 0) return os_failure(Fault::unreadable, path, errno);
-    return std::unique_ptr<FolderHandle>(std::make_unique<PosixFolderHandle>(fd, nullptr));
+    return std::unique_ptr<FolderHandle>(std::make_unique<PosixFolderHandle>(fd, sources_, nullptr));
   }
 
   PathKind path_kind(std::u16string_view path) override {
@@ -727,6 +736,10 @@ class PosixFileSystem : public FileSystem {
     return lock_descriptor(UniqueFd(open_retrying(native(folder), O_RDONLY | O_DIRECTORY)),
                            wide_to_utf8(folder), wait_ms);
   }
+
+ private:
+  // One for the file system: a source is opened once in a run.
+  std::shared_ptr<VolumeSources> sources_ = std::make_shared<VolumeSources>();
 };
 
 }  // namespace
