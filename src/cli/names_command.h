@@ -9,12 +9,14 @@
 
 namespace quorbel {
 
-// The exit code of each command.
-int export_names_command(const CliOptions& options, std::FILE* out, std::FILE* err,
-                         FileSystem& fs);
-int import_names_command(const CliOptions& options, std::FILE* out, std::FILE* err,
-                         FileSystem& fs);
-int tidy_names_command(const CliOptions& options, std::FILE* out, std::FILE* err,
-                       FileSystem& fs);
+// The exit code of each command. Its closing lines and its own messages are
+// in the language given; the rows' notes and the log stay English, as a
+// run's log.
+int export_names_command(const CliOptions& options, Language language, std::FILE* out,
+                         std::FILE* err, FileSystem& fs);
+int import_names_command(const CliOptions& options, Language language, std::FILE* out,
+                         std::FILE* err, FileSystem& fs);
+int tidy_names_command(const CliOptions& options, Language language, std::FILE* out,
+                       std::FILE* err, FileSystem& fs);
 
 }  // namespace quorbel
