@@ -208,7 +208,8 @@ class Parser {
     if (!value) return false;
     const std::optional<unsigned> keep = parse_keep_tags(utf8(*value));
     if (keep) {
-      result_.options.tidy_keep_tags = *keep;
+      // Given again, the classes add up, as --dat files do.
+      result_.options.tidy_keep_tags |= *keep;
       result_.options.keep_tags_given = true;
     } else if (result_.error.empty()) {
       result_.error = "--keep-tags takes region, language and version, separated by commas; given: '" +

@@ -1459,6 +1459,19 @@ class DatFiles(CliTestCase):
         self.assertEqual(names["ROMS\\NEM2.ROM"], "Nemesis 2")
         self.assertEqual(names["ROMS\\UNKNOWN.ROM"], "UNKNOWN")
 
+    def test_tidy_names_on_a_sub_folder_stay_apart_from_the_lines_outside_it(self):
+        europe = self.card.write("ROMS/NEW/ALESTE.ROM", distinct_image(32, 5))
+        self.content["NEW/ALESTE.ROM"] = self.card.read("ROMS/NEW/ALESTE.ROM")
+        dat = self.text_dat([("NEM2.ROM", "Aleste (Japan)"), ("NEW/ALESTE.ROM", "Aleste (Europe)")])
+        os.remove(europe)
+        self.run_ok("--tidy-names", "--dat", dat)
+        self.assertEqual(self.names()["ROMS\\NEM2.ROM"], "Aleste")
+        self.card.write("ROMS/NEW/ALESTE.ROM", self.content["NEW/ALESTE.ROM"])
+        self.run_ok("--tidy-names", "--dat", dat, "ROMS/NEW")
+        names = self.names()
+        self.assertEqual((names["ROMS\\NEM2.ROM"], names["ROMS\\NEW\\ALESTE.ROM"]),
+                         ("Aleste", "Aleste (Europe)"))
+
     def test_names_tidy_gives_the_lines_their_dat_titles_tidied(self):
         self.run_ok()
         broken = self.write_dat("broken.dat", "game ( name x")
