@@ -248,16 +248,17 @@ void write_import_json(std::FILE* out, int exit_code, const std::string& failure
   write_text(out, json.text() + "\n");
 }
 
-// Why the names file cannot be read: the system's reason, else what it is.
+// Why the names file cannot be read: a folder is named as such (Windows
+// calls it "Access denied"), else the system's reason, else what it is.
 std::string names_file_unreadable(const UiStrings& strings, const std::string& file,
                                   const std::u16string& path, const Status& read,
                                   FileSystem& fs) {
   const std::string message = in_language(strings, "cannot read ", "impossible de lire ") + file;
+  if (fs.path_kind(path) == PathKind::directory)
+    return message + in_language(strings, ": a folder, not a names file",
+                                 " : un dossier, pas un fichier de noms");
   if (read.os_error() != 0) return with_os_reason(message, read.os_error());
-  return message + (fs.path_kind(path) == PathKind::directory
-                        ? in_language(strings, ": a folder, not a names file",
-                                      " : un dossier, pas un fichier de noms")
-                        : in_language(strings, ": not a plain file", " : pas un fichier ordinaire"));
+  return message + in_language(strings, ": not a plain file", " : pas un fichier ordinaire");
 }
 
 }  // namespace

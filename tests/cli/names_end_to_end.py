@@ -383,8 +383,9 @@ class CommandDetails(NamesTestCase):
         self.assertEqual(json.loads(result.out), {
             "exit_code": 2, "error": "unknown option for names import: --bogus (see 'quorbel-cli --help')"})
 
-    @unittest.skipIf(e2e.WINE, "on Windows the card's lock is a file of the temporary folder")
     def test_a_card_that_another_run_writes_counts_nothing(self):
+        if e2e.WINE:
+            self.skipTest("on Windows the card's lock is a file of the temporary folder")
         self.card.write("romList.lch", lf.encode_list([(1, 8, "A.ROM", "Alpha")]))
         self.card.write("names.csv", csv_bytes([HEADER.split(","), ["A.ROM", "8", "Beta"]]))
         before = self.files()
