@@ -36,7 +36,7 @@ int run_command(const CliOptions& options, FileSystem& fs) {
     case CliCommand::names_export:
       // The CSV's CR LF stay as they are.
       set_binary_output(stdout);
-      return export_names_command(options, language, stdout, stderr, fs);
+      return export_names_command(options, language, stdout, stdout_is_terminal(), stderr, fs);
     case CliCommand::names_import:
       return import_names_command(options, language, stdout, stderr, fs);
     case CliCommand::names_tidy:

@@ -92,17 +92,34 @@ std::string failure_of(const UiStrings& strings, const Status& result,
   return list_failure(strings, result);
 }
 
+// The CSV as a terminal shows it: each record on a line of its own, its
+// controls as escapes (a name's line break too, inside its quotes).
+std::string csv_for_terminal(std::string_view csv) {
+  std::string shown;
+  bool quoted = false;
+  std::size_t record = 0;
+  for (std::size_t i = 0; i < csv.size(); ++i) {
+    if (csv[i] == '"') {
+      quoted = !quoted;
+    } else if (!quoted && csv.substr(i).starts_with("\r\n")) {
+      add_line(shown, csv.substr(record, i - record));
+      record = ++i + 1;
+    }
+  }
+  if (record < csv.size()) add_line(shown, csv.substr(record));
+  return shown;
+}
+
 std::string changes_text(const std::vector<NameChange>& changes) {
   std::string text;
   for (const NameChange& c : changes)
-    text += "changed: " + c.path + ": \"" + visible_utf8(c.old_name) + "\" -> \"" +
-            visible_utf8(c.new_name) + "\"\n";
+    add_line(text, "changed: " + c.path + ": \"" + c.old_name + "\" -> \"" + c.new_name + "\"");
   return text;
 }
 
 std::string log_text(const std::vector<LogLine>& log) {
   std::string text;
-  for (const LogLine& line : log) text += visible_utf8(line.text) + "\n";
+  for (const LogLine& line : log) add_line(text, line.text);
   return text;
 }
 
@@ -141,9 +158,8 @@ std::vector<std::string> spreadsheet_lines(const NamesImportReport& report,
   std::vector<std::string> lines;
   for (const SpreadsheetChange& s : report.spreadsheet_changes)
     lines.push_back(file + ", line " + std::to_string(s.line) + ": " + s.change.path + ": \"" +
-                    visible_utf8(s.change.old_name) + "\" -> \"" +
-                    visible_utf8(s.change.new_name) + "\" looks like " + s.looks_like +
-                    " that a spreadsheet program made of the name");
+                    s.change.old_name + "\" -> \"" + s.change.new_name + "\" looks like " +
+                    s.looks_like + " that a spreadsheet program made of the name");
   return lines;
 }
 
@@ -174,10 +190,10 @@ void write_import_text(std::FILE* out, std::FILE* err, const UiStrings& strings,
   }
   std::string text = changes_text(report.changes);
   for (const CsvRowNote& u : report.unknown)
-    text += "not in the list (line " + std::to_string(u.line) + "): " + u.text + "\n";
+    add_line(text, "not in the list (line " + std::to_string(u.line) + "): " + u.text);
   const std::optional<RealRunStop> real_run = real_import_stop(strings, report, file);
   if (real_run)
-    for (const std::string& line : spreadsheet_lines(report, file)) text += line + "\n";
+    for (const std::string& line : spreadsheet_lines(report, file)) add_line(text, line);
   if (report.layout_guessed)
     text += in_language(strings,
                         "The list does not show whether ROMs stand under their 8.3 initial too: "
@@ -192,7 +208,7 @@ void write_import_text(std::FILE* out, std::FILE* err, const UiStrings& strings,
                         " ces lignes, comme le fait une génération (--short-initial ou "
                         "--no-short-initial pour choisir).\n");
   text += log_text(log);
-  if (real_run) text += real_run_line(strings, real_run->exit_code, real_run->error);
+  if (real_run) add_line(text, real_run_line(strings, real_run->exit_code, real_run->error));
   text += counted(strings, report.changed, "name changed", "names changed", "nom changé",
                   "noms changés") +
           ", " +
@@ -264,7 +280,7 @@ std::string names_file_unreadable(const UiStrings& strings, const std::string& f
 }  // namespace
 
 int export_names_command(const CliOptions& options, Language language, std::FILE* out,
-                         std::FILE* err, FileSystem& fs) {
+                         bool out_is_terminal, std::FILE* err, FileSystem& fs) {
   const UiStrings& strings = strings_for(language);
   const std::string program_dir = wide_to_utf8(program_dir_of(options));
   const Result<LauncherList> read = read_launcher_list(program_dir, fs);
@@ -275,7 +291,7 @@ int export_names_command(const CliOptions& options, Language language, std::FILE
   const LauncherList& list = *read;
   const std::string csv = names_csv(list.entries, find_line_files(program_dir, list.entries, fs));
   if (options.output_file.empty()) {
-    write_text(out, csv);
+    write_text(out, out_is_terminal ? csv_for_terminal(csv) : csv);
     return EXIT_DONE;
   }
   // As safely as the list itself: an edited CSV overwritten by mistake is
@@ -292,10 +308,12 @@ int export_names_command(const CliOptions& options, Language language, std::FILE
                                     written.os_error()));
     return EXIT_FILE_NOT_WRITTEN;
   }
-  write_text(out, counted(strings, static_cast<long long>(list.entries.count()), "ROM written",
-                          "ROMs written", "ROM écrite", "ROM écrites") +
-                      in_language(strings, " to ", " dans ") + wide_to_utf8(options.output_file) +
-                      ".\n");
+  std::string text;
+  add_line(text, counted(strings, static_cast<long long>(list.entries.count()), "ROM written",
+                         "ROMs written", "ROM écrite", "ROM écrites") +
+                     in_language(strings, " to ", " dans ") + wide_to_utf8(options.output_file) +
+                     ".");
+  write_text(out, text);
   return EXIT_DONE;
 }
 
@@ -394,7 +412,7 @@ int tidy_names_command(const CliOptions& options, Language language, std::FILE* 
     write_text(out, log_text(log));
   } else {
     std::string text = changes_text(report.changes) + log_text(log);
-    if (real_run) text += real_run_line(strings, real_run->exit_code, real_run->error);
+    if (real_run) add_line(text, real_run_line(strings, real_run->exit_code, real_run->error));
     text += counted(strings, report.changed, "name changed", "names changed", "nom changé",
                     "noms changés") +
             ", " +

@@ -175,7 +175,9 @@ class RunSession {
     const bool printed = options_.quiet ? line.kind == LogKind::warning : !options_.json;
     if (printed) {
       progress_.clear();
-      write_text(console_.out, visible_utf8(line.text) + "\n");
+      std::string text;
+      add_line(text, line.text);
+      write_text(console_.out, text);
       std::fflush(console_.out);
     }
     if (options_.json) log_.push_back(line);
@@ -208,11 +210,12 @@ class RunSession {
       write_text(console_.out, run_report_json(exit_code, error, result, report, log_, real_run));
     } else if (result.ok() && !options_.quiet) {
       std::string text;
-      if (real_run) text += real_run_line(strings_for(language_), real_run->exit_code, real_run->error);
+      if (real_run)
+        add_line(text, real_run_line(strings_for(language_), real_run->exit_code, real_run->error));
       for (const std::u16string& line :
            closing_lines(strings_for(language_), report, options_.opt_preview,
                          utf8_to_wide(favourites_failure)))
-        text += wide_to_utf8(line) + "\n";
+        add_line(text, wide_to_utf8(line));
       write_text(console_.out, text);
     }
     return exit_code;
