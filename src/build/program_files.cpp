@@ -109,7 +109,7 @@ Result<std::unique_ptr<FolderLock>> lock_program_dir(std::string_view program_di
                                                      FolderHandle& folder, const LogSink& sink,
                                                      FileSystem& fs) {
   Result<std::unique_ptr<FolderLock>> attempt =
-      folder.lock(utf8_to_wide(LOCK_FILE_NAME), CARD_LOCK_WAIT_MS);
+      folder.lock(utf8_to_wide(CARD_LOCK_NAME), CARD_LOCK_WAIT_MS);
   std::string shown(program_dir);
   to_native_separators(shown);
   if (attempt.status().fault() == Fault::busy) {
