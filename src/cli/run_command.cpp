@@ -14,12 +14,11 @@
 #include "dat/dat_names.h"
 #include "formats/romlist_format.h"
 #include "frontend/closing_lines.h"
+#include "frontend/folder_choice.h"
 #include "frontend/run_request.h"
 #include "build/build_failure.h"
 #include "build/build_run.h"
-#include "build/program_files.h"
 #include "platform/path.h"
-#include "scan/dir_listing.h"
 
 namespace quorbel {
 
@@ -35,17 +34,6 @@ struct Validation {
 
 const char* in_language(const UiStrings& strings, const char* english, const char* french) {
   return &strings == &UI_STRINGS_FRENCH ? french : english;
-}
-
-// Whether program_dir looks like the launcher's folder: the ROMS folder that a
-// run scans by default, or a list under any spelling the folder gives it.
-bool holds_a_card(const std::u16string& program_dir, FileSystem& fs) {
-  if (fs.path_kind(join_path_w(program_dir, u"ROMS")) == PathKind::directory) return true;
-  DirListing listing;
-  if (!was_listed(list_folder(program_dir, listing, fs))) return false;
-  const bool has_list = find_dir_entry(listing, LIST_FILE_NAME, false).has_value();
-  free_listing(listing);
-  return has_list;
 }
 
 // FOLDER from the current directory; a relative one that names no folder
@@ -67,6 +55,19 @@ std::u16string folder_to_scan(const CliOptions& options, const std::u16string& p
 Validation validate(const CliOptions& options, const UiStrings& strings, FileSystem& fs) {
   Validation v;
   const std::u16string program_dir = program_dir_of(options);
+  if (const std::optional<std::u16string> above = card_above(program_dir, fs)) {
+    // A run there would write a second list, leaving the card's own alone.
+    v.exit_code = EXIT_USAGE;
+    v.error = wide_to_utf8(program_dir) +
+              in_language(strings,
+                          ": not the card's folder: it holds neither a ROMS folder nor romList.lch, "
+                          "and the folder above holds romList.lch; name the card's folder with --root ",
+                          " : ce n'est pas le dossier de la carte : il ne contient ni dossier ROMS ni "
+                          "romList.lch, et le dossier au-dessus contient romList.lch ; nommez le dossier "
+                          "de la carte avec --root ") +
+              wide_to_utf8(*above);
+    return v;
+  }
   if (options.folder.empty() && options.program_dir.empty() && !holds_a_card(program_dir, fs)) {
     // Scanning whatever folder the shell stands in would write a list there.
     v.exit_code = EXIT_USAGE;
@@ -97,6 +98,11 @@ Validation validate(const CliOptions& options, const UiStrings& strings, FileSys
       v.request = std::move(*request);
       break;
     case Fault::not_found:
+      // There, but the system would not let the user look.
+      if (request.status().os_error() != 0) {
+        v.error = request.status().path() + ": " + os_error_text(request.status().os_error());
+        break;
+      }
       v.error = shown + ": " + wide_to_utf8(strings[TEXT_FOLDER_NOT_FOUND]);
       if (!tried.empty()) {
         v.error += in_language(strings, " (looked for ", " (cherch\xC3\xA9 : ");

@@ -83,13 +83,22 @@ class Image:
 
 
 class Mount:
-    """The image mounted by fusefat; options as given."""
+    """The image mounted by fusefat; options as given. The driver runs in the
+    foreground, so that the unmount waits until it has written the image
+    and let go of it."""
 
     def __init__(self, image, point, *options):
         self.point = point
         os.makedirs(point, exist_ok=True)
-        subprocess.run(["fusefat", "-o", ",".join(("rw+",) + options), image.path, point],
-                       check=True, capture_output=True)
+        self.driver = subprocess.Popen(["fusefat", "-f", "-o", ",".join(("rw+",) + options), image.path, point],
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        for _ in range(100):
+            if os.path.ismount(point):
+                return
+            if self.driver.poll() is not None:
+                raise RuntimeError("fusefat ended with " + str(self.driver.returncode))
+            time.sleep(0.05)
+        raise RuntimeError("not mounted: " + point)
 
     def __enter__(self):
         return self
@@ -97,6 +106,7 @@ class Mount:
     def __exit__(self, *_):
         for _ in range(50):
             if subprocess.run(["fusermount", "-u", self.point], capture_output=True).returncode == 0:
+                self.driver.wait(timeout=30)
                 return
             time.sleep(0.1)
         raise RuntimeError("cannot unmount " + self.point)
