@@ -277,7 +277,7 @@ Status merge_and_write(const BuildRequest& request, RomTable& table, const LogSi
   const RomTable none;
   const RomTable& merged = request.opt_update_list ? old_entries : none;
   const std::vector<RomEntry> unchecked = merge_old_entries(table, merged, coverage, sink, report);
-  if (request.opt_tidy_names) tidy_new_names(table, merged, request.tidy_keep_tags);
+  if (request.opt_tidy_names) tidy_new_names(table, merged, unchecked, request.tidy_keep_tags);
   for (RomEntry entry : unchecked) {
     entry.scan_index = static_cast<int>(table.count());
     push_rom_entry(table, entry);

@@ -44,7 +44,8 @@ def host_path(path):
 
 
 def summary(found, entries, new, removed, kept, rejected):
-    return (f"{found} ROM found, {entries} list entries ({new} new, {removed} removed, "
+    return (f"{found} ROM{'' if found == 1 else 's'} found, {entries} list "
+            f"entr{'y' if entries == 1 else 'ies'} ({new} new, {removed} removed, "
             f"{kept} kept), {rejected} rejected.")
 
 
@@ -398,11 +399,29 @@ class ExitCodes(CliTestCase):
             (("--root", "ROMS", "."), OUTSIDE_EN),
             # A sibling whose name merely begins with the root's.
             ((os.path.join("..", "card2"),), OUTSIDE_EN),
+            # A command word after the options is no FOLDER.
+            (("--root", ".", "names", "export"),
+             "names comes first, before every option: quorbel-cli names export [OPTIONS]"),
+            (("--no-subfolders", "show", "romList.lch"),
+             "show comes first, before every option: quorbel-cli show FILE [OPTIONS]"),
         ]
         for args, text in cases:
             with self.subTest(args=args):
                 self.assertUsageError(self.run_cli(*args), text)
         self.assertFalse(self.card.exists("romList.lch"))
+
+    def test_usage_errors_point_at_options_that_help_lists(self):
+        help_text = self.run_ok("--help").out
+        options_part = help_text.split("\nOptions:\n", 1)[1].split("\n\n", 1)[0]
+        listed = set(re.findall(r"^  (?:-\w, )?(--?[a-z][a-z-]*)", options_part, re.M))
+        for args in (("--keep-tags", "region", "--preview"), ("--tidy-names", "--keep-tags", "maker"),
+                     ("--lang", "de"), ("--root",), ("--dat=",)):
+            with self.subTest(args=args):
+                err = self.run_cli(*args).err
+                self.assertTrue(err.endswith(" (see 'quorbel-cli --help')\n"), err)
+                named = set(re.findall(r"(?<![\w-])--[a-z][a-z-]*", err.rsplit(" (see", 1)[0]))
+                self.assertTrue(named, err)
+                self.assertLessEqual(named, listed, err)
 
     def test_folder_too_long_for_the_request_exits_2(self):
         deep = "ROMS/" + "/".join([f"{i}" * 90 for i in range(6)])
@@ -1223,8 +1242,9 @@ class Interrupt(CliTestCase):
 
 
 class Languages(CliTestCase):
+    # The singular for 0 and 1, as French has it.
     FRENCH_SUMMARY = ("3 ROM trouv\u00e9es, 3 entr\u00e9es dans la liste (3 nouvelles, "
-                      "0 retir\u00e9es, 0 conserv\u00e9es), 1 rejet\u00e9es.")
+                      "0 retir\u00e9e, 0 conserv\u00e9e), 1 rejet\u00e9e.")
 
     def test_french_closing_lines(self):
         self.card.standard()
@@ -1237,7 +1257,7 @@ class Languages(CliTestCase):
                     os.remove(self.card.path("romList.lch"))
                 lines = self.run_ok(*args, env=env).out.splitlines()
                 self.assertEqual(lines[-3:], [self.FRENCH_SUMMARY,
-                                              "VRAX.FAV : 1 conserv\u00e9s, 0 retir\u00e9s.",
+                                              "VRAX.FAV : 1 conserv\u00e9, 0 retir\u00e9.",
                                               "romList.lch \u00e9crit."])
         preview = self.run_ok("--preview", "--lang", "fr").out.splitlines()
         self.assertEqual(preview[-1], "Aper\u00e7u - rien n'a \u00e9t\u00e9 \u00e9crit.")
@@ -1477,6 +1497,19 @@ class DatFiles(CliTestCase):
         self.assertEqual(names["ROMS\\MGEAR.ROM"], 'Metal Gear & "Snake"')
         self.assertEqual(names["ROMS\\NEM2.ROM"], "Nemesis 2")
         self.assertEqual(names["ROMS\\UNKNOWN.ROM"], "UNKNOWN")
+
+    def test_tidy_names_on_a_sub_folder_stay_apart_from_the_lines_outside_it(self):
+        europe = self.card.write("ROMS/NEW/ALESTE.ROM", distinct_image(32, 5))
+        self.content["NEW/ALESTE.ROM"] = self.card.read("ROMS/NEW/ALESTE.ROM")
+        dat = self.text_dat([("NEM2.ROM", "Aleste (Japan)"), ("NEW/ALESTE.ROM", "Aleste (Europe)")])
+        os.remove(europe)
+        self.run_ok("--tidy-names", "--dat", dat)
+        self.assertEqual(self.names()["ROMS\\NEM2.ROM"], "Aleste")
+        self.card.write("ROMS/NEW/ALESTE.ROM", self.content["NEW/ALESTE.ROM"])
+        self.run_ok("--tidy-names", "--dat", dat, "ROMS/NEW")
+        names = self.names()
+        self.assertEqual((names["ROMS\\NEM2.ROM"], names["ROMS\\NEW\\ALESTE.ROM"]),
+                         ("Aleste", "Aleste (Europe)"))
 
     def test_names_tidy_gives_the_lines_their_dat_titles_tidied(self):
         self.run_ok()
