@@ -1184,7 +1184,7 @@ class Interrupt(CliTestCase):
         os.close(master)
         self.assertEqual(process.returncode, 0)
         # Every record is an image taken up, so the two counts go together.
-        drawn = re.findall(r"\rScanning\.\.\. (\d+) entries looked at, (\d+) ROMs found", seen)
+        drawn = re.findall(r"\rScanning\.\.\. (\d+) entr(?:y|ies) looked at, (\d+) ROMs? found", seen)
         self.assertEqual(drawn[0], ("0", "0"), seen)
         for entries, roms in drawn:
             self.assertEqual(entries, roms, seen)
