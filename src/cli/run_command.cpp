@@ -139,22 +139,18 @@ Validation validate(const CliOptions& options, const UiStrings& strings, FileSys
 }
 
 std::string progress_text(Language language, const ScanProgress& progress) {
-  char text[160];
-  if (language == Language::french)
-    format_bounded(text, sizeof text,
-                   "Analyse... %d entr\xC3\xA9" "es examin\xC3\xA9" "es, %d ROM trouv\xC3\xA9" "es",
-                   progress.entries, progress.roms);
-  else
-    format_bounded(text, sizeof text, "Scanning... %d entries looked at, %d ROMs found",
-                   progress.entries, progress.roms);
+  const UiStrings& strings = strings_for(language);
+  std::string text = in_language(strings, "Scanning... ", "Analyse... ") +
+                     counted(strings, progress.entries, "entry looked at", "entries looked at",
+                             "entr\xC3\xA9" "e examin\xC3\xA9" "e",
+                             "entr\xC3\xA9" "es examin\xC3\xA9" "es") +
+                     ", " +
+                     counted(strings, progress.roms, "ROM found", "ROMs found",
+                             "ROM trouv\xC3\xA9" "e", "ROM trouv\xC3\xA9" "es");
   // Images read whole for a DAT's names: the slow part on a card.
-  if (progress.read_whole > 0) {
-    char hashed[64];
-    format_bounded(hashed, sizeof hashed,
-                   language == Language::french ? ", %d lues pour les DAT" : ", %d read for the DATs",
-                   progress.read_whole);
-    append_bounded(text, hashed);
-  }
+  if (progress.read_whole > 0)
+    text += ", " + std::to_string(progress.read_whole) +
+            in_language(strings, " read for the DATs", " lues pour les DAT");
   return text;
 }
 

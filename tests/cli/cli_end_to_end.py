@@ -783,6 +783,10 @@ class EmptyingGuard(CliTestCase):
         self.assertEqual(lines[-3:], [
             "A real run would end with exit code 6: " + real["error"] + ".",
             summary(0, 0, 0, 1, 0, 0), CLOSING_EN["preview"]])
+        # In French as the other closing lines.
+        french = self.run_cli("--preview", "--lang", "fr", "ROMS/EMPTY").out.splitlines()
+        self.assertEqual(french[-3], "Une vraie g\u00e9n\u00e9ration finirait avec le code de sortie 6 : "
+                         + real["error"] + ".")
         # In JSON's terms: the exit code and the error that the real run gives.
         preview = self.run_json("--preview", "ROMS/EMPTY")
         self.assertEqual((preview["exit"], preview["error"]), (0, None))
@@ -1234,7 +1238,7 @@ class Interrupt(CliTestCase):
         os.close(master)
         self.assertEqual(process.returncode, 0)
         # Every record is an image taken up, so the two counts go together.
-        drawn = re.findall(r"\rScanning\.\.\. (\d+) entries looked at, (\d+) ROMs found", seen)
+        drawn = re.findall(r"\rScanning\.\.\. (\d+) entr(?:y|ies) looked at, (\d+) ROMs? found", seen)
         self.assertEqual(drawn[0], ("0", "0"), seen)
         for entries, roms in drawn:
             self.assertEqual(entries, roms, seen)
