@@ -60,6 +60,19 @@ def cli_command(args, temp=None):
     return ([WINE, CLI] if WINE else [CLI]) + list(args)
 
 
+def as_nobody(test):
+    """The command prefix that runs a step as a user the permissions bind: as
+    root, the nobody account; the test is skipped where that cannot be."""
+    if WINE:
+        test.skipTest("POSIX permissions")
+    if os.geteuid() != 0:
+        return []
+    setpriv = shutil.which("setpriv")
+    if setpriv is None:
+        test.skipTest("setpriv is not installed")
+    return [setpriv, "--reuid=65534", "--regid=65534", "--clear-groups"]
+
+
 def temp_environment(temp):
     """The variables that name a program's temporary folder; under Wine,
     where cli_command sets them, none: TMPDIR would choose another Wine
@@ -127,7 +140,7 @@ RUN_FIELDS = ["exit_code", "error", "result", "real_run"] + REPORT_FIELDS + ["lo
 LOG_KINDS = {"rejected", "skipped", "cannot_read", "removed", "unreadable_list", "warning",
              "too_many_entries", "cannot_write", "folder_not_found", "no_short_name",
              "cancelled", "nothing_written", "would_stop", "oversized", "not_looked_at",
-             "no_short_names", "restored", "would_restore"}
+             "no_short_names"}
 
 
 def check_run_schema(test, report, exit_code):
@@ -547,6 +560,49 @@ class WhereTheCardIs(CliTestCase):
                     Card(home).write(name, data)
                 self.assertEqual(self.run_cli(*args, cwd=home).returncode, 0)
 
+    def test_a_root_one_folder_below_the_card_is_refused(self):
+        self.card.standard()
+        self.run_ok()
+        old = self.card.read("romList.lch")
+        roms = self.card.path("ROMS")
+        message = (host_path(roms) + ": not the card's folder: it holds neither a ROMS folder nor "
+                   "romList.lch, and the folder above holds romList.lch; name the card's folder with "
+                   "--root " + host_path(self.card.program_dir))
+        # Named by --root, or standing there with a FOLDER inside it.
+        for args, cwd in ((("--root", roms), None), (("--root", roms, "SUB"), None), (("SUB",), roms)):
+            with self.subTest(args=args):
+                result = self.run_cli(*args, cwd=cwd)
+                self.assertEqual((result.returncode, result.out), (2, ""), result.err)
+                self.assertEqual(result.err, "quorbel-cli: " + message + "\n")
+        report = self.run_json("--root", roms)
+        self.assertEqual((report["exit"], report["result"], report["error"]), (2, None, message))
+        self.assertEqual(sorted(os.listdir(roms)), ["ARKANOID.ROM", "GALAGA.ROM", "NOSIG.ROM", "SUB",
+                                                    "readme.txt"])
+        self.assertEqual(self.card.read("romList.lch"), old)
+
+    def test_a_card_the_user_may_not_reach_or_read_stops_before_writing(self):
+        as_user = as_nobody(self)
+        home = scratch_tests.shared_folder("cli-denied")
+        self.addCleanup(shutil.rmtree, home, ignore_errors=True)
+        program = scratch_tests.copy_program(CLI, home)
+        denied = os.strerror(13)  # EACCES
+        # Below a folder only its owner enters; a root that others may
+        # write and enter but not read, with a ROMS folder and without.
+        cases = (("locked/card", "locked", "ROMS/GAME.ROM"), ("card", "card", "ROMS/GAME.ROM"),
+                 ("flat", "flat", "GAME.ROM"))
+        for card, closed, image in cases:
+            with self.subTest(card=card):
+                card = os.path.join(home, card)
+                Card(card).write(image, lf.rom_image(8))
+                closed = os.path.join(home, closed)
+                os.chmod(closed, 0o700 if closed != card else 0o333)
+                self.addCleanup(os.chmod, closed, 0o755)
+                done = subprocess.run(as_user + [program, "--root", card], env=cli_environment(),
+                                      stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
+                out, err = done.stdout.decode(), done.stderr.decode()
+                self.assertEqual((done.returncode, out, err), (1, "", f"quorbel-cli: {card}: {denied}\n"))
+                self.assertEqual(sorted(n for n in os.listdir(card) if n.startswith("romList")), [])
+
     def test_a_relative_folder_is_taken_from_the_root_when_not_here(self):
         self.card.standard()
         elsewhere = os.path.dirname(self.card.program_dir)
@@ -727,6 +783,10 @@ class EmptyingGuard(CliTestCase):
         self.assertEqual(lines[-3:], [
             "A real run would end with exit code 6: " + real["error"] + ".",
             summary(0, 0, 0, 1, 0, 0), CLOSING_EN["preview"]])
+        # In French as the other closing lines.
+        french = self.run_cli("--preview", "--lang", "fr", "ROMS/EMPTY").out.splitlines()
+        self.assertEqual(french[-3], "Une vraie g\u00e9n\u00e9ration finirait avec le code de sortie 6 : "
+                         + real["error"] + ".")
         # In JSON's terms: the exit code and the error that the real run gives.
         preview = self.run_json("--preview", "ROMS/EMPTY")
         self.assertEqual((preview["exit"], preview["error"]), (0, None))
@@ -875,100 +935,6 @@ class NamesThatCannotBeRead(CliTestCase):
                 self.assertEqual(preview["real_run"], None)
 
 
-class CutOffRunRestore(CliTestCase):
-    """What a run cut off by a power cut left, the next run puts back, and
-    only that: a ".tmp" no older than the list and its ".bak". The preview
-    says exactly what the real run then puts back."""
-
-    def lists(self):
-        def named(prefix):
-            return lf.encode_list(sorted((lf.SECTION_LETTERS.index(prefix[0]), size, path, f"{prefix} {i}")
-                                         for i, (_, path, size, _) in enumerate(sorted(STANDARD_LINES))))
-        typed = named("Typed")
-        return {"typed": typed, "older": named("Older"), "newer": named("Newer"), "cut": typed[:-1],
-                "empty": b""}
-
-    # Files oldest first (list, tmp, bak: their bytes), the exit code, the
-    # file put back from, what the list's names and the ".bak" are after.
-    ROWS = [
-        ("emptied list, whole tmp", [("list", "empty"), ("bak", "older"), ("tmp", "typed")], 0, ".tmp",
-         "Typed", "typed"),
-        ("missing list, whole tmp", [("bak", "older"), ("tmp", "typed")], 0, ".tmp", "Typed", "typed"),
-        ("deleted list, tmp older than bak", [("tmp", "typed"), ("bak", "older")], 0, None, "scanned", "older"),
-        ("cut list, bak of another list", [("bak", "older"), ("list", "cut"), ("tmp", "typed")], 6, None,
-         "cut", "older"),
-        ("cut list, no bak", [("list", "cut"), ("tmp", "typed")], 6, ".tmp", "Typed", "cut"),
-        ("cut list, bak that holds it", [("bak", "typed"), ("list", "cut"), ("tmp", "newer")], 0, ".tmp",
-         "Newer", "newer"),
-        ("cut list, older tmp", [("tmp", "typed"), ("list", "cut")], 6, None, "cut", None),
-        ("emptied list, no tmp", [("bak", "older"), ("list", "empty")], 0, None, "scanned", "empty"),
-        ("emptied list, cut tmp", [("list", "empty"), ("bak", "older"), ("tmp", "cut")], 0, ".bak", "Older",
-         "older"),
-    ]
-
-    def lay_out(self, files):
-        lists = self.lists()
-        for name in ("romList.lch", "romList.lch.tmp", "romList.lch.bak"):
-            if self.card.exists(name):
-                os.remove(self.card.path(name))
-        moment = time.time() - 1000
-        for which, bytes_name in files:
-            name = {"list": "romList.lch", "tmp": "romList.lch.tmp", "bak": "romList.lch.bak"}[which]
-            self.card.write(name, lists[bytes_name])
-            moment += 10  # the next one newer, far beyond a FAT clock's two seconds
-            os.utime(self.card.path(name), (moment, moment))
-
-    def test_each_case_in_a_real_run_and_its_preview(self):
-        self.card.standard()
-        lists = self.lists()
-        path = host_path(self.card.path("romList.lch"))
-        for what, files, exit_code, source, names_after, backup_after in self.ROWS:
-            with self.subTest(what):
-                self.lay_out(files)
-                preview = self.run_json("--preview")
-                real = self.run_json()
-                self.assertEqual(real["exit"], exit_code, real["error"])
-                restored = [l for l in real["log"] if l["kind"] == "restored"]
-                would = [l for l in preview["log"] if l["kind"] == "would_restore"]
-                self.assertEqual(len(restored), 1 if source else 0, restored)
-                if source:
-                    text = restored[0]["text"]
-                    self.assertTrue(text.startswith(f"restored from romList.lch{source} ("), text)
-                    self.assertTrue(text.endswith(f"): {path}"), text)
-                    self.assertIn(restored[0]["reason"] + ": an earlier run was cut off", text)
-                    self.assertEqual(restored[0]["path"], path)
-                    self.assertEqual([l["text"] for l in would], ["a real run would restore from " + text[14:]])
-                else:
-                    self.assertEqual(would, [])
-                self.assertEqual(preview["exit"], 0)
-                self.assertEqual(preview["real_run"] and preview["real_run"]["exit_code"],
-                                 exit_code or None)
-                if exit_code == 0:
-                    self.assertEqual((preview["new_count"], preview["kept_count"]),
-                                     (real["new_count"], real["kept_count"]))
-                if names_after == "cut":
-                    self.assertEqual(self.card.read("romList.lch"), lists["cut"])
-                else:
-                    names = [l["name"] for l in self.card.list_lines()]
-                    scanned = names_after == "scanned"
-                    self.assertTrue(names and all(n.endswith(".ROM") if scanned else n.startswith(names_after)
-                                                  for n in names), names)
-                if backup_after is None:
-                    self.assertFalse(self.card.exists("romList.lch.bak"))
-                else:
-                    self.assertEqual(self.card.read("romList.lch.bak"), lists[backup_after])
-
-    def test_no_favourites_leaves_every_favourites_file_alone(self):
-        self.card.standard()
-        favourites = lf.encode_favourites([("ROMS\\GALAGA.ROM", 7, 0, 16, "G")] * 3)
-        self.card.write("VRAX.FAV", favourites[:20])
-        self.card.write("VRAX.FAV.tmp", favourites)
-        self.run_ok("--no-favourites")
-        self.assertEqual((self.card.read("VRAX.FAV"), self.card.read("VRAX.FAV.tmp")),
-                         (favourites[:20], favourites))
-        self.assertFalse(self.card.exists("VRAX.FAV.bak"))
-
-
 class LinesOfImagesThatAreThere(CliTestCase):
     """A line goes only when its image is gone: what lies outside the folder
     scanned, and an image or folder that cannot be read, keeps its line with
@@ -1016,13 +982,7 @@ class LinesOfImagesThatAreThere(CliTestCase):
         self.assertNoTemporaryFiles()
 
     def test_an_image_or_folder_that_cannot_be_read_keeps_its_line(self):
-        if WINE:
-            self.skipTest("POSIX permissions")
-        # The run as a user the permissions bind: as root, the nobody account.
-        as_user = [] if os.geteuid() != 0 else [
-            shutil.which("setpriv"), "--reuid=65534", "--regid=65534", "--clear-groups"]
-        if as_user and as_user[0] is None:
-            self.skipTest("setpriv is not installed")
+        as_user = as_nobody(self)
         # A card and a copy of the program that nobody may reach.
         home = scratch_tests.shared_folder("cli-nobody")
         self.addCleanup(shutil.rmtree, home, ignore_errors=True)
@@ -1285,7 +1245,7 @@ class Interrupt(CliTestCase):
         os.close(master)
         self.assertEqual(process.returncode, 0)
         # Every record is an image taken up, so the two counts go together.
-        drawn = re.findall(r"\rScanning\.\.\. (\d+) entries looked at, (\d+) ROMs found", seen)
+        drawn = re.findall(r"\rScanning\.\.\. (\d+) entr(?:y|ies) looked at, (\d+) ROMs? found", seen)
         self.assertEqual(drawn[0], ("0", "0"), seen)
         for entries, roms in drawn:
             self.assertEqual(entries, roms, seen)
