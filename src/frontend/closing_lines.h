@@ -11,6 +11,7 @@
 namespace quorbel {
 
 // TEXT_SUMMARY with the six counts and their words, the unchecked lines when there are any,
+// the images named from DAT files when the run had DAT files,
 // TEXT_FAVOURITES when a favourites count is not 0, then TEXT_PREVIEW_DONE
 // for a preview or TEXT_LIST_WRITTEN; each formatted as in a 400-unit
 // buffer. When the favourites could not be written (favourites_failure, the
