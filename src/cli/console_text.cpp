@@ -15,6 +15,11 @@ std::string visible_utf8(std::string_view text) {
   return wide_to_utf8(visible_line(utf8_to_wide(text)));
 }
 
+void add_line(std::string& text, std::string_view line) {
+  text += visible_utf8(line);
+  text += '\n';
+}
+
 std::size_t columns_of(std::string_view text) {
   return static_cast<std::size_t>(std::count_if(
       text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
@@ -29,11 +34,9 @@ void write_text(std::FILE* stream, std::string_view text) {
 }
 
 void write_error(std::FILE* stream, std::string_view message) {
-  std::string line = PROGRAM_NAME;
-  line += ": ";
-  line += visible_utf8(message);
-  line += '\n';
-  write_text(stream, line);
+  std::string text;
+  add_line(text, std::string(PROGRAM_NAME) + ": " + std::string(message));
+  write_text(stream, text);
   std::fflush(stream);
 }
 

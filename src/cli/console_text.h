@@ -15,6 +15,10 @@ std::string cp1252_to_visible_utf8(std::string_view bytes);
 // A UTF-8 line of a log or a message that names a file, for a terminal
 // (visible_line).
 std::string visible_utf8(std::string_view text);
+// Adds a line of text for a person to read, every control shown as an escape
+// (visible_utf8), and its newline: a name inside it can neither end it nor
+// forge another.
+void add_line(std::string& text, std::string_view line);
 
 // The columns that a UTF-8 text takes on a terminal: one per character, as
 // every character of Windows-1252 and of the program's own texts is narrow.

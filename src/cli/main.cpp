@@ -33,7 +33,7 @@ int run_command(const CliOptions& options, FileSystem& fs) {
     case CliCommand::names_export:
       // The CSV's CR LF stay as they are.
       set_binary_output(stdout);
-      return export_names_command(options, stdout, stderr, fs);
+      return export_names_command(options, stdout, stdout_is_terminal(), stderr, fs);
     case CliCommand::names_import:
       return import_names_command(options, stdout, stderr, fs);
     case CliCommand::names_tidy:

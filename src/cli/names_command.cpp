@@ -74,11 +74,28 @@ std::string failure_of(const Status& result, const NamesImportReport& report,
   return list_failure(result);
 }
 
+// The CSV as a terminal shows it: each record on a line of its own, its
+// controls as escapes (a name's line break too, inside its quotes).
+std::string csv_for_terminal(std::string_view csv) {
+  std::string shown;
+  bool quoted = false;
+  std::size_t record = 0;
+  for (std::size_t i = 0; i < csv.size(); ++i) {
+    if (csv[i] == '"') {
+      quoted = !quoted;
+    } else if (!quoted && csv.substr(i).starts_with("\r\n")) {
+      add_line(shown, csv.substr(record, i - record));
+      record = ++i + 1;
+    }
+  }
+  if (record < csv.size()) add_line(shown, csv.substr(record));
+  return shown;
+}
+
 std::string changes_text(const std::vector<NameChange>& changes) {
   std::string text;
   for (const NameChange& c : changes)
-    text += "changed: " + c.path + ": \"" + visible_utf8(c.old_name) + "\" -> \"" +
-            visible_utf8(c.new_name) + "\"\n";
+    add_line(text, "changed: " + c.path + ": \"" + c.old_name + "\" -> \"" + c.new_name + "\"");
   return text;
 }
 
@@ -119,9 +136,8 @@ void write_import_text(std::FILE* out, std::FILE* err, const Status& result,
   if (result.fault() == Fault::refused) {
     for (const SpreadsheetChange& s : report.spreadsheet_changes)
       write_error(err, file + ", line " + std::to_string(s.line) + ": " + s.change.path + ": \"" +
-                           visible_utf8(s.change.old_name) + "\" -> \"" +
-                           visible_utf8(s.change.new_name) + "\" looks like " + s.looks_like +
-                           " that a spreadsheet program made of the name");
+                           s.change.old_name + "\" -> \"" + s.change.new_name + "\" looks like " +
+                           s.looks_like + " that a spreadsheet program made of the name");
   }
   const std::string failure = failure_of(result, report, file);
   // Nothing was laid out: no list, or a names file that is not taken.
@@ -132,13 +148,13 @@ void write_import_text(std::FILE* out, std::FILE* err, const Status& result,
   }
   std::string text = changes_text(report.changes);
   for (const CsvRowNote& u : report.unknown)
-    text += "not in the list (line " + std::to_string(u.line) + "): " + u.text + "\n";
+    add_line(text, "not in the list (line " + std::to_string(u.line) + "): " + u.text);
   if (report.layout_guessed)
     text += std::string("The list does not show whether ROMs stand under their 8.3 initial too: "
                         "laid out ") +
             (report.short_initial ? "with" : "without") +
             " those lines, as a run does (--short-initial or --no-short-initial to choose).\n";
-  for (const LogLine& line : log) text += visible_utf8(line.text) + "\n";
+  for (const LogLine& line : log) add_line(text, line.text);
   text += counted(report.changed, "name", "names") + " changed, " +
           std::to_string(report.unchanged) + " unchanged, " +
           counted(static_cast<int>(report.unknown.size()), "row", "rows") + " not in the list, " +
@@ -188,8 +204,8 @@ void write_import_json(std::FILE* out, int exit_code, const std::string& failure
 
 }  // namespace
 
-int export_names_command(const CliOptions& options, std::FILE* out, std::FILE* err,
-                         FileSystem& fs) {
+int export_names_command(const CliOptions& options, std::FILE* out, bool out_is_terminal,
+                         std::FILE* err, FileSystem& fs) {
   const std::string program_dir = wide_to_utf8(program_dir_of(options));
   const Result<LauncherList> read = read_launcher_list(program_dir, fs);
   if (!read) {
@@ -199,7 +215,7 @@ int export_names_command(const CliOptions& options, std::FILE* out, std::FILE* e
   const LauncherList& list = *read;
   const std::string csv = names_csv(list.entries, find_line_files(program_dir, list.entries, fs));
   if (options.output_file.empty()) {
-    write_text(out, csv);
+    write_text(out, out_is_terminal ? csv_for_terminal(csv) : csv);
     return EXIT_DONE;
   }
   // As safely as the list itself: an edited CSV overwritten by mistake is
@@ -214,8 +230,10 @@ int export_names_command(const CliOptions& options, std::FILE* out, std::FILE* e
     write_error(err, with_os_reason("cannot write " + failed, written.os_error()));
     return EXIT_FILE_NOT_WRITTEN;
   }
-  write_text(out, counted(static_cast<int>(list.entries.count()), "ROM", "ROMs") + " written to " +
-                      wide_to_utf8(options.output_file) + ".\n");
+  std::string text;
+  add_line(text, counted(static_cast<int>(list.entries.count()), "ROM", "ROMs") + " written to " +
+                     wide_to_utf8(options.output_file) + ".");
+  write_text(out, text);
   return EXIT_DONE;
 }
 
@@ -304,7 +322,7 @@ int tidy_names_command(const CliOptions& options, std::FILE* out, std::FILE* err
     write_text(out, json.text() + "\n");
   } else if (exit_code != EXIT_NOT_FOUND) {
     std::string text = changes_text(report.changes);
-    for (const LogLine& line : log) text += line.text + "\n";
+    for (const LogLine& line : log) add_line(text, line.text);
     text += counted(report.changed, "name", "names") + " changed, " +
             std::to_string(report.unchanged) + " unchanged, " +
             counted(report.typed, "typed name", "typed names") + " kept, " +

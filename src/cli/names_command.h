@@ -9,9 +9,11 @@
 
 namespace quorbel {
 
-// The exit code of each command.
-int export_names_command(const CliOptions& options, std::FILE* out, std::FILE* err,
-                         FileSystem& fs);
+// The exit code of each command. The CSV goes to out as it is, unless out is
+// a terminal: there its controls are shown as escapes, so that a name cannot
+// drive the terminal.
+int export_names_command(const CliOptions& options, std::FILE* out, bool out_is_terminal,
+                         std::FILE* err, FileSystem& fs);
 int import_names_command(const CliOptions& options, std::FILE* out, std::FILE* err,
                          FileSystem& fs);
 int tidy_names_command(const CliOptions& options, std::FILE* out, std::FILE* err,

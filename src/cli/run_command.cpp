@@ -179,7 +179,9 @@ class RunSession {
     const bool printed = options_.quiet ? line.kind == LogKind::warning : !options_.json;
     if (printed) {
       progress_.clear();
-      write_text(console_.out, visible_utf8(line.text) + "\n");
+      std::string text;
+      add_line(text, line.text);
+      write_text(console_.out, text);
       std::fflush(console_.out);
     }
     if (options_.json) log_.push_back(line);
@@ -213,12 +215,12 @@ class RunSession {
     } else if (result.ok() && !options_.quiet) {
       std::string text;
       if (real_run)
-        text += "A real run would end with exit code " + std::to_string(real_run->exit_code) +
-                ": " + real_run->error + ".\n";
+        add_line(text, "A real run would end with exit code " +
+                           std::to_string(real_run->exit_code) + ": " + real_run->error + ".");
       for (const std::u16string& line :
            closing_lines(strings_for(language_), report, options_.opt_preview,
                          utf8_to_wide(favourites_failure)))
-        text += wide_to_utf8(line) + "\n";
+        add_line(text, wide_to_utf8(line));
       write_text(console_.out, text);
     }
     return exit_code;

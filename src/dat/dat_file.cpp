@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "common/excerpt.h"
 #include "scan/name_tags.h"
 
 namespace quorbel {
@@ -47,9 +48,7 @@ bool parse_sha1(std::string_view text, Sha1Digest& digest) {
   return true;
 }
 
-std::string quoted(std::string_view text) {
-  return "\"" + std::string(text.substr(0, 40)) + (text.size() > 40 ? "...\"" : "\"");
-}
+std::string quoted(std::string_view text) { return "\"" + excerpt(text) + "\""; }
 
 bool has_text(std::string_view text) {
   return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) > ' '; });

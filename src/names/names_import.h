@@ -51,7 +51,7 @@ struct NamesImportReport {
   int changed = 0;
   int unchanged = 0;
   std::vector<NameChange> changes;     // in list order
-  std::vector<CsvRowNote> unknown;     // rows whose path the list lacks; text: the path
+  std::vector<CsvRowNote> unknown;     // rows whose path the list lacks; text: the path (excerpt)
   std::vector<CsvRowNote> errors;      // rows in error, or the whole text; text: why
   std::vector<SpreadsheetChange> spreadsheet_changes;  // in row order; refused unless accepted
   bool short_initial = true;  // the layout written

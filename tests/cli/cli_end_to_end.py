@@ -17,6 +17,7 @@ import struct
 import sys
 import tempfile
 import termios
+import threading
 import time
 import unittest
 import zlib
@@ -49,8 +50,21 @@ def summary(found, entries, new, removed, kept, rejected):
             f"{kept} kept), {rejected} rejected.")
 
 
-def cli_command(args):
+def cli_command(args, temp=None):
+    """With temp, the run's temporary folder (TMP and TEMP): Wine gives a
+    program those of its registry, so cmd sets them first there."""
+    if WINE and temp:
+        line = " ".join([host_path(CLI)] + list(args))
+        folder = host_path(temp)
+        return [WINE, "cmd", "/c", f"set TMP={folder}&& set TEMP={folder}&& {line}"]
     return ([WINE, CLI] if WINE else [CLI]) + list(args)
+
+
+def temp_environment(temp):
+    """The variables that name a program's temporary folder; under Wine,
+    where cli_command sets them, none: TMPDIR would choose another Wine
+    server, as good as another machine."""
+    return cli_environment() if WINE else cli_environment(TMPDIR=temp, TMP=temp, TEMP=temp)
 
 
 def cli_environment(**variables):
@@ -154,11 +168,11 @@ class CliTestCase(unittest.TestCase):
     def tearDown(self):
         self._tmp.cleanup()
 
-    def run_cli(self, *args, cwd=None, env=None):
+    def run_cli(self, *args, cwd=None, env=None, temp=None):
         # Files, not pipes: the helper processes that Wine starts with the
         # first program keep inherited pipes open long after it has ended.
         with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-            result = subprocess.run(cli_command(args), cwd=cwd or self.card.program_dir,
+            result = subprocess.run(cli_command(args, temp), cwd=cwd or self.card.program_dir,
                                     env=env or cli_environment(), stdin=subprocess.DEVNULL,
                                     stdout=out, stderr=err, timeout=300)
             out.seek(0)
@@ -738,6 +752,51 @@ class EmptyingGuard(CliTestCase):
             [(7, 16, "ROMS\\GALAGA.ROM", "Galaga typed"), (7, 8, "ROMS\\GONE.ROM", "Gone")]))
         self.run_ok()
         self.assertIn("Galaga typed", [l["name"] for l in self.card.list_lines()])
+
+
+class OneRunPerCard(CliTestCase):
+    """A run that holds the card keeps out a second one, also one with
+    another temporary folder (another account, a task as SYSTEM, a script
+    that sets TEMP): that one waits, then writes nothing and exits 9."""
+
+    def test_a_run_with_another_temporary_folder_waits_then_writes_nothing(self):
+        self.card.write("ROMS/GALAGA.ROM", lf.rom_image(16))
+        # The first run logs the removal of the lines whose ROMs are gone
+        # while it holds the card, and stops there once its output is full,
+        # until this test reads it.
+        gone = [(7, 16, f"ROMS\\G{i:05d}.ROM", f"Gone {i}") for i in range(5000)]
+        old = lf.encode_list([(7, 16, "ROMS\\GALAGA.ROM", "Galaga typed")] + gone)
+        self.card.write("romList.lch", old)
+        temps = [os.path.join(self._tmp.name, name) for name in ("temp-first", "temp-second")]
+        for temp in temps:
+            os.makedirs(temp)
+        first = subprocess.Popen(cli_command([], temps[0]), cwd=self.card.program_dir,
+                                 env=temp_environment(temps[0]), stdin=subprocess.DEVNULL,
+                                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        try:
+            seen = b""
+            while b"removed from list" not in seen:
+                chunk = os.read(first.stdout.fileno(), 4096)
+                if not chunk:
+                    break
+                seen += chunk
+            self.assertIn(b"removed from list", seen)
+            begin = time.monotonic()
+            second = self.run_cli("--json", env=temp_environment(temps[1]), temp=temps[1])
+            self.assertGreaterEqual(time.monotonic() - begin, 2.9)
+        finally:
+            # Under Wine, its helpers keep the pipe open after the run ends.
+            threading.Thread(target=first.stdout.read, daemon=True).start()
+            code = first.wait(timeout=120)
+        self.assertEqual(second.returncode, 9, second.out + second.err)
+        self.assertEqual(second.err, "quorbel-cli: another run is writing this card: "
+                         + host_path(self.card.program_dir) + "\n")
+        self.assertEqual(json.loads(second.out)["log"][-1]["kind"], "card_busy")
+        self.assertEqual(code, 0)
+        self.assertEqual([(l["path"], l["name"]) for l in self.card.list_lines()],
+                         [("ROMS\\GALAGA.ROM", "Galaga typed")])
+        self.assertEqual(self.card.read("romList.lch.bak"), old)
+        self.assertNoTemporaryFiles()
 
 
 class NamesThatCannotBeRead(CliTestCase):
