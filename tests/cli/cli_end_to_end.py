@@ -707,7 +707,9 @@ class EmptyingGuard(CliTestCase):
             with self.subTest(folder=folder):
                 result = self.run_cli(folder)
                 self.assertEqual(result.returncode, 6, result.out + result.err)
-                self.assertIn("removed from list: ROMS\\EMPTY\\GONE.ROM", result.out.splitlines())
+                # Refused: the line is what the run would remove, not what it removed.
+                self.assertIn("would remove from list: ROMS\\EMPTY\\GONE.ROM", result.out.splitlines())
+                self.assertNotIn("\nremoved from list:", "\n" + result.out)
                 self.assertNotIn(CLOSING_EN["written"], result.out)
                 self.assertIn("--force does it anyway", result.err)
                 self.assertEqual(self.card.read("romList.lch"), self.old)
@@ -742,6 +744,7 @@ class EmptyingGuard(CliTestCase):
     def test_force_writes_as_before(self):
         result = self.run_cli("--force", "ROMS/EMPTY")
         self.assertEqual((result.returncode, result.err), (0, ""))
+        self.assertIn("removed from list: ROMS\\EMPTY\\GONE.ROM", result.out.splitlines())
         self.assertEqual(result.out.splitlines()[-2:],
                          [summary(0, 0, 0, 1, 0, 0), CLOSING_EN["written"]])
         self.assertEqual(self.card.list_lines(), [])
@@ -1320,6 +1323,14 @@ class QuietAndOddInput(CliTestCase):
         self.assertEqual(self.card.read("romList.lch.bak"), b"Korvaden Rom File List, but cut short")
         self.assertEqual(self.card.read("VRAX.FAV"), b"not favourites at all")
         self.assertEqual(line_set(self.card.list_lines()), STANDARD_LINES)
+        # An empty list holds no names: it is replaced, and called empty.
+        self.card.write("romList.lch", b"")
+        os.remove(self.card.path("romList.lch.bak"))  # the damaged list's
+        report = self.run_json()
+        self.assertEqual(report["exit"], 0)
+        self.assertEqual([(l["kind"], l["text"], l["reason"]) for l in report["log"]
+                          if l["kind"] == "unreadable_list"],
+                         [("unreadable_list", "existing romList.lch ignored (empty)", "empty (0 bytes)")])
 
     def test_help_and_version(self):
         result = self.run_ok("--help")
@@ -1625,6 +1636,11 @@ class DatFiles(CliTestCase):
         report = self.run_json("--dat", broken)
         self.assertEqual((report["exit"], report["exit_code"]), (12, 12))
         self.assertIn("rom size", report["error"])
+        # No preview can be made without its DAT: it is no run that would fail, and
+        # exits as the run does.
+        preview = self.run_json("--preview", "--dat", broken)
+        self.assertEqual((preview["exit"], preview["error"], preview["real_run"]),
+                         (12, report["error"], None))
 
 
 def main():
