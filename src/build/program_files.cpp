@@ -102,7 +102,7 @@ void restore_interrupted_files(std::string_view program_dir, LauncherFiles& file
 Result<std::unique_ptr<FolderLock>> lock_program_dir(std::string_view program_dir,
                                                      const LogSink& sink, FileSystem& fs) {
   Result<std::unique_ptr<FolderLock>> attempt =
-      fs.lock_folder(utf8_to_wide(program_dir), utf8_to_wide(LOCK_FILE_NAME), CARD_LOCK_WAIT_MS);
+      fs.lock_folder(utf8_to_wide(program_dir), utf8_to_wide(CARD_LOCK_NAME), CARD_LOCK_WAIT_MS);
   // A file system without locks cannot be guarded; the run goes on as it can.
   if (attempt.status().fault() != Fault::busy)
     return attempt ? std::move(*attempt) : std::unique_ptr<FolderLock>();

@@ -29,6 +29,23 @@ std::string counted(long long count, std::string_view one, std::string_view many
   return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
+const char* in_language(const UiStrings& strings, const char* english, const char* french) {
+  return &strings == &UI_STRINGS_FRENCH ? french : english;
+}
+
+std::string counted(const UiStrings& strings, long long count, std::string_view one,
+                    std::string_view many, std::string_view french_one,
+                    std::string_view french_many) {
+  if (&strings != &UI_STRINGS_FRENCH) return counted(count, one, many);
+  return std::to_string(count) + " " + std::string(count > -2 && count < 2 ? french_one : french_many);
+}
+
+std::string real_run_line(const UiStrings& strings, int exit_code, const std::string& error) {
+  return in_language(strings, "A real run would end with exit code ",
+                     "Une vraie génération finirait avec le code de sortie ") +
+         std::to_string(exit_code) + in_language(strings, ": ", " : ") + error + ".";
+}
+
 void write_text(std::FILE* stream, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stream);
 }

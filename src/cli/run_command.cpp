@@ -33,10 +33,6 @@ struct Validation {
   std::string error;
 };
 
-const char* in_language(const UiStrings& strings, const char* english, const char* french) {
-  return &strings == &UI_STRINGS_FRENCH ? french : english;
-}
-
 // Whether program_dir looks like the launcher's folder: the ROMS folder that a
 // run scans by default, or a list under any spelling the folder gives it.
 bool holds_a_card(const std::u16string& program_dir, FileSystem& fs) {
@@ -215,8 +211,7 @@ class RunSession {
     } else if (result.ok() && !options_.quiet) {
       std::string text;
       if (real_run)
-        add_line(text, "A real run would end with exit code " +
-                           std::to_string(real_run->exit_code) + ": " + real_run->error + ".");
+        add_line(text, real_run_line(strings_for(language_), real_run->exit_code, real_run->error));
       for (const std::u16string& line :
            closing_lines(strings_for(language_), report, options_.opt_preview,
                          utf8_to_wide(favourites_failure)))

@@ -254,13 +254,16 @@ Status import_names(std::string_view program_dir, std::string_view csv,
   Result<LauncherList> read = read_launcher_list(program_dir, fs, options.preview ? nullptr : &sink);
   if (!read) return read.status();
   LauncherList& list = *read;
+  report.list_read = true;
   // Read before the names change them.
   const std::optional<bool> listed = lists_short_initial_lines(list);
-  apply_names_csv(csv, list.entries, report, options.accept_spreadsheet_changes);
+  // A preview shows what the changes would do, even those a real import refuses.
+  apply_names_csv(csv, list.entries, report,
+                  options.accept_spreadsheet_changes || options.preview);
   report.list.list_entries = static_cast<int>(list.lines.size());
   if (!report.errors.empty()) return Status(Fault::bad_input);
-  if (!report.spreadsheet_changes.empty() && !options.accept_spreadsheet_changes)
-    return Status(Fault::refused);
+  const bool refused = !report.spreadsheet_changes.empty() && !options.accept_spreadsheet_changes;
+  if (refused && !options.preview) return Status(Fault::refused);
   // Nothing to change: the files and their backups stay as they are.
   if (report.changed == 0) return {};
 
@@ -270,8 +273,10 @@ Status import_names(std::string_view program_dir, std::string_view csv,
                                         : LayoutSource::run_default;
   report.layout_guessed = report.layout == LayoutSource::run_default &&
                           build_list_items(list.entries, 1).size() != list.entries.count();
-  return publish_launcher_list(program_dir, list, report.short_initial, options.preview,
-                               options.force, sink, report.list, fs);
+  Status published = publish_launcher_list(program_dir, list, report.short_initial,
+                                           options.preview, options.force, sink, report.list, fs);
+  if (published && refused) report.list.real_run_stop = Status(Fault::refused);
+  return published;
 }
 
 }  // namespace quorbel

@@ -107,11 +107,12 @@ class Mount:
     """The image mounted by fusefat; options as given. From the folder cwd
     when given, with the image and the mount point named relative to it."""
 
-    def __init__(self, image, point, *options, cwd=None):
+    def __init__(self, image, point, *options, cwd=None, user=None):
         self.point = point
+        self.user = user
         os.makedirs(point, exist_ok=True)
         names = [image.path, point] if cwd is None else [os.path.relpath(p, cwd) for p in (image.path, point)]
-        subprocess.run(["fusefat", "-o", ",".join(("rw+",) + options), *names],
+        subprocess.run(as_user(user, ["fusefat", "-o", ",".join(("rw+",) + options), *names]),
                        check=True, capture_output=True, cwd=cwd)
         self.server = server_of(image.path)
 
@@ -120,7 +121,8 @@ class Mount:
 
     def __exit__(self, *_):
         for _ in range(50):
-            if subprocess.run(["fusermount", "-u", self.point], capture_output=True).returncode == 0:
+            if subprocess.run(as_user(self.user, ["fusermount", "-u", self.point]),
+                              capture_output=True).returncode == 0:
                 return
             time.sleep(0.1)
         raise RuntimeError("cannot unmount " + self.point)
@@ -306,6 +308,17 @@ class WhichImage(unittest.TestCase):
         self.assertEqual(code, 0, err)
         self.assertEqual(list_paths(card), card.short_paths(MARIOS))
         self.assertNotEqual(list_paths(card), secret.short_paths(MARIOS))
+
+    def test_a_mount_of_the_user_who_runs(self):
+        # Its server is that user's process, which the user may look into.
+        card = Image(self.folder("img"), "card.img", MARIOS)
+        point = self.folder("card")
+        for path in (card.path, point):
+            os.chown(path, NOBODY, NOBODY)
+        with Mount(card, point, user=NOBODY):
+            code, report, err = run_cli(point, user=NOBODY)
+        self.assertEqual(code, 0, err)
+        self.assertEqual(list_paths(card), card.short_paths(MARIOS))
 
     def test_the_mount_table_source_is_never_opened(self):
         # fsname= names whatever its mounter likes.

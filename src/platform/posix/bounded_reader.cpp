@@ -252,6 +252,7 @@ Status BoundedReader::receive(void* out, std::size_t size) {
 }
 
 Result<int> BoundedReader::read_at(std::int64_t offset, void* buffer, int length) {
+  const std::lock_guard<std::mutex> hold(reading_);
   if (broken_) return failure_;
   if (offset < 0 || length < 0) return Status(Fault::unreadable, {}, EINVAL);
   auto* out = static_cast<char*>(buffer);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "platform/file_system.h"
@@ -27,7 +28,8 @@ class BoundedReader : public ReadHandle {
   BoundedReader(const BoundedReader&) = delete;
   BoundedReader& operator=(const BoundedReader&) = delete;
 
-  // After a read that got no answer, this and every later one fail.
+  // After a read that got no answer, this and every later one fail. Volumes
+  // that share the reader may read at once.
   Result<int> read_at(std::int64_t offset, void* buffer, int length) override;
   // A device has no size to read whole by.
   Result<std::int64_t> size() override;
@@ -48,6 +50,7 @@ class BoundedReader : public ReadHandle {
   bool broken_ = false;
   Status failure_;
   std::int64_t length_ = 0;
+  std::mutex reading_;  // one question and its answer at a time
 };
 
 // The words of a failure that no answer came within bound_ms.

@@ -79,10 +79,11 @@ std::optional<std::pair<unsigned, unsigned>> users_of(const std::string& process
 }
 
 
-// What a look into a process's descriptors found of a connection.
+// What a look into processes' descriptors found of connections.
 struct ConnectionSearch {
   OsError unreadable = 0;  // why a process could not be looked into
-  bool untold = false;     // a /dev/fuse descriptor whose connection the system does not tell
+  bool told = false;       // a /dev/fuse descriptor whose connection the system told
+  bool untold = false;     // one whose connection it did not (or one not yet mounted)
 };
 
 // Whether the process holds a /dev/fuse descriptor of that connection.
@@ -93,9 +94,12 @@ bool holds_connection(const std::string& process, std::uint64_t connection, Conn
     return false;
   }
   while (const dirent* found = ::readdir(fds.get())) {
-    if (!is_number(found->d_name) || link_target(process + "/fd/" + found->d_name) != "/dev/fuse") continue;
+    // The link's text alone: following it could wait on a mount that hangs.
+    // A server in a container may show its device under another root.
+    if (!is_number(found->d_name) || !link_target(process + "/fd/" + found->d_name).ends_with("/dev/fuse"))
+      continue;
     const std::optional<std::uint64_t> held = fuse_connection_in(text_of(process + "/fdinfo/" + found->d_name));
-    if (!held) search.untold = true;
+    (held ? search.told : search.untold) = true;
     if (held == connection) return true;
   }
   return false;
@@ -156,7 +160,7 @@ Result<FuseImage> fuse_image(unsigned major, unsigned minor, unsigned owner) {
   if (servers.empty()) {
     if (search.unreadable != 0) return Status(Fault::unreadable, {}, search.unreadable);
     return Status(Fault::unreadable, {}, 0,
-                  search.untold ? "the system does not tell which process serves the mount"
+                  search.untold && !search.told ? "the system does not tell which process serves the mount"
                                 : "no process of the mount's owner serves it");
   }
 
@@ -168,7 +172,7 @@ Result<FuseImage> fuse_image(unsigned major, unsigned minor, unsigned owner) {
     if (!is_number(found->d_name)) continue;
     // Only the link's text: following it could wait on a mount that hangs.
     std::string target = link_target(process + "/fd/" + found->d_name);
-    if (target.empty() || target[0] != '/' || target == "/dev/fuse") continue;
+    if (target.empty() || target[0] != '/' || target.ends_with("/dev/fuse")) continue;
     files.push_back(std::move(target));
     descriptors.push_back(process + "/fd/" + found->d_name);
   }

@@ -140,19 +140,6 @@ std::uint64_t device_of(int folder_fd) {
   return ::fstat(folder_fd, &info) == 0 ? static_cast<std::uint64_t>(info.st_dev) : 0;
 }
 
-// A reader that volumes share, as each takes one of its own.
-class SharedReader : public ReadHandle {
- public:
-  explicit SharedReader(std::shared_ptr<BoundedReader> reader) : reader_(std::move(reader)) {}
-  Result<int> read_at(std::int64_t offset, void* buffer, int length) override {
-    return reader_->read_at(offset, buffer, length);
-  }
-  Result<std::int64_t> size() override { return reader_->size(); }
-
- private:
-  std::shared_ptr<BoundedReader> reader_;
-};
-
 }  // namespace
 
 ShownNames::ShownNames(const std::vector<FatFolderEntry>& entries)
@@ -236,7 +223,7 @@ VolumeFolderLookup volume_folder_of(int folder_fd, VolumeSources& sources) {
     lookup.failure = reader.status();
     return lookup;
   }
-  std::optional<FatVolume> volume = FatVolume::open(std::make_unique<SharedReader>(*reader), (*reader)->length());
+  std::optional<FatVolume> volume = FatVolume::open(*reader, (*reader)->length());
   if (!volume) {
     lookup.failure = Status(Fault::unreadable, {}, 0, "no FAT volume there");
     return lookup;
