@@ -1,6 +1,9 @@
 #include "build/program_files.h"
 
+#include <cstring>
+
 #include "build/build_failure.h"
+#include "common/bounded_format.h"
 #include "common/text_encoding.h"
 #include "formats/favourites_format.h"
 #include "formats/romlist_format.h"
@@ -14,19 +17,21 @@ namespace {
 constexpr std::size_t WRITE_PATH_BUFFER = 1200;
 
 // The file's bytes, or none and why.
-void read_into(LauncherFile& file, std::u16string_view path, FileSystem& fs) {
-  Result<ByteBuffer> read = read_whole_file(path, fs);
+void read_into(LauncherFile& file, std::u16string_view name, FolderHandle& folder) {
+  Result<ByteBuffer> read = read_whole_file(folder, name);
   file.read_error = read.status().os_error();
+  file.read_detail = read.status().detail();
   file.bytes = read ? std::move(*read) : ByteBuffer();
 }
 
-LauncherFile find_program_file(const DirListing& listing, const char* default_name, FileSystem& fs) {
-  LauncherFile file{default_name, {}, false, 0};
+LauncherFile find_program_file(const DirListing& listing, const char* default_name,
+                               FolderHandle& folder) {
+  LauncherFile file{default_name, {}, false, 0, {}};
   if (const std::optional<std::size_t> found = find_dir_entry(listing, default_name, false)) {
     const DirEntry& entry = listing.entries[*found];
     // The listing's long_name is Windows-1252; the write path is UTF-8.
     file.name = wide_to_utf8(entry.wide_name());
-    read_into(file, entry.full_path, fs);
+    read_into(file, entry.wide_name(), folder);
     file.found = true;
   }
   return file;
@@ -34,12 +39,12 @@ LauncherFile find_program_file(const DirListing& listing, const char* default_na
 
 }  // namespace
 
-LauncherFiles read_launcher_files(std::string_view program_dir, FileSystem& fs) {
+LauncherFiles read_launcher_files(std::string_view program_dir, FolderHandle& folder) {
   LauncherFiles files;
   DirListing listing;
-  if (was_listed(list_folder(utf8_to_wide(program_dir), listing, fs))) {
-    files.list = find_program_file(listing, LIST_FILE_NAME, fs);
-    files.favourites = find_program_file(listing, FAV_FILE_NAME, fs);
+  if (was_listed(list_folder(folder, utf8_to_wide(program_dir), listing))) {
+    files.list = find_program_file(listing, LIST_FILE_NAME, folder);
+    files.favourites = find_program_file(listing, FAV_FILE_NAME, folder);
     free_listing(listing);
   }
   return files;
@@ -59,30 +64,30 @@ bool is_whole_favourites(const ByteBuffer& bytes) {
   return bytes && decode_favourites_file({bytes.data(), bytes.size()}, file);
 }
 
-ByteBuffer read_native(const std::string& path, FileSystem& fs) {
-  Result<ByteBuffer> read = read_whole_file(utf8_to_wide(path), fs);
+ByteBuffer read_entry(FolderHandle& folder, const std::u16string& name) {
+  Result<ByteBuffer> read = read_whole_file(folder, name);
   return read ? std::move(*read) : ByteBuffer();
 }
 
-void restore_one(std::string_view program_dir, LauncherFile& file, FileCheck whole,
-                 const LogSink& sink, FileSystem& fs) {
+void restore_one(std::string_view program_dir, FolderHandle& folder, LauncherFile& file,
+                 FileCheck whole, const LogSink& sink) {
   if (file.found && (!file.bytes || whole(file.bytes))) return;  // sound, or unreadable
   const std::optional<std::string> target = program_file_path(program_dir, file.name);
   if (!target) return;
-  const std::u16string wide_target = utf8_to_wide(*target);
-  const std::string temporary = *target + ".tmp";
-  const std::string backup = *target + ".bak";
+  const std::u16string name = utf8_to_wide(file.name);
+  const std::u16string temporary = name + u".tmp";
+  const std::u16string backup = name + u".bak";
   const char* source = nullptr;
-  if (whole(read_native(temporary, fs))) {
+  if (whole(read_entry(folder, temporary))) {
     // The replacement stopped after its new file was complete: finish it.
-    if (fs.rename_replace(utf8_to_wide(temporary), wide_target)) source = ".tmp";
-  } else if (file.found && file.bytes.size() == 0 && whole(read_native(backup, fs))) {
+    if (folder.rename_replace(temporary, name)) source = ".tmp";
+  } else if (file.found && file.bytes.size() == 0 && whole(read_entry(folder, backup))) {
     // Emptied where it stood: the version before it is the one to keep.
-    if (fs.copy_file(utf8_to_wide(backup), wide_target)) source = ".bak";
+    if (folder.copy_file(backup, name)) source = ".bak";
   }
   if (source == nullptr) return;
-  fs.sync_folder(utf8_to_wide(program_dir));
-  read_into(file, wide_target, fs);
+  folder.sync();
+  read_into(file, name, folder);
   file.found = true;
   log_printf(sink, {LogKind::restored, *target, "an earlier run was cut off"},
              "restored from %s%s (an earlier run was cut off): %s", file.name.c_str(), source,
@@ -91,26 +96,37 @@ void restore_one(std::string_view program_dir, LauncherFile& file, FileCheck who
 
 }  // namespace
 
-void restore_interrupted_files(std::string_view program_dir, LauncherFiles& files,
-                               const LogSink& sink, FileSystem& fs) {
-  restore_one(program_dir, files.list, is_whole_list, sink, fs);
+void restore_interrupted_files(std::string_view program_dir, FolderHandle& folder,
+                               LauncherFiles& files, const LogSink& sink) {
+  restore_one(program_dir, folder, files.list, is_whole_list, sink);
   // The favourites are only ever rewritten, never made: one that is missing
   // is not taken back.
-  if (files.favourites.found) restore_one(program_dir, files.favourites, is_whole_favourites, sink, fs);
+  if (files.favourites.found)
+    restore_one(program_dir, folder, files.favourites, is_whole_favourites, sink);
 }
 
 Result<std::unique_ptr<FolderLock>> lock_program_dir(std::string_view program_dir,
-                                                     const LogSink& sink, FileSystem& fs) {
+                                                     FolderHandle& folder, const LogSink& sink,
+                                                     FileSystem& fs) {
   Result<std::unique_ptr<FolderLock>> attempt =
-      fs.lock_folder(utf8_to_wide(program_dir), utf8_to_wide(CARD_LOCK_NAME), CARD_LOCK_WAIT_MS);
+      folder.lock(utf8_to_wide(CARD_LOCK_NAME), CARD_LOCK_WAIT_MS);
+  std::string shown(program_dir);
+  to_native_separators(shown);
+  if (attempt.status().fault() == Fault::busy) {
+    const Status busy(Fault::busy, shown);
+    log_printf(sink, {LogKind::card_busy, shown}, "%s", failure_text(busy).c_str());
+    return busy;
+  }
+  // Whoever may rename the folder's parent could put another folder at its
+  // path meanwhile; what this run read and would write is in the one opened.
+  if (fs.folder_identity(utf8_to_wide(program_dir)) != folder.identity()) {
+    const Status replaced(Fault::not_written, shown, 0, std::string(FOLDER_REPLACED));
+    log_printf(sink, {LogKind::cannot_write, shown, FOLDER_REPLACED}, "%s",
+               failure_text(replaced).c_str());
+    return replaced;
+  }
   // A file system without locks cannot be guarded; the run goes on as it can.
-  if (attempt.status().fault() != Fault::busy)
-    return attempt ? std::move(*attempt) : std::unique_ptr<FolderLock>();
-  std::string folder(program_dir);
-  to_native_separators(folder);
-  const Status busy(Fault::busy, folder);
-  log_printf(sink, {LogKind::card_busy, folder}, "%s", failure_text(busy).c_str());
-  return busy;
+  return attempt ? std::move(*attempt) : std::unique_ptr<FolderLock>();
 }
 
 std::string launcher_file_path(std::string_view program_dir, std::string_view name) {
@@ -129,19 +145,24 @@ std::optional<std::string> program_file_path(std::string_view program_dir, std::
 
 // A path that does not fit its buffer is refused rather than cut, since a cut
 // path names another file.
-Status write_program_file(std::string_view program_dir, const std::string& name,
-                          const ByteBuffer& bytes, const LogSink& sink, FileSystem& fs) {
+Status write_program_file(std::string_view program_dir, FolderHandle& folder,
+                          const std::string& name, const ByteBuffer& bytes, const LogSink& sink) {
   const std::optional<std::string> path = program_file_path(program_dir, name);
+  // The paths of its ".tmp" and ".bak" must fit a path's buffer too.
+  const bool fits = path && path->size() + std::strlen(".tmp") < PATH_BUFFER_SIZE;
   Status status;
   if (!path) {
     const std::string shown = launcher_file_path(program_dir, name).substr(0, WRITE_PATH_BUFFER - 1);
     status = Status(Fault::not_written, shown, 0, std::string(PATH_TOO_LONG));
-  } else if (Status written = write_file_safely(path->c_str(), bytes.data(), bytes.size(), fs);
+  } else if (!fits) {
+    status = Status(Fault::not_written, *path, 0, std::string(PATH_TOO_LONG));
+  } else if (Status written = write_file_safely(folder, name.c_str(), bytes.data(), bytes.size());
              !written) {
     // A ".tmp" or ".bak" name that does not fit is a path too long too.
     status = written.fault() == Fault::too_long
                  ? Status(Fault::not_written, *path, 0, std::string(PATH_TOO_LONG))
-                 : std::move(written);
+                 : Status(Fault::not_written, launcher_file_path(program_dir, written.path()),
+                          written.os_error(), written.detail());
   } else {
     return status;
   }
@@ -153,10 +174,10 @@ Status write_program_file(std::string_view program_dir, const std::string& name,
   return status;
 }
 
-int warn_at_launcher_short_names(std::string_view program_dir, const LauncherFiles& files,
-                                 const LogSink& sink, FileSystem& fs) {
+int warn_at_launcher_short_names(FolderHandle& folder, const LauncherFiles& files,
+                                 const LogSink& sink) {
   std::vector<FoundEntry> found;
-  if (!was_listed(fs.list_entries(utf8_to_wide(program_dir), found))) return 0;
+  if (!was_listed(folder.list_entries(found))) return 0;
   const struct {
     const std::string& name;
     std::string_view short_name;

@@ -12,17 +12,22 @@ Result<LauncherList> read_launcher_list(std::string_view program_dir, FileSystem
   if (program_dir.size() > MAX_PROGRAM_DIR_BYTES)
     return Status(Fault::too_long, std::string(program_dir));
   LauncherList list;
+  Result<std::unique_ptr<FolderHandle>> opened = fs.open_folder(utf8_to_wide(program_dir));
+  if (!opened) return Status(Fault::not_found, std::string(program_dir));
+  list.folder = std::move(*opened);
   if (writing_sink != nullptr) {
-    Result<std::unique_ptr<FolderLock>> locked = lock_program_dir(program_dir, *writing_sink, fs);
+    Result<std::unique_ptr<FolderLock>> locked =
+        lock_program_dir(program_dir, *list.folder, *writing_sink, fs);
     if (!locked) return locked.status();
     list.lock = std::move(*locked);
   }
-  list.files = read_launcher_files(program_dir, fs);
-  if (writing_sink != nullptr) restore_interrupted_files(program_dir, list.files, *writing_sink, fs);
+  list.files = read_launcher_files(program_dir, *list.folder);
+  if (writing_sink != nullptr)
+    restore_interrupted_files(program_dir, *list.folder, list.files, *writing_sink);
   const LauncherFile& file = list.files.list;
   const std::string path = launcher_file_path(program_dir, file.name);
   if (!file.found) return Status(Fault::not_found, std::string(program_dir));
-  if (!file.bytes) return Status(Fault::unreadable, path, file.read_error);
+  if (!file.bytes) return Status(Fault::unreadable, path, file.read_error, file.read_detail);
   if (!read_rom_list(file.bytes.data(), file.bytes.size(), list.entries, &list.lines))
     return Status(Fault::damaged, path);
   return list;
@@ -36,8 +41,7 @@ std::optional<bool> lists_short_initial_lines(const LauncherList& list) {
 }
 
 Status publish_launcher_list(std::string_view program_dir, LauncherList& list, bool short_initial,
-                             bool preview, bool force, const LogSink& sink, BuildReport& report,
-                             FileSystem& fs) {
+                             bool preview, bool force, const LogSink& sink, BuildReport& report) {
   BuildRequest request;
   request.program_dir = program_dir;
   request.opt_short_initial = short_initial;
@@ -49,7 +53,7 @@ Status publish_launcher_list(std::string_view program_dir, LauncherList& list, b
     };
   restore_scan_order(list.entries, list.lines);
   report = BuildReport{};
-  return publish_list(request, list.files, list.entries, sink, report, fs);
+  return publish_list(request, list.files, list.entries, sink, report, *list.folder);
 }
 
 }  // namespace quorbel
