@@ -1,9 +1,9 @@
 #include "build/program_files.h"
 
-#include <algorithm>
-#include <span>
+#include <cstring>
 
 #include "build/build_failure.h"
+#include "common/bounded_format.h"
 #include "common/text_encoding.h"
 #include "formats/favourites_format.h"
 #include "formats/romlist_format.h"
@@ -17,19 +17,21 @@ namespace {
 constexpr std::size_t WRITE_PATH_BUFFER = 1200;
 
 // The file's bytes, or none and why.
-void read_into(LauncherFile& file, std::u16string_view path, FileSystem& fs) {
-  Result<ByteBuffer> read = read_whole_file(path, fs);
+void read_into(LauncherFile& file, std::u16string_view name, FolderHandle& folder) {
+  Result<ByteBuffer> read = read_whole_file(folder, name);
   file.read_error = read.status().os_error();
+  file.read_detail = read.status().detail();
   file.bytes = read ? std::move(*read) : ByteBuffer();
 }
 
-LauncherFile find_program_file(const DirListing& listing, const char* default_name, FileSystem& fs) {
+LauncherFile find_program_file(const DirListing& listing, const char* default_name,
+                               FolderHandle& folder) {
   LauncherFile file{default_name, {}, false, 0, {}};
   if (const std::optional<std::size_t> found = find_dir_entry(listing, default_name, false)) {
     const DirEntry& entry = listing.entries[*found];
     // The listing's long_name is Windows-1252; the write path is UTF-8.
     file.name = wide_to_utf8(entry.wide_name());
-    read_into(file, entry.full_path, fs);
+    read_into(file, entry.wide_name(), folder);
     file.found = true;
   }
   return file;
@@ -37,12 +39,12 @@ LauncherFile find_program_file(const DirListing& listing, const char* default_na
 
 }  // namespace
 
-LauncherFiles read_launcher_files(std::string_view program_dir, FileSystem& fs) {
+LauncherFiles read_launcher_files(std::string_view program_dir, FolderHandle& folder) {
   LauncherFiles files;
   DirListing listing;
-  if (was_listed(list_folder(utf8_to_wide(program_dir), listing, fs))) {
-    files.list = find_program_file(listing, LIST_FILE_NAME, fs);
-    files.favourites = find_program_file(listing, FAV_FILE_NAME, fs);
+  if (was_listed(list_folder(folder, utf8_to_wide(program_dir), listing))) {
+    files.list = find_program_file(listing, LIST_FILE_NAME, folder);
+    files.favourites = find_program_file(listing, FAV_FILE_NAME, folder);
     free_listing(listing);
   }
   return files;
@@ -50,160 +52,81 @@ LauncherFiles read_launcher_files(std::string_view program_dir, FileSystem& fs) 
 
 namespace {
 
-// A file as one open shows it: its bytes and when they last changed.
-struct FileState {
-  bool present = false;  // something that could be opened is there
-  ByteBuffer bytes;      // null when it could not be read whole
-  std::optional<std::int64_t> modified;
-};
+// A complete file of its kind, by its bytes.
+using FileCheck = bool (*)(const ByteBuffer& bytes);
 
-FileState file_state(const std::string& path, FileSystem& fs) {
-  const std::u16string wide = utf8_to_wide(path);
-  Result<std::unique_ptr<ReadHandle>> handle = fs.open_shared_read(wide);
-  if (!handle) return {};
-  FileState state{true, {}, std::nullopt};
-  if (Result<std::int64_t> modified = (*handle)->modified()) state.modified = *modified;
-  if (Result<ByteBuffer> read = read_whole_file(**handle, wide)) state.bytes = std::move(*read);
-  return state;
+bool is_whole_list(const ByteBuffer& bytes) {
+  return bytes && bytes.size() > 0 && check_rom_list({bytes.data(), bytes.size()}).ok();
 }
 
-// Why the bytes are no whole file of their kind; empty when they are one.
-std::string damage_of(const ByteBuffer& bytes, bool favourites) {
-  const std::span<const std::uint8_t> data(bytes.data(), bytes.size());
-  if (!favourites) {
-    const Status checked = check_rom_list(data);
-    if (checked) return {};
-    return checked.detail().empty() ? std::string(LIST_NOT_A_LIST_FILE) : checked.detail();
-  }
+bool is_whole_favourites(const ByteBuffer& bytes) {
   FavouritesFile file;
-  if (!decode_favourites_file(data, file)) return "not a favourites file";
-  // The decoder leaves out the entries that the file lacks.
-  if (data.size() < FAV_HEADER_SIZE + static_cast<std::size_t>(file.entry_count) * FAV_ENTRY_SIZE)
-    return std::string(LIST_CUT_SHORT);
-  return {};
+  return bytes && decode_favourites_file({bytes.data(), bytes.size()}, file);
 }
 
-bool is_whole(const ByteBuffer& bytes, bool favourites) {
-  return bytes && bytes.size() > 0 && damage_of(bytes, favourites).empty();
+ByteBuffer read_entry(FolderHandle& folder, const std::u16string& name) {
+  Result<ByteBuffer> read = read_whole_file(folder, name);
+  return read ? std::move(*read) : ByteBuffer();
 }
 
-// Whether the bytes begin as a file of the kind: they hold one, whole or not.
-bool holds_one(const ByteBuffer& bytes, bool favourites) {
-  const std::span<const std::uint8_t> data(bytes.data(), bytes.size());
-  return favourites ? is_favourites_file(data) : is_rom_list_file(data);
-}
-
-bool begins_with(const ByteBuffer& bytes, const ByteBuffer& prefix) {
-  return bytes.size() >= prefix.size() &&
-         std::equal(prefix.data(), prefix.data() + prefix.size(), bytes.data());
+void restore_one(std::string_view program_dir, FolderHandle& folder, LauncherFile& file,
+                 FileCheck whole, const LogSink& sink) {
+  if (file.found && (!file.bytes || whole(file.bytes))) return;  // sound, or unreadable
+  const std::optional<std::string> target = program_file_path(program_dir, file.name);
+  if (!target) return;
+  const std::u16string name = utf8_to_wide(file.name);
+  const std::u16string temporary = name + u".tmp";
+  const std::u16string backup = name + u".bak";
+  const char* source = nullptr;
+  if (whole(read_entry(folder, temporary))) {
+    // The replacement stopped after its new file was complete: finish it.
+    if (folder.rename_replace(temporary, name)) source = ".tmp";
+  } else if (file.found && file.bytes.size() == 0 && whole(read_entry(folder, backup))) {
+    // Emptied where it stood: the version before it is the one to keep.
+    if (folder.copy_file(backup, name)) source = ".bak";
+  }
+  if (source == nullptr) return;
+  folder.sync();
+  read_into(file, name, folder);
+  file.found = true;
+  log_printf(sink, {LogKind::restored, *target, "an earlier run was cut off"},
+             "restored from %s%s (an earlier run was cut off): %s", file.name.c_str(), source,
+             target->c_str());
 }
 
 }  // namespace
 
-std::optional<Restore> plan_restore(std::string_view program_dir, const LauncherFile& file,
-                                    bool favourites, FileSystem& fs) {
-  if (file.found && (!file.bytes || is_whole(file.bytes, favourites))) return std::nullopt;
-  const std::optional<std::string> target = program_file_path(program_dir, file.name);
-  if (!target) return std::nullopt;
-  Restore restore;
-  restore.folder = program_dir;
-  restore.target = *target;
-  restore.temporary = *target + ".tmp";
-  restore.backup = *target + ".bak";
-  FileState temporary = file_state(restore.temporary, fs);
-  if (!temporary.modified) return std::nullopt;  // no ".tmp", or none that tells its age
-  FileState backup = file_state(restore.backup, fs);
-  const FileState current = file.found ? file_state(restore.target, fs) : FileState();
-  const auto no_older_than = [&](const FileState& other) {
-    return !other.present || (other.modified && *other.modified <= *temporary.modified);
-  };
-  if (!no_older_than(current) || !no_older_than(backup)) return std::nullopt;
-
-  const std::string& name = file.name;
-  const bool empty = file.found && file.bytes.size() == 0;
-  const std::string damage = file.found && !empty ? damage_of(file.bytes, favourites) : std::string();
-  const std::string state = !file.found ? "no " + name
-                            : empty     ? name + " empty"
-                                        : name + " damaged (" + damage + ")";
-  const std::string tmp_name = name + ".tmp";
-  if (is_whole(temporary.bytes, favourites)) {
-    restore.bytes = std::move(temporary.bytes);
-    restore.found = state + " beside a whole, newer " + tmp_name;
-    if (damage.empty()) return restore;
-    if (backup.bytes && begins_with(backup.bytes, file.bytes)) {
-      restore.note = "; " + name + ".bak holds all of the damaged file";
-      return restore;
-    }
-    restore.keep_replaced = true;
-    restore.note = "; the damaged file kept as " + name + ".bak";
-    if (backup.present && (!backup.bytes || holds_one(backup.bytes, favourites))) {
-      restore.loses_backup =
-          Status(Fault::unreadable, *target, 0,
-                 "damaged: " + damage + ", beside a whole, newer " + tmp_name +
-                     " that would replace it while " + name + ".bak holds another one");
-      restore.note += " in place of the one it held";
-    }
-    return restore;
-  }
-  if (empty && is_whole(backup.bytes, favourites)) {
-    restore.source = Restore::Source::backup;
-    restore.bytes = std::move(backup.bytes);
-    restore.found = state + " beside an unfinished, newer " + tmp_name;
-    return restore;
-  }
-  return std::nullopt;
-}
-
-void restore_file(Restore restore, LauncherFile& file, bool preview, const LogSink& sink,
-                  FileSystem& fs) {
-  const bool from_temporary = restore.source == Restore::Source::temporary;
-  const std::string& source = from_temporary ? restore.temporary : restore.backup;
-  const std::string source_name = file.name + (from_temporary ? ".tmp" : ".bak");
-  if (preview) {
-    if (restore.keep_replaced) file.planned_backup = std::move(file.bytes);
-    file.bytes = std::move(restore.bytes);
-    file.found = true;
-    file.read_error = 0;
-    log_printf(sink, {LogKind::would_restore, restore.target, restore.found},
-               "a real run would restore from %s (%s: an earlier run was cut off%s): %s",
-               source_name.c_str(), restore.found.c_str(), restore.note.c_str(), restore.target.c_str());
-    return;
-  }
-  const std::u16string folder = utf8_to_wide(restore.folder);
-  const std::u16string target = utf8_to_wide(restore.target);
-  if (restore.keep_replaced) {
-    if (const Status copied = fs.copy_file(target, utf8_to_wide(restore.backup)); !copied) {
-      const Status failed(Fault::not_written, restore.backup, copied.os_error(),
-                          std::string(BACKUP_NOT_MADE));
-      log_printf(sink, {LogKind::cannot_write, restore.backup, write_failure_reason(failed)}, "%s",
-                 failure_text(failed).c_str());
-      return;
-    }
-    fs.sync_folder(folder);
-  }
-  const Status put = from_temporary ? fs.rename_replace(utf8_to_wide(source), target)
-                                    : fs.copy_file(utf8_to_wide(source), target);
-  if (!put) return;
-  fs.sync_folder(folder);
-  read_into(file, target, fs);
-  file.found = true;
-  log_printf(sink, {LogKind::restored, restore.target, restore.found},
-             "restored from %s (%s: an earlier run was cut off%s): %s", source_name.c_str(),
-             restore.found.c_str(), restore.note.c_str(), restore.target.c_str());
+void restore_interrupted_files(std::string_view program_dir, FolderHandle& folder,
+                               LauncherFiles& files, const LogSink& sink) {
+  restore_one(program_dir, folder, files.list, is_whole_list, sink);
+  // The favourites are only ever rewritten, never made: one that is missing
+  // is not taken back.
+  if (files.favourites.found)
+    restore_one(program_dir, folder, files.favourites, is_whole_favourites, sink);
 }
 
 Result<std::unique_ptr<FolderLock>> lock_program_dir(std::string_view program_dir,
-                                                     const LogSink& sink, FileSystem& fs) {
+                                                     FolderHandle& folder, const LogSink& sink,
+                                                     FileSystem& fs) {
   Result<std::unique_ptr<FolderLock>> attempt =
-      fs.lock_folder(utf8_to_wide(program_dir), utf8_to_wide(CARD_LOCK_NAME), CARD_LOCK_WAIT_MS);
+      folder.lock(utf8_to_wide(CARD_LOCK_NAME), CARD_LOCK_WAIT_MS);
+  std::string shown(program_dir);
+  to_native_separators(shown);
+  if (attempt.status().fault() == Fault::busy) {
+    const Status busy(Fault::busy, shown);
+    log_printf(sink, {LogKind::card_busy, shown}, "%s", failure_text(busy).c_str());
+    return busy;
+  }
+  // Whoever may rename the folder's parent could put another folder at its
+  // path meanwhile; what this run read and would write is in the one opened.
+  if (fs.folder_identity(utf8_to_wide(program_dir)) != folder.identity()) {
+    const Status replaced(Fault::not_written, shown, 0, std::string(FOLDER_REPLACED));
+    log_printf(sink, {LogKind::cannot_write, shown, FOLDER_REPLACED}, "%s",
+               failure_text(replaced).c_str());
+    return replaced;
+  }
   // A file system without locks cannot be guarded; the run goes on as it can.
-  if (attempt.status().fault() != Fault::busy)
-    return attempt ? std::move(*attempt) : std::unique_ptr<FolderLock>();
-  std::string folder(program_dir);
-  to_native_separators(folder);
-  const Status busy(Fault::busy, folder);
-  log_printf(sink, {LogKind::card_busy, folder}, "%s", failure_text(busy).c_str());
-  return busy;
+  return attempt ? std::move(*attempt) : std::unique_ptr<FolderLock>();
 }
 
 std::string launcher_file_path(std::string_view program_dir, std::string_view name) {
@@ -222,19 +145,24 @@ std::optional<std::string> program_file_path(std::string_view program_dir, std::
 
 // A path that does not fit its buffer is refused rather than cut, since a cut
 // path names another file.
-Status write_program_file(std::string_view program_dir, const std::string& name,
-                          const ByteBuffer& bytes, const LogSink& sink, FileSystem& fs) {
+Status write_program_file(std::string_view program_dir, FolderHandle& folder,
+                          const std::string& name, const ByteBuffer& bytes, const LogSink& sink) {
   const std::optional<std::string> path = program_file_path(program_dir, name);
+  // The paths of its ".tmp" and ".bak" must fit a path's buffer too.
+  const bool fits = path && path->size() + std::strlen(".tmp") < PATH_BUFFER_SIZE;
   Status status;
   if (!path) {
     const std::string shown = launcher_file_path(program_dir, name).substr(0, WRITE_PATH_BUFFER - 1);
     status = Status(Fault::not_written, shown, 0, std::string(PATH_TOO_LONG));
-  } else if (Status written = write_file_safely(path->c_str(), bytes.data(), bytes.size(), fs);
+  } else if (!fits) {
+    status = Status(Fault::not_written, *path, 0, std::string(PATH_TOO_LONG));
+  } else if (Status written = write_file_safely(folder, name.c_str(), bytes.data(), bytes.size());
              !written) {
     // A ".tmp" or ".bak" name that does not fit is a path too long too.
     status = written.fault() == Fault::too_long
                  ? Status(Fault::not_written, *path, 0, std::string(PATH_TOO_LONG))
-                 : std::move(written);
+                 : Status(Fault::not_written, launcher_file_path(program_dir, written.path()),
+                          written.os_error(), written.detail());
   } else {
     return status;
   }
@@ -246,10 +174,10 @@ Status write_program_file(std::string_view program_dir, const std::string& name,
   return status;
 }
 
-int warn_at_launcher_short_names(std::string_view program_dir, const LauncherFiles& files,
-                                 const LogSink& sink, FileSystem& fs) {
+int warn_at_launcher_short_names(FolderHandle& folder, const LauncherFiles& files,
+                                 const LogSink& sink) {
   std::vector<FoundEntry> found;
-  if (!was_listed(fs.list_entries(utf8_to_wide(program_dir), found))) return 0;
+  if (!was_listed(folder.list_entries(found))) return 0;
   const struct {
     const std::string& name;
     std::string_view short_name;

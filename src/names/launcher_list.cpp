@@ -7,46 +7,27 @@
 
 namespace quorbel {
 
-namespace {
-
-// A run's request for writing the list back as a names command does.
-BuildRequest writing_request(std::string_view program_dir, const ListWriting& writing) {
-  BuildRequest request;
-  request.program_dir = program_dir;
-  request.opt_update_favourites = true;
-  request.opt_preview = writing.preview;
-  if (!writing.force)
-    request.confirm_losing_unreadable_names = [](const std::string&, const std::string&) {
-      return false;
-    };
-  return request;
-}
-
-}  // namespace
-
 Result<LauncherList> read_launcher_list(std::string_view program_dir, FileSystem& fs,
-                                        const ListWriting* writing) {
+                                        const LogSink* writing_sink) {
   if (program_dir.size() > MAX_PROGRAM_DIR_BYTES)
     return Status(Fault::too_long, std::string(program_dir));
   LauncherList list;
-  if (writing != nullptr && !writing->preview) {
-    Result<std::unique_ptr<FolderLock>> locked = lock_program_dir(program_dir, writing->sink, fs);
+  Result<std::unique_ptr<FolderHandle>> opened = fs.open_folder(utf8_to_wide(program_dir));
+  if (!opened) return Status(Fault::not_found, std::string(program_dir));
+  list.folder = std::move(*opened);
+  if (writing_sink != nullptr) {
+    Result<std::unique_ptr<FolderLock>> locked =
+        lock_program_dir(program_dir, *list.folder, *writing_sink, fs);
     if (!locked) return locked.status();
     list.lock = std::move(*locked);
   }
-  list.files = read_launcher_files(program_dir, fs);
-  if (writing != nullptr) {
-    // A preview's question goes unanswered here: its line says it.
-    BuildReport unused;
-    if (Status kept = restore_cut_off_run(writing_request(program_dir, *writing), list.files,
-                                          unused, writing->sink, fs);
-        !kept)
-      return kept;
-  }
+  list.files = read_launcher_files(program_dir, *list.folder);
+  if (writing_sink != nullptr)
+    restore_interrupted_files(program_dir, *list.folder, list.files, *writing_sink);
   const LauncherFile& file = list.files.list;
   const std::string path = launcher_file_path(program_dir, file.name);
   if (!file.found) return Status(Fault::not_found, std::string(program_dir));
-  if (!file.bytes) return Status(Fault::unreadable, path, file.read_error);
+  if (!file.bytes) return Status(Fault::unreadable, path, file.read_error, file.read_detail);
   if (!read_rom_list(file.bytes.data(), file.bytes.size(), list.entries, &list.lines))
     return Status(Fault::damaged, path);
   return list;
@@ -60,12 +41,19 @@ std::optional<bool> lists_short_initial_lines(const LauncherList& list) {
 }
 
 Status publish_launcher_list(std::string_view program_dir, LauncherList& list, bool short_initial,
-                             const ListWriting& writing, BuildReport& report, FileSystem& fs) {
-  BuildRequest request = writing_request(program_dir, writing);
+                             bool preview, bool force, const LogSink& sink, BuildReport& report) {
+  BuildRequest request;
+  request.program_dir = program_dir;
   request.opt_short_initial = short_initial;
+  request.opt_update_favourites = true;
+  request.opt_preview = preview;
+  if (!force)
+    request.confirm_losing_unreadable_names = [](const std::string&, const std::string&) {
+      return false;
+    };
   restore_scan_order(list.entries, list.lines);
   report = BuildReport{};
-  return publish_list(request, list.files, list.entries, writing.sink, report, fs);
+  return publish_list(request, list.files, list.entries, sink, report, *list.folder);
 }
 
 }  // namespace quorbel

@@ -10,6 +10,7 @@ answering costs one bounded wait. Needs root (to mount), /dev/fuse,
 fusefat, mtools and dosfstools."""
 
 import argparse
+import ctypes
 import json
 import os
 import signal
@@ -29,6 +30,7 @@ import scratch_tests  # noqa: E402
 CLI = None  # a copy in SCRATCH, which every user may enter
 SCRATCH = None
 NOBODY = 65534
+PIDFD_GETFD = 438  # pidfd_getfd, in the system call table that Linux shares across architectures
 
 IMAGES = {
     "Super Mario Bros.rom": b"AB",    # ~1, ~2, ~3
@@ -308,6 +310,30 @@ class WhichImage(unittest.TestCase):
         self.assertEqual(code, 0, err)
         self.assertEqual(list_paths(card), card.short_paths(MARIOS))
         self.assertNotEqual(list_paths(card), secret.short_paths(MARIOS))
+
+    def test_a_connection_that_two_processes_hold(self):
+        # This process takes a copy of the server's /dev/fuse descriptor
+        # (pidfd_getfd): which of the two serves the mount cannot be told.
+        card = Image(self.folder("img"), "card.img", MARIOS)
+        point = self.folder("card")
+        with Mount(card, point) as mount:
+            fuse_fd = next(int(fd) for fd in os.listdir(f"/proc/{mount.server}/fd")
+                           if os.readlink(f"/proc/{mount.server}/fd/{fd}") == "/dev/fuse")
+            pidfd = os.pidfd_open(mount.server)
+            libc = ctypes.CDLL(None, use_errno=True)
+            copy = libc.syscall(PIDFD_GETFD, pidfd, fuse_fd, 0)
+            self.assertGreaterEqual(copy, 0, os.strerror(ctypes.get_errno()))
+            try:
+                code, report, err = run_cli(point)
+                listed = os.listdir(point)
+            finally:
+                os.close(copy)
+                os.close(pidfd)
+        message = "cannot read the 8.3 names from fusefat: more than one process serves the mount"
+        self.assertEqual(report["log"][0]["text"], message)
+        self.assertIn("quorbel-cli: " + message, err)
+        self.assertEqual(code, 1, report)
+        self.assertNotIn("romList.lch", listed)
 
     def test_a_mount_of_the_user_who_runs(self):
         # Its server is that user's process, which the user may look into.
