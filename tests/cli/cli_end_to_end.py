@@ -837,20 +837,27 @@ class OneRunPerCard(CliTestCase):
                                  env=temp_environment(temps[0]), stdin=subprocess.DEVNULL,
                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         try:
+            # Under Wine, the end of the output is not seen: its helpers keep
+            # the pipe open after the run ends.
             seen = b""
-            while b"removed from list" not in seen:
-                chunk = os.read(first.stdout.fileno(), 4096)
-                if not chunk:
-                    break
-                seen += chunk
+            deadline = time.monotonic() + 60
+            while b"removed from list" not in seen and time.monotonic() < deadline:
+                if select.select([first.stdout], [], [], 0.5)[0]:
+                    chunk = os.read(first.stdout.fileno(), 4096)
+                    if not chunk:
+                        break
+                    seen += chunk
             self.assertIn(b"removed from list", seen)
             begin = time.monotonic()
             second = self.run_cli("--json", env=temp_environment(temps[1]), temp=temps[1])
             self.assertGreaterEqual(time.monotonic() - begin, 2.9)
         finally:
-            # Under Wine, its helpers keep the pipe open after the run ends.
             threading.Thread(target=first.stdout.read, daemon=True).start()
-            code = first.wait(timeout=120)
+            try:
+                code = first.wait(timeout=120)
+            except subprocess.TimeoutExpired:
+                first.kill()
+                raise
         self.assertEqual(second.returncode, 9, second.out + second.err)
         self.assertEqual(second.err, "quorbel-cli: another run is writing this card: "
                          + host_path(self.card.program_dir) + "\n")
