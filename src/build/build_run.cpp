@@ -129,6 +129,7 @@ ScanOptions scan_options(const BuildRequest& request) {
 Status build_rom_list(const BuildRequest& request, BuildReport& report, const LogSink& sink,
                       const CancelCheck& cancel_check, FileSystem& fs, ScanProgress* progress) {
   report = BuildReport{};
+  report.dat_files = request.dat_names != nullptr && !request.dat_names->empty();
   ScanFolder folder;
   folder.path = utf8_to_wide(request.program_dir);
   // Opened once: whatever is put at its path meanwhile, the run reads and

@@ -26,6 +26,7 @@ std::string_view log_kind_name(LogKind kind) {
     case LogKind::restored: return "restored";
     case LogKind::oversized: return "oversized";
     case LogKind::not_looked_at: return "not_looked_at";
+    case LogKind::named_from_dat: return "named_from_dat";
   }
   return "unknown";
 }

@@ -125,9 +125,25 @@ class Mount:
         for _ in range(50):
             if subprocess.run(as_user(self.user, ["fusermount", "-u", self.point]),
                               capture_output=True).returncode == 0:
+                break
+            time.sleep(0.1)
+        else:
+            raise RuntimeError("cannot unmount " + self.point)
+        # The server writes the image as it ends: a test that changes or
+        # reads the image waits for it.
+        for _ in range(300):
+            if has_ended(self.server):
                 return
             time.sleep(0.1)
-        raise RuntimeError("cannot unmount " + self.point)
+        raise RuntimeError(f"fusefat {self.server} still serves " + self.point)
+
+
+def has_ended(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] == "Z"
+    except FileNotFoundError:
+        return True
 
 
 def server_of(image):
