@@ -1449,6 +1449,15 @@ class Show(CliTestCase):
         entry = shown["sections"][18]["entries"][0]
         self.assertEqual((entry["path"], entry["name"]), ("ROMS\\R\x1b.ROM", name))
 
+    def test_show_lines_up_the_names_behind_paths_of_any_bytes(self):
+        self.card.write("accented.lch", lf.encode_list([
+            (5, 8, "ROMS\\ETE.ROM", "Plain"), (5, 8, b"ROMS\\\xc9T\xc9.ROM", "Accented"),
+            (5, 8, "ROMS\\\x1b.ROM", "Escaped")]))
+        lines = [l for l in self.run_ok("show", "accented.lch").out.splitlines() if "ROMS\\" in l]
+        self.assertEqual(len(lines), 3, lines)
+        self.assertEqual(len({l.index(name) for l, name in zip(lines, ("Plain", "Accented", "Escaped"))}), 1,
+                         "\n".join(lines))
+
     def test_show_refuses_damaged_and_foreign_files(self):
         good = lf.encode_list([(1, 8, "A.ROM", "Alpha"), (2, 8, "B.ROM", "Beta")])
         cases = [
