@@ -177,24 +177,32 @@ void log_ignored_list(const NamesProblem& problem, const LogSink& sink) {
              "existing romList.lch ignored (unreadable)");
 }
 
+// What keeps the names in a ".bak" of these bytes from being read, or
+// nothing. One that is no list at all (empty, or another file's bytes) holds
+// no names to keep.
+std::optional<NamesProblem> backup_damage(const std::string& path,
+                                          std::span<const std::uint8_t> bytes) {
+  if (!is_rom_list_file(bytes)) return std::nullopt;
+  const Status parsed = check_rom_list(bytes);
+  if (parsed) return std::nullopt;
+  return NamesProblem{path, 0, "damaged: " + parsed.detail()};
+}
+
 // The ".bak" of a list keeps the only copy of the names of the list that it
-// was made from, when that one could not be read. One that is no list at all
-// (empty, or another file's bytes) holds no names to keep.
+// was made from, when that one could not be read.
 std::optional<NamesProblem> backup_problem(std::string_view program_dir, const LauncherFile& list,
                                            FileSystem& fs) {
   const std::optional<std::string> path = program_file_path(program_dir, list.name + ".bak");
-  if (!path || fs.path_kind(utf8_to_wide(*path)) != PathKind::file) return std::nullopt;
+  if (!path) return std::nullopt;
+  if (list.planned_backup) return backup_damage(*path, list.planned_backup.bytes());
+  if (fs.path_kind(utf8_to_wide(*path)) != PathKind::file) return std::nullopt;
   const Result<ByteBuffer> read = read_whole_file(utf8_to_wide(*path), fs);
   if (!read) {
     const OsError error = read.status().os_error();
     if (error == 0 || is_not_found(error)) return std::nullopt;
     return NamesProblem{*path, error, {}};
   }
-  const ByteBuffer& bytes = *read;
-  if (!is_rom_list_file({bytes.data(), bytes.size()})) return std::nullopt;
-  const Status parsed = check_rom_list({bytes.data(), bytes.size()});
-  if (parsed) return std::nullopt;
-  return NamesProblem{*path, 0, "damaged: " + parsed.detail()};
+  return backup_damage(*path, read->bytes());
 }
 
 // Whether a run may go on and lose the names of a file it cannot read.
@@ -233,6 +241,13 @@ Status read_old_entries(const BuildRequest& request, std::string_view program_di
   return {};
 }
 
+// Whether a restore that would lose the damaged bytes of a file or the
+// other file that its ".bak" holds is asked about (and so, in a preview,
+// would stop a real run).
+bool asks_before(const BuildRequest& request, const Restore& restore) {
+  return !restore.loses_backup.ok() && request.confirm_losing_unreadable_names;
+}
+
 // A run stopped at the user's word, logged.
 Status cancelled(std::string_view what_became_of_the_files, const LogSink& sink) {
   const Status status(Fault::cancelled, {}, 0, std::string(what_became_of_the_files));
@@ -241,6 +256,32 @@ Status cancelled(std::string_view what_became_of_the_files, const LogSink& sink)
 }
 
 }  // namespace
+
+Status restore_cut_off_run(const BuildRequest& request, LauncherFiles& files, BuildReport& report,
+                           const LogSink& sink, FileSystem& fs) {
+  // The favourites are only ever rewritten, never made: missing, they stay so.
+  LauncherFile* const candidates[] = {
+      &files.list,
+      request.opt_update_favourites && files.favourites.found ? &files.favourites : nullptr};
+  for (LauncherFile* file : candidates) {
+    if (file == nullptr) continue;
+    const std::optional<Restore> restore =
+        plan_restore(request.program_dir, *file, file == &files.favourites, fs);
+    if (!restore) continue;
+    if (asks_before(request, *restore)) {
+      const Status& loses = restore->loses_backup;
+      const auto& confirm = request.confirm_losing_unreadable_names;
+      if (Status may = meet_guard(request, loses, [&] { return confirm(loses.path(), loses.detail()); },
+                                  report, sink);
+          !may)
+        return may;
+      // A preview goes on as the real run that stops here leaves the files.
+      if (request.opt_preview) continue;
+    }
+    restore_file(*restore, *file, request.opt_preview, sink, fs);
+  }
+  return {};
+}
 
 Status merge_and_write(const BuildRequest& request, RomTable& table, const LogSink& sink,
                        BuildReport& report, FileSystem& fs, const ScanCoverage& coverage,
@@ -254,7 +295,7 @@ Status merge_and_write(const BuildRequest& request, RomTable& table, const LogSi
     lock = std::move(*locked);
   }
   LauncherFiles files = read_launcher_files(program_dir, fs);
-  if (!request.opt_preview) restore_interrupted_files(program_dir, files, sink, fs);
+  if (Status kept = restore_cut_off_run(request, files, report, sink, fs); !kept) return kept;
   const LauncherFile& list = files.list;
 
   // Without opt_update_list the old list only tells the guard what it holds.

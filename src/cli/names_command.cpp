@@ -45,7 +45,7 @@ std::string list_failure(const Status& status) {
     case Fault::none: return {};
     case Fault::not_found: return "no " + std::string(LIST_FILE_NAME) + " in " + path;
     case Fault::unreadable:
-      if (is_kept_backup(status)) return failure_text(status) + "; --force writes anyway";
+      if (is_kept_by_guard(status)) return failure_text(status) + "; --force writes anyway";
       return with_os_reason("cannot read " + path, status.os_error());
     case Fault::damaged: return path + ": not a list file (damaged or foreign)";
     case Fault::too_long: return "the folder's path is too long: " + path;

@@ -7,18 +7,42 @@
 
 namespace quorbel {
 
+namespace {
+
+// A run's request for writing the list back as a names command does.
+BuildRequest writing_request(std::string_view program_dir, const ListWriting& writing) {
+  BuildRequest request;
+  request.program_dir = program_dir;
+  request.opt_update_favourites = true;
+  request.opt_preview = writing.preview;
+  if (!writing.force)
+    request.confirm_losing_unreadable_names = [](const std::string&, const std::string&) {
+      return false;
+    };
+  return request;
+}
+
+}  // namespace
+
 Result<LauncherList> read_launcher_list(std::string_view program_dir, FileSystem& fs,
-                                        const LogSink* writing_sink) {
+                                        const ListWriting* writing) {
   if (program_dir.size() > MAX_PROGRAM_DIR_BYTES)
     return Status(Fault::too_long, std::string(program_dir));
   LauncherList list;
-  if (writing_sink != nullptr) {
-    Result<std::unique_ptr<FolderLock>> locked = lock_program_dir(program_dir, *writing_sink, fs);
+  if (writing != nullptr && !writing->preview) {
+    Result<std::unique_ptr<FolderLock>> locked = lock_program_dir(program_dir, writing->sink, fs);
     if (!locked) return locked.status();
     list.lock = std::move(*locked);
   }
   list.files = read_launcher_files(program_dir, fs);
-  if (writing_sink != nullptr) restore_interrupted_files(program_dir, list.files, *writing_sink, fs);
+  if (writing != nullptr) {
+    // A preview's question goes unanswered here: its line says it.
+    BuildReport unused;
+    if (Status kept = restore_cut_off_run(writing_request(program_dir, *writing), list.files,
+                                          unused, writing->sink, fs);
+        !kept)
+      return kept;
+  }
   const LauncherFile& file = list.files.list;
   const std::string path = launcher_file_path(program_dir, file.name);
   if (!file.found) return Status(Fault::not_found, std::string(program_dir));
@@ -36,20 +60,12 @@ std::optional<bool> lists_short_initial_lines(const LauncherList& list) {
 }
 
 Status publish_launcher_list(std::string_view program_dir, LauncherList& list, bool short_initial,
-                             bool preview, bool force, const LogSink& sink, BuildReport& report,
-                             FileSystem& fs) {
-  BuildRequest request;
-  request.program_dir = program_dir;
+                             const ListWriting& writing, BuildReport& report, FileSystem& fs) {
+  BuildRequest request = writing_request(program_dir, writing);
   request.opt_short_initial = short_initial;
-  request.opt_update_favourites = true;
-  request.opt_preview = preview;
-  if (!force)
-    request.confirm_losing_unreadable_names = [](const std::string&, const std::string&) {
-      return false;
-    };
   restore_scan_order(list.entries, list.lines);
   report = BuildReport{};
-  return publish_list(request, list.files, list.entries, sink, report, fs);
+  return publish_list(request, list.files, list.entries, writing.sink, report, fs);
 }
 
 }  // namespace quorbel

@@ -29,7 +29,8 @@ std::string dat_title_as_file_name(const DatNames& names, const LineFile& file, 
 Status tidy_list_names(std::string_view program_dir, const NamesTidyOptions& options,
                        const LogSink& sink, NamesTidyReport& report, FileSystem& fs) {
   report = NamesTidyReport{};
-  Result<LauncherList> read = read_launcher_list(program_dir, fs, options.preview ? nullptr : &sink);
+  const ListWriting writing{sink, options.preview, options.force};
+  Result<LauncherList> read = read_launcher_list(program_dir, fs, &writing);
   if (!read) return read.status();
   LauncherList& list = *read;
   report.list.list_entries = static_cast<int>(list.lines.size());
@@ -69,8 +70,7 @@ Status tidy_list_names(std::string_view program_dir, const NamesTidyOptions& opt
   if (report.changed == 0) return {};
   for (std::size_t i = 0; i < names.size(); ++i)
     if (names[i].tidy) set_display_name(list.entries.entries[i], tidied[i]);
-  return publish_launcher_list(program_dir, list, short_initial, options.preview, options.force,
-                               sink, report.list, fs);
+  return publish_launcher_list(program_dir, list, short_initial, writing, report.list, fs);
 }
 
 }  // namespace quorbel

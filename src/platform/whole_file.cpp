@@ -12,15 +12,19 @@ namespace quorbel {
 Result<ByteBuffer> read_whole_file(std::u16string_view path, FileSystem& fs) {
   Result<std::unique_ptr<ReadHandle>> file = fs.open_shared_read(path);
   if (!file) return file.status();
+  return read_whole_file(**file, path);
+}
+
+Result<ByteBuffer> read_whole_file(ReadHandle& file, std::u16string_view path) {
   const Status unreadable(Fault::unreadable, wide_to_utf8(path));
-  const Result<std::int64_t> size = (*file)->size();
+  const Result<std::int64_t> size = file.size();
   // The callers' files are small; anything past a signed 32-bit count is refused
   // before a byte is allocated.
   if (!size || *size < 0 || *size > std::numeric_limits<std::int32_t>::max()) return unreadable;
   ByteBuffer buffer(static_cast<std::size_t>(*size));
   std::int64_t done = 0;
   while (done < *size) {
-    const Result<int> got = (*file)->read_at(done, buffer.data() + done, static_cast<int>(*size - done));
+    const Result<int> got = file.read_at(done, buffer.data() + done, static_cast<int>(*size - done));
     if (!got) return Status(Fault::unreadable, wide_to_utf8(path), got.status().os_error());
     if (*got == 0) return unreadable;  // the file ended before its size
     done += *got;

@@ -16,6 +16,8 @@ namespace quorbel {
 // (the system's reason), or it is no plain file, too big, or cannot be read
 // whole (Fault::unreadable, with the system's reason where it gave one).
 Result<ByteBuffer> read_whole_file(std::u16string_view path, FileSystem& fs);
+// The same from a file already open, path naming it in the reasons.
+Result<ByteBuffer> read_whole_file(ReadHandle& file, std::u16string_view path);
 
 // The detail of a failed replacement whose backup could not be made, so that
 // the target was not replaced.
