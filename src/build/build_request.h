@@ -43,10 +43,10 @@ struct BuildRequest : BuildOptions {
   // never asks; it logs where a real run would ask when this is set.
   std::function<bool(int old_lines)> confirm_removing_every_line;
   // Asked in the same place when the run would remove lines of an old list
-  // while the file system left images without an 8.3 name (their lines may
-  // be among those removed): the lines it would remove and the images left
-  // out in, true to go on. Null: the run goes on.
-  std::function<bool(int removed_lines, int unnamed_images)> confirm_removing_beside_unnamed;
+  // while the file system left images or folders without an 8.3 name (their
+  // lines may be among those removed): the lines it would remove and the
+  // images and folders left out in, true to go on. Null: the run goes on.
+  std::function<bool(int removed_lines, int unnamed_entries)> confirm_removing_beside_unnamed;
   // Asked in the same place when a file that holds the names typed into the
   // list cannot be read (the old list, or the ".bak" that keeps one): its
   // path and why (UTF-8) in, true to write anyway (the old list then goes to

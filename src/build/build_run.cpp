@@ -145,11 +145,10 @@ Status build_rom_list(const BuildRequest& request, BuildReport& report, const Lo
     log_printf(sink, {LogKind::cancelled}, "%s", failure_text(cancelled).c_str());
     return cancelled;
   }
-  const int unnamed_images =
+  const UnnamedCount unnamed =
       explain_missing_short_names(fs, folder.path, folder.long_prefix,
                                   {context.outcome.unnamed_images, context.outcome.unnamed_folders}, sink);
-  return merge_and_write(request, table, sink, report, fs, context.outcome.coverage, cancel_check,
-                         unnamed_images);
+  return merge_and_write(request, table, sink, report, fs, context.outcome.coverage, cancel_check, unnamed);
 }
 
 }  // namespace quorbel

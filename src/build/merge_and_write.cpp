@@ -46,11 +46,12 @@ std::vector<RomEntry> merge_old_entries(RomTable& table, const RomTable& old_ent
   std::vector<RomEntry> unchecked;
   int outside = 0;
   int unread = 0;
+  int name_not_known = 0;
   for (std::size_t i = 0; i < old_entries.count(); ++i) {
     if (still_listed[i]) continue;
     const RomEntry& old = old_entries.entries[i];
-    if (!coverage.looked_at(old.short_path)) {
-      ++(coverage.inside_scanned_folder(old.short_path) ? unread : outside);
+    if (const NotLookedAt why = coverage.why_not(old.short_path); why != NotLookedAt::no) {
+      ++(why == NotLookedAt::outside ? outside : why == NotLookedAt::unread ? unread : name_not_known);
       unchecked.push_back(old);
       continue;
     }
@@ -59,7 +60,7 @@ std::vector<RomEntry> merge_old_entries(RomTable& table, const RomTable& old_ent
     const std::string shown = cp1252_to_utf8(old.short_path);
     log_printf(sink, {LogKind::removed, shown}, "removed from list: %s", shown.c_str());
   }
-  report.unchecked_count = outside + unread;
+  report.unchecked_count = outside + unread + name_not_known;
   if (outside != 0)
     log_printf(sink, {LogKind::not_looked_at},
                "kept as they are (not looked at): %d %s outside the folder scanned", outside,
@@ -68,6 +69,10 @@ std::vector<RomEntry> merge_old_entries(RomTable& table, const RomTable& old_ent
     log_printf(sink, {LogKind::not_looked_at},
                "kept as they are (not looked at): %d %s of ROMs that could not be read", unread,
                unread == 1 ? "line" : "lines");
+  if (name_not_known != 0)
+    log_printf(sink, {LogKind::not_looked_at},
+               "kept as they are (not looked at): %d %s where 8.3 names could not be told", name_not_known,
+               name_not_known == 1 ? "line" : "lines");
   return unchecked;
 }
 
@@ -131,20 +136,27 @@ Status may_remove_every_line(const BuildRequest& request, const LauncherFile& li
                     [&] { return request.confirm_removing_every_line(old_lines); }, report, sink);
 }
 
-// Lines removed while the file system left images without a name may be
-// theirs: the images are there, only unnamed.
+// Lines removed while the file system left images or folders without a name
+// may be theirs: the images are there, only unnamed.
 Status may_remove_beside_unnamed(const BuildRequest& request, const LauncherFile& list,
-                                 BuildReport& report, int unnamed_images, const LogSink& sink) {
-  if (report.removed_count == 0 || unnamed_images == 0 || !request.confirm_removing_beside_unnamed)
+                                 BuildReport& report, const UnnamedCount& unnamed, const LogSink& sink) {
+  if (report.removed_count == 0 || unnamed.total() == 0 || !request.confirm_removing_beside_unnamed)
     return {};
+  char images[32] = "";
+  if (unnamed.images != 0)
+    format_bounded(images, sizeof images, "%d image%s", unnamed.images, unnamed.images == 1 ? "" : "s");
+  char folders[32] = "";
+  if (unnamed.folders != 0)
+    format_bounded(folders, sizeof folders, "%s%d folder%s", images[0] != '\0' ? " and " : "",
+                   unnamed.folders, unnamed.folders == 1 ? "" : "s");
   char reason[LOG_BUFFER_SIZE];
   format_bounded(reason, sizeof reason,
-                 "%d image%s no 8.3 name on this file system, and the run would remove %d line%s of %s",
-                 unnamed_images, unnamed_images == 1 ? " has" : "s have", report.removed_count,
+                 "%s%s %s no 8.3 name on this file system, and the run would remove %d line%s of %s",
+                 images, folders, unnamed.total() == 1 ? "has" : "have", report.removed_count,
                  report.removed_count == 1 ? "" : "s", list.name.c_str());
   const int removed = report.removed_count;
   return meet_guard(request, Status(Fault::refused, list.name, 0, reason),
-                    [&] { return request.confirm_removing_beside_unnamed(removed, unnamed_images); },
+                    [&] { return request.confirm_removing_beside_unnamed(removed, unnamed.total()); },
                     report, sink);
 }
 
@@ -285,7 +297,7 @@ Status restore_cut_off_run(const BuildRequest& request, LauncherFiles& files, Bu
 
 Status merge_and_write(const BuildRequest& request, RomTable& table, const LogSink& sink,
                        BuildReport& report, FileSystem& fs, const ScanCoverage& coverage,
-                       const CancelCheck& cancel_check, int unnamed_images) {
+                       const CancelCheck& cancel_check, const UnnamedCount& unnamed) {
   const std::string_view program_dir = request.program_dir;
   // Held from before the old list is read until the last file is replaced.
   std::unique_ptr<FolderLock> lock;
@@ -306,7 +318,7 @@ Status merge_and_write(const BuildRequest& request, RomTable& table, const LogSi
   const RomTable none;
   const RomTable& merged = request.opt_update_list ? old_entries : none;
   const std::vector<RomEntry> unchecked = merge_old_entries(table, merged, coverage, sink, report);
-  if (request.opt_tidy_names) tidy_new_names(table, merged, request.tidy_keep_tags);
+  if (request.opt_tidy_names) tidy_new_names(table, merged, unchecked, request.tidy_keep_tags);
   for (RomEntry entry : unchecked) {
     entry.scan_index = static_cast<int>(table.count());
     push_rom_entry(table, entry);
@@ -314,7 +326,7 @@ Status merge_and_write(const BuildRequest& request, RomTable& table, const LogSi
 
   return publish_list(request, files, table, sink, report, fs, [&] {
     Status may = may_remove_every_line(request, list, old_entries, table, report, sink);
-    return may ? may_remove_beside_unnamed(request, list, report, unnamed_images, sink) : may;
+    return may ? may_remove_beside_unnamed(request, list, report, unnamed, sink) : may;
   }, cancel_check);
 }
 

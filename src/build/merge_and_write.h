@@ -8,6 +8,7 @@
 #include "common/status.h"
 #include "formats/rom_table.h"
 #include "build/build_request.h"
+#include "build/missing_short_names.h"
 #include "build/program_files.h"
 #include "build/section_limits.h"
 #include "platform/file_system.h"
@@ -21,12 +22,12 @@ namespace quorbel {
 // those of the old list, and adds the old lines that the scan did not look
 // at (coverage; by default it looked everywhere) as they are. cancel_check,
 // when given, is asked before the first write and between the list and the
-// favourites: a file under way is always finished. unnamed_images: the
-// images that the file system left without an 8.3 name, which the table
+// favourites: a file under way is always finished. unnamed: the images and
+// folders that the file system left without an 8.3 name, which the table
 // lacks although they are there.
 Status merge_and_write(const BuildRequest& request, RomTable& table, const LogSink& sink,
                        BuildReport& report, FileSystem& fs, const ScanCoverage& coverage = {},
-                       const CancelCheck& cancel_check = {}, int unnamed_images = 0);
+                       const CancelCheck& cancel_check = {}, const UnnamedCount& unnamed = {});
 
 // Puts back what a replacement that a power cut or a pulled card stopped
 // left broken (plan_restore), the favourites only with

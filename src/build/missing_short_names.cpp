@@ -15,12 +15,12 @@ bool is_exfat(std::string_view file_system) {
 
 }  // namespace
 
-int explain_missing_short_names(FileSystem& fs, std::u16string_view folder, std::string_view long_prefix,
+UnnamedCount explain_missing_short_names(FileSystem& fs, std::u16string_view folder, std::string_view long_prefix,
                                 const UnnamedCount& unnamed, const LogSink& sink) {
-  if (unnamed.images == 0 && unnamed.folders == 0) return 0;
+  if (unnamed.total() == 0) return {};
   const std::optional<FolderVolume> volume = fs.folder_volume(folder);
   // On FAT every entry has its 8.3 name: one without is the name's own fault.
-  if (!volume || (volume->fat && volume->gives_short_names)) return 0;
+  if (!volume || (volume->fat && volume->gives_short_names)) return {};
   const std::string& file_system = volume->file_system;
 
   const char* what;
@@ -48,7 +48,7 @@ int explain_missing_short_names(FileSystem& fs, std::u16string_view folder, std:
   const std::string_view named = long_prefix.empty() ? std::string_view("(root)") : long_prefix;
   log_printf(sink, {LogKind::no_short_names, named, file_system}, "%s (%s): %s; %s", what,
              file_system.c_str(), counted, advice);
-  return unnamed.images;
+  return unnamed;
 }
 
 }  // namespace quorbel

@@ -13,13 +13,13 @@ namespace quorbel {
 struct UnnamedCount {
   int images = 0;
   int folders = 0;
+  int total() const { return images + folders; }
 };
 
 // When the scan left images or folders without an 8.3 name and the scanned
-// folder lies on a file system that gives no 8.3 names, logs it once; the
-// number of images left out so (0 when the file system is not the reason,
-// or not known).
-int explain_missing_short_names(FileSystem& fs, std::u16string_view folder, std::string_view long_prefix,
+// folder lies on a file system that gives no 8.3 names, logs it once; those
+// left out so (none when the file system is not the reason, or not known).
+UnnamedCount explain_missing_short_names(FileSystem& fs, std::u16string_view folder, std::string_view long_prefix,
                                 const UnnamedCount& unnamed, const LogSink& sink);
 
 }  // namespace quorbel

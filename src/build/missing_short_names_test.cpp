@@ -36,13 +36,13 @@ TEST(MissingShortNames, SaysWhyOnceWithWhatToDo) {
       {"a copy on ext4", volume("ext4", false, false), {3, 0}, 3,
        "no 8.3 names on this file system (ext4): 3 images left without one; run on the card itself, mounted "
        "as vfat, rather than a copy"},
-      {"exFAT, and a folder", volume("exfat", false, false), {1, 1}, 1,
+      {"exFAT, and a folder", volume("exfat", false, false), {1, 1}, 2,
        "no 8.3 names on this file system (exfat): 1 image and 1 folder left without one; the launcher needs a "
        "card formatted FAT16 or FAT32"},
       {"exFAT on Windows", volume("exFAT", false, false), {2, 0}, 2,
        "no 8.3 names on this file system (exFAT): 2 images left without one; the launcher needs a card "
        "formatted FAT16 or FAT32"},
-      {"a FUSE FAT driver", volume("fuse.fusefat", true, false), {2, 3}, 2,
+      {"a FUSE FAT driver", volume("fuse.fusefat", true, false), {2, 3}, 5,
        "the system shows no 8.3 names of this FAT volume (fuse.fusefat): 2 images and 3 folders left "
        "without one; mount the card with the system's own vfat driver"},
       {"NTFS with short names off", volume("NTFS", false, true), {4, 0}, 4,
@@ -59,7 +59,7 @@ TEST(MissingShortNames, SaysWhyOnceWithWhatToDo) {
     fs.add_folder(u"/card/ROMS");
     fs.set_volume(c.volume);
     CollectedLog log;
-    EXPECT_EQ(explain_missing_short_names(fs, u"/card/ROMS", "Roms", c.unnamed, log.sink()), c.left_out);
+    EXPECT_EQ(explain_missing_short_names(fs, u"/card/ROMS", "Roms", c.unnamed, log.sink()).total(), c.left_out);
     if (c.line == nullptr) {
       EXPECT_TRUE(log.lines.empty());
       continue;

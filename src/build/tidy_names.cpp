@@ -1,13 +1,13 @@
 #include "build/tidy_names.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "common/text_encoding.h"
 #include "build/list_order.h"
+#include "scan/name_tags.h"
 #include "scan/display_name.h"
 
 namespace quorbel {
@@ -21,204 +21,10 @@ constexpr std::size_t MAX_SEARCHED_TAGS = 12;
 // up to this size, since each candidate is held against every other name.
 constexpr std::size_t MAX_SEARCHED_GROUP = 256;
 
-constexpr std::array<std::string_view, 35> LANGUAGES = {
-    "ar", "bg", "ca", "cs", "da", "de", "el", "en", "es", "et", "eu", "fi",
-    "fr", "gl", "he", "hr", "hu", "is", "it", "ja", "ko", "lt", "lv", "nl",
-    "no", "pl", "pt", "ro", "ru", "sk", "sl", "sr", "sv", "tr", "zh"};
-
-constexpr std::array<std::string_view, 41> REGIONS = {
-    "Argentina", "Asia",        "Australia",     "Austria",      "Belgium",
-    "Brazil",    "Canada",      "China",         "Denmark",      "Europe",
-    "Finland",   "France",      "Germany",       "Greece",       "Hong Kong",
-    "India",     "Ireland",     "Israel",        "Italy",        "Japan",
-    "Korea",     "Latin America", "Mexico",      "Netherlands",  "New Zealand",
-    "Norway",    "Poland",      "Portugal",      "Russia",       "Scandinavia",
-    "South Africa", "Spain",    "Sweden",        "Switzerland",  "Taiwan",
-    "UK",        "United Kingdom", "Unknown",    "USA",          "World",
-    "Unk"};
-
-// One-letter country codes of the older convention, alone or two or three together.
-constexpr std::string_view COUNTRY_LETTERS = "ABCEFGHIJKRSUW";
-
-constexpr std::array<std::string_view, 7> DISK_WORDS = {"disk", "disc", "side", "tape",
-                                                        "part", "cart", "cassette"};
-constexpr std::array<std::string_view, 9> VERSION_WORDS = {
-    "rev", "version", "beta", "alpha", "proto", "prototype", "demo", "sample", "preview"};
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
-bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
-
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
-
-// Runs of blanks as one, none at either end.
-std::string collapsed(std::string_view text) {
-  std::string out;
-  for (char c : trim(text)) {
-    if (c == ' ' && !out.empty() && out.back() == ' ') continue;
-    out += c;
-  }
-  return out;
-}
-
-template <std::size_t N>
-bool is_one_of(std::string_view word, const std::array<std::string_view, N>& words,
-               bool ignore_case) {
-  return std::any_of(words.begin(), words.end(), [&](std::string_view w) {
-    return ignore_case ? equals_ignoring_ascii_case(word, w) : word == w;
-  });
-}
-
-// Calls item for every part of text between separators, trimmed; false as
-// soon as one answers false or a part is empty.
-template <typename Item>
-bool every_item(std::string_view text, std::string_view separators, Item item) {
-  while (true) {
-    const std::size_t end = text.find_first_of(separators);
-    const std::string_view part = trim(text.substr(0, end));
-    if (part.empty() || !item(part)) return false;
-    if (end == std::string_view::npos) return true;
-    text.remove_prefix(end + 1);
-  }
-}
-
-// 1987, 198x, 1987-05, 1987-05-12 (x or ? for what is not known).
-bool is_date(std::string_view text) {
-  auto digit_or_unknown = [](char c) { return is_digit(c) || c == 'x' || c == 'X' || c == '?'; };
-  if (text.size() != 4 && text.size() != 7 && text.size() != 10) return false;
-  if (!(text.starts_with("19") || text.starts_with("20"))) return false;
-  for (std::size_t i = 2; i < text.size(); ++i) {
-    const bool dash = i == 4 || i == 7;
-    if (dash ? text[i] != '-' : !digit_or_unknown(text[i])) return false;
-  }
-  return true;
-}
-
-// The letters at the start of text.
-std::string_view first_word(std::string_view text) {
-  std::size_t n = 0;
-  while (n < text.size() && (is_upper(text[n]) || is_lower(text[n]))) ++n;
-  return text.substr(0, n);
-}
-
-// A word, then nothing, a blank or a digit ("Disk 1 of 2", "Side B", "Rev A", "Beta").
-bool begins_with_word(std::string_view text, std::string_view word) {
-  return text.size() == word.size() || text[word.size()] == ' ' || is_digit(text[word.size()]);
-}
-
-bool is_disk(std::string_view text) {
-  const std::string_view word = first_word(text);
-  return is_one_of(word, DISK_WORDS, true) && begins_with_word(text, word);
-}
-
-bool is_version(std::string_view text) {
-  if (text.size() >= 2 && (text[0] == 'v' || text[0] == 'V') && is_digit(text[1])) return true;
-  const std::string_view word = first_word(text);
-  return is_one_of(word, VERSION_WORDS, true) && begins_with_word(text, word);
-}
-
-// en, en-fr, En,Fr,De; M3 (several languages).
-bool is_language(std::string_view text) {
-  if (text.size() >= 2 && text[0] == 'M' &&
-      std::all_of(text.begin() + 1, text.end(), is_digit))
-    return true;
-  return every_item(text, ",+-", [](std::string_view code) {
-    if (code.size() != 2 || !is_lower(code[1])) return false;
-    const char lower[2] = {ascii_lower(code[0]), code[1]};
-    return (is_lower(code[0]) || is_upper(code[0])) &&
-           is_one_of(std::string_view(lower, 2), LANGUAGES, false);
-  });
-}
-
-// USA, Europe, "USA, Europe", JP, EU-US; U, JU, JUE.
-bool is_region(std::string_view text) {
-  if (text.size() <= 3 && std::all_of(text.begin(), text.end(), [](char c) {
-        return COUNTRY_LETTERS.find(c) != std::string_view::npos;
-      }))
-    return !text.empty();
-  return every_item(text, ",-", [](std::string_view name) {
-    return (name.size() == 2 && is_upper(name[0]) && is_upper(name[1])) ||
-           is_one_of(name, REGIONS, false);
-  });
-}
-
-struct Tag {
-  std::string text;  // with its brackets, blanks collapsed
-  TagClass kind = TagClass::other;
-};
-
-// A file name cut into the title and the tags appended to it.
-struct NameParts {
-  std::string title;  // empty when the name is only tags
-  std::vector<Tag> tags;
-};
-
-// The extension: from the last dot, when what follows is one word.
-std::string_view without_extension(std::string_view name) {
-  const std::size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0) return name;
-  const std::string_view extension = name.substr(dot + 1);
-  if (extension.empty() || extension.find_first_of(" ()[]") != std::string_view::npos) return name;
-  return name.substr(0, dot);
-}
-
-// Where the group that ends text's last byte opens, or npos.
-std::size_t group_start(std::string_view text) {
-  const char close = text.back();
-  const char open = close == ')' ? '(' : '[';
-  int depth = 0;
-  for (std::size_t i = text.size(); i-- > 0;) {
-    if (text[i] == close) ++depth;
-    if (text[i] == open && --depth == 0) return i;
-  }
-  return std::string_view::npos;
-}
-
-NameParts split_name(std::string_view long_name) {
-  std::string stem(without_extension(long_name));
-  if (stem.find(' ') == std::string::npos) std::replace(stem.begin(), stem.end(), '_', ' ');
-  NameParts parts;
-  std::string_view rest = stem;
-  while (true) {
-    rest = trim(rest);
-    if (rest.empty() || (rest.back() != ')' && rest.back() != ']')) break;
-    const std::size_t start = group_start(rest);
-    if (start == std::string_view::npos) break;
-    const std::string_view group = rest.substr(start);
-    parts.tags.push_back({collapsed(group), tag_class_of(group)});
-    rest = rest.substr(0, start);
-  }
-  std::reverse(parts.tags.begin(), parts.tags.end());
-  parts.title = collapsed(rest);
-  return parts;
-}
-
 bool kept_by_class(TagClass kind, unsigned keep) {
   return (kind == TagClass::region && (keep & KEEP_REGION) != 0) ||
          (kind == TagClass::language && (keep & KEEP_LANGUAGE) != 0) ||
          (kind == TagClass::version && (keep & KEEP_VERSION) != 0);
-}
-
-// The title and the chosen tags, each after a blank, in 95 bytes: a long
-// title gives way to the tags, which tell names apart.
-std::string render(const NameParts& parts, const std::vector<bool>& chosen) {
-  std::string suffix;
-  for (std::size_t t = 0; t < parts.tags.size(); ++t)
-    if (chosen[t]) suffix.append(" ").append(parts.tags[t].text);
-  std::string name;
-  if (parts.title.size() + suffix.size() <= MAX_DISPLAY_NAME_BYTES) {
-    name = parts.title + suffix;
-  } else if (suffix.size() < MAX_DISPLAY_NAME_BYTES) {
-    name = std::string(trim(std::string_view(parts.title).substr(
-               0, MAX_DISPLAY_NAME_BYTES - suffix.size()))) + suffix;
-  } else {
-    name = (parts.title + suffix).substr(0, MAX_DISPLAY_NAME_BYTES);
-  }
-  return std::string(trim(name));
 }
 
 // One name to tidy, as the search for its tags sees it.
@@ -227,7 +33,7 @@ struct Candidate {
   std::string_view current;
   NameParts parts;
   std::vector<bool> base;           // the tags kept by class
-  std::vector<std::size_t> spare;   // the others, which may tell it apart
+  std::vector<std::size_t> spare;   // the others, which may tell it apart, as tried
   std::unordered_set<std::string> tag_texts;
 };
 
@@ -268,7 +74,7 @@ class ListTidier {
         continue;
       }
       const std::size_t at = candidates_.size();
-      groups[render(candidate.parts, candidate.base)].push_back(at);
+      groups[fitted_name(candidate.parts, candidate.base)].push_back(at);
       candidates_.push_back(std::move(candidate));
     }
     for (auto& [name, members] : groups) settle_group(name, members);
@@ -281,15 +87,21 @@ class ListTidier {
     Candidate c;
     c.index = i;
     c.current = names_[i].current;
-    c.parts = split_name(names_[i].long_name);
+    c.parts = split_file_name(names_[i].long_name);
     c.base.assign(c.parts.tags.size(), false);
     for (std::size_t t = 0; t < c.parts.tags.size(); ++t) {
       if (kept_by_class(c.parts.tags[t].kind, keep_))
         c.base[t] = true;
-      else if (c.spare.size() < MAX_SEARCHED_TAGS)
+      else
         c.spare.push_back(t);
       c.tag_texts.insert(c.parts.tags[t].text);
     }
+    // Tried in the order of their classes (a region first, a dump flag last),
+    // the leftmost first within a class.
+    std::stable_sort(c.spare.begin(), c.spare.end(), [&](std::size_t a, std::size_t b) {
+      return c.parts.tags[a].kind < c.parts.tags[b].kind;
+    });
+    if (c.spare.size() > MAX_SEARCHED_TAGS) c.spare.resize(MAX_SEARCHED_TAGS);
     return c;
   }
 
@@ -362,7 +174,7 @@ class ListTidier {
     auto named = [&](const std::vector<std::size_t>& pick) {
       std::vector<bool> chosen = c.base;
       for (std::size_t p : pick) chosen[c.spare[p]] = true;
-      return render(c.parts, chosen);
+      return fitted_name(c.parts, chosen);
     };
     // One tag that no rival holds sets c apart from all of them.
     for (std::size_t p = 0; p < c.spare.size(); ++p) {
@@ -431,7 +243,11 @@ class ListTidier {
 
 std::optional<unsigned> parse_keep_tags(std::string_view list) {
   unsigned keep = 0;
-  const bool named = every_item(list, ",", [&](std::string_view name) {
+  while (true) {
+    const std::size_t comma = list.find(',');
+    std::string_view name = list.substr(0, comma);
+    name.remove_prefix(std::min(name.find_first_not_of(' '), name.size()));
+    name = name.substr(0, name.find_last_not_of(' ') + 1);
     if (name == "region")
       keep |= KEEP_REGION;
     else if (name == "language")
@@ -439,39 +255,27 @@ std::optional<unsigned> parse_keep_tags(std::string_view list) {
     else if (name == "version")
       keep |= KEEP_VERSION;
     else
-      return false;
-    return true;
-  });
-  if (!named) return std::nullopt;
-  return keep;
-}
-
-TagClass tag_class_of(std::string_view group) {
-  if (group.size() < 2) return TagClass::other;
-  if (group.front() == '[') return TagClass::flag;
-  const std::string_view text = trim(group.substr(1, group.size() - 2));
-  if (is_date(text)) return TagClass::date;
-  if (is_disk(text)) return TagClass::disk;
-  if (is_version(text)) return TagClass::version;
-  if (is_language(text)) return TagClass::language;
-  if (is_region(text)) return TagClass::region;
-  return TagClass::other;
+      return std::nullopt;
+    if (comma == std::string_view::npos) return keep;
+    list.remove_prefix(comma + 1);
+  }
 }
 
 std::string tidy_name(std::string_view long_name, unsigned keep) {
-  const NameParts parts = split_name(long_name);
+  const NameParts parts = split_file_name(long_name);
   if (parts.title.empty()) return file_display_name(long_name);
   std::vector<bool> chosen(parts.tags.size());
   for (std::size_t t = 0; t < parts.tags.size(); ++t)
     chosen[t] = kept_by_class(parts.tags[t].kind, keep);
-  return render(parts, chosen);
+  return fitted_name(parts, chosen);
 }
 
 std::vector<std::string> tidy_names(std::span<const NameToTidy> names, unsigned keep) {
   return ListTidier(names, keep).run();
 }
 
-void tidy_new_names(RomTable& table, const RomTable& old_entries, unsigned keep) {
+void tidy_new_names(RomTable& table, const RomTable& old_entries,
+                    std::span<const RomEntry> unchecked, unsigned keep) {
   if (table.long_names.size() != table.count()) return;
   const PathIndex old_index(old_entries);
   std::vector<NameToTidy> names(table.count());
@@ -480,6 +284,7 @@ void tidy_new_names(RomTable& table, const RomTable& old_entries, unsigned keep)
     names[i] = {display_name_of(entry), table.long_names[i],
                 old_index.find(short_path_of(entry)) < 0};
   }
+  for (const RomEntry& entry : unchecked) names.push_back({display_name_of(entry), {}, false});
   const std::vector<std::string> tidied = tidy_names(names, keep);
   for (std::size_t i = 0; i < table.count(); ++i)
     if (names[i].tidy) set_display_name(table.entries[i], tidied[i]);

@@ -10,11 +10,9 @@
 #include <vector>
 
 #include "formats/rom_table.h"
+#include "scan/name_tags.h"
 
 namespace quorbel {
-
-// What a group in "(...)" or "[...]" at the end of a file name stands for.
-enum class TagClass { date, region, language, version, disk, flag, other };
 
 // The classes that a tidy name keeps, as bits.
 inline constexpr unsigned KEEP_REGION = 1;
@@ -25,17 +23,14 @@ inline constexpr unsigned KEEP_VERSION = 4;
 // nullopt when it names anything else (or nothing).
 std::optional<unsigned> parse_keep_tags(std::string_view list);
 
-// The class of one group, brackets included ("(1987)", "[a]").
-TagClass tag_class_of(std::string_view group);
-
 // The tidy name of a file name (Windows-1252), alone: the groups of the
 // classes in keep stay, every other tag goes. A name that would be empty is
 // the file's own display name.
 std::string tidy_name(std::string_view long_name, unsigned keep = 0);
 
 // One name of a list. A line that is not tidied keeps `current`; a tidied one
-// gets its tidy name, with the fewest of its dropped tags (the leftmost first)
-// that tell it apart from every name of the list that differed from its own
+// gets its tidy name, with the fewest of its dropped tags (by their classes'
+// order, region first and dump flag last, then the leftmost) that tell it apart from every name of the list that differed from its own
 // before, or, when none do, its current name.
 struct NameToTidy {
   std::string_view current;    // Windows-1252, as the list holds it
@@ -47,8 +42,11 @@ struct NameToTidy {
 std::vector<std::string> tidy_names(std::span<const NameToTidy> names, unsigned keep);
 
 // The run's step: the entries that old_entries does not hold get their tidy
-// name from the table's long names, the others keep theirs. Does nothing when
-// the table has no long names.
-void tidy_new_names(RomTable& table, const RomTable& old_entries, unsigned keep);
+// name from the table's long names, the others keep theirs, and so do the
+// old lines kept unchecked beside the table (outside the folder scanned): no
+// tidy name meets one of theirs. Does nothing when the table has no long
+// names.
+void tidy_new_names(RomTable& table, const RomTable& old_entries,
+                    std::span<const RomEntry> unchecked, unsigned keep);
 
 }  // namespace quorbel

@@ -23,6 +23,9 @@ TEST(TidyName, Cases) {
   const std::string only_tags_long = "(" + std::string(120, 'x') + ").rom";
   const std::string only_tags_cut = only_tags_long.substr(0, 91) + ".rom";
   const std::string cut(95, 'a');
+  const std::string words_cut = "The Legend of the Sword of Ancient Light Chapter One Hero of Lora and the Dark";
+  const std::string long_words = words_cut + " Sorcerer of the Northern Mountains (1990)(Japan)(En).rom";
+  const std::string long_words_tidy = words_cut + " (Japan) (En)";
   const Case cases[] = {
       // The four.
       {"Metal Gear (1987)(Konami)[a].rom", 0, "Metal Gear"},
@@ -65,6 +68,13 @@ TEST(TidyName, Cases) {
       {"Pok\xE9mon (Japan).rom", 0, "Pok\xE9mon"},
       {"\xC7" "a_va_(1990)(\xC9" "diteur).rom", 0, "\xC7" "a va"},
       {"\xC9lite (1985)(Firebird)(fr).rom", KEEP_LANGUAGE, "\xC9lite (fr)"},
+      // Each tag in its class.
+      {"Gradius 2 (Japan) (SCC).rom", KEEP_REGION, "Gradius 2 (Japan)"},
+      {"Game (EN) (FM).rom", KEEP_LANGUAGE, "Game (EN)"},
+      {"Game (pt-BR) (JP).rom", KEEP_LANGUAGE, "Game (pt-BR)"},
+      {"Game (Ver 1.1) (IC).rom", KEEP_VERSION, "Game (Ver 1.1)"},
+      // A long title is cut at a word end so that the kept tags fit.
+      {long_words, KEEP_REGION | KEEP_LANGUAGE, long_words_tidy},
       // 95 bytes at most; tags past the first 95 bytes still go.
       {long_file, 0, cut},
       {long_disk, 0, cut},
@@ -72,40 +82,6 @@ TEST(TidyName, Cases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "file \"" << c.file << "\" keep " << c.keep);
     EXPECT_EQ(tidy_name(c.file, c.keep), c.tidy);
-  }
-}
-
-TEST(TagClassOf, EachClass) {
-  struct Case {
-    std::string_view group;
-    TagClass kind;
-  };
-  const Case cases[] = {
-      {"(1987)", TagClass::date},         {"(198x)", TagClass::date},
-      {"(1987-05-12)", TagClass::date},   {"(2001-0x)", TagClass::date},
-      {"(USA)", TagClass::region},        {"(Europe)", TagClass::region},
-      {"(USA, Europe)", TagClass::region}, {"(JP)", TagClass::region},
-      {"(EU-US)", TagClass::region},      {"(J)", TagClass::region},
-      {"(JU)", TagClass::region},         {"(Hong Kong)", TagClass::region},
-      {"(en)", TagClass::language},       {"(En,Fr,De)", TagClass::language},
-      {"(en-fr)", TagClass::language},    {"(M3)", TagClass::language},
-      {"(v1.1)", TagClass::version},      {"(V2)", TagClass::version},
-      {"(Rev 1)", TagClass::version},     {"(Rev A)", TagClass::version},
-      {"(Beta)", TagClass::version},      {"(Proto)", TagClass::version},
-      {"(Demo)", TagClass::version},
-      {"(Disk 1 of 2)", TagClass::disk},  {"(Side B)", TagClass::disk},
-      {"(Disk2)", TagClass::disk},        {"(Tape 1 of 3)", TagClass::disk},
-      {"[!]", TagClass::flag},            {"[a]", TagClass::flag},
-      {"[a2]", TagClass::flag},           {"[b]", TagClass::flag},
-      {"[h Group]", TagClass::flag},      {"[t +2]", TagClass::flag},
-      {"(Konami)", TagClass::other},      {"(Ultimate)", TagClass::other},
-      {"(Reverse)", TagClass::other},     {"(Diskette Club)", TagClass::other},
-      {"(1987a)", TagClass::other},       {"(EN FR)", TagClass::other},
-      {"(Xx)", TagClass::other},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.group);
-    EXPECT_EQ(tag_class_of(c.group), c.kind);
   }
 }
 
@@ -182,6 +158,15 @@ TEST(TidyNames, NeverTwoNamesAlikeThatWereNot) {
        {"Galaga (Japan) (Rev 1).rom", "Galaga (Japan) (Rev 2).rom"},
        {"Galaga (Japan) (Rev 1)", "Galaga (Japan) (Rev 2)"},
        KEEP_REGION},
+      {"a region or a language before a dump flag",
+       {"Metal Gear [!] (Japan) (En).rom", "Metal Gear (Japan).rom"},
+       {"Metal Gear (En)", "Metal Gear"}},
+      {"a region before a date",
+       {"Game (1987) (Japan) [!].rom", "Game (1988) (USA) [a].rom"},
+       {"Game (Japan)", "Game (USA)"}},
+      {"a date before a maker, a maker before a dump flag; the fewest tags first",
+       {"Game (1987) (Konami) [a].rom", "Game (1988) (Pony) [b].rom", "Game (1988) (Konami) [c].rom"},
+       {"Game (1987)", "Game (Pony)", "Game [c]"}},
       {"names that are only tags",
        {"(1987).rom", "(1988).rom", "(1987)"},
        {"(1987).rom", "(1988).rom", "(1987)"}},
@@ -214,14 +199,23 @@ TEST(TidyNewNames, OnlyTheEntriesThatTheOldListLacks) {
                                       {"ROMS\\KNIGHT~1.ROM", "Knight Lore (1984)(Ultimate).rom", 16}});
   table.long_names = {"Metal Gear (1987)(Konami).rom", "Knight Lore (1984)(Ultimate).rom"};
   const RomTable old_entries = testing::table_of({{"ROMS\\KNIGHT~1.ROM", "Knight Lore (1984)(Ultimate).rom", 16}});
-  tidy_new_names(table, old_entries, 0);
+  tidy_new_names(table, old_entries, {}, 0);
   EXPECT_EQ(display_name_of(table.entries[0]), "Metal Gear");
   EXPECT_EQ(display_name_of(table.entries[1]), "Knight Lore (1984)(Ultimate).rom");
 
   // Without long names (the scan was not asked for them) nothing changes.
   RomTable bare = testing::table_of({{"A.ROM", "A (1987).rom", 16}});
-  tidy_new_names(bare, RomTable{}, 0);
+  tidy_new_names(bare, RomTable{}, {}, 0);
   EXPECT_EQ(display_name_of(bare.entries[0]), "A (1987).rom");
+}
+
+TEST(TidyNewNames, TheOldLinesKeptUncheckedAreNamesToStayApartFrom) {
+  // A run on ROMS\NEW beside the line of ROMS that an earlier run tidied.
+  RomTable table = testing::table_of({{"ROMS\\NEW\\ALESTE~1.ROM", "Aleste (Europe).rom", 32}});
+  table.long_names = {"Aleste (Europe).rom"};
+  const RomTable unchecked = testing::table_of({{"ROMS\\ALESTE~1.ROM", "Aleste", 32}});
+  tidy_new_names(table, RomTable{}, unchecked.entries, 0);
+  EXPECT_EQ(display_name_of(table.entries[0]), "Aleste (Europe)");
 }
 
 }  // namespace

@@ -133,16 +133,19 @@ class Parser {
       }
     }
     if (take_root(argument) || take_keep_tags(argument)) return true;
-    if (take_dat(argument)) return true;
-    if (std::optional<std::u16string> name = option_value(argument, u"--lang")) {
-      std::optional<Language> language = language_named(*name);
-      if (language)
-        options.language = *language;
-      else
-        result_.error = "--lang takes en or fr, not '" + utf8(*name) + "'";
-    } else if (result_.error.empty()) {
-      result_.error = "unknown option: " + utf8(argument);
-    }
+    if (take_dat(argument) || take_language(argument)) return true;
+    if (result_.error.empty()) result_.error = "unknown option: " + utf8(argument);
+    return true;
+  }
+
+  // True when argument is --lang: its language is taken, or the error set.
+  bool take_language(std::u16string_view argument) {
+    std::optional<std::u16string> name = option_value(argument, u"--lang");
+    if (!name) return false;
+    if (std::optional<Language> language = language_named(*name))
+      result_.options.language = *language;
+    else
+      result_.error = "--lang takes en or fr, not '" + utf8(*name) + "'";
     return true;
   }
 
@@ -154,7 +157,7 @@ class Parser {
   void take_names_option(std::u16string_view argument) {
     CliOptions& options = result_.options;
     const bool importing = options.command == CliCommand::names_import;
-    if (take_root(argument)) return;
+    if (take_root(argument) || take_language(argument)) return;
     if (options.command == CliCommand::names_tidy) {
       if (argument == u"--preview")
         options.opt_preview = true;
@@ -205,7 +208,8 @@ class Parser {
     if (!value) return false;
     const std::optional<unsigned> keep = parse_keep_tags(utf8(*value));
     if (keep) {
-      result_.options.tidy_keep_tags = *keep;
+      // Given again, the classes add up, as --dat files do.
+      result_.options.tidy_keep_tags |= *keep;
       result_.options.keep_tags_given = true;
     } else if (result_.error.empty()) {
       result_.error = "--keep-tags takes region, language and version, separated by commas; given: '" +
@@ -265,10 +269,23 @@ class Parser {
                                                                           : options.folder;
     if (argument.empty())
       result_.error = "an empty argument is no path";
+    else if (options.command == CliCommand::run && (slot == u"show" || slot == u"names"))
+      result_.error = command_comes_first(slot, argument);
     else if (!slot.empty())
       result_.error = "one path only; also given: " + utf8(argument);
     else
       slot = argument;
+  }
+
+  // A command word taken for the FOLDER of a run, another operand after it.
+  static std::string command_comes_first(std::u16string_view command, std::u16string_view next) {
+    std::string line = "quorbel-cli show FILE [OPTIONS]";
+    if (command == u"names")
+      line = "quorbel-cli names " +
+             (next == u"export" || next == u"import" || next == u"tidy" ? utf8(next)
+                                                                         : "export|import|tidy") +
+             " [OPTIONS]";
+    return utf8(command) + " comes first, before every option: " + line;
   }
 
   std::span<const std::u16string> arguments_;
@@ -287,18 +304,20 @@ ParsedCommandLine parse_command_line(std::span<const std::u16string> arguments) 
 std::string usage_text() {
   return "Usage: quorbel-cli [OPTIONS] [FOLDER]\n"
          "  or:  quorbel-cli show FILE [--json] [--all]\n"
-         "  or:  quorbel-cli names export [--root DIR] [--output FILE]\n"
+         "  or:  quorbel-cli names export [--root DIR] [--output FILE] [--lang en|fr]\n"
          "  or:  quorbel-cli names import FILE [--root DIR] [--preview] [--yes]\n"
          "                           [--short-initial | --no-short-initial] [--force] [--json]\n"
+         "                           [--lang en|fr]\n"
          "  or:  quorbel-cli names tidy [--root DIR] [--preview] [--all] [--keep-tags CLASSES] [--dat FILE]\n"
-         "                  [--short-initial | --no-short-initial] [--force] [--json]\n"
+         "                  [--short-initial | --no-short-initial] [--force] [--json] [--lang en|fr]\n"
          "\n"
          "Builds the launcher's romList.lch from the ROM images (*.rom) in FOLDER and\n"
          "points VRAX.FAV at the same ROMs again. FOLDER must lie inside the root;\n"
          "by default it is the root's ROMS folder when there is one, else the root.\n"
          "A relative FOLDER that is no folder from the current directory is taken\n"
          "from the root. Without FOLDER and --root, the current directory must hold\n"
-         "ROMS or romList.lch.\n"
+         "ROMS or romList.lch. The command word (show, names) comes first, before\n"
+         "every option; a FOLDER of that name is given as ./show or after --.\n"
          "\n"
          "Options:\n"
          "  --root DIR          the launcher's folder, which holds romList.lch and\n"
@@ -311,6 +330,14 @@ std::string usage_text() {
          "  --no-update-list    ignore the existing romList.lch (its names are lost)\n"
          "  --no-favourites     leave VRAX.FAV as it is\n"
          "  --preview           do everything and report, but write nothing\n"
+         "  --tidy-names        name each image new to the list by its tidy name\n"
+         "                      (its file name without extension, \"_\" and tags)\n"
+         "                      instead of its file name; names kept from the old\n"
+         "                      list never change\n"
+         "  --keep-tags CLASSES\n"
+         "                      with --tidy-names: the tag classes that tidy names\n"
+         "                      keep, any of region, language and version,\n"
+         "                      separated by commas (--keep-tags region,version)\n"
          "  --force             write the new list even when it would remove every\n"
          "                      line of the old one, or lines beside images that\n"
          "                      the file system left without an 8.3 name, or when\n"
@@ -322,8 +349,9 @@ std::string usage_text() {
          "                      game of a DAT file (Logiqx XML or ClrMamePro) whose\n"
          "                      rom has its size and CRC32 (and SHA-1 where given);\n"
          "                      may be given again: the first DAT that matches wins\n"
-         "  --lang en|fr        language of the closing lines (default: from LC_ALL,\n"
-         "                      LC_MESSAGES or LANG)\n"
+         "  --lang en|fr        language of the closing lines and of the messages\n"
+         "                      (default: from LC_ALL, LC_MESSAGES or LANG); the\n"
+         "                      names commands take it too\n"
          "  -q, --quiet         print only the errors and the warnings of the\n"
          "                      launcher's limits\n"
          "  --help, --version\n"
@@ -348,7 +376,12 @@ std::string usage_text() {
          "\"quorbel-cli: MESSAGE\" with the system's reason where there is one.\n"
          "\n"
          "Exit codes:\n"
-         "  0    done (also a preview, even of a run that would fail)\n"
+         "  0    done; also a preview, even of a run or names import that would be\n"
+         "       refused for real (exit code 6 or 8): it closes with \"A real run\n"
+         "       would end with exit code N: ...\" and JSON's real_run gives them.\n"
+         "       A preview that cannot be made at all (FOLDER not found, a DAT file\n"
+         "       or a names file that cannot be used, too many entries) is no run\n"
+         "       that would fail: it exits with the code of what stops it\n"
          "  1    the folder to scan (names export: the list) was not found or has no\n"
          "       8.3 name; show: the file cannot be read, is damaged or is foreign\n"
          "  2    usage error (also: no card named, FOLDER outside the root)\n"

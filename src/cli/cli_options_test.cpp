@@ -80,6 +80,13 @@ TEST(CommandLine, TidyNamesKeepTheTagsNamed) {
   EXPECT_EQ(parsed.options.tidy_keep_tags, KEEP_VERSION | KEEP_REGION);
   EXPECT_EQ(parse({u"--tidy-names", u"--keep-tags=language"}).options.tidy_keep_tags, KEEP_LANGUAGE);
   EXPECT_EQ(parse({u"--tidy-names"}).options.tidy_keep_tags, 0u);
+  // Given again, the classes add up.
+  EXPECT_EQ(parse({u"--tidy-names", u"--keep-tags", u"region", u"--keep-tags=language,region"})
+                .options.tidy_keep_tags,
+            KEEP_REGION | KEEP_LANGUAGE);
+  EXPECT_EQ(parse({u"names", u"tidy", u"--keep-tags=version", u"--keep-tags", u"region"})
+                .options.tidy_keep_tags,
+            KEEP_VERSION | KEEP_REGION);
 }
 
 TEST(CommandLine, NamesTidyTakesItsOptions) {

@@ -1,5 +1,7 @@
 #include "cli/console_text.h"
 
+#include <algorithm>
+
 #include "common/text_encoding.h"
 #include "common/visible_text.h"
 
@@ -11,6 +13,11 @@ std::string cp1252_to_visible_utf8(std::string_view bytes) {
 
 std::string visible_utf8(std::string_view text) {
   return wide_to_utf8(visible_line(utf8_to_wide(text)));
+}
+
+std::size_t columns_of(std::string_view text) {
+  return static_cast<std::size_t>(std::count_if(
+      text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 std::string counted(long long count, std::string_view one, std::string_view many) {

@@ -16,6 +16,10 @@ std::string cp1252_to_visible_utf8(std::string_view bytes);
 // (visible_line).
 std::string visible_utf8(std::string_view text);
 
+// The columns that a UTF-8 text takes on a terminal: one per character, as
+// every character of Windows-1252 and of the program's own texts is narrow.
+std::size_t columns_of(std::string_view text);
+
 // "1 line", "2 lines": count and the word that fits it.
 std::string counted(long long count, std::string_view one, std::string_view many);
 

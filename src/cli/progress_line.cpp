@@ -10,13 +10,6 @@ namespace {
 
 bool starts_character(unsigned char c) { return (c & 0xC0) != 0x80; }
 
-// Columns that a UTF-8 text takes, one per character.
-std::size_t columns_of(std::string_view text) {
-  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-    return starts_character(static_cast<unsigned char>(c));
-  }));
-}
-
 // The text's first characters that fit the columns, never half a character.
 std::string_view first_columns(std::string_view text, std::size_t columns) {
   std::size_t seen = 0;

@@ -45,8 +45,11 @@ std::string section_label(int section) {
 // holds reaches the terminal without a control byte in it.
 std::string entry_line(std::string_view lead, int position, unsigned size_kib,
                        const std::string& path, const std::string& name) {
+  // Padded to the longest 8.3 path, in columns: an accented letter is two
+  // bytes of UTF-8.
   std::string path_text = cp1252_to_visible_utf8(path);
-  if (path_text.size() < 31) path_text.append(31 - path_text.size(), ' ');
+  if (const std::size_t columns = columns_of(path_text); columns < 31)
+    path_text.append(31 - columns, ' ');
   return std::string(lead) + format("%5d %6u KiB  ", position, size_kib) + path_text + "  " +
          cp1252_to_visible_utf8(name) + "\n";
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cli/console_text.h"
 #include "formats/favourites_format.h"
 #include "support/launcher_files.h"
 
@@ -71,6 +72,55 @@ TEST(ShowList, MarksSectionsOverTheLaunchersLimits) {
   EXPECT_TRUE(contains(d.text, "Section A: 256/255 lines (too many), 10496/10240 name bytes (too many)\n"))
       << d.text.substr(0, 300);
   EXPECT_TRUE(contains(d.text, "  255      1 KiB  A255.ROM")) << d.text.substr(d.text.size() - 200);
+}
+
+// Each limit is the most a section may hold: one more is too many.
+TEST(ShowList, MarksOnlyWhatPassesALimit) {
+  struct Case {
+    int lines;
+    std::size_t name_length;  // each name's bytes, its terminator not counted
+    int last_name_extra;      // bytes added to the last name
+    const char* figures;
+    bool over_lines;
+    bool over_bytes;
+  } cases[] = {
+      {255, 1, 0, "Section A: 255/255 lines, 510/10240 name bytes\n", false, false},
+      {256, 1, 0, "Section A: 256/255 lines (too many), 512/10240 name bytes\n", true, false},
+      {128, 79, 0, "Section A: 128/255 lines, 10240/10240 name bytes\n", false, false},
+      {128, 79, 1, "Section A: 128/255 lines, 10241/10240 name bytes (too many)\n", false, true},
+  };
+  for (const Case& c : cases) {
+    std::vector<ListLine> lines;
+    for (int i = 0; i < c.lines; ++i)
+      lines.push_back({1, "A" + std::to_string(i) + ".ROM", 1,
+                       std::string(c.name_length + (i + 1 == c.lines ? c.last_name_extra : 0), 'a')});
+    const auto bytes = to_bytes(list_file(lines));
+    const FileDescription text = describe_launcher_file(bytes, "x", {});
+    EXPECT_TRUE(contains(text.text, c.figures)) << text.text.substr(0, 200);
+    const std::string json = describe_launcher_file(bytes, "x", {.json = true}).text;
+    EXPECT_TRUE(contains(json, std::string("\"over_line_limit\":") + (c.over_lines ? "true" : "false") +
+                                   ",\"over_name_bytes_limit\":" + (c.over_bytes ? "true" : "false") +
+                                   ",\"entries\":[{"))
+        << c.figures;
+  }
+}
+
+// The names stand in one column whatever the paths hold: a character that
+// takes two bytes of UTF-8, or a control shown as an escape, is counted as
+// the columns it takes.
+TEST(ShowList, NamesLineUpBehindPathsOfEveryByte) {
+  const auto bytes = to_bytes(list_file({{1, "ROMS\\ABC.ROM", 1, "Plain"},
+                                         {1, "ROMS\\\xC9T\xC9.ROM", 1, "Accented"},
+                                         {1, "ROMS\\\x1B.ROM", 1, "Escaped"}}));
+  const std::string text = describe_launcher_file(bytes, "x", {}).text;
+  std::vector<std::size_t> name_columns;
+  for (std::string_view name : {"Plain", "Accented", "Escaped"}) {
+    const std::size_t at = text.find(name);
+    ASSERT_NE(at, std::string::npos) << text;
+    const std::size_t line_start = text.rfind('\n', at) + 1;
+    name_columns.push_back(columns_of(std::string_view(text).substr(line_start, at - line_start)));
+  }
+  EXPECT_EQ(name_columns, std::vector<std::size_t>(3, name_columns[0])) << text;
 }
 
 TEST(ShowList, NotesTotalsThatDisagreeWithTheNamesAndBytesAfterThem) {

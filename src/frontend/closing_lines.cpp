@@ -9,8 +9,8 @@ namespace {
 // The window formats its closing lines into buffers of this many units.
 constexpr std::size_t LINE_UNITS = 400;
 
-template <class... Ints>
-std::u16string format_line(const char16_t* format, Ints... values) {
+template <class... Values>
+std::u16string format_line(const char16_t* format, Values... values) {
   char16_t buffer[LINE_UNITS];
   const std::size_t length = format_wide_bounded(buffer, LINE_UNITS, format, values...);
   return std::u16string(buffer, length);
@@ -22,9 +22,16 @@ std::vector<std::u16string> closing_lines(const UiStrings& strings, const BuildR
                                           bool preview,
                                           std::u16string_view favourites_failure) {
   std::vector<std::u16string> lines;
-  lines.push_back(format_line(strings[TEXT_SUMMARY], report.roms_found, report.list_entries,
-                              report.new_count, report.removed_count, report.kept_count,
-                              report.rejected_count));
+  const auto count = [&strings](CountedText which, int value) {
+    return counted_text(strings, which, value);
+  };
+  lines.push_back(format_line(
+      strings[TEXT_SUMMARY], count(COUNTED_ROMS_FOUND, report.roms_found).c_str(),
+      count(COUNTED_LIST_ENTRIES, report.list_entries).c_str(),
+      count(COUNTED_NEW, report.new_count).c_str(),
+      count(COUNTED_REMOVED, report.removed_count).c_str(),
+      count(COUNTED_KEPT, report.kept_count).c_str(),
+      count(COUNTED_REJECTED, report.rejected_count).c_str()));
   if (report.unchecked_count != 0)
     lines.push_back(format_line(extra_text(strings, EXTRA_UNCHECKED_LINES), report.unchecked_count));
   if (!favourites_failure.empty()) {
@@ -32,7 +39,9 @@ std::vector<std::u16string> closing_lines(const UiStrings& strings, const BuildR
     lines.push_back(extra_text(strings, EXTRA_FAVOURITES_NOT_WRITTEN) +
                     std::u16string(favourites_failure));
   } else if (report.fav_kept != 0 || report.fav_removed != 0) {
-    lines.push_back(format_line(strings[TEXT_FAVOURITES], report.fav_kept, report.fav_removed));
+    lines.push_back(format_line(strings[TEXT_FAVOURITES],
+                                count(COUNTED_FAV_KEPT, report.fav_kept).c_str(),
+                                count(COUNTED_FAV_REMOVED, report.fav_removed).c_str()));
   }
   lines.push_back(format_line(strings[preview ? TEXT_PREVIEW_DONE : TEXT_LIST_WRITTEN]));
   return lines;

@@ -10,7 +10,7 @@
 
 namespace quorbel {
 
-// TEXT_SUMMARY with the six counts, the unchecked lines when there are any,
+// TEXT_SUMMARY with the six counts and their words, the unchecked lines when there are any,
 // TEXT_FAVOURITES when a favourites count is not 0, then TEXT_PREVIEW_DONE
 // for a preview or TEXT_LIST_WRITTEN; each formatted as in a 400-unit
 // buffer. When the favourites could not be written (favourites_failure, the

@@ -32,23 +32,30 @@ TEST(ClosingLines, SummaryFavouritesAndLastLine) {
   };
   const Case cases[] = {
       {&UI_STRINGS_ENGLISH, report_of(3, 5, 1, 2, 2, 4, 6, 1), false,
-       {u"3 ROM found, 5 list entries (1 new, 2 removed, 2 kept), 4 rejected.",
+       {u"3 ROMs found, 5 list entries (1 new, 2 removed, 2 kept), 4 rejected.",
         u"VRAX.FAV: 6 kept, 1 removed.", u"romList.lch written."}},
       {&UI_STRINGS_ENGLISH, report_of(3, 3, 3, 0, 0, 0, 0, 0), true,
-       {u"3 ROM found, 3 list entries (3 new, 0 removed, 0 kept), 0 rejected.",
+       {u"3 ROMs found, 3 list entries (3 new, 0 removed, 0 kept), 0 rejected.",
         u"Preview - nothing written."}},
       {&UI_STRINGS_ENGLISH, report_of(0, 0, 0, 0, 0, 0, 0, 2), false,
-       {u"0 ROM found, 0 list entries (0 new, 0 removed, 0 kept), 0 rejected.",
+       {u"0 ROMs found, 0 list entries (0 new, 0 removed, 0 kept), 0 rejected.",
         u"VRAX.FAV: 0 kept, 2 removed.", u"romList.lch written."}},
       {&UI_STRINGS_FRENCH, report_of(2, 4, 0, 1, 2, 3, 1, 0), true,
-       {u"2 ROM trouv\u00e9es, 4 entr\u00e9es dans la liste (0 nouvelles, 1 retir\u00e9es, 2 "
+       {u"2 ROM trouv\u00e9es, 4 entr\u00e9es dans la liste (0 nouvelle, 1 retir\u00e9e, 2 "
         u"conserv\u00e9es), 3 rejet\u00e9es.",
-        u"VRAX.FAV : 1 conserv\u00e9s, 0 retir\u00e9s.",
+        u"VRAX.FAV : 1 conserv\u00e9, 0 retir\u00e9.",
         u"Aper\u00e7u - rien n'a \u00e9t\u00e9 \u00e9crit."}},
       {&UI_STRINGS_FRENCH, report_of(65536, -1, 0, 0, 0, 2147483647, 0, 0), false,
-       {u"65536 ROM trouv\u00e9es, -1 entr\u00e9es dans la liste (0 nouvelles, 0 retir\u00e9es, 0 "
-        u"conserv\u00e9es), 2147483647 rejet\u00e9es.",
+       {u"65536 ROM trouv\u00e9es, -1 entr\u00e9e dans la liste (0 nouvelle, 0 retir\u00e9e, 0 "
+        u"conserv\u00e9e), 2147483647 rejet\u00e9es.",
         u"romList.lch \u00e9crit."}},
+      {&UI_STRINGS_ENGLISH, report_of(40, 1, 1, 1, 1, 1, 1, 1), false,
+       {u"40 ROMs found, 1 list entry (1 new, 1 removed, 1 kept), 1 rejected.",
+        u"VRAX.FAV: 1 kept, 1 removed.", u"romList.lch written."}},
+      {&UI_STRINGS_FRENCH, report_of(1, 2, 2, 2, 2, 2, 2, 2), false,
+       {u"1 ROM trouv\u00e9e, 2 entr\u00e9es dans la liste (2 nouvelles, 2 retir\u00e9es, 2 "
+        u"conserv\u00e9es), 2 rejet\u00e9es.",
+        u"VRAX.FAV : 2 conserv\u00e9s, 2 retir\u00e9s.", u"romList.lch \u00e9crit."}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(closing_lines(*c.strings, c.report, c.preview), c.lines);
@@ -75,7 +82,7 @@ TEST(ClosingLines, FavouritesNotWrittenStandsForTheirCounts) {
       u"cannot write /card/VRAX.FAV.tmp: " + std::u16string(500, u'x');  // past 400 units
   EXPECT_EQ(closing_lines(UI_STRINGS_ENGLISH, report_of(1, 1, 1, 0, 0, 0, 2, 1), false, failure),
             (std::vector<std::u16string>{
-                u"1 ROM found, 1 list entries (1 new, 0 removed, 0 kept), 0 rejected.",
+                u"1 ROM found, 1 list entry (1 new, 0 removed, 0 kept), 0 rejected.",
                 u"VRAX.FAV not written: " + failure, u"romList.lch written."}));
   EXPECT_EQ(closing_lines(UI_STRINGS_FRENCH, report_of(1, 1, 1, 0, 0, 0, 0, 0), false, u"x")[1],
             u"VRAX.FAV non écrit : x");

@@ -17,10 +17,10 @@ const UiStrings UI_STRINGS_ENGLISH = {{
     u"Scanning...",
     u"The folder must be inside the folder of this program (the romList paths are relative to it).",
     u"Folder not found.",
-    u"%d ROM found, %d list entries (%d new, %d removed, %d kept), %d rejected.",
+    u"%ls, %ls (%ls, %ls, %ls), %ls.",
     u"Preview - nothing written.",
     u"romList.lch written.",
-    u"VRAX.FAV: %d kept, %d removed.",
+    u"VRAX.FAV: %ls, %ls.",
     u"Error",
     u"Choose the folder to scan",
 }};
@@ -41,11 +41,10 @@ const UiStrings UI_STRINGS_FRENCH = {{
     u"Le dossier doit se trouver dans le dossier de ce programme (les chemins du romList lui sont "
     u"relatifs).",
     u"Dossier introuvable.",
-    u"%d ROM trouvées, %d entrées dans la liste (%d nouvelles, %d retirées, %d conservées), %d "
-    u"rejetées.",
+    u"%ls, %ls (%ls, %ls, %ls), %ls.",
     u"Aperçu - rien n'a été écrit.",
     u"romList.lch écrit.",
-    u"VRAX.FAV : %d conservés, %d retirés.",
+    u"VRAX.FAV : %ls, %ls.",
     u"Erreur",
     u"Choisissez le dossier à scanner",
 }};
@@ -74,7 +73,7 @@ const char16_t* const EXTRA_ENGLISH[EXTRA_TEXT_COUNT] = {
     u"Write the new list anyway?",
     u"Another run is writing this card: nothing written. Try again once it is over.",
     u"This run would remove %d lines of romList.lch, and the names typed into them, while %d "
-    u"images have no 8.3 name on this drive (see the log): their lines may be among them.\r\n\r\n"
+    u"images or folders have no 8.3 name on this drive (see the log): their lines may be among them.\r\n\r\n"
     u"Write the new list anyway?",
 };
 
@@ -103,9 +102,39 @@ const char16_t* const EXTRA_FRENCH[EXTRA_TEXT_COUNT] = {
     u"Une autre génération écrit sur cette carte : rien n'a été écrit. Réessayez quand elle "
     u"sera terminée.",
     u"Cette génération retirerait %d lignes de romList.lch, et les noms qui y ont été saisis, "
-    u"alors que %d ROM n'ont pas de nom 8.3 sur ce lecteur (voir le journal) : leurs lignes "
+    u"alors que %d ROM ou dossiers n'ont pas de nom 8.3 sur ce lecteur (voir le journal) : leurs lignes "
     u"peuvent en faire partie.\r\n\r\nÉcrire quand même la nouvelle liste ?",
 };
+
+// Each count's words, for one and for many.
+struct CountedWords {
+  const char16_t* one;
+  const char16_t* many;
+};
+
+const CountedWords COUNTED_ENGLISH[COUNTED_TEXT_COUNT] = {
+    {u"ROM found", u"ROMs found"},
+    {u"list entry", u"list entries"},
+    {u"new", u"new"},
+    {u"removed", u"removed"},
+    {u"kept", u"kept"},
+    {u"rejected", u"rejected"},
+    {u"kept", u"kept"},
+    {u"removed", u"removed"},
+};
+
+const CountedWords COUNTED_FRENCH[COUNTED_TEXT_COUNT] = {
+    {u"ROM trouvée", u"ROM trouvées"},
+    {u"entrée dans la liste", u"entrées dans la liste"},
+    {u"nouvelle", u"nouvelles"},
+    {u"retirée", u"retirées"},
+    {u"conservée", u"conservées"},
+    {u"rejetée", u"rejetées"},
+    {u"conservé", u"conservés"},  // favoris
+    {u"retiré", u"retirés"},
+};
+
+bool is_french(const UiStrings& strings) { return &strings == &UI_STRINGS_FRENCH; }
 
 }  // namespace
 
@@ -115,7 +144,15 @@ const UiStrings& strings_for_language(std::uint16_t language_id) {
 }
 
 const char16_t* extra_text(const UiStrings& strings, ExtraText which) {
-  return (&strings == &UI_STRINGS_FRENCH ? EXTRA_FRENCH : EXTRA_ENGLISH)[which];
+  return (is_french(strings) ? EXTRA_FRENCH : EXTRA_ENGLISH)[which];
+}
+
+std::u16string counted_text(const UiStrings& strings, CountedText which, int count) {
+  const bool french = is_french(strings);
+  const CountedWords& words = (french ? COUNTED_FRENCH : COUNTED_ENGLISH)[which];
+  const bool one = french ? count > -2 && count < 2 : count == 1;
+  const std::string digits = std::to_string(count);
+  return std::u16string(digits.begin(), digits.end()) + u" " + (one ? words.one : words.many);
 }
 
 }  // namespace quorbel

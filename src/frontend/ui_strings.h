@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace quorbel {
 
@@ -20,10 +21,10 @@ enum UiText : int {
   TEXT_SCANNING = 11,
   TEXT_OUTSIDE_PROGRAM_DIR = 12,
   TEXT_FOLDER_NOT_FOUND = 13,
-  TEXT_SUMMARY = 14,  // six %d
+  TEXT_SUMMARY = 14,  // six %ls: the counted texts from COUNTED_ROMS_FOUND on
   TEXT_PREVIEW_DONE = 15,
   TEXT_LIST_WRITTEN = 16,
-  TEXT_FAVOURITES = 17,  // two %d
+  TEXT_FAVOURITES = 17,  // two %ls: COUNTED_FAV_KEPT, COUNTED_FAV_REMOVED
   TEXT_ERROR = 18,
   TEXT_BROWSE_TITLE = 19,
   UI_TEXT_COUNT = 20,
@@ -62,5 +63,22 @@ enum ExtraText : int {
   EXTRA_TEXT_COUNT = 13,
 };
 const char16_t* extra_text(const UiStrings& strings, ExtraText which);
+
+// The counts of the closing lines, each with the words that agree with it.
+enum CountedText : int {
+  COUNTED_ROMS_FOUND = 0,
+  COUNTED_LIST_ENTRIES = 1,
+  COUNTED_NEW = 2,
+  COUNTED_REMOVED = 3,
+  COUNTED_KEPT = 4,
+  COUNTED_REJECTED = 5,
+  COUNTED_FAV_KEPT = 6,
+  COUNTED_FAV_REMOVED = 7,
+  COUNTED_TEXT_COUNT = 8,
+};
+// The count and its words in the language of the given table: "1 ROM
+// found", "2 ROMs found"; French takes the singular for 0 too ("0 ROM
+// trouvée").
+std::u16string counted_text(const UiStrings& strings, CountedText which, int count);
 
 }  // namespace quorbel

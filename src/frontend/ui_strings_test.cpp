@@ -25,10 +25,10 @@ const char16_t* const ENGLISH[UI_TEXT_COUNT] = {
     u"Scanning...",
     u"The folder must be inside the folder of this program (the romList paths are relative to it).",
     u"Folder not found.",
-    u"%d ROM found, %d list entries (%d new, %d removed, %d kept), %d rejected.",
+    u"%ls, %ls (%ls, %ls, %ls), %ls.",
     u"Preview - nothing written.",
     u"romList.lch written.",
-    u"VRAX.FAV: %d kept, %d removed.",
+    u"VRAX.FAV: %ls, %ls.",
     u"Error",
     u"Choose the folder to scan",
 };
@@ -49,11 +49,10 @@ const char16_t* const FRENCH[UI_TEXT_COUNT] = {
     u"Le dossier doit se trouver dans le dossier de ce programme (les chemins du romList lui "
     u"sont relatifs).",
     u"Dossier introuvable.",
-    u"%d ROM trouv\u00e9es, %d entr\u00e9es dans la liste (%d nouvelles, %d retir\u00e9es, "
-    u"%d conserv\u00e9es), %d rejet\u00e9es.",
+    u"%ls, %ls (%ls, %ls, %ls), %ls.",
     u"Aper\u00e7u - rien n'a \u00e9t\u00e9 \u00e9crit.",
     u"romList.lch \u00e9crit.",
-    u"VRAX.FAV : %d conserv\u00e9s, %d retir\u00e9s.",
+    u"VRAX.FAV : %ls, %ls.",
     u"Erreur",
     u"Choisissez le dossier \u00e0 scanner",
 };

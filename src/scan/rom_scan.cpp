@@ -24,6 +24,13 @@ constexpr int CANCEL_PACING_MASK = 63;
 // The list keeps a size in 16 bits; a larger image is listed at the most.
 constexpr std::uint64_t MAX_SIZE_KIB = 65535;
 
+// What a folder holds under 8.3 names the scan could not tell: images, or
+// sub-folders it would have entered.
+struct UnknownNames {
+  bool images = false;
+  bool folders = false;
+};
+
 // One call of scan_folder: the context's two halves and the walk's own state.
 struct Walk {
   const ScanInput& in;
@@ -77,11 +84,13 @@ std::string long_name_of(const DirEntry& entry) { return wide_to_utf8(entry.wide
 
 // The long path names the record in messages only, so it is formed only for them.
 void scan_file(Walk& walk, const LogSink& log, FolderHandle& folder, const DirEntry& entry,
-               const char* short_prefix, const char* long_prefix) {
+               const char* short_prefix, const char* long_prefix, UnknownNames& unknown) {
   if (!has_rom_extension(entry.long_name)) return;
   char long_path[PATH_BUFFER_SIZE];
   auto named = [&] { return join_relative(long_path, long_prefix, long_name_of(entry).c_str()); };
+  // The image is there, as one that cannot be read: its line stays.
   if (entry.short_name_inexact) {
+    unknown.images = true;
     ++walk.out.rejected_files;
     log_printf(log, {LogKind::rejected, named(), "8.3 name cannot be read exactly"},
                "rejected (8.3 name cannot be read exactly): %s", long_path);
@@ -158,13 +167,19 @@ void scan_tree(Walk& walk, const LogSink& log, std::unique_ptr<FolderHandle> fol
                int depth);
 
 void scan_subfolder(Walk& walk, const LogSink& log, FolderHandle& parent, const DirEntry& entry,
-                    const char* short_prefix, const char* long_prefix, int depth) {
+                    const char* short_prefix, const char* long_prefix, int depth,
+                    UnknownNames& unknown) {
   if (!walk.in.options.subfolders) return;
   char short_path[PATH_BUFFER_SIZE];
   join_relative(short_path, short_prefix, entry.short_name);
-  // Lines below a folder left out were not looked at.
+  // Lines below a folder left out were not looked at; below one without a
+  // name that can be used, they may be any not otherwise named.
+  const bool nameless = entry.short_name_inexact || entry.short_name[0] == '\0';
   auto left_out = [&] {
-    if (entry.short_name[0] != '\0') walk.out.coverage.add_unseen(short_path);
+    if (nameless)
+      unknown.folders = true;
+    else
+      walk.out.coverage.add_unseen(short_path);
   };
   if (entry.long_name[0] == '.' || is_system_folder(entry.long_name)) {
     left_out();
@@ -180,12 +195,14 @@ void scan_subfolder(Walk& walk, const LogSink& log, FolderHandle& parent, const 
     return;
   }
   if (entry.short_name_inexact) {
+    left_out();
     ++walk.out.skipped_folders;
     log_printf(log, {LogKind::skipped, long_path, "8.3 name cannot be read exactly"},
                "skipped folder whose 8.3 name cannot be read exactly: %s", long_path);
     return;
   }
   if (entry.short_name[0] == '\0') {
+    left_out();
     ++walk.out.skipped_folders;
     ++walk.out.unnamed_folders;
     log_printf(log, {LogKind::skipped, long_path, "no 8.3 name"},
@@ -252,14 +269,21 @@ void scan_tree(Walk& walk, const LogSink& log, std::unique_ptr<FolderHandle> fol
     if (!listed) return;
   }
   if (identity) walk.folder_path.push_back(*identity);
+  UnknownNames unknown;
   for (const DirEntry& entry : listing.entries) {
     if (walk.out.cancelled || cancel_requested(walk)) break;
     if (entry.is_directory)
-      scan_subfolder(walk, log, *folder, entry, short_prefix, long_prefix, depth);
+      scan_subfolder(walk, log, *folder, entry, short_prefix, long_prefix, depth, unknown);
     else
-      scan_file(walk, log, *folder, entry, short_prefix, long_prefix);
+      scan_file(walk, log, *folder, entry, short_prefix, long_prefix, unknown);
   }
   if (identity) walk.folder_path.pop_back();
+  if (unknown.images || unknown.folders) {
+    std::vector<std::string> named;
+    for (const DirEntry& entry : listing.entries)
+      if (entry.short_name[0] != '\0') named.emplace_back(entry.short_name);
+    walk.out.coverage.add_unknown_names(short_prefix, unknown.images, unknown.folders, std::move(named));
+  }
   free_listing(listing);
 }
 

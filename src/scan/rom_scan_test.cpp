@@ -259,6 +259,12 @@ TEST(RomScan, AShortNameThatCannotBeReadExactlyIsRefused) {
   EXPECT_EQ(scan.context.outcome.rejected_files, 3);
   EXPECT_EQ(scan.context.outcome.skipped_folders, 1);
   EXPECT_EQ(fs.calls(MemoryFileSystem::Op::open_read), 1);
+  // They are there, under 8.3 names not known: their lines stay, those of
+  // the names known were looked at.
+  const ScanCoverage& coverage = scan.context.outcome.coverage;
+  EXPECT_FALSE(coverage.looked_at("CREPE~1.ROM"));
+  EXPECT_FALSE(coverage.looked_at("OLE~1\\IN.ROM"));
+  EXPECT_TRUE(coverage.looked_at("CAF\x90.ROM"));
 }
 
 TEST(RomScan, AlternateNamesMakeTheShortPath) {
@@ -291,6 +297,11 @@ TEST(RomScan, AlternateNamesMakeTheShortPath) {
                                         "ROMS\\LONGFO~1\\othergam.rom"}));
   EXPECT_EQ(display_name_of(*unsigned_scan.find("ROMS\\LONGFO~1\\MYGAME~1.ROM")),
             "My Game.rom");
+  // The lines below the folder without a name may be any but its neighbour's.
+  const ScanCoverage& coverage = unsigned_scan.context.outcome.coverage;
+  EXPECT_FALSE(coverage.looked_at("ROMS\\GAME~2\\X.ROM"));
+  EXPECT_TRUE(coverage.looked_at("ROMS\\LONGFO~1\\GONE.ROM"));
+  EXPECT_TRUE(coverage.looked_at("ROMS\\GONE.ROM"));
 }
 
 TEST(RomScan, AFolderThatCannotBeListedIsLoggedAndTheScanGoesOn) {

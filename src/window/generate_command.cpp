@@ -104,8 +104,8 @@ void on_generate(WindowState& state, HWND owner) {
       return confirm(state, owner, EXTRA_CONFIRM_EMPTYING, old_lines);
     };
     request.confirm_removing_beside_unnamed = [&state, owner](int removed_lines,
-                                                              int unnamed_images) {
-      return confirm(state, owner, EXTRA_CONFIRM_REMOVING_UNNAMED, removed_lines, unnamed_images);
+                                                              int unnamed_entries) {
+      return confirm(state, owner, EXTRA_CONFIRM_REMOVING_UNNAMED, removed_lines, unnamed_entries);
     };
     request.confirm_losing_unreadable_names = [&state, owner](const std::string& file,
                                                            const std::string& why) {

@@ -44,7 +44,8 @@ def host_path(path):
 
 
 def summary(found, entries, new, removed, kept, rejected):
-    return (f"{found} ROM found, {entries} list entries ({new} new, {removed} removed, "
+    return (f"{found} ROM{'' if found == 1 else 's'} found, {entries} list "
+            f"entr{'y' if entries == 1 else 'ies'} ({new} new, {removed} removed, "
             f"{kept} kept), {rejected} rejected.")
 
 
@@ -385,11 +386,29 @@ class ExitCodes(CliTestCase):
             (("--root", "ROMS", "."), OUTSIDE_EN),
             # A sibling whose name merely begins with the root's.
             ((os.path.join("..", "card2"),), OUTSIDE_EN),
+            # A command word after the options is no FOLDER.
+            (("--root", ".", "names", "export"),
+             "names comes first, before every option: quorbel-cli names export [OPTIONS]"),
+            (("--no-subfolders", "show", "romList.lch"),
+             "show comes first, before every option: quorbel-cli show FILE [OPTIONS]"),
         ]
         for args, text in cases:
             with self.subTest(args=args):
                 self.assertUsageError(self.run_cli(*args), text)
         self.assertFalse(self.card.exists("romList.lch"))
+
+    def test_usage_errors_point_at_options_that_help_lists(self):
+        help_text = self.run_ok("--help").out
+        options_part = help_text.split("\nOptions:\n", 1)[1].split("\n\n", 1)[0]
+        listed = set(re.findall(r"^  (?:-\w, )?(--?[a-z][a-z-]*)", options_part, re.M))
+        for args in (("--keep-tags", "region", "--preview"), ("--tidy-names", "--keep-tags", "maker"),
+                     ("--lang", "de"), ("--root",), ("--dat=",)):
+            with self.subTest(args=args):
+                err = self.run_cli(*args).err
+                self.assertTrue(err.endswith(" (see 'quorbel-cli --help')\n"), err)
+                named = set(re.findall(r"(?<![\w-])--[a-z][a-z-]*", err.rsplit(" (see", 1)[0]))
+                self.assertTrue(named, err)
+                self.assertLessEqual(named, listed, err)
 
     def test_folder_too_long_for_the_request_exits_2(self):
         deep = "ROMS/" + "/".join([f"{i}" * 90 for i in range(6)])
@@ -1084,6 +1103,29 @@ class CopyOnADiskWithoutShortNames(CliTestCase):
         self.assertEqual(result.returncode, 0, result.out + result.err)
         self.assertIn(self.explanation(2), result.out.splitlines())
 
+    def test_lines_below_a_folder_without_a_name_stay_and_the_guard_counts_it(self):
+        for name in ("My Game.rom", "Other Game.rom"):
+            os.remove(self.card.path("ROMS/" + name))
+        self.card.write("ROMS/Long Folder/K.ROM", lf.rom_image(16))
+        typed = [(7, 16, "ROMS\\GALAGA.ROM", "Galaga"), (11, 16, "ROMS\\LONGFO~1\\K.ROM", "Knightmare")]
+        self.card.write("romList.lch", lf.encode_list(typed))
+        result = self.run_cli()
+        self.assertEqual(result.returncode, 0, result.out + result.err)
+        lines = result.out.splitlines()
+        self.assertIn("skipped folder without 8.3 name: ROMS\\Long Folder", lines)
+        self.assertIn("kept as they are (not looked at): 1 line where 8.3 names could not be told", lines)
+        self.assertFalse([l for l in lines if l.startswith("removed from list:")], lines)
+        self.assertEqual({(l["path"], l["name"]) for l in self.card.list_lines()},
+                         {("ROMS\\LONGFO~1\\K.ROM", "Knightmare"), ("ROMS\\GALAGA.ROM", "Galaga")})
+        # A line that does go, beside that folder, stops the run as an image would.
+        old = lf.encode_list([(7, 8, "ROMS\\GONE.ROM", "Gone")] + typed)
+        self.card.write("romList.lch", old)
+        result = self.run_cli()
+        self.assertEqual(result.returncode, 6, result.out + result.err)
+        self.assertIn("nothing written: 1 folder has no 8.3 name on this file system, and the run would "
+                      "remove 1 line of romList.lch", result.out.splitlines())
+        self.assertEqual(self.card.read("romList.lch"), old)
+
 
 def terminal_screen(text, columns):
     """What a terminal of that width shows after the text: its lines, and
@@ -1244,8 +1286,9 @@ class Interrupt(CliTestCase):
 
 
 class Languages(CliTestCase):
+    # The singular for 0 and 1, as French has it.
     FRENCH_SUMMARY = ("3 ROM trouv\u00e9es, 3 entr\u00e9es dans la liste (3 nouvelles, "
-                      "0 retir\u00e9es, 0 conserv\u00e9es), 1 rejet\u00e9es.")
+                      "0 retir\u00e9e, 0 conserv\u00e9e), 1 rejet\u00e9e.")
 
     def test_french_closing_lines(self):
         self.card.standard()
@@ -1258,7 +1301,7 @@ class Languages(CliTestCase):
                     os.remove(self.card.path("romList.lch"))
                 lines = self.run_ok(*args, env=env).out.splitlines()
                 self.assertEqual(lines[-3:], [self.FRENCH_SUMMARY,
-                                              "VRAX.FAV : 1 conserv\u00e9s, 0 retir\u00e9s.",
+                                              "VRAX.FAV : 1 conserv\u00e9, 0 retir\u00e9.",
                                               "romList.lch \u00e9crit."])
         preview = self.run_ok("--preview", "--lang", "fr").out.splitlines()
         self.assertEqual(preview[-1], "Aper\u00e7u - rien n'a \u00e9t\u00e9 \u00e9crit.")
@@ -1498,6 +1541,19 @@ class DatFiles(CliTestCase):
         self.assertEqual(names["ROMS\\MGEAR.ROM"], 'Metal Gear & "Snake"')
         self.assertEqual(names["ROMS\\NEM2.ROM"], "Nemesis 2")
         self.assertEqual(names["ROMS\\UNKNOWN.ROM"], "UNKNOWN")
+
+    def test_tidy_names_on_a_sub_folder_stay_apart_from_the_lines_outside_it(self):
+        europe = self.card.write("ROMS/NEW/ALESTE.ROM", distinct_image(32, 5))
+        self.content["NEW/ALESTE.ROM"] = self.card.read("ROMS/NEW/ALESTE.ROM")
+        dat = self.text_dat([("NEM2.ROM", "Aleste (Japan)"), ("NEW/ALESTE.ROM", "Aleste (Europe)")])
+        os.remove(europe)
+        self.run_ok("--tidy-names", "--dat", dat)
+        self.assertEqual(self.names()["ROMS\\NEM2.ROM"], "Aleste")
+        self.card.write("ROMS/NEW/ALESTE.ROM", self.content["NEW/ALESTE.ROM"])
+        self.run_ok("--tidy-names", "--dat", dat, "ROMS/NEW")
+        names = self.names()
+        self.assertEqual((names["ROMS\\NEM2.ROM"], names["ROMS\\NEW\\ALESTE.ROM"]),
+                         ("Aleste", "Aleste (Europe)"))
 
     def test_names_tidy_gives_the_lines_their_dat_titles_tidied(self):
         self.run_ok()

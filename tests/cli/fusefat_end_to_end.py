@@ -8,6 +8,7 @@ Needs root (to mount), /dev/fuse, fusefat, mtools and dosfstools."""
 import argparse
 import json
 import os
+import struct
 import subprocess
 import sys
 import tempfile
@@ -55,6 +56,19 @@ class Image:
             with open(path, "wb") as f:
                 f.write(data)
         self.mtools("mcopy", "-s", os.path.join(tree, "ROMS"), "::/")
+
+    def break_chain(self, folder):
+        """Points the folder's first cluster past the volume, in every FAT:
+        the driver still shows that cluster's entries, the reader refuses
+        the folder."""
+        first = int(self.mtools("mshowfat", "::/" + folder).split(b"<")[1].split(b">")[0].split(b"-")[0])
+        with open(self.path, "r+b") as f:
+            boot = f.read(512)
+            sector, reserved, fats = struct.unpack_from("<H", boot, 11)[0], *struct.unpack_from("<HB", boot, 14)
+            fat_sectors = struct.unpack_from("<H", boot, 22)[0]
+            for fat in range(fats):
+                f.seek((reserved + fat * fat_sectors) * sector + first * 2)
+                f.write(struct.pack("<H", 0xFF00))
 
     def mtools(self, *command):
         return subprocess.run([command[0], "-i", self.path, *command[1:]], env=self.env,
@@ -135,6 +149,39 @@ class FuseFat(unittest.TestCase):
 
     def test_image_named_by_the_mount_table(self):
         self.check_run("fsname=" + self.image.path)
+
+    def test_lines_in_a_folder_the_reader_refuses_stay(self):
+        # One cluster of 512 bytes holds ".", "..", SUB and 13 images; the
+        # rest of the folder lies in the cluster that the broken chain loses.
+        tree = os.path.join(self.dir, "broken")
+        os.makedirs(os.path.join(tree, "SUB"))
+        with open(os.path.join(tree, "SUB", "IN.ROM"), "wb") as f:
+            f.write(b"AB")
+        self.image.mtools("mmd", "::/ROMS/BROKEN")
+        self.image.mtools("mcopy", os.path.join(tree, "SUB"), "::/ROMS/BROKEN/")
+        for i in range(20):
+            path = os.path.join(tree, f"G{i}.ROM")
+            with open(path, "wb") as f:
+                f.write(b"AB")
+            self.image.mtools("mcopy", path, "::/ROMS/BROKEN/")
+        broken = {f"ROMS\\BROKEN\\G{i}.ROM".encode() for i in range(20)} | {b"ROMS\\BROKEN\\SUB\\IN.ROM"}
+        with Mount(self.image, self.point):
+            code, _, err = run_cli(self.point)
+        self.assertEqual(code, 0, err)
+        before = lf.decode_list(self.image.read("romList.lch"), raw_paths=True)
+        self.assertLessEqual(broken, {line["path"] for line in before})
+        self.image.break_chain("ROMS/BROKEN")
+        with Mount(self.image, self.point):
+            code, report, err = run_cli(self.point)
+        self.assertEqual(code, 0, err)
+        texts = [line["text"] for line in report["log"]]
+        self.assertIn("skipped folder whose 8.3 name cannot be read exactly: ROMS\\BROKEN\\SUB", texts)
+        self.assertIn("rejected (8.3 name cannot be read exactly): ROMS\\BROKEN\\G0.ROM", texts)
+        self.assertEqual(report["removed_count"], 0, texts)
+        self.assertEqual(report["unchecked_count"], len(broken), texts)
+        self.assertIn(f"kept as they are (not looked at): {len(broken)} lines where 8.3 names could not "
+                      "be told", texts)
+        self.assertEqual(lf.decode_list(self.image.read("romList.lch"), raw_paths=True), before)
 
     def test_a_user_who_may_not_read_the_image(self):
         os.chmod(self.image.path, 0o600)

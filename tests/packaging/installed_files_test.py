@@ -3,6 +3,7 @@ installed quorbel-cli on a card, its man page through man, its bash
 completion through bash."""
 
 import argparse
+import gzip
 import os
 import re
 import subprocess
@@ -106,6 +107,16 @@ class ManPage(unittest.TestCase):
         for option in help_options():
             with self.subTest(option):
                 self.assertIn(option, self.text)
+
+    def test_options_section_gives_each_option_of_a_run_its_entry(self):
+        with gzip.open(installed("share/man/man1/quorbel-cli.1.gz"), "rt") as f:
+            source = f.read()
+        section = source.split("\n.SH OPTIONS\n", 1)[1].split("\n.SH ", 1)[0]
+        entries = set()
+        for head in re.findall(r"^\.[TH]P\n(.*)$", section, re.M):
+            plain = re.sub(r"\\f[BIR]", "", head).replace("\\-", "-")
+            entries.update(re.findall(r"(?<![\w-])--?[a-z][a-z-]*", plain))
+        self.assertEqual(sorted(set(complete("-")) - entries), [])
 
     def test_exit_status_section_holds_the_codes(self):
         section = self.text.split("\nEXIT STATUS\n", 1)[1].split("\nFILES\n", 1)[0]

@@ -59,7 +59,6 @@ ENGLISH = {
     "ready": "Ready.",
     "outside": "The folder must be inside the folder of this program "
                "(the romList paths are relative to it).",
-    "summary": "{} ROM found, {} list entries ({} new, {} removed, {} kept), {} rejected.",
     "preview_done": "Preview - nothing written.",
     "written": "romList.lch written.",
     "error": "Error",
@@ -69,8 +68,11 @@ ENGLISH = {
                 "most 511 bytes below it.",
     "kept": "Nothing written: romList.lch stays as it was.",
 }
-FRENCH_SUMMARY = ("{} ROM trouv\u00e9es, {} entr\u00e9es dans la liste ({} nouvelles, "
-                  "{} retir\u00e9es, {} conserv\u00e9es), {} rejet\u00e9es.")
+# The summary lines, each count with the words that agree with it.
+ENGLISH_SUMMARY = (r"(-?\d+) ROMs? found, (-?\d+) list entr(?:y|ies) \((-?\d+) new, "
+                   r"(-?\d+) removed, (-?\d+) kept\), (-?\d+) rejected\.")
+FRENCH_SUMMARY = ("(-?\\d+) ROM trouv\u00e9es?, (-?\\d+) entr\u00e9es? dans la liste \\((-?\\d+) nouvelles?, "
+                  "(-?\\d+) retir\u00e9es?, (-?\\d+) conserv\u00e9es?\\), (-?\\d+) rejet\u00e9es?\\.")
 FRENCH_WRITTEN = "romList.lch \u00e9crit."
 FRENCH_TIDY = "Nettoyer les noms des nouvelles ROM"
 # The rows of the check boxes: five options, then the box for tidy names, then Preview.
@@ -240,7 +242,7 @@ def saved_log_lines(folder):
 
 
 def summary_numbers(summary, line):
-    match = re.fullmatch(re.escape(summary).replace(r"\{\}", r"(-?\d+)"), line)
+    match = re.fullmatch(summary, line)
     check(match is not None, f"not a summary line: {line!r}")
     return [int(n) for n in match.groups()]
 
@@ -255,7 +257,7 @@ def scenario_go_english(harness):
     folder = harness.program_dir("go")
     lines = go_run(harness, folder)
     check(lines[-1] == ENGLISH["written"], f"last line {lines[-1]!r}")
-    found, entries, new, removed, kept, rejected = summary_numbers(ENGLISH["summary"], lines[-2])
+    found, entries, new, removed, kept, rejected = summary_numbers(ENGLISH_SUMMARY, lines[-2])
     check((found, new, removed, kept, rejected) == (ROM_COUNT, ROM_COUNT, 0, 0, REJECTED),
           f"summary {lines[-2]!r}")
     check(entries >= found, f"fewer list entries than ROMs: {lines[-2]!r}")
@@ -282,7 +284,7 @@ def scenario_go_program_folder(harness):
     (folder / "ROMS").write_text("a file, not a folder")
     lines = go_run(harness, folder)
     check(lines[-1] == ENGLISH["written"], f"last line {lines[-1]!r}")
-    numbers = summary_numbers(ENGLISH["summary"], lines[-2])
+    numbers = summary_numbers(ENGLISH_SUMMARY, lines[-2])
     check(numbers[0] == ROM_COUNT, f"summary {lines[-2]!r}")
     written = (folder / "romList.lch").read_bytes()
     check(b"GAME.ROM" in written and b"ROMS\\" not in written,
@@ -415,7 +417,7 @@ def scenario_window(harness):
     harness.click(controls[108])
     seen = harness.probe("wait-run", ENGLISH["preview_done"], 60000, timeout=90)
     check(seen["status"] == ENGLISH["ready"], f"status {seen['status']!r}")
-    check(ENGLISH["summary"].split("{}")[1] in seen["log"], f"no summary: {seen['log']!r}")
+    check(re.search(ENGLISH_SUMMARY, seen["log"]), f"no summary: {seen['log']!r}")
     written = sorted(p.name for p in folder.iterdir() if p.name.startswith("romList"))
     check(written == [], f"a preview wrote {written}")
 
@@ -437,7 +439,7 @@ def scenario_window(harness):
     harness.click(controls[107])
     harness.click(controls[108])
     failed = harness.probe("wait-status", ENGLISH["error"], 10000, timeout=90)["log"]
-    check(failed.endswith("\r\n") and ENGLISH["summary"].split("{}")[1] not in failed,
+    check(failed.endswith("\r\n") and not re.search(ENGLISH_SUMMARY, failed),
           f"a failed run got closing lines: {failed!r}")
     (folder / "romList.lch").rmdir()
 
@@ -720,7 +722,7 @@ def scenario_close_during_run(harness):
 
 def expect_long_log(lines, where):
     check(lines[-1] == ENGLISH["written"], f"{where} ends with {lines[-1]!r}")
-    numbers = summary_numbers(ENGLISH["summary"], lines[-2])
+    numbers = summary_numbers(ENGLISH_SUMMARY, lines[-2])
     check(numbers[5] == LONG_LOG_REJECTS + REJECTED, f"{where}: summary {lines[-2]!r}")
     rejects = [line for line in lines if line.startswith(NO_SIGNATURE)]
     check(len(rejects) == LONG_LOG_REJECTS + REJECTED,
