@@ -277,7 +277,7 @@ Status restore_cut_off_run(const BuildRequest& request, LauncherFiles& files, Bu
       request.opt_update_favourites && files.favourites.found ? &files.favourites : nullptr};
   for (LauncherFile* file : candidates) {
     if (file == nullptr) continue;
-    const std::optional<Restore> restore =
+    std::optional<Restore> restore =
         plan_restore(request.program_dir, *file, file == &files.favourites, fs);
     if (!restore) continue;
     if (asks_before(request, *restore)) {
@@ -290,7 +290,7 @@ Status restore_cut_off_run(const BuildRequest& request, LauncherFiles& files, Bu
       // A preview goes on as the real run that stops here leaves the files.
       if (request.opt_preview) continue;
     }
-    restore_file(*restore, *file, request.opt_preview, sink, fs);
+    restore_file(std::move(*restore), *file, request.opt_preview, sink, fs);
   }
   return {};
 }

@@ -73,13 +73,13 @@ std::string damage_of(const ByteBuffer& bytes, bool favourites) {
   if (!favourites) {
     const Status checked = check_rom_list(data);
     if (checked) return {};
-    return checked.detail().empty() ? std::string("not a list file") : checked.detail();
+    return checked.detail().empty() ? std::string(LIST_NOT_A_LIST_FILE) : checked.detail();
   }
   FavouritesFile file;
   if (!decode_favourites_file(data, file)) return "not a favourites file";
   // The decoder leaves out the entries that the file lacks.
   if (data.size() < FAV_HEADER_SIZE + static_cast<std::size_t>(file.entry_count) * FAV_ENTRY_SIZE)
-    return "cut short";
+    return std::string(LIST_CUT_SHORT);
   return {};
 }
 
@@ -110,13 +110,14 @@ std::optional<Restore> plan_restore(std::string_view program_dir, const Launcher
   restore.target = *target;
   restore.temporary = *target + ".tmp";
   restore.backup = *target + ".bak";
-  const FileState temporary = file_state(restore.temporary, fs);
+  FileState temporary = file_state(restore.temporary, fs);
   if (!temporary.modified) return std::nullopt;  // no ".tmp", or none that tells its age
-  const FileState backup = file_state(restore.backup, fs);
+  FileState backup = file_state(restore.backup, fs);
   const FileState current = file.found ? file_state(restore.target, fs) : FileState();
-  for (const FileState* older : {&current, &backup})
-    if (older->present && (!older->modified || *older->modified > *temporary.modified))
-      return std::nullopt;
+  const auto no_older_than = [&](const FileState& other) {
+    return !other.present || (other.modified && *other.modified <= *temporary.modified);
+  };
+  if (!no_older_than(current) || !no_older_than(backup)) return std::nullopt;
 
   const std::string& name = file.name;
   const bool empty = file.found && file.bytes.size() == 0;
@@ -126,8 +127,7 @@ std::optional<Restore> plan_restore(std::string_view program_dir, const Launcher
                                         : name + " damaged (" + damage + ")";
   const std::string tmp_name = name + ".tmp";
   if (is_whole(temporary.bytes, favourites)) {
-    restore.bytes = ByteBuffer(temporary.bytes.size());
-    std::copy_n(temporary.bytes.data(), temporary.bytes.size(), restore.bytes.data());
+    restore.bytes = std::move(temporary.bytes);
     restore.found = state + " beside a whole, newer " + tmp_name;
     if (damage.empty()) return restore;
     if (backup.bytes && begins_with(backup.bytes, file.bytes)) {
@@ -147,23 +147,21 @@ std::optional<Restore> plan_restore(std::string_view program_dir, const Launcher
   }
   if (empty && is_whole(backup.bytes, favourites)) {
     restore.source = Restore::Source::backup;
-    restore.bytes = ByteBuffer(backup.bytes.size());
-    std::copy_n(backup.bytes.data(), backup.bytes.size(), restore.bytes.data());
+    restore.bytes = std::move(backup.bytes);
     restore.found = state + " beside an unfinished, newer " + tmp_name;
     return restore;
   }
   return std::nullopt;
 }
 
-void restore_file(const Restore& restore, LauncherFile& file, bool preview, const LogSink& sink,
+void restore_file(Restore restore, LauncherFile& file, bool preview, const LogSink& sink,
                   FileSystem& fs) {
   const bool from_temporary = restore.source == Restore::Source::temporary;
   const std::string& source = from_temporary ? restore.temporary : restore.backup;
   const std::string source_name = file.name + (from_temporary ? ".tmp" : ".bak");
   if (preview) {
     if (restore.keep_replaced) file.planned_backup = std::move(file.bytes);
-    file.bytes = ByteBuffer(restore.bytes.size());
-    std::copy_n(restore.bytes.data(), restore.bytes.size(), file.bytes.data());
+    file.bytes = std::move(restore.bytes);
     file.found = true;
     file.read_error = 0;
     log_printf(sink, {LogKind::would_restore, restore.target, restore.found},

@@ -84,7 +84,7 @@ std::optional<Restore> plan_restore(std::string_view program_dir, const Launcher
 // reads it again into file and logs it; a failure to keep them is logged and
 // leaves everything as it was. With preview nothing is written: file takes
 // the bytes that a real run would put back, and the log says so.
-void restore_file(const Restore& restore, LauncherFile& file, bool preview, const LogSink& sink,
+void restore_file(Restore restore, LauncherFile& file, bool preview, const LogSink& sink,
                   FileSystem& fs);
 
 // The native path of a file of the program folder, as a message names it.

@@ -113,7 +113,7 @@ RUN_FIELDS = ["exit_code", "error", "result", "real_run"] + REPORT_FIELDS + ["lo
 LOG_KINDS = {"rejected", "skipped", "cannot_read", "removed", "unreadable_list", "warning",
              "too_many_entries", "cannot_write", "folder_not_found", "no_short_name",
              "cancelled", "nothing_written", "would_stop", "oversized", "not_looked_at",
-             "no_short_names"}
+             "no_short_names", "restored", "would_restore"}
 
 
 def check_run_schema(test, report, exit_code):
