@@ -77,14 +77,17 @@ std::string check_merge_and_write(std::span<const std::uint8_t> data) {
   bool list_read = has_list && request.opt_update_list;
   std::optional<std::map<std::string, std::string>> names;
   if (list_read) names = old_names(input.list);
+  // An empty list is ignored as such.
+  const std::string ignored = input.list.empty() ? "existing romList.lch ignored (empty)"
+                                                 : "existing romList.lch ignored (unreadable)";
   for (const std::string& line : lines) {
-    if (line == "existing romList.lch ignored (unreadable)") {
+    if (line == ignored) {
       if (!list_read || names) return "a readable or unread list was called unreadable";
     } else if (!starts_with(line, "removed from list: ") && !starts_with(line, "WARNING: section ")) {
       return "unexpected log line: " + line;
     }
   }
-  if (list_read && !names && (lines.empty() || lines[0] != "existing romList.lch ignored (unreadable)"))
+  if (list_read && !names && (lines.empty() || lines[0] != ignored))
     return "an unreadable list was not reported first";
   if (table.count() != scanned) return "the merge changed the number of ROMs";
   if (names) {

@@ -84,7 +84,8 @@ void say_why_short_names_are_unreadable(std::u16string_view program_dir, const L
   const Status problem = fs.check_short_names(program_dir);
   if (problem) return;
   const std::string& volume = problem.path();
-  const std::string reason = os_error_text(problem.os_error());
+  const std::string reason =
+      problem.os_error() != 0 ? os_error_text(problem.os_error()) : problem.detail();
   log_printf(sink, {LogKind::volume_unreadable, volume, reason},
              "cannot read the 8.3 names from %s%s%s%s", volume.c_str(), reason.empty() ? "" : ": ",
              reason.c_str(),

@@ -21,15 +21,23 @@ namespace quorbel {
 
 namespace {
 
+// What the merge found of the old list's lines whose ROMs the table lacks.
+struct MergedOld {
+  std::vector<RomEntry> unchecked;  // not looked at: kept as they are
+  std::vector<std::string> gone;    // the 8.3 paths removed, as the list is shown
+  int outside = 0;
+  int unread = 0;
+  int name_not_known = 0;
+};
+
 // Takes the display names of the entries that the old list holds over and
 // counts new and kept entries; then the old entries that no new entry
-// matched: gone where the scan looked (counted and logged), kept as they are
-// where it did not (returned, for the table once its new names are made).
-// The old entries are distinct paths, so an old entry is still listed exactly
-// when some new entry found it, and one index serves both directions.
-std::vector<RomEntry> merge_old_entries(RomTable& table, const RomTable& old_entries,
-                                        const ScanCoverage& coverage, const LogSink& sink,
-                                        BuildReport& report) {
+// matched: gone where the scan looked (counted), kept as they are where it
+// did not (for the table once its new names are made). The old entries are
+// distinct paths, so an old entry is still listed exactly when some new
+// entry found it, and one index serves both directions.
+MergedOld merge_old_entries(RomTable& table, const RomTable& old_entries,
+                            const ScanCoverage& coverage, BuildReport& report) {
   const PathIndex old_index(old_entries);
   std::vector<bool> still_listed(old_entries.count(), false);
   for (RomEntry& entry : table.entries) {
@@ -43,37 +51,39 @@ std::vector<RomEntry> merge_old_entries(RomTable& table, const RomTable& old_ent
     still_listed[static_cast<std::size_t>(old)] = true;
     ++report.kept_count;
   }
-  std::vector<RomEntry> unchecked;
-  int outside = 0;
-  int unread = 0;
-  int name_not_known = 0;
+  MergedOld merged;
   for (std::size_t i = 0; i < old_entries.count(); ++i) {
     if (still_listed[i]) continue;
     const RomEntry& old = old_entries.entries[i];
     if (const NotLookedAt why = coverage.why_not(old.short_path); why != NotLookedAt::no) {
-      ++(why == NotLookedAt::outside ? outside : why == NotLookedAt::unread ? unread : name_not_known);
-      unchecked.push_back(old);
+      ++(why == NotLookedAt::outside  ? merged.outside
+         : why == NotLookedAt::unread ? merged.unread
+                                      : merged.name_not_known);
+      merged.unchecked.push_back(old);
       continue;
     }
     ++report.removed_count;
     // The list's bytes, read as Windows-1252 wherever the list is shown.
-    const std::string shown = cp1252_to_utf8(old.short_path);
-    log_printf(sink, {LogKind::removed, shown}, "removed from list: %s", shown.c_str());
+    merged.gone.push_back(cp1252_to_utf8(old.short_path));
   }
-  report.unchecked_count = outside + unread + name_not_known;
-  if (outside != 0)
-    log_printf(sink, {LogKind::not_looked_at},
-               "kept as they are (not looked at): %d %s outside the folder scanned", outside,
-               outside == 1 ? "line" : "lines");
-  if (unread != 0)
-    log_printf(sink, {LogKind::not_looked_at},
-               "kept as they are (not looked at): %d %s of ROMs that could not be read", unread,
-               unread == 1 ? "line" : "lines");
-  if (name_not_known != 0)
-    log_printf(sink, {LogKind::not_looked_at},
-               "kept as they are (not looked at): %d %s where 8.3 names could not be told", name_not_known,
-               name_not_known == 1 ? "line" : "lines");
-  return unchecked;
+  report.unchecked_count = merged.outside + merged.unread + merged.name_not_known;
+  return merged;
+}
+
+// The lines that go, and those kept as they are. A removal that a guard's
+// question still stands before is what the run would do, not what it did.
+void log_merge(const MergedOld& merged, bool awaits_answer, const LogSink& sink) {
+  for (const std::string& path : merged.gone)
+    log_printf(sink, {LogKind::removed, path}, "%s: %s",
+               awaits_answer ? "would remove from list" : "removed from list", path.c_str());
+  const auto kept = [&sink](int count, const char* where) {
+    if (count != 0)
+      log_printf(sink, {LogKind::not_looked_at}, "kept as they are (not looked at): %d %s %s",
+                 count, count == 1 ? "line" : "lines", where);
+  };
+  kept(merged.outside, "outside the folder scanned");
+  kept(merged.unread, "of ROMs that could not be read");
+  kept(merged.name_not_known, "where 8.3 names could not be told");
 }
 
 // Whether the new table keeps a ROM of the old list, by its path.
@@ -127,10 +137,15 @@ Status meet_guard(const BuildRequest& request, const Status& refusal,
 }
 
 // The run would empty the old list of every line it has.
+bool asks_before_removing_every_line(const BuildRequest& request, const RomTable& old_entries,
+                                     const RomTable& table) {
+  return request.confirm_removing_every_line && removes_every_line(old_entries, table);
+}
+
 Status may_remove_every_line(const BuildRequest& request, const LauncherFile& list,
                              const RomTable& old_entries, const RomTable& table,
                              BuildReport& report, const LogSink& sink) {
-  if (!removes_every_line(old_entries, table) || !request.confirm_removing_every_line) return {};
+  if (!asks_before_removing_every_line(request, old_entries, table)) return {};
   const int old_lines = old_line_count(list);
   return meet_guard(request, Status(Fault::refused, list.name, 0, every_line_reason(list)),
                     [&] { return request.confirm_removing_every_line(old_lines); }, report, sink);
@@ -138,10 +153,15 @@ Status may_remove_every_line(const BuildRequest& request, const LauncherFile& li
 
 // Lines removed while the file system left images or folders without a name
 // may be theirs: the images are there, only unnamed.
+bool asks_before_removing_beside_unnamed(const BuildRequest& request, const BuildReport& report,
+                                         const UnnamedCount& unnamed) {
+  return request.confirm_removing_beside_unnamed && report.removed_count != 0 &&
+         unnamed.total() != 0;
+}
+
 Status may_remove_beside_unnamed(const BuildRequest& request, const LauncherFile& list,
                                  BuildReport& report, const UnnamedCount& unnamed, const LogSink& sink) {
-  if (report.removed_count == 0 || unnamed.total() == 0 || !request.confirm_removing_beside_unnamed)
-    return {};
+  if (!asks_before_removing_beside_unnamed(request, report, unnamed)) return {};
   char images[32] = "";
   if (unnamed.images != 0)
     format_bounded(images, sizeof images, "%d image%s", unnamed.images, unnamed.images == 1 ? "" : "s");
@@ -184,9 +204,10 @@ std::optional<NamesProblem> list_problem(const LauncherFile& list, RomTable& old
   return NamesProblem{list.name, 0, "damaged: " + parsed.detail()};
 }
 
-void log_ignored_list(const NamesProblem& problem, const LogSink& sink) {
-  log_printf(sink, {LogKind::unreadable_list, problem.file, problem.why()},
-             "existing romList.lch ignored (unreadable)");
+// An empty list holds no names to lose: it is ignored as empty, not as unreadable.
+void log_ignored_list(const NamesProblem& problem, bool empty, const LogSink& sink) {
+  log_printf(sink, {LogKind::unreadable_list, problem.file, empty ? "empty (0 bytes)" : problem.why()},
+             "existing romList.lch ignored (%s)", empty ? "empty" : "unreadable");
 }
 
 // What keeps the names in a ".bak" of these bytes from being read, or
@@ -246,10 +267,10 @@ Status read_old_entries(const BuildRequest& request, std::string_view program_di
   std::optional<NamesProblem> problem = list_problem(list, old_entries);
   if (!request.opt_update_list || !problem) return {};  // without it, its names are given up
   problem->file = program_file_path(program_dir, problem->file).value_or(problem->file);
-  const bool holds_names = !list.bytes || list.bytes.size() > 0;
-  if (holds_names)
+  const bool empty = list.bytes && list.bytes.size() == 0;
+  if (!empty)
     if (Status kept = may_lose_names(request, *problem, report, sink); !kept) return kept;
-  log_ignored_list(*problem, sink);
+  log_ignored_list(*problem, empty, sink);
   return {};
 }
 
@@ -317,12 +338,17 @@ Status merge_and_write(const BuildRequest& request, RomTable& table, const LogSi
   // Without opt_update_list no name is taken over and no line kept unchecked.
   const RomTable none;
   const RomTable& merged = request.opt_update_list ? old_entries : none;
-  const std::vector<RomEntry> unchecked = merge_old_entries(table, merged, coverage, sink, report);
-  if (request.opt_tidy_names) tidy_new_names(table, merged, unchecked, request.tidy_keep_tags);
-  for (RomEntry entry : unchecked) {
+  const MergedOld merged_old = merge_old_entries(table, merged, coverage, report);
+  if (request.opt_tidy_names)
+    tidy_new_names(table, merged, merged_old.unchecked, request.tidy_keep_tags);
+  for (RomEntry entry : merged_old.unchecked) {
     entry.scan_index = static_cast<int>(table.count());
     push_rom_entry(table, entry);
   }
+  log_merge(merged_old,
+            asks_before_removing_every_line(request, old_entries, table) ||
+                asks_before_removing_beside_unnamed(request, report, unnamed),
+            sink);
 
   return publish_list(request, files, table, sink, report, fs, [&] {
     Status may = may_remove_every_line(request, list, old_entries, table, report, sink);

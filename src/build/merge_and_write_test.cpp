@@ -604,8 +604,9 @@ TEST_F(EmptyingGuard, NoWritesNothingAndSaysWhy) {
   add("R\\NEW.ROM", "New");
   EXPECT_EQ(run(), Fault::refused);
   EXPECT_EQ(asked, std::vector<int>{3});  // the old file's lines, not its distinct ROMs
+  // Its lines are what the run would remove, had the answer been yes.
   EXPECT_EQ(log.lines, (std::vector<std::string>{
-                           "removed from list: R\\GONE1.ROM", "removed from list: R\\GONE2.ROM",
+                           "would remove from list: R\\GONE1.ROM", "would remove from list: R\\GONE2.ROM",
                            "nothing written: the run would remove every line of romList.lch (3 in all)"}));
   EXPECT_EQ(log.subjects.back().kind, LogKind::nothing_written);
   EXPECT_EQ(log.subjects.back().path, "romList.lch");

@@ -195,7 +195,7 @@ void restore_file(Restore restore, LauncherFile& file, bool preview, const LogSi
 Result<std::unique_ptr<FolderLock>> lock_program_dir(std::string_view program_dir,
                                                      const LogSink& sink, FileSystem& fs) {
   Result<std::unique_ptr<FolderLock>> attempt =
-      fs.lock_folder(utf8_to_wide(program_dir), utf8_to_wide(LOCK_FILE_NAME), CARD_LOCK_WAIT_MS);
+      fs.lock_folder(utf8_to_wide(program_dir), utf8_to_wide(CARD_LOCK_NAME), CARD_LOCK_WAIT_MS);
   // A file system without locks cannot be guarded; the run goes on as it can.
   if (attempt.status().fault() != Fault::busy)
     return attempt ? std::move(*attempt) : std::unique_ptr<FolderLock>();

@@ -15,6 +15,11 @@ std::string visible_utf8(std::string_view text) {
   return wide_to_utf8(visible_line(utf8_to_wide(text)));
 }
 
+void add_line(std::string& text, std::string_view line) {
+  text += visible_utf8(line);
+  text += '\n';
+}
+
 std::size_t columns_of(std::string_view text) {
   return static_cast<std::size_t>(std::count_if(
       text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
@@ -24,16 +29,31 @@ std::string counted(long long count, std::string_view one, std::string_view many
   return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
+const char* in_language(const UiStrings& strings, const char* english, const char* french) {
+  return &strings == &UI_STRINGS_FRENCH ? french : english;
+}
+
+std::string counted(const UiStrings& strings, long long count, std::string_view one,
+                    std::string_view many, std::string_view french_one,
+                    std::string_view french_many) {
+  if (&strings != &UI_STRINGS_FRENCH) return counted(count, one, many);
+  return std::to_string(count) + " " + std::string(count > -2 && count < 2 ? french_one : french_many);
+}
+
+std::string real_run_line(const UiStrings& strings, int exit_code, const std::string& error) {
+  return in_language(strings, "A real run would end with exit code ",
+                     "Une vraie génération finirait avec le code de sortie ") +
+         std::to_string(exit_code) + in_language(strings, ": ", " : ") + error + ".";
+}
+
 void write_text(std::FILE* stream, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stream);
 }
 
 void write_error(std::FILE* stream, std::string_view message) {
-  std::string line = PROGRAM_NAME;
-  line += ": ";
-  line += visible_utf8(message);
-  line += '\n';
-  write_text(stream, line);
+  std::string text;
+  add_line(text, std::string(PROGRAM_NAME) + ": " + std::string(message));
+  write_text(stream, text);
   std::fflush(stream);
 }
 

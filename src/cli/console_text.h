@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "frontend/ui_strings.h"
+
 namespace quorbel {
 
 inline constexpr char PROGRAM_NAME[] = "quorbel-cli";
@@ -15,6 +17,10 @@ std::string cp1252_to_visible_utf8(std::string_view bytes);
 // A UTF-8 line of a log or a message that names a file, for a terminal
 // (visible_line).
 std::string visible_utf8(std::string_view text);
+// Adds a line of text for a person to read, every control shown as an escape
+// (visible_utf8), and its newline: a name inside it can neither end it nor
+// forge another.
+void add_line(std::string& text, std::string_view line);
 
 // The columns that a UTF-8 text takes on a terminal: one per character, as
 // every character of Windows-1252 and of the program's own texts is narrow.
@@ -22,6 +28,17 @@ std::size_t columns_of(std::string_view text);
 
 // "1 line", "2 lines": count and the word that fits it.
 std::string counted(long long count, std::string_view one, std::string_view many);
+
+// The English or the French text (UTF-8), after the language of strings.
+const char* in_language(const UiStrings& strings, const char* english, const char* french);
+// counted() in the language of strings: French takes the singular for 0 too.
+std::string counted(const UiStrings& strings, long long count, std::string_view one,
+                    std::string_view many, std::string_view french_one,
+                    std::string_view french_many);
+
+// The closing line of a preview that the same command for real would end
+// with exit_code and error, without its newline.
+std::string real_run_line(const UiStrings& strings, int exit_code, const std::string& error);
 
 // The bytes as they are, with nothing added.
 void write_text(std::FILE* stream, std::string_view text);

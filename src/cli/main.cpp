@@ -20,6 +20,9 @@ namespace quorbel {
 namespace {
 
 int run_command(const CliOptions& options, FileSystem& fs) {
+  const Language language =
+      resolve_language(options.language, [](const char* name) { return std::getenv(name); },
+                       system_language_is_french());
   switch (options.command) {
     case CliCommand::help:
       write_text(stdout, usage_text());
@@ -33,17 +36,14 @@ int run_command(const CliOptions& options, FileSystem& fs) {
     case CliCommand::names_export:
       // The CSV's CR LF stay as they are.
       set_binary_output(stdout);
-      return export_names_command(options, stdout, stderr, fs);
+      return export_names_command(options, language, stdout, stdout_is_terminal(), stderr, fs);
     case CliCommand::names_import:
-      return import_names_command(options, stdout, stderr, fs);
+      return import_names_command(options, language, stdout, stderr, fs);
     case CliCommand::names_tidy:
-      return tidy_names_command(options, stdout, stderr, fs);
+      return tidy_names_command(options, language, stdout, stderr, fs);
     case CliCommand::run:
       break;
   }
-  const Language language =
-      resolve_language(options.language, [](const char* name) { return std::getenv(name); },
-                       system_language_is_french());
   install_interrupt_handler();
   RunConsole console;
   console.err_is_terminal = stderr_is_terminal();

@@ -10,6 +10,7 @@
 #include "cli/log_lines.h"
 #include "cli/run_command.h"
 #include "cli/run_report_json.h"
+#include "frontend/closing_lines.h"
 #include "common/text_encoding.h"
 #include "build/build_failure.h"
 #include "build/program_files.h"
@@ -24,31 +25,42 @@ namespace quorbel {
 
 namespace {
 
-// The closing lines: the favourites, then what became of the files.
-std::string closing_text(const Status& result, int changed, const BuildReport& list,
-                         bool preview) {
+// The closing lines: what became of the favourites, then of the list. A
+// preview that the command for real would refuse says so first.
+std::string closing_text(const UiStrings& strings, const Status& result, int changed,
+                         const BuildReport& list, bool preview) {
   std::string text;
   if (list.fav_written || (preview && list.fav_kept + list.fav_removed > 0))
-    text += "Favourites: " + std::to_string(list.fav_kept) + " kept, " +
-            std::to_string(list.fav_removed) + " removed.\n";
+    text += wide_to_utf8(favourites_line(strings, list)) + "\n";
   if (!result) return text;
-  if (changed == 0) return text + "No name changed - nothing written.\n";
-  if (preview) return text + "Preview - nothing written.\n";
-  return text + LIST_FILE_NAME + " written.\n";
+  if (changed == 0)
+    return text + in_language(strings, "No name changed - nothing written.\n",
+                              "Aucun nom changé - rien n'a été écrit.\n");
+  return text + wide_to_utf8(strings[preview ? TEXT_PREVIEW_DONE : TEXT_LIST_WRITTEN]) + "\n";
 }
 
 // Why a names command found no list to work on (read_launcher_list), or could
 // not write it back; empty when it did not fail.
-std::string list_failure(const Status& status) {
+std::string list_failure(const UiStrings& strings, const Status& status) {
   const std::string& path = status.path();
   switch (status.fault()) {
     case Fault::none: return {};
-    case Fault::not_found: return "no " + std::string(LIST_FILE_NAME) + " in " + path;
+    case Fault::not_found:
+      return in_language(strings, "no ", "pas de ") + std::string(LIST_FILE_NAME) +
+             in_language(strings, " in ", " dans ") + path;
     case Fault::unreadable:
-      if (is_kept_by_guard(status)) return failure_text(status) + "; --force writes anyway";
-      return with_os_reason("cannot read " + path, status.os_error());
-    case Fault::damaged: return path + ": not a list file (damaged or foreign)";
-    case Fault::too_long: return "the folder's path is too long: " + path;
+      if (is_kept_by_guard(status))
+        return failure_text(status) +
+               in_language(strings, "; --force writes anyway", " ; --force écrit quand même");
+      return with_os_reason(in_language(strings, "cannot read ", "impossible de lire ") + path,
+                            status.os_error());
+    case Fault::damaged:
+      return path + in_language(strings, ": not a list file (damaged or foreign)",
+                                " : pas un fichier de liste (endommagé ou étranger)");
+    case Fault::too_long:
+      return in_language(strings, "the folder's path is too long: ",
+                         "le chemin du dossier est trop long : ") +
+             path;
     case Fault::not_written:
     case Fault::too_many:
     case Fault::busy:
@@ -60,25 +72,54 @@ std::string list_failure(const Status& status) {
   return failure_text(status);
 }
 
-// Why the import stopped, or nothing.
-std::string failure_of(const Status& result, const NamesImportReport& report,
-                       const std::string& file) {
+// Why the import stopped, or would stop for real; or nothing.
+std::string failure_of(const UiStrings& strings, const Status& result,
+                       const NamesImportReport& report, const std::string& file) {
   if (result.fault() == Fault::bad_input)
-    return file + ": " + counted(static_cast<int>(report.errors.size()), "row", "rows") +
-           " in error - nothing written";
+    return file + in_language(strings, ": ", " : ") +
+           counted(strings, static_cast<long long>(report.errors.size()), "row", "rows", "ligne",
+                   "lignes") +
+           in_language(strings, " in error - nothing written", " en erreur - rien n'a été écrit");
   if (result.fault() == Fault::refused)
-    return file + ": " +
-           counted(static_cast<int>(report.spreadsheet_changes.size()), "name looks", "names look") +
-           " changed by a spreadsheet program, not typed - nothing written (--yes takes them as "
-           "they are)";
-  return list_failure(result);
+    return file + in_language(strings, ": ", " : ") +
+           counted(strings, static_cast<long long>(report.spreadsheet_changes.size()),
+                   "name looks", "names look", "nom semble", "noms semblent") +
+           in_language(strings,
+                       " changed by a spreadsheet program, not typed - nothing written (--yes "
+                       "takes them as they are)",
+                       " changé par un tableur, non saisi - rien n'a été écrit (--yes les prend "
+                       "tels quels)");
+  return list_failure(strings, result);
+}
+
+// The CSV as a terminal shows it: each record on a line of its own, its
+// controls as escapes (a name's line break too, inside its quotes).
+std::string csv_for_terminal(std::string_view csv) {
+  std::string shown;
+  bool quoted = false;
+  std::size_t record = 0;
+  for (std::size_t i = 0; i < csv.size(); ++i) {
+    if (csv[i] == '"') {
+      quoted = !quoted;
+    } else if (!quoted && csv.substr(i).starts_with("\r\n")) {
+      add_line(shown, csv.substr(record, i - record));
+      record = ++i + 1;
+    }
+  }
+  if (record < csv.size()) add_line(shown, csv.substr(record));
+  return shown;
 }
 
 std::string changes_text(const std::vector<NameChange>& changes) {
   std::string text;
   for (const NameChange& c : changes)
-    text += "changed: " + c.path + ": \"" + visible_utf8(c.old_name) + "\" -> \"" +
-            visible_utf8(c.new_name) + "\"\n";
+    add_line(text, "changed: " + c.path + ": \"" + c.old_name + "\" -> \"" + c.new_name + "\"");
+  return text;
+}
+
+std::string log_text(const std::vector<LogLine>& log) {
+  std::string text;
+  for (const LogLine& line : log) add_line(text, line.text);
   return text;
 }
 
@@ -105,45 +146,82 @@ void write_list_and_log(JsonWriter& json, const BuildReport& list,
   json.end_object();
 }
 
-void begin_names_json(JsonWriter& json, int exit_code, const std::string& failure, bool preview) {
+void begin_names_json(JsonWriter& json, int exit_code, const std::string& failure, bool preview,
+                      const std::optional<RealRunStop>& real_run = std::nullopt) {
   begin_result_object(json, exit_code, failure).field("preview", preview);
+  write_real_run(json, real_run);
 }
 
-void write_import_text(std::FILE* out, std::FILE* err, const Status& result,
-                       const NamesImportReport& report, const std::string& file,
-                       const std::vector<LogLine>& log, bool preview) {
+// The spreadsheet's changes, each on a line of its own.
+std::vector<std::string> spreadsheet_lines(const NamesImportReport& report,
+                                           const std::string& file) {
+  std::vector<std::string> lines;
+  for (const SpreadsheetChange& s : report.spreadsheet_changes)
+    lines.push_back(file + ", line " + std::to_string(s.line) + ": " + s.change.path + ": \"" +
+                    s.change.old_name + "\" -> \"" + s.change.new_name + "\" looks like " +
+                    s.looks_like + " that a spreadsheet program made of the name");
+  return lines;
+}
+
+// What a preview found that the import for real would refuse.
+std::optional<RealRunStop> real_import_stop(const UiStrings& strings,
+                                            const NamesImportReport& report,
+                                            const std::string& file) {
+  const Status& stop = report.list.real_run_stop;
+  if (stop.ok()) return std::nullopt;
+  return RealRunStop{names_exit_code(stop), failure_of(strings, stop, report, file)};
+}
+
+void write_import_text(std::FILE* out, std::FILE* err, const UiStrings& strings,
+                       const Status& result, const NamesImportReport& report,
+                       const std::string& file, const std::vector<LogLine>& log, bool preview) {
   if (result.fault() == Fault::bad_input) {
     for (const CsvRowNote& e : report.errors)
       write_error(err, file + ", line " + std::to_string(e.line) + ": " + e.text);
   }
-  if (result.fault() == Fault::refused) {
-    for (const SpreadsheetChange& s : report.spreadsheet_changes)
-      write_error(err, file + ", line " + std::to_string(s.line) + ": " + s.change.path + ": \"" +
-                           visible_utf8(s.change.old_name) + "\" -> \"" +
-                           visible_utf8(s.change.new_name) + "\" looks like " + s.looks_like +
-                           " that a spreadsheet program made of the name");
-  }
-  const std::string failure = failure_of(result, report, file);
+  if (result.fault() == Fault::refused)
+    for (const std::string& line : spreadsheet_lines(report, file)) write_error(err, line);
+  const std::string failure = failure_of(strings, result, report, file);
   // Nothing was laid out: no list, or a names file that is not taken.
-  const int code = names_exit_code(result);
-  if (code == EXIT_NOT_FOUND || code == EXIT_BAD_NAMES_FILE) {
+  if (!report.list_read || names_exit_code(result) == EXIT_BAD_NAMES_FILE) {
+    write_text(out, log_text(log));
     write_error(err, failure);
     return;
   }
   std::string text = changes_text(report.changes);
   for (const CsvRowNote& u : report.unknown)
-    text += "not in the list (line " + std::to_string(u.line) + "): " + u.text + "\n";
+    add_line(text, "not in the list (line " + std::to_string(u.line) + "): " + u.text);
+  const std::optional<RealRunStop> real_run = real_import_stop(strings, report, file);
+  if (real_run)
+    for (const std::string& line : spreadsheet_lines(report, file)) add_line(text, line);
   if (report.layout_guessed)
-    text += std::string("The list does not show whether ROMs stand under their 8.3 initial too: "
-                        "laid out ") +
-            (report.short_initial ? "with" : "without") +
-            " those lines, as a run does (--short-initial or --no-short-initial to choose).\n";
-  for (const LogLine& line : log) text += visible_utf8(line.text) + "\n";
-  text += counted(report.changed, "name", "names") + " changed, " +
-          std::to_string(report.unchanged) + " unchanged, " +
-          counted(static_cast<int>(report.unknown.size()), "row", "rows") + " not in the list, " +
-          counted(static_cast<int>(report.errors.size()), "row", "rows") + " in error.\n";
-  text += closing_text(result, report.changed, report.list, preview);
+    text += in_language(strings,
+                        "The list does not show whether ROMs stand under their 8.3 initial too: "
+                        "laid out ",
+                        "La liste ne montre pas si les ROM figurent aussi sous l'initiale de leur "
+                        "nom 8.3 : disposée ") +
+            std::string(report.short_initial ? in_language(strings, "with", "avec")
+                                             : in_language(strings, "without", "sans")) +
+            in_language(strings,
+                        " those lines, as a run does (--short-initial or --no-short-initial to "
+                        "choose).\n",
+                        " ces lignes, comme le fait une génération (--short-initial ou "
+                        "--no-short-initial pour choisir).\n");
+  text += log_text(log);
+  if (real_run) add_line(text, real_run_line(strings, real_run->exit_code, real_run->error));
+  text += counted(strings, report.changed, "name changed", "names changed", "nom changé",
+                  "noms changés") +
+          ", " +
+          counted(strings, report.unchanged, "unchanged", "unchanged", "inchangé", "inchangés") +
+          ", " +
+          counted(strings, static_cast<long long>(report.unknown.size()), "row not in the list",
+                  "rows not in the list", "ligne absente de la liste",
+                  "lignes absentes de la liste") +
+          ", " +
+          counted(strings, static_cast<long long>(report.errors.size()), "row in error",
+                  "rows in error", "ligne en erreur", "lignes en erreur") +
+          ".\n";
+  text += closing_text(strings, result, report.changed, report.list, preview);
   write_text(out, text);
   if (!failure.empty()) write_error(err, failure);
 }
@@ -159,9 +237,9 @@ const char* layout_source_name(LayoutSource source) {
 
 void write_import_json(std::FILE* out, int exit_code, const std::string& failure,
                        const NamesImportReport& report, const std::vector<LogLine>& log,
-                       bool preview) {
+                       bool preview, const std::optional<RealRunStop>& real_run = std::nullopt) {
   JsonWriter json;
-  begin_names_json(json, exit_code, failure, preview);
+  begin_names_json(json, exit_code, failure, preview, real_run);
   json.field("changed", report.changed).field("unchanged", report.unchanged);
   write_changes(json, report.changes);
   json.key("not_in_list").begin_array();
@@ -186,20 +264,34 @@ void write_import_json(std::FILE* out, int exit_code, const std::string& failure
   write_text(out, json.text() + "\n");
 }
 
+// Why the names file cannot be read: a folder is named as such (Windows
+// calls it "Access denied"), else the system's reason, else what it is.
+std::string names_file_unreadable(const UiStrings& strings, const std::string& file,
+                                  const std::u16string& path, const Status& read,
+                                  FileSystem& fs) {
+  const std::string message = in_language(strings, "cannot read ", "impossible de lire ") + file;
+  if (fs.path_kind(path) == PathKind::directory)
+    return message + in_language(strings, ": a folder, not a names file",
+                                 " : un dossier, pas un fichier de noms");
+  if (read.os_error() != 0) return with_os_reason(message, read.os_error());
+  return message + in_language(strings, ": not a plain file", " : pas un fichier ordinaire");
+}
+
 }  // namespace
 
-int export_names_command(const CliOptions& options, std::FILE* out, std::FILE* err,
-                         FileSystem& fs) {
+int export_names_command(const CliOptions& options, Language language, std::FILE* out,
+                         bool out_is_terminal, std::FILE* err, FileSystem& fs) {
+  const UiStrings& strings = strings_for(language);
   const std::string program_dir = wide_to_utf8(program_dir_of(options));
   const Result<LauncherList> read = read_launcher_list(program_dir, fs);
   if (!read) {
-    write_error(err, list_failure(read.status()));
+    write_error(err, list_failure(strings, read.status()));
     return names_exit_code(read.status());
   }
   const LauncherList& list = *read;
   const std::string csv = names_csv(list.entries, find_line_files(program_dir, list.entries, fs));
   if (options.output_file.empty()) {
-    write_text(out, csv);
+    write_text(out, out_is_terminal ? csv_for_terminal(csv) : csv);
     return EXIT_DONE;
   }
   // As safely as the list itself: an edited CSV overwritten by mistake is
@@ -211,16 +303,23 @@ int export_names_command(const CliOptions& options, std::FILE* out, std::FILE* e
     // The file as typed, with the ".tmp" or ".bak" that failed where one did.
     const std::string failed = wide_to_utf8(options.output_file) + written.path().substr(
                                    std::min(path.size(), written.path().size()));
-    write_error(err, with_os_reason("cannot write " + failed, written.os_error()));
+    write_error(err, with_os_reason(in_language(strings, "cannot write ", "impossible d'écrire ") +
+                                        failed,
+                                    written.os_error()));
     return EXIT_FILE_NOT_WRITTEN;
   }
-  write_text(out, counted(static_cast<int>(list.entries.count()), "ROM", "ROMs") + " written to " +
-                      wide_to_utf8(options.output_file) + ".\n");
+  std::string text;
+  add_line(text, counted(strings, static_cast<long long>(list.entries.count()), "ROM written",
+                         "ROMs written", "ROM écrite", "ROM écrites") +
+                     in_language(strings, " to ", " dans ") + wide_to_utf8(options.output_file) +
+                     ".");
+  write_text(out, text);
   return EXIT_DONE;
 }
 
-int import_names_command(const CliOptions& options, std::FILE* out, std::FILE* err,
-                         FileSystem& fs) {
+int import_names_command(const CliOptions& options, Language language, std::FILE* out,
+                         std::FILE* err, FileSystem& fs) {
+  const UiStrings& strings = strings_for(language);
   const std::string file = wide_to_utf8(options.names_file);
   const std::u16string path = make_absolute(options.names_file);
   // A file too big is refused before it is read.
@@ -228,14 +327,15 @@ int import_names_command(const CliOptions& options, std::FILE* out, std::FILE* e
   if (const Result<std::unique_ptr<ReadHandle>> handle = fs.open_shared_read(path))
     if (const Result<std::int64_t> size = (*handle)->size()) too_big = names_file_size_problem(*size);
   if (!too_big.empty()) {
-    const std::string failure = file + ": " + too_big + " - nothing written";
+    const std::string failure = file + in_language(strings, ": ", " : ") + too_big +
+                                in_language(strings, " - nothing written", " - rien n'a été écrit");
     write_error(err, failure);
     if (options.json) write_import_json(out, EXIT_BAD_NAMES_FILE, failure, {}, {}, options.opt_preview);
     return EXIT_BAD_NAMES_FILE;
   }
   const Result<ByteBuffer> read = read_whole_file(path, fs);
   if (!read) {
-    const std::string failure = with_os_reason("cannot read " + file, read.status().os_error());
+    const std::string failure = names_file_unreadable(strings, file, path, read.status(), fs);
     write_error(err, failure);
     if (options.json) write_import_json(out, EXIT_USAGE, failure, {}, {}, options.opt_preview);
     return EXIT_USAGE;
@@ -256,17 +356,19 @@ int import_names_command(const CliOptions& options, std::FILE* out, std::FILE* e
 
   const int exit_code = names_exit_code(result);
   if (options.json) {
-    const std::string failure = failure_of(result, report, file);
+    const std::string failure = failure_of(strings, result, report, file);
     if (!failure.empty()) write_error(err, failure);
-    write_import_json(out, exit_code, failure, report, log, options.opt_preview);
+    write_import_json(out, exit_code, failure, report, log, options.opt_preview,
+                      real_import_stop(strings, report, file));
   } else {
-    write_import_text(out, err, result, report, file, log, options.opt_preview);
+    write_import_text(out, err, strings, result, report, file, log, options.opt_preview);
   }
   return exit_code;
 }
 
-int tidy_names_command(const CliOptions& options, std::FILE* out, std::FILE* err,
-                       FileSystem& fs) {
+int tidy_names_command(const CliOptions& options, Language language, std::FILE* out,
+                       std::FILE* err, FileSystem& fs) {
+  const UiStrings& strings = strings_for(language);
   NamesTidyOptions tidy;
   tidy.all = options.tidy_all;
   tidy.keep_tags = options.tidy_keep_tags;
@@ -291,10 +393,14 @@ int tidy_names_command(const CliOptions& options, std::FILE* out, std::FILE* err
       wide_to_utf8(program_dir_of(options)), tidy,
       [&log](const LogLine& line) { log.push_back(line); }, report, fs);
   const int exit_code = names_exit_code(result);
-  const std::string failure = list_failure(result);
+  const std::string failure = list_failure(strings, result);
+  std::optional<RealRunStop> real_run;
+  if (!report.list.real_run_stop.ok())
+    real_run = RealRunStop{names_exit_code(report.list.real_run_stop),
+                           list_failure(strings, report.list.real_run_stop)};
   if (options.json) {
     JsonWriter json;
-    begin_names_json(json, exit_code, failure, options.opt_preview);
+    begin_names_json(json, exit_code, failure, options.opt_preview, real_run);
     json.field("changed", report.changed)
         .field("unchanged", report.unchanged)
         .field("typed", report.typed)
@@ -302,14 +408,24 @@ int tidy_names_command(const CliOptions& options, std::FILE* out, std::FILE* err
     write_changes(json, report.changes);
     write_list_and_log(json, report.list, log);
     write_text(out, json.text() + "\n");
-  } else if (exit_code != EXIT_NOT_FOUND) {
-    std::string text = changes_text(report.changes);
-    for (const LogLine& line : log) text += line.text + "\n";
-    text += counted(report.changed, "name", "names") + " changed, " +
-            std::to_string(report.unchanged) + " unchanged, " +
-            counted(report.typed, "typed name", "typed names") + " kept, " +
-            counted(report.gone, "file", "files") + " not found.\n";
-    text += closing_text(result, report.changed, report.list, options.opt_preview);
+  } else if (!report.list_read) {
+    write_text(out, log_text(log));
+  } else {
+    std::string text = changes_text(report.changes) + log_text(log);
+    if (real_run) add_line(text, real_run_line(strings, real_run->exit_code, real_run->error));
+    text += counted(strings, report.changed, "name changed", "names changed", "nom changé",
+                    "noms changés") +
+            ", " +
+            counted(strings, report.unchanged, "unchanged", "unchanged", "inchangé",
+                    "inchangés") +
+            ", " +
+            counted(strings, report.typed, "typed name kept", "typed names kept",
+                    "nom saisi gardé", "noms saisis gardés") +
+            ", " +
+            counted(strings, report.gone, "file not found", "files not found",
+                    "fichier introuvable", "fichiers introuvables") +
+            ".\n";
+    text += closing_text(strings, result, report.changed, report.list, options.opt_preview);
     write_text(out, text);
   }
   if (!failure.empty()) write_error(err, failure);

@@ -33,10 +33,6 @@ struct Validation {
   std::string error;
 };
 
-const char* in_language(const UiStrings& strings, const char* english, const char* french) {
-  return &strings == &UI_STRINGS_FRENCH ? french : english;
-}
-
 // Whether program_dir looks like the launcher's folder: the ROMS folder that a
 // run scans by default, or a list under any spelling the folder gives it.
 bool holds_a_card(const std::u16string& program_dir, FileSystem& fs) {
@@ -179,7 +175,9 @@ class RunSession {
     const bool printed = options_.quiet ? line.kind == LogKind::warning : !options_.json;
     if (printed) {
       progress_.clear();
-      write_text(console_.out, visible_utf8(line.text) + "\n");
+      std::string text;
+      add_line(text, line.text);
+      write_text(console_.out, text);
       std::fflush(console_.out);
     }
     if (options_.json) log_.push_back(line);
@@ -213,12 +211,11 @@ class RunSession {
     } else if (result.ok() && !options_.quiet) {
       std::string text;
       if (real_run)
-        text += "A real run would end with exit code " + std::to_string(real_run->exit_code) +
-                ": " + real_run->error + ".\n";
+        add_line(text, real_run_line(strings_for(language_), real_run->exit_code, real_run->error));
       for (const std::u16string& line :
            closing_lines(strings_for(language_), report, options_.opt_preview,
                          utf8_to_wide(favourites_failure)))
-        text += wide_to_utf8(line) + "\n";
+        add_line(text, wide_to_utf8(line));
       write_text(console_.out, text);
     }
     return exit_code;

@@ -35,6 +35,17 @@ void write_report_fields(JsonWriter& json, const BuildReport& report,
       if (field.member == member) json.field(field.name, report.*member);
 }
 
+void write_real_run(JsonWriter& json, const std::optional<RealRunStop>& real_run) {
+  json.key("real_run");
+  if (real_run)
+    json.begin_object()
+        .field("exit_code", real_run->exit_code)
+        .field("error", real_run->error)
+        .end_object();
+  else
+    json.null();
+}
+
 std::string run_report_json(int exit_code, const std::string& error,
                             const std::optional<Status>& result,
                             const BuildReport& report, std::span<const LogLine> log,
@@ -46,14 +57,7 @@ std::string run_report_json(int exit_code, const std::string& error,
     json.number(builder_code(*result));
   else
     json.null();
-  json.key("real_run");
-  if (real_run)
-    json.begin_object()
-        .field("exit_code", real_run->exit_code)
-        .field("error", real_run->error)
-        .end_object();
-  else
-    json.null();
+  write_real_run(json, real_run);
   for (const ReportField& field : REPORT_FIELDS) json.field(field.name, report.*field.member);
   json.key("log");
   write_log_lines(json, log);

@@ -45,6 +45,10 @@ struct RealRunStop {
   std::string error;
 };
 
+// "real_run": null, or {"exit_code", "error"}, as a member of the object
+// being written.
+void write_real_run(JsonWriter& json, const std::optional<RealRunStop>& real_run);
+
 // {"exit_code", "error" (null when empty), "result" (the builder's code of
 // its status: 0, -1 folder, -2 cancelled, -3 too many entries, -4 not
 // written, -5 kept by a guard, -6 card busy; null when no run started), "real_run" (null, or for a preview that a real run

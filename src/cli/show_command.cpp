@@ -122,10 +122,11 @@ std::string list_problem(const ListFileView& view) {
 }
 
 std::string list_text(const ListFileView& view, std::string_view label, bool all_sections) {
-  std::string text = std::string(label) + ": list file, " + counted(view.line_count, "line", "lines");
+  std::string heading = std::string(label) + ": list file, " + counted(view.line_count, "line", "lines");
   if (view.trailing_bytes != 0)
-    text += ", " + counted(view.trailing_bytes, "byte", "bytes") + " after the last name";
-  text += "\n";
+    heading += ", " + counted(view.trailing_bytes, "byte", "bytes") + " after the last name";
+  std::string text;
+  add_line(text, heading);
   const auto lines = lines_by_section(view);
   std::string empty_letters;
   for (int s = 0; s < SECTION_COUNT; ++s) {
@@ -190,8 +191,9 @@ FileDescription describe_list(std::span<const std::uint8_t> data, std::string_vi
 }
 
 std::string favourites_text(const FavouritesFile& view, std::string_view label) {
-  std::string text =
-      std::string(label) + ": favourites file, " + counted(view.entry_count, "entry", "entries") + "\n";
+  std::string text;
+  add_line(text, std::string(label) + ": favourites file, " +
+                     counted(view.entry_count, "entry", "entries"));
   if (view.current_section == FAV_NO_CURRENT_ROM)
     text += "Current ROM: none\n";
   else

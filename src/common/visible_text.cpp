@@ -6,9 +6,17 @@ namespace quorbel {
 
 namespace {
 
-bool is_control(char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+bool is_bidi_control(char16_t c) {
+  return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+         (c >= 0x2066 && c <= 0x2069);
+}
 
-// The escape that shows c; only for a control.
+bool is_shown_as_escape(char16_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0xDC80 && c <= 0xDC9F) ||
+         is_bidi_control(c);
+}
+
+// The escape that shows c; only for one shown as an escape.
 std::u16string escape_of(char16_t c) {
   switch (c) {
     case u'\n': return u"\\n";
@@ -17,13 +25,15 @@ std::u16string escape_of(char16_t c) {
     default: break;
   }
   constexpr char16_t HEX[] = u"0123456789abcdef";
+  if (is_bidi_control(c))
+    return {u'\\', u'u', HEX[c >> 12], HEX[(c >> 8) & 0xF], HEX[(c >> 4) & 0xF], HEX[c & 0xF]};
   return {u'\\', u'x', HEX[(c >> 4) & 0xF], HEX[c & 0xF]};
 }
 
 // Whether a single backslash before this character would read as an escape.
 bool begins_escape(char16_t next) {
-  return next == u'\\' || next == u'x' || next == u'n' || next == u't' || next == u'r' ||
-         is_control(next);
+  return next == u'\\' || next == u'x' || next == u'u' || next == u'n' || next == u't' ||
+         next == u'r' || is_shown_as_escape(next);
 }
 
 }  // namespace
@@ -33,7 +43,7 @@ std::u16string visible_text(std::u16string_view text) {
   shown.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char16_t c = text[i];
-    if (is_control(c)) {
+    if (is_shown_as_escape(c)) {
       shown += escape_of(c);
       continue;
     }
@@ -44,8 +54,8 @@ std::u16string visible_text(std::u16string_view text) {
 }
 
 std::u16string visible_line(std::u16string_view text) {
-  return std::any_of(text.begin(), text.end(), is_control) ? visible_text(text)
-                                                           : std::u16string(text);
+  return std::any_of(text.begin(), text.end(), is_shown_as_escape) ? visible_text(text)
+                                                                   : std::u16string(text);
 }
 
 }  // namespace quorbel

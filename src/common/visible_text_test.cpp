@@ -58,6 +58,38 @@ TEST(VisibleText, ALineWithoutControlsStaysAsItIs) {
   for (const auto& c : cases) EXPECT_EQ(visible_line(c.line), c.shown);
 }
 
+// Each class of control, as a log line in UTF-8 brings it, and its
+// neighbours, which stay as they are.
+TEST(VisibleText, ShowsEveryClassOfControlInALogLine) {
+  const struct {
+    const char* what;
+    std::string line;   // UTF-8, or bytes that are no UTF-8
+    std::string shown;  // UTF-8
+  } cases[] = {
+      {"C0", "a\x01\x1b[2Jb\n", "a\\x01\\x1b[2Jb\\n"},
+      {"DEL", "a\x7F", "a\\x7f"},
+      {"C1 as UTF-8", "a\xC2\x85\xC2\x9B" "31m", "a\\x85\\x9b31m"},
+      {"C1 as a byte that is no UTF-8", "a\x9B" "31m\x80\x9F", "a\\x9b31m\\x80\\x9f"},
+      {"right-to-left override", "ROMS\\\xE2\x80\xAEmor.exe", "ROMS\\\\\\u202emor.exe"},
+      {"embeddings and pop", "\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD",
+       "\\u202a\\u202b\\u202c\\u202d"},
+      {"isolates", "\xE2\x81\xA6\xE2\x81\xA7\xE2\x81\xA8\xE2\x81\xA9",
+       "\\u2066\\u2067\\u2068\\u2069"},
+      {"marks", "\xE2\x80\x8E\xE2\x80\x8F\xD8\x9C", "\\u200e\\u200f\\u061c"},
+      {"a backslash before u, once a line is escaped", "C:\\users\x1b", "C:\\\\users\\x1b"},
+      // U+00A0, U+061B, U+200D, U+2029, U+202F, U+2065, U+206A, a byte 0xA0
+      // that is no UTF-8, and a line without controls, backslashes as they are.
+      {"neighbours", "\xC2\xA0\xD8\x9B\xE2\x80\x8D\xE2\x80\xA9\xE2\x80\xAF\xE2\x81\xA5"
+                     "\xE2\x81\xAA\xA0 C:\\users",
+       "\xC2\xA0\xD8\x9B\xE2\x80\x8D\xE2\x80\xA9\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA\xA0 "
+       "C:\\users"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(wide_to_utf8(visible_line(utf8_to_wide(c.line))), c.shown);
+  }
+}
+
 // No two byte strings are shown alike, and nothing shown is a control:
 // every string of up to four bytes from the characters that escapes are
 // made of, and the controls they stand for.
@@ -88,6 +120,30 @@ TEST(VisibleText, IsUnambiguousAndFreeOfControls) {
   };
   for (std::size_t length = 0; length <= 4; ++length) visit(visit, length);
   EXPECT_EQ(seen.size(), 1u + 16u + 16u * 16u + 16u * 16u * 16u + 16u * 16u * 16u * 16u);
+}
+
+// The same for UTF-16 texts with bidi controls, whose escapes begin with \u:
+// every text of up to five units from the characters of their escapes and
+// the controls, shown only with printable ASCII.
+TEST(VisibleText, IsUnambiguousWithBidiControls) {
+  const std::u16string alphabet = u"\\ux2e0\u202E\u200E\u0085\n";
+  std::map<std::u16string, std::u16string> seen;
+  std::u16string text;
+  const auto visit = [&](auto& self, std::size_t length) -> void {
+    if (text.size() == length) {
+      const std::u16string shown = visible_text(text);
+      for (const char16_t c : shown) ASSERT_TRUE(c >= 0x20 && c < 0x7F) << wide_to_utf8(shown);
+      ASSERT_TRUE(seen.emplace(shown, text).second) << "shown alike: " << wide_to_utf8(shown);
+      return;
+    }
+    for (const char16_t c : alphabet) {
+      text.push_back(c);
+      self(self, length);
+      text.pop_back();
+    }
+  };
+  for (std::size_t length = 0; length <= 5; ++length) visit(visit, length);
+  EXPECT_EQ(seen.size(), 111111u);
 }
 
 }  // namespace

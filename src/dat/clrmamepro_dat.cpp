@@ -6,6 +6,7 @@
 // UTF-8.
 #include <string>
 
+#include "common/excerpt.h"
 #include "common/text_encoding.h"
 #include "dat/dat_file.h"
 
@@ -107,7 +108,7 @@ class ClrMameProReader {
     Token open;
     if (!next(open)) return false;
     if (open.kind == Token::open) return true;
-    return fail(open, "\"(\" missing after " + std::string(key.text));
+    return fail(open, "\"(\" missing after " + excerpt(key.text));
   }
 
   // Reads the rest of a block whose "(" is taken; its name says what it is.
@@ -125,7 +126,7 @@ class ClrMameProReader {
       Token key;
       if (!next(key)) return false;
       if (key.kind == Token::end)
-        return fail({Token::end, {}, opened_at}, "the block " + std::string(kind) +
+        return fail({Token::end, {}, opened_at}, "the block " + excerpt(kind) +
                                                      " opened here is not closed");
       if (key.kind == Token::close) break;
       if (key.kind == Token::open) return fail(key, "\"(\" where a key belongs");
@@ -136,7 +137,7 @@ class ClrMameProReader {
         continue;
       }
       if (value.kind != Token::word)
-        return fail(value, "no value after " + std::string(key.text));
+        return fail(value, "no value after " + excerpt(key.text));
       if (!valid_utf8(value)) return false;
       if (game && key.text == "name") {
         if (Status fits = dat_text_fits(value.text, "a game name"); !fits) return fail(value, fits.detail());

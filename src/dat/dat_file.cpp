@@ -1,5 +1,7 @@
 #include "dat/dat_file.h"
 
+#include "common/excerpt.h"
+
 namespace quorbel {
 
 namespace {
@@ -42,9 +44,7 @@ bool parse_sha1(std::string_view text, Sha1Digest& digest) {
   return true;
 }
 
-std::string quoted(std::string_view text) {
-  return "\"" + std::string(text.substr(0, 40)) + (text.size() > 40 ? "...\"" : "\"");
-}
+std::string quoted(std::string_view text) { return "\"" + excerpt(text) + "\""; }
 
 }  // namespace
 

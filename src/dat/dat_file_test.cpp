@@ -1,5 +1,7 @@
 #include "dat/dat_file.h"
 
+#include "common/excerpt.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -141,6 +143,36 @@ TEST(DatFile, RefusesAMalformedDatWithItsLineAndKeepsNoRomOfIt) {
     EXPECT_EQ(read.detail().rfind(line, 0), 0u) << c.what << ": " << read.detail();
     EXPECT_NE(read.detail().find(c.reason_part, line.size()), std::string::npos) << c.what << ": " << read.detail();
     EXPECT_EQ(roms.size(), 1u) << c.what;
+  }
+}
+
+// A reason quotes at most a few hundred bytes of what the DAT holds, cut at a
+// character's end.
+TEST(DatFile, QuotesAHugeTokenOnlyInPart) {
+  const std::string huge(50 << 20, 'a');
+  const std::string shown = std::string(EXCERPT_BYTES, 'a') + "\u2026";
+  const std::string before_e(EXCERPT_BYTES - 1, '1');
+  const struct {
+    const char* what;
+    std::string dat;
+    std::string detail;
+  } cases[] = {
+      {"text: a word where a block belongs", huge, "line 1: \"(\" missing after " + shown},
+      {"text: a key without value", "game ( name a rom ( name x " + huge + " ) )",
+       "line 1: no value after " + shown},
+      {"text: a block not closed", "game ( name a )\n" + huge + " (\n", "line 2: the block " + shown +
+       " opened here is not closed"},
+      {"XML: another root", "<" + huge + "/>",
+       "line 1: not a Logiqx datafile (its root element is <" + shown + ">)"},
+      {"XML: a size", "<datafile><game name=\"a\"><rom size=\"" + huge + "\" crc=\"1\"/></game></datafile>",
+       "line 1: rom size \"" + shown + "\" is not a number"},
+      {"XML: a crc with a character across the cut",
+       "<datafile><game name=\"a\"><rom size=\"1\" crc=\"" + before_e + "\xC3\xA9\"/></game></datafile>",
+       "line 1: rom crc \"" + before_e + "\u2026\" is not a hexadecimal CRC32"},
+  };
+  for (const auto& c : cases) {
+    std::vector<DatRom> roms;
+    EXPECT_EQ(read_dat(bytes_of(c.dat), roms).detail(), c.detail) << c.what;
   }
 }
 

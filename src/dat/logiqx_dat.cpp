@@ -3,6 +3,7 @@
 // name, size, crc and sha1 attributes. Everything else is passed over.
 #include <string>
 
+#include "common/excerpt.h"
 #include "dat/dat_file.h"
 #include "platform/xml_reader.h"
 
@@ -31,7 +32,7 @@ class LogiqxHandler : public XmlHandler {
     ++depth_;
     if (depth_ == 1) {
       if (name == "datafile") return true;
-      reason_ = "not a Logiqx datafile (its root element is <" + std::string(name) + ">)";
+      reason_ = "not a Logiqx datafile (its root element is <" + excerpt(name) + ">)";
       return false;
     }
     if (depth_ == 2 && (name == "game" || name == "machine")) {

@@ -18,6 +18,12 @@ std::u16string format_line(const char16_t* format, Values... values) {
 
 }  // namespace
 
+std::u16string favourites_line(const UiStrings& strings, const BuildReport& report) {
+  return format_line(strings[TEXT_FAVOURITES],
+                     counted_text(strings, COUNTED_FAV_KEPT, report.fav_kept).c_str(),
+                     counted_text(strings, COUNTED_FAV_REMOVED, report.fav_removed).c_str());
+}
+
 std::vector<std::u16string> closing_lines(const UiStrings& strings, const BuildReport& report,
                                           bool preview,
                                           std::u16string_view favourites_failure) {
@@ -39,9 +45,7 @@ std::vector<std::u16string> closing_lines(const UiStrings& strings, const BuildR
     lines.push_back(extra_text(strings, EXTRA_FAVOURITES_NOT_WRITTEN) +
                     std::u16string(favourites_failure));
   } else if (report.fav_kept != 0 || report.fav_removed != 0) {
-    lines.push_back(format_line(strings[TEXT_FAVOURITES],
-                                count(COUNTED_FAV_KEPT, report.fav_kept).c_str(),
-                                count(COUNTED_FAV_REMOVED, report.fav_removed).c_str()));
+    lines.push_back(favourites_line(strings, report));
   }
   lines.push_back(format_line(strings[preview ? TEXT_PREVIEW_DONE : TEXT_LIST_WRITTEN]));
   return lines;

@@ -16,6 +16,9 @@ namespace quorbel {
 // buffer. When the favourites could not be written (favourites_failure, the
 // failure with its reason, is not empty), "VRAX.FAV not written: " and the
 // failure stand in place of TEXT_FAVOURITES, whatever the counts.
+// TEXT_FAVOURITES with the two counts and their words.
+std::u16string favourites_line(const UiStrings& strings, const BuildReport& report);
+
 std::vector<std::u16string> closing_lines(const UiStrings& strings, const BuildReport& report,
                                           bool preview,
                                           std::u16string_view favourites_failure = {});

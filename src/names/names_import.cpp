@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "common/bounded_format.h"
+#include "common/excerpt.h"
 #include "common/text_encoding.h"
 #include "build/list_order.h"
 #include "names/csv.h"
@@ -92,8 +93,7 @@ std::optional<std::string> cp1252_name(std::string_view utf8, std::string& why) 
       const bool pair = c >= 0xD800 && c <= 0xDBFF && i + 1 < wide.size();
       const char32_t code_point =
           pair ? 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (wide[i + 1] - 0xDC00) : c;
-      why = '"';
-      why.append(utf8).append("\" has a character that Windows-1252 lacks: ");
+      why = '"' + excerpt(utf8) + "\" has a character that Windows-1252 lacks: ";
       why += code_point_text(code_point);
       if (c != 0) why += " (" + wide_to_utf8(std::u16string_view(wide).substr(i, pair ? 2 : 1)) + ")";
       return std::nullopt;
@@ -138,7 +138,7 @@ class RowMatcher {
     }
     const int found = index_.find(list_path_of(path));
     if (found < 0) {
-      report_.unknown.push_back({record.line, path});
+      report_.unknown.push_back({record.line, excerpt(path)});
       return;
     }
     EntryRow& row = rows_[static_cast<std::size_t>(found)];
@@ -163,7 +163,7 @@ class RowMatcher {
     } else if (converted->size() > MAX_DISPLAY_NAME_BYTES) {
       error(record.line, "name of " + std::to_string(converted->size()) +
                              " bytes in Windows-1252, longer than " +
-                             std::to_string(MAX_DISPLAY_NAME_BYTES) + ": " + name);
+                             std::to_string(MAX_DISPLAY_NAME_BYTES) + ": " + excerpt(name));
     } else {
       row.changed = true;
       row.new_name = *converted;
@@ -255,13 +255,16 @@ Status import_names(std::string_view program_dir, std::string_view csv,
   Result<LauncherList> read = read_launcher_list(program_dir, fs, &writing);
   if (!read) return read.status();
   LauncherList& list = *read;
+  report.list_read = true;
   // Read before the names change them.
   const std::optional<bool> listed = lists_short_initial_lines(list);
-  apply_names_csv(csv, list.entries, report, options.accept_spreadsheet_changes);
+  // A preview shows what the changes would do, even those a real import refuses.
+  apply_names_csv(csv, list.entries, report,
+                  options.accept_spreadsheet_changes || options.preview);
   report.list.list_entries = static_cast<int>(list.lines.size());
   if (!report.errors.empty()) return Status(Fault::bad_input);
-  if (!report.spreadsheet_changes.empty() && !options.accept_spreadsheet_changes)
-    return Status(Fault::refused);
+  const bool refused = !report.spreadsheet_changes.empty() && !options.accept_spreadsheet_changes;
+  if (refused && !options.preview) return Status(Fault::refused);
   // Nothing to change: the files and their backups stay as they are.
   if (report.changed == 0) return {};
 
@@ -271,7 +274,10 @@ Status import_names(std::string_view program_dir, std::string_view csv,
                                         : LayoutSource::run_default;
   report.layout_guessed = report.layout == LayoutSource::run_default &&
                           build_list_items(list.entries, 1).size() != list.entries.count();
-  return publish_launcher_list(program_dir, list, report.short_initial, writing, report.list, fs);
+  Status published =
+      publish_launcher_list(program_dir, list, report.short_initial, writing, report.list, fs);
+  if (published && refused) report.list.real_run_stop = Status(Fault::refused);
+  return published;
 }
 
 }  // namespace quorbel

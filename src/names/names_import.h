@@ -48,10 +48,13 @@ struct SpreadsheetChange {
 enum class LayoutSource { option, list, run_default };
 
 struct NamesImportReport {
+  // The list was read and the rows matched against it: the figures below
+  // are its.
+  bool list_read = false;
   int changed = 0;
   int unchanged = 0;
   std::vector<NameChange> changes;     // in list order
-  std::vector<CsvRowNote> unknown;     // rows whose path the list lacks; text: the path
+  std::vector<CsvRowNote> unknown;     // rows whose path the list lacks; text: the path (excerpt)
   std::vector<CsvRowNote> errors;      // rows in error, or the whole text; text: why
   std::vector<SpreadsheetChange> spreadsheet_changes;  // in row order; refused unless accepted
   bool short_initial = true;  // the layout written
@@ -60,7 +63,8 @@ struct NamesImportReport {
   // than the other would.
   bool layout_guessed = false;
   // Of the list laid out again: list_entries, warning_count, list_written,
-  // fav_written, fav_kept, fav_removed.
+  // fav_written, fav_kept, fav_removed; for a preview also real_run_stop,
+  // refused when the import for real would refuse the spreadsheet changes.
   BuildReport list;
 };
 
@@ -86,7 +90,9 @@ struct NamesImportOptions {
 // The whole import into the list of program_dir (UTF-8). Nothing is written
 // when a row is in error (bad_input: report.errors say where), when a change
 // looks like a spreadsheet's and such changes are not accepted (refused:
-// report.spreadsheet_changes), with preview, or when no name changes. Other
+// report.spreadsheet_changes; a preview lays them out as given and keeps
+// the refusal in report.list.real_run_stop), with preview, or when no name
+// changes. Other
 // failures: those of read_launcher_list (no list to import into) and of
 // publish_launcher_list (logged, as a build run logs them).
 Status import_names(std::string_view program_dir, std::string_view csv,

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/excerpt.h"
 #include "formats/romlist_format.h"
 #include "build/list_order.h"
 #include "names/names_export.h"
@@ -51,6 +52,9 @@ struct ImportCase {
 
 const std::string X95(95, 'x');
 const std::string X96(96, 'x');
+// A field far longer than any list holds, and the part of it a message quotes.
+const std::string HUGE_FIELD(1 << 20, 'x');
+const std::string QUOTED_PART = std::string(EXCERPT_BYTES, 'x') + "\u2026";
 
 const ImportCase IMPORT_CASES[] = {
     {"bom_and_crlf", "\xEF\xBB\xBF" + std::string(HEADER) + "ROMS\\GALAGA.ROM,16,Galaga (arcade)\r\n",
@@ -85,6 +89,12 @@ const ImportCase IMPORT_CASES[] = {
      1, 0, {}, {}, {{"ROMS\\SUB\\KNIGHT.ROM", "Knight Lore"}}},
     {"unknown_paths_named", std::string(HEADER) + "ROMS\\GONE.ROM,1,Gone\r\nROMS\\GALAGA.ROM,16,Galaga\r\nROMS/ARKANOID.ROM,32,Slash\r\n",
      1, 0, {{2, "ROMS\\GONE.ROM"}, {4, "ROMS/ARKANOID.ROM"}}, {}, {{"ROMS\\GALAGA.ROM", "Galaga"}}},
+    {"huge_fields_quoted_in_part",
+     std::string(HEADER) + "ROMS\\GALAGA.ROM,16," + HUGE_FIELD + "\r\nROMS\\ARKANOID.ROM,32," + HUGE_FIELD +
+         "\xD0\x96\r\n" + HUGE_FIELD + ",1,Gone\r\n",
+     0, 0, {{4, QUOTED_PART}},
+     {{2, "longer than 95: " + QUOTED_PART}, {3, "\"" + QUOTED_PART + "\" has a character that Windows-1252 lacks"}},
+     {}},
     {"unclosed_quote", std::string(HEADER) + "ROMS\\GALAGA.ROM,16,Galaga\r\nROMS\\ARKANOID.ROM,32,\"Ark\r\n",
      1, 0, {}, {{3, "a quoted field is not closed"}}, {}},
     {"missing_header", "ROMS\\GALAGA.ROM,16,Galaga\r\n", 0, 0, {}, {{1, "missing header"}}, {}},

@@ -33,6 +33,7 @@ Status tidy_list_names(std::string_view program_dir, const NamesTidyOptions& opt
   Result<LauncherList> read = read_launcher_list(program_dir, fs, &writing);
   if (!read) return read.status();
   LauncherList& list = *read;
+  report.list_read = true;
   report.list.list_entries = static_cast<int>(list.lines.size());
   // Read before the names change them.
   const bool short_initial =

@@ -33,6 +33,7 @@ struct NamesTidyOptions {
 };
 
 struct NamesTidyReport {
+  bool list_read = false;  // the list was read: the figures below are its
   int changed = 0;
   int unchanged = 0;  // tidied to the name they had
   int typed = 0;      // typed names left as they are (without all)

@@ -33,6 +33,7 @@ class ConsoleSession {
 // Exit code of a process ended by Ctrl-C.
 inline constexpr int INTERRUPTED_EXIT = 130;
 
+bool stdout_is_terminal();
 bool stderr_is_terminal();
 // The width of the terminal on standard error in columns; 0 when unknown.
 int stderr_columns();

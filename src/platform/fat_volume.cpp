@@ -135,7 +135,7 @@ std::string FatFolderEntry::shown_short_name() const {
   return shown;
 }
 
-std::optional<FatVolume> FatVolume::open(std::unique_ptr<ReadHandle> device, std::int64_t size) {
+std::optional<FatVolume> FatVolume::open(std::shared_ptr<ReadHandle> device, std::int64_t size) {
   if (!device || (size >= 0 && size < static_cast<std::int64_t>(BOOT_SECTOR_BYTES))) return std::nullopt;
   std::uint8_t boot[BOOT_SECTOR_BYTES];
   if (const Result<int> got = device->read_at(0, boot, sizeof boot); !got || *got != static_cast<int>(sizeof boot))

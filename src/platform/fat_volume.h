@@ -47,7 +47,8 @@ class FatVolume {
   // The volume of these bytes (size: the device's, or -1 when unknown, and
   // then a read past its end is what stops the reader); nothing when its
   // first sector is no FAT boot sector of a sound geometry.
-  static std::optional<FatVolume> open(std::unique_ptr<ReadHandle> device, std::int64_t size);
+  // Volumes of one device may share it.
+  static std::optional<FatVolume> open(std::shared_ptr<ReadHandle> device, std::int64_t size);
 
   FatType type() const { return type_; }
 
@@ -67,7 +68,7 @@ class FatVolume {
   // The width of an entry of the FAT.
   std::uint32_t entry_bits() const { return type_ == FatType::fat12 ? 12 : type_ == FatType::fat16 ? 16 : 32; }
 
-  std::unique_ptr<ReadHandle> device_;
+  std::shared_ptr<ReadHandle> device_;
   FatType type_ = FatType::fat16;
   std::uint32_t sector_bytes_ = 0;
   std::uint32_t cluster_bytes_ = 0;

@@ -198,11 +198,11 @@ class FileSystem {
   virtual void sync_folder(std::u16string_view folder) = 0;
   // An exclusive lock on the folder between programs, released when the
   // returned object goes (also when the program dies: the system drops it).
-  // Held elsewhere, the call tries again for up to wait_ms. On POSIX the
+  // Held elsewhere, the call tries again for up to wait_ms. Every program of
+  // the machine meets it, whatever its account and environment: on POSIX the
   // folder itself is locked; where a folder cannot be locked (Windows), the
-  // lock is taken on an empty file of the system's temporary folder named
-  // after lock_name and the folder's identity, made when missing and left in
-  // place, since removing it would let two programs lock two files.
+  // lock is an object of the whole machine named after lock_name and the
+  // folder's identity.
   // Fault::busy when another program held it for the whole wait; another
   // fault when the system could not lock (no such folder, no locks there).
   virtual Result<std::unique_ptr<FolderLock>> lock_folder(std::u16string_view folder,

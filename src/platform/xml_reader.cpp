@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/excerpt.h"
 #include "common/text_encoding.h"
 
 namespace quorbel {
@@ -55,16 +56,28 @@ bool is_utf8_name(std::string_view encoding) {
          equals_ignoring_ascii_case(encoding, "ASCII");
 }
 
-// The reference at text[at] ("&"): a character reference or one of XML's
-// own five entities passes; the name of another, or empty when it passes.
-std::string_view undefined_entity(std::string_view text, std::size_t at) {
+// Whether the byte may stand in an entity's name; the text is UTF-8 by now,
+// and every byte of a character beyond ASCII is taken.
+bool is_name_byte(char c) {
+  return static_cast<unsigned char>(c) >= 0x80 || (c >= 'a' && c <= 'z') ||
+         (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == ':' || c == '-' ||
+         c == '.';
+}
+
+// Why the reference at text[at] ("&") is refused, quoting no more of the text
+// than its name; empty for a character reference or one of XML's own five
+// entities.
+std::string refused_reference(std::string_view text, std::size_t at) {
   if (text.substr(at + 1).starts_with("#")) return {};
-  const std::size_t end = text.find(';', at);
-  const std::string_view name =
-      text.substr(at + 1, end == std::string_view::npos ? 32 : std::min<std::size_t>(end - at - 1, 32));
+  std::size_t end = at + 1;
+  while (end < text.size() && is_name_byte(text[end])) ++end;
+  const std::string_view name = text.substr(at + 1, end - at - 1);
+  if (name.empty()) return "a \"&\" that begins no entity reference (write &amp; for it)";
+  if (end == text.size() || text[end] != ';')
+    return "an entity reference without its \";\": &" + excerpt(name);
   for (const char* known : {"amp", "lt", "gt", "quot", "apos"})
     if (name == known) return {};
-  return name.empty() ? std::string_view("&") : name;
+  return "undefined entity &" + excerpt(name) + ";";
 }
 
 }  // namespace
@@ -98,7 +111,7 @@ XmlFailure refused_xml_input(std::span<const std::uint8_t> document) {
     const std::string_view declaration = cursor.rest().substr(0, cursor.rest().find("?>"));
     const std::string_view encoding = declared_encoding(declaration);
     if (!encoding.empty() && !is_utf8_name(encoding))
-      return {cursor.line(), "encoding \"" + std::string(encoding) +
+      return {cursor.line(), "encoding \"" + excerpt(encoding) +
                                  "\" is not supported: save the file as UTF-8"};
   }
   if (const std::size_t valid = valid_utf8_length(text); valid != text.size())
@@ -151,9 +164,8 @@ XmlFailure refused_xml_input(std::span<const std::uint8_t> document) {
       if (found == std::string_view::npos) break;  // the parser names what is unclosed
       at = found;
     } else if (c == '&') {
-      const std::string_view name = undefined_entity(text, at);
-      if (!name.empty())
-        return {line_at(at), "undefined entity &" + std::string(name) + ";"};
+      if (std::string refused = refused_reference(text, at); !refused.empty())
+        return {line_at(at), std::move(refused)};
     }
   }
   return {};

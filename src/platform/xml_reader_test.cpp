@@ -1,5 +1,7 @@
 #include "platform/xml_reader.h"
 
+#include "common/excerpt.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -91,7 +93,7 @@ TEST(XmlReader, RefusesWhatADocumentFromOutsideMustNotDo) {
       {"Latin-1 declared", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><d/>", 1, "ISO-8859-1"},
       {"not UTF-8", "<d>\n<e n=\"caf\xE9\"/></d>", 2, "not UTF-8"},
       {"an undefined entity in an attribute", "<d n=\"&copy;\"/>", 1, "undefined entity &copy;"},
-      {"a bare ampersand", "<d>\n\nA & B</d>", 3, "undefined entity"},
+      {"a bare ampersand", "<d>\n\nA & B</d>", 3, "begins no entity reference"},
       {"unclosed", "<d>\n<g name=\"a\">\n</d>", 3, "mismatched tag"},
       {"empty", "", 1, "no element found"},
       // The two parsers word it differently.
@@ -103,6 +105,32 @@ TEST(XmlReader, RefusesWhatADocumentFromOutsideMustNotDo) {
     EXPECT_FALSE(read_xml(bytes_of(c.document), recorder, failure)) << c.what;
     EXPECT_EQ(failure.line, c.line) << c.what << ": " << failure.reason;
     EXPECT_NE(failure.reason.find(c.reason_part), std::string::npos) << c.what << ": " << failure.reason;
+  }
+}
+
+// A refusal quotes the reference up to the end of its name, and at most a
+// few hundred bytes of that: never the text after it, nor megabytes.
+TEST(XmlReader, QuotesNoMoreOfTheTextThanTheReferencesName) {
+  const std::string huge(50 << 20, 'a');
+  const std::string shown = std::string(EXCERPT_BYTES, 'a') + "\u2026";
+  const struct {
+    std::string document;
+    std::string reason;
+  } cases[] = {
+      {"<d><g>&amp B</g>\n</d>", "an entity reference without its \";\": &amp"},
+      {"<d>&caf\xC3\xA9 au lait</d>", "an entity reference without its \";\": &caf\xC3\xA9"},
+      {"<d>A & B</d>", "a \"&\" that begins no entity reference (write &amp; for it)"},
+      {"<d>&nbsp; and more</d>", "undefined entity &nbsp;"},
+      {"<d>&" + huge + ";</d>", "undefined entity &" + shown + ";"},
+      {"<d>&" + huge + "</d>", "an entity reference without its \";\": &" + shown},
+      {"<?xml version=\"1.0\" encoding=\"" + huge + "\"?><d/>",
+       "encoding \"" + shown + "\" is not supported: save the file as UTF-8"},
+  };
+  for (const auto& c : cases) {
+    Recorder recorder;
+    XmlFailure failure;
+    EXPECT_FALSE(read_xml(bytes_of(c.document), recorder, failure));
+    EXPECT_EQ(failure.reason, c.reason);
   }
 }
 

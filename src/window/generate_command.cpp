@@ -192,11 +192,14 @@ int CALLBACK browse_dialog_callback(HWND dialog, UINT message, LPARAM, LPARAM da
 }
 
 void on_log_line(WindowState& state, const LogLine& line) {
-  // A name's control characters would break the line or forge another.
-  append_log_line(state, wide(visible_line(utf8_to_wide(line.text)).c_str()));
+  append_log_line(state, wide(utf8_to_wide(line.text).c_str()));
 }
 
-void append_log_line(WindowState& state, const wchar_t* text) { state.log.append(utf16(text)); }
+void append_log_line(WindowState& state, const wchar_t* text) {
+  // A name's control characters would break the line, forge another or turn
+  // its text around.
+  state.log.append(visible_line(utf16(text)));
+}
 
 bool pump_messages(WindowState& state) {
   // The lines go in before the messages, so that their repaint is among them.

@@ -65,7 +65,7 @@ int CALLBACK browse_dialog_callback(HWND dialog, UINT message, LPARAM param, LPA
 // The run's log sink.
 void on_log_line(WindowState& state, const LogLine& line);
 // Gathers the line for the log box, which shows it at the next pump or at
-// the end of the run.
+// the end of the run, every control shown as an escape (visible_line).
 void append_log_line(WindowState& state, const wchar_t* text);
 // Shows the log lines that are due, then dispatches every waiting message.
 // It is also the run's cancel check (the CancelCheck that Generate hands to

@@ -17,6 +17,7 @@ import struct
 import sys
 import tempfile
 import termios
+import threading
 import time
 import unittest
 import zlib
@@ -49,8 +50,21 @@ def summary(found, entries, new, removed, kept, rejected):
             f"{kept} kept), {rejected} rejected.")
 
 
-def cli_command(args):
+def cli_command(args, temp=None):
+    """With temp, the run's temporary folder (TMP and TEMP): Wine gives a
+    program those of its registry, so cmd sets them first there."""
+    if WINE and temp:
+        line = " ".join([host_path(CLI)] + list(args))
+        folder = host_path(temp)
+        return [WINE, "cmd", "/c", f"set TMP={folder}&& set TEMP={folder}&& {line}"]
     return ([WINE, CLI] if WINE else [CLI]) + list(args)
+
+
+def temp_environment(temp):
+    """The variables that name a program's temporary folder; under Wine,
+    where cli_command sets them, none: TMPDIR would choose another Wine
+    server, as good as another machine."""
+    return cli_environment() if WINE else cli_environment(TMPDIR=temp, TMP=temp, TEMP=temp)
 
 
 def cli_environment(**variables):
@@ -154,11 +168,11 @@ class CliTestCase(unittest.TestCase):
     def tearDown(self):
         self._tmp.cleanup()
 
-    def run_cli(self, *args, cwd=None, env=None):
+    def run_cli(self, *args, cwd=None, env=None, temp=None):
         # Files, not pipes: the helper processes that Wine starts with the
         # first program keep inherited pipes open long after it has ended.
         with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-            result = subprocess.run(cli_command(args), cwd=cwd or self.card.program_dir,
+            result = subprocess.run(cli_command(args, temp), cwd=cwd or self.card.program_dir,
                                     env=env or cli_environment(), stdin=subprocess.DEVNULL,
                                     stdout=out, stderr=err, timeout=300)
             out.seek(0)
@@ -693,7 +707,9 @@ class EmptyingGuard(CliTestCase):
             with self.subTest(folder=folder):
                 result = self.run_cli(folder)
                 self.assertEqual(result.returncode, 6, result.out + result.err)
-                self.assertIn("removed from list: ROMS\\EMPTY\\GONE.ROM", result.out.splitlines())
+                # Refused: the line is what the run would remove, not what it removed.
+                self.assertIn("would remove from list: ROMS\\EMPTY\\GONE.ROM", result.out.splitlines())
+                self.assertNotIn("\nremoved from list:", "\n" + result.out)
                 self.assertNotIn(CLOSING_EN["written"], result.out)
                 self.assertIn("--force does it anyway", result.err)
                 self.assertEqual(self.card.read("romList.lch"), self.old)
@@ -728,6 +744,7 @@ class EmptyingGuard(CliTestCase):
     def test_force_writes_as_before(self):
         result = self.run_cli("--force", "ROMS/EMPTY")
         self.assertEqual((result.returncode, result.err), (0, ""))
+        self.assertIn("removed from list: ROMS\\EMPTY\\GONE.ROM", result.out.splitlines())
         self.assertEqual(result.out.splitlines()[-2:],
                          [summary(0, 0, 0, 1, 0, 0), CLOSING_EN["written"]])
         self.assertEqual(self.card.list_lines(), [])
@@ -738,6 +755,51 @@ class EmptyingGuard(CliTestCase):
             [(7, 16, "ROMS\\GALAGA.ROM", "Galaga typed"), (7, 8, "ROMS\\GONE.ROM", "Gone")]))
         self.run_ok()
         self.assertIn("Galaga typed", [l["name"] for l in self.card.list_lines()])
+
+
+class OneRunPerCard(CliTestCase):
+    """A run that holds the card keeps out a second one, also one with
+    another temporary folder (another account, a task as SYSTEM, a script
+    that sets TEMP): that one waits, then writes nothing and exits 9."""
+
+    def test_a_run_with_another_temporary_folder_waits_then_writes_nothing(self):
+        self.card.write("ROMS/GALAGA.ROM", lf.rom_image(16))
+        # The first run logs the removal of the lines whose ROMs are gone
+        # while it holds the card, and stops there once its output is full,
+        # until this test reads it.
+        gone = [(7, 16, f"ROMS\\G{i:05d}.ROM", f"Gone {i}") for i in range(5000)]
+        old = lf.encode_list([(7, 16, "ROMS\\GALAGA.ROM", "Galaga typed")] + gone)
+        self.card.write("romList.lch", old)
+        temps = [os.path.join(self._tmp.name, name) for name in ("temp-first", "temp-second")]
+        for temp in temps:
+            os.makedirs(temp)
+        first = subprocess.Popen(cli_command([], temps[0]), cwd=self.card.program_dir,
+                                 env=temp_environment(temps[0]), stdin=subprocess.DEVNULL,
+                                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        try:
+            seen = b""
+            while b"removed from list" not in seen:
+                chunk = os.read(first.stdout.fileno(), 4096)
+                if not chunk:
+                    break
+                seen += chunk
+            self.assertIn(b"removed from list", seen)
+            begin = time.monotonic()
+            second = self.run_cli("--json", env=temp_environment(temps[1]), temp=temps[1])
+            self.assertGreaterEqual(time.monotonic() - begin, 2.9)
+        finally:
+            # Under Wine, its helpers keep the pipe open after the run ends.
+            threading.Thread(target=first.stdout.read, daemon=True).start()
+            code = first.wait(timeout=120)
+        self.assertEqual(second.returncode, 9, second.out + second.err)
+        self.assertEqual(second.err, "quorbel-cli: another run is writing this card: "
+                         + host_path(self.card.program_dir) + "\n")
+        self.assertEqual(json.loads(second.out)["log"][-1]["kind"], "card_busy")
+        self.assertEqual(code, 0)
+        self.assertEqual([(l["path"], l["name"]) for l in self.card.list_lines()],
+                         [("ROMS\\GALAGA.ROM", "Galaga typed")])
+        self.assertEqual(self.card.read("romList.lch.bak"), old)
+        self.assertNoTemporaryFiles()
 
 
 class NamesThatCannotBeRead(CliTestCase):
@@ -1355,6 +1417,14 @@ class QuietAndOddInput(CliTestCase):
         self.assertEqual(self.card.read("romList.lch.bak"), b"Korvaden Rom File List, but cut short")
         self.assertEqual(self.card.read("VRAX.FAV"), b"not favourites at all")
         self.assertEqual(line_set(self.card.list_lines()), STANDARD_LINES)
+        # An empty list holds no names: it is replaced, and called empty.
+        self.card.write("romList.lch", b"")
+        os.remove(self.card.path("romList.lch.bak"))  # the damaged list's
+        report = self.run_json()
+        self.assertEqual(report["exit"], 0)
+        self.assertEqual([(l["kind"], l["text"], l["reason"]) for l in report["log"]
+                          if l["kind"] == "unreadable_list"],
+                         [("unreadable_list", "existing romList.lch ignored (empty)", "empty (0 bytes)")])
 
     def test_help_and_version(self):
         result = self.run_ok("--help")
@@ -1602,6 +1672,11 @@ class DatFiles(CliTestCase):
         report = self.run_json("--dat", broken)
         self.assertEqual((report["exit"], report["exit_code"]), (12, 12))
         self.assertIn("rom size", report["error"])
+        # No preview can be made without its DAT: it is no run that would fail, and
+        # exits as the run does.
+        preview = self.run_json("--preview", "--dat", broken)
+        self.assertEqual((preview["exit"], preview["error"], preview["real_run"]),
+                         (12, report["error"], None))
 
 
 def main():

@@ -4,6 +4,7 @@ Python reader of the launcher's files and Python's own CSV reader."""
 
 import argparse
 import csv
+import fcntl
 import io
 import json
 import os
@@ -123,7 +124,7 @@ class DemoCard(NamesTestCase):
         self.assertEqual(lines[0], 'changed: ROMS\\GALAGA.ROM: "Galaga (arcade)" -> "Xevious \u00e9dition"')
         self.assertEqual(lines[-3:], [
             f"1 name changed, {len(rows) - 2} unchanged, 0 rows not in the list, 0 rows in error.",
-            "Favourites: 3 kept, 0 removed.", "romList.lch written."])
+            "VRAX.FAV: 3 kept, 0 removed.", "romList.lch written."])
 
         written = self.card.list_lines()
         galaga = [l for l in written if l["path"] == "ROMS\\GALAGA.ROM"]
@@ -268,6 +269,25 @@ class Spreadsheets(NamesTestCase):
                          ["a number", "a date", "a formula's result", "its tabs or line breaks dropped"])
         self.assertEqual(self.files(), before)
 
+        # A preview of the same import is made: it lays the changes out as given and
+        # closes with how the import for real would end.
+        result = self.import_csv(csv_bytes(edited), "--preview")
+        self.assertEqual((result.returncode, result.err), (0, ""))
+        lines = result.out.splitlines()
+        real_error = report["error"]
+        self.assertEqual(lines[-3:], [
+            "A real run would end with exit code 8: " + real_error + ".",
+            "5 names changed, 3 unchanged, 0 rows not in the list, 0 rows in error.",
+            "Preview - nothing written."])
+        # Each change that looks like the spreadsheet's, as the real import says it.
+        for refused in err[:-1]:
+            self.assertIn(refused[len("quorbel-cli: "):], lines)
+        preview = json.loads(self.import_csv(csv_bytes(edited), "--preview", "--json").out)
+        self.assertEqual((preview["exit_code"], preview["error"], preview["changed"]), (0, None, 5))
+        self.assertEqual(preview["real_run"], {"exit_code": 8, "error": real_error})
+        self.assertIsNone(report["real_run"])
+        self.assertEqual(self.files(), before)
+
         for yes in ("--yes", "-y"):
             with self.subTest(yes=yes):
                 self.card.write("romList.lch", before["romList.lch"])
@@ -363,6 +383,49 @@ class CommandDetails(NamesTestCase):
         self.assertEqual(json.loads(result.out), {
             "exit_code": 2, "error": "unknown option for names import: --bogus (see 'quorbel-cli --help')"})
 
+    def test_a_card_that_another_run_writes_counts_nothing(self):
+        if e2e.WINE:
+            self.skipTest("on Windows the card's lock is a file of the temporary folder")
+        self.card.write("romList.lch", lf.encode_list([(1, 8, "A.ROM", "Alpha")]))
+        self.card.write("names.csv", csv_bytes([HEADER.split(","), ["A.ROM", "8", "Beta"]]))
+        before = self.files()
+        held = os.open(self.card.program_dir, os.O_RDONLY)
+        try:
+            fcntl.flock(held, fcntl.LOCK_EX)
+            for args in (("names", "import", "names.csv"), ("names", "tidy")):
+                with self.subTest(args=args):
+                    result = self.run_cli(*args)
+                    self.assertEqual(result.returncode, 9, result.out + result.err)
+                    busy = "another run is writing this card: " + self.card.program_dir
+                    self.assertEqual((result.out, result.err), (busy + "\n", f"quorbel-cli: {busy}\n"))
+        finally:
+            os.close(held)
+        self.assertEqual(self.files(), before)
+
+    def test_french_words_from_the_environment_or_lang(self):
+        self.card.write("romList.lch", lf.encode_list([(1, 8, "ROMS\\A.ROM", "Alpha"),
+                                                       (2, 8, "ROMS\\B.ROM", "Beta")]))
+        self.card.write("VRAX.FAV", lf.encode_favourites([("ROMS\\A.ROM", 1, 0, 8, "Alpha")]))
+        french = e2e.cli_environment(LANG="fr_FR.UTF-8")
+        result = self.run_ok("names", "export", "--output", "n.csv", env=french)
+        self.assertEqual(result.out, "2 ROM \u00e9crites dans n.csv.\n")
+        rows = read_csv_bytes(self.card.read("n.csv"))
+        self.card.write("n.csv", csv_bytes([rows[0], [rows[1][0], rows[1][1], "Zeta"]]))
+        for env, args in ((french, ()), (e2e.cli_environment(), ("--lang", "fr"))):
+            with self.subTest(args=args):
+                lines = self.run_ok("names", "import", "n.csv", "--preview", *args, env=env).out.splitlines()
+                self.assertEqual(lines[-3:], [
+                    "1 nom chang\u00e9, 0 inchang\u00e9, 0 ligne absente de la liste, 0 ligne en erreur.",
+                    "VRAX.FAV : 1 conserv\u00e9, 0 retir\u00e9.",
+                    "Aper\u00e7u - rien n'a \u00e9t\u00e9 \u00e9crit."])
+        self.assertEqual(self.run_ok("names", "import", "n.csv", "--lang", "en", env=french).out.splitlines()[-1],
+                         "romList.lch written.")
+        self.assertEqual(self.run_ok("names", "tidy", "--lang=fr").out.splitlines()[-2:], [
+            "0 nom chang\u00e9, 0 inchang\u00e9, 0 nom saisi gard\u00e9, 2 fichiers introuvables.",
+            "Aucun nom chang\u00e9 - rien n'a \u00e9t\u00e9 \u00e9crit."])
+        missing = self.run_cli("names", "import", "absent.csv", env=french)
+        self.assertIn("quorbel-cli: impossible de lire absent.csv", missing.err)
+
     def test_show_of_an_empty_file_says_it_is_empty(self):
         self.card.write("empty.lch", b"")
         result = self.run_cli("show", "empty.lch")
@@ -404,6 +467,10 @@ class NoList(NamesTestCase):
         missing = self.run_cli("names", "import", "nothing.csv")
         self.assertEqual(missing.returncode, 2)
         self.assertIn("cannot read nothing.csv", missing.err)
+        # Each with its reason.
+        folder = self.run_cli("names", "import", ".")
+        self.assertEqual((folder.returncode, folder.err),
+                         (2, "quorbel-cli: cannot read .: a folder, not a names file\n"))
 
 
 class FullList(NamesTestCase):

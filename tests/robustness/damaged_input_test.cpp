@@ -2,7 +2,7 @@
 // favourites, as old versions, other programs and failing SD cards leave them.
 // Whatever it finds, a run ends normally, or refuses to lose names it cannot
 // read; it says "existing romList.lch ignored (unreadable)" when the list
-// cannot be used (and nothing when it can), and keeps what it replaces as
+// cannot be used ("(empty)" for one of 0 bytes; nothing when it can), and keeps what it replaces as
 // ".bak".
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,6 +28,7 @@ namespace {
 
 
 constexpr char IGNORED[] = "existing romList.lch ignored (unreadable)";
+constexpr char IGNORED_EMPTY[] = "existing romList.lch ignored (empty)";
 
 // The card's three images and the names that the old list gives them.
 const std::vector<Rom> OLD_ENTRIES = {
@@ -166,7 +167,8 @@ TEST_P(DamagedListTest, IsIgnoredOrUsedAndKeptAsBackup) {
   }
   CliResult result = run(asks ? std::vector<std::string>{"--force"} : std::vector<std::string>{});
   EXPECT_EQ(result.exit_code, 0) << result.out;
-  EXPECT_EQ(has_line(result.out, IGNORED), c.ignored) << result.out;
+  // An empty list is said to be empty, not unreadable.
+  EXPECT_EQ(has_line(result.out, damaged.empty() ? IGNORED_EMPTY : IGNORED), c.ignored) << result.out;
   EXPECT_EQ(names_in(card.read("romList.lch")), c.ignored ? scanned_names() : kept_names());
   EXPECT_EQ(card.read("romList.lch.bak"), damaged);
   // A ".bak" that holds a list (its bytes begin as one) is kept.

@@ -92,7 +92,7 @@ class MemoryFileSystem : public FileSystem {
   void sync_folder(std::u16string_view folder) override;
   // Busy at once, without waiting, while a lock of this file system holds the folder.
   Result<std::unique_ptr<FolderLock>> lock_folder(std::u16string_view folder,
-                                                  std::u16string_view lock_file_name,
+                                                  std::u16string_view lock_name,
                                                   int wait_ms) override;
   // What changed the files, in order: "write PATH", "copy FROM TO",
   // "rename FROM TO", "sync FOLDER" (paths as given).

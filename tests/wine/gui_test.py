@@ -696,7 +696,15 @@ def scenario_go_control_bytes(harness):
     (folder / "romList.lch").write_bytes(
         old_list_bytes(["ROMS\\\x1b[2J\r\nWRITTEN.\n.ROM", "GONE\\A.ROM"]))
     (folder / "ROMS" / "\u0411\u043e\u0439 \u30b2\u30fc\u30e0.rom").write_bytes(b"no signature")
+    # A C1 control and the controls of bidirectional text are escaped too.
+    (folder / "ROMS" / "\u202emor.exe\u2066.rom").write_bytes(b"no signature")
+    (folder / "ROMS" / "c\u0085\u200f\u061c.rom").write_bytes(b"no signature")
     lines = go_run(harness, folder)
+    for escaped in (r"ROMS\\\u202emor.exe\u2066.rom", r"ROMS\c\x85\u200f\u061c.rom"):
+        named = "rejected (no AB signature): " + escaped
+        check(named in lines, f"no line {named!r} in {lines}")
+    check(not any(set(line) & set("\u0085\u200f\u061c\u202e\u2066") for line in lines),
+          f"a C1 or bidi control in the log: {lines}")
     named = "rejected (no AB signature): ROMS\\\u0411\u043e\u0439 \u30b2\u30fc\u30e0.rom"
     check(named in lines, f"no line {named!r} in {lines}")
     shown = r"removed from list: ROMS\\\x1b[2J\r\nWRITTEN.\n.ROM"

@@ -48,6 +48,7 @@ void on_interrupt(int) {
 
 }  // namespace
 
+bool stdout_is_terminal() { return isatty(STDOUT_FILENO) == 1; }
 bool stderr_is_terminal() { return isatty(STDERR_FILENO) == 1; }
 
 int stderr_columns() {

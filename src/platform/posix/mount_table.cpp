@@ -1,5 +1,6 @@
 #include "platform/posix/mount_table.h"
 
+#include <charconv>
 #include <fstream>
 #include <iterator>
 
@@ -46,6 +47,19 @@ std::optional<MountEntry> mount_of_device(std::string_view mountinfo, unsigned m
       if (fields[i] == "-")
         return MountEntry{unescaped(fields[3]), unescaped(fields[4]), std::string(fields[i + 1]),
                           unescaped(fields[i + 2]), std::string(fields[i + 3])};
+  }
+  return std::nullopt;
+}
+
+std::optional<unsigned> fuse_mount_owner(const MountEntry& mount) {
+  constexpr std::string_view KEY = "user_id=";
+  for (const std::string_view option : split_text(mount.options, ',')) {
+    if (option.substr(0, KEY.size()) != KEY) continue;
+    unsigned owner = 0;
+    const std::string_view digits = option.substr(KEY.size());
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), owner);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+    return owner;
   }
   return std::nullopt;
 }

@@ -263,8 +263,11 @@ class PosixReadHandle : public ReadHandle {
 // entries on the volume from the parent's, without walking from the root.
 class PosixFolderHandle : public FolderHandle {
  public:
-  explicit PosixFolderHandle(int fd)
-      : fd_(fd), on_fat_(is_fat_folder(fd)), hides_short_names_(!on_fat_ && may_hide_short_names(fd)) {}
+  PosixFolderHandle(int fd, std::shared_ptr<VolumeSources> sources)
+      : fd_(fd),
+        on_fat_(is_fat_folder(fd)),
+        hides_short_names_(!on_fat_ && may_hide_short_names(fd)),
+        sources_(std::move(sources)) {}
 
   // A descriptor of its own, so that each listing starts at the beginning.
   Status list_entries(std::vector<FoundEntry>& out) override {
@@ -275,7 +278,7 @@ class PosixFolderHandle : public FolderHandle {
     if (!listed && !is_cut_short(listed)) return listed;
     if (hides_short_names_) {
       if (!looked_up_) {
-        VolumeFolderLookup lookup = volume_folder_of(fd_.get());
+        VolumeFolderLookup lookup = volume_folder_of(fd_.get(), *sources_);
         on_volume_ = lookup.on_such_volume;
         volume_ = std::move(lookup.folder);
         looked_up_ = true;
@@ -296,7 +299,7 @@ class PosixFolderHandle : public FolderHandle {
     const std::string& bytes = native_name(name);
     const int fd = open_at_retrying(fd_.get(), bytes, FOLDER_FLAGS);
     if (fd < 0) return os_failure(Fault::unreadable, {}, errno);
-    auto folder = std::make_unique<PosixFolderHandle>(fd);
+    auto folder = std::make_unique<PosixFolderHandle>(fd, sources_);
     // A folder on the same volume as this one needs no look-up of its own:
     // none when this one is on no such volume, else its entries read on
     // from this folder's (or, when they cannot be, looked up afresh).
@@ -333,6 +336,7 @@ class PosixFolderHandle : public FolderHandle {
   UniqueFd fd_;
   bool on_fat_;
   bool hides_short_names_;
+  std::shared_ptr<VolumeSources> sources_;
   bool looked_up_ = false;
   bool on_volume_ = false;
   std::shared_ptr<VolumeFolder> volume_;
@@ -390,7 +394,7 @@ class PosixFileSystem : public FileSystem {
     if (!fd) return os_failure(Fault::unreadable, folder, errno);
     const bool on_fat = is_fat_folder(fd.get());
     std::optional<VolumeFolderLookup> lookup;
-    if (!on_fat && may_hide_short_names(fd.get())) lookup = volume_folder_of(fd.get());
+    if (!on_fat && may_hide_short_names(fd.get())) lookup = volume_folder_of(fd.get(), *sources_);
     const std::size_t from = out.size();
     Status listed = list_open_folder(std::move(fd), on_fat, out);
     if (!listed && !is_cut_short(listed)) return at_path(std::move(listed), folder);
@@ -401,15 +405,21 @@ class PosixFileSystem : public FileSystem {
   Status check_short_names(std::u16string_view folder) override {
     UniqueFd fd(open_retrying(native(folder), FOLDER_FLAGS));
     if (!fd || is_fat_folder(fd.get()) || !may_hide_short_names(fd.get())) return {};
-    const VolumeFolderLookup lookup = volume_folder_of(fd.get());
-    if (!lookup.on_such_volume || lookup.folder) return {};
-    return Status(Fault::unreadable, lookup.source, lookup.error);
+    const VolumeFolderLookup lookup = volume_folder_of(fd.get(), *sources_);
+    if (!lookup.on_such_volume) return {};
+    if (!lookup.folder) return Status(Fault::unreadable, lookup.source, lookup.failure.os_error(), lookup.failure.detail());
+    std::vector<FoundEntry> listed;
+    if (Status status = list_open_folder(std::move(fd), false, listed); !status && !is_cut_short(status))
+      return Status(Fault::unreadable, lookup.source, status.os_error());
+    if (!shows_volume_folder(*lookup.folder, listed, 0))
+      return Status(Fault::unreadable, lookup.source, 0, "it holds other entries than the mount shows");
+    return {};
   }
 
   Result<std::unique_ptr<FolderHandle>> open_folder(std::u16string_view path) override {
     const int fd = open_retrying(native(path), FOLDER_FLAGS);
     if (fd < 0) return os_failure(Fault::unreadable, path, errno);
-    return std::unique_ptr<FolderHandle>(std::make_unique<PosixFolderHandle>(fd));
+    return std::unique_ptr<FolderHandle>(std::make_unique<PosixFolderHandle>(fd, sources_));
   }
 
   PathKind path_kind(std::u16string_view path) override {
@@ -529,6 +539,10 @@ class PosixFileSystem : public FileSystem {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
   }
+
+ private:
+  // One for the file system: a source is opened once in a run.
+  std::shared_ptr<VolumeSources> sources_ = std::make_shared<VolumeSources>();
 };
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "platform/posix/volume_short_names.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,12 +7,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <functional>
+#include <mutex>
 
 #include "common/text_encoding.h"
+#include "platform/posix/folder_volume.h"
+#include "platform/posix/fuse_server.h"
 #include "platform/posix/mount_table.h"
 
 #ifdef __linux__
@@ -30,6 +30,9 @@ namespace quorbel {
 namespace {
 
 constexpr long FUSE_SUPER_MAGIC = 0x65735546;
+// How long the reader of an image or device waits for each answer: a cold
+// card answers well within it, a mount whose server stopped never does.
+constexpr int SOURCE_ANSWER_MS = 5000;
 
 std::string upper(std::string_view text) {
   std::string out(text);
@@ -40,31 +43,6 @@ std::string upper(std::string_view text) {
 void add_key(std::unordered_map<std::string, int>& map, std::string key, int index) {
   const auto [at, added] = map.emplace(std::move(key), index);
   if (!added && at->second != index) at->second = -1;
-}
-
-// Where a folder's file system is mounted from, as far as the system says.
-struct FolderMount {
-  std::string mount_point;
-  std::string root;        // the volume's folder that is mounted there
-  std::string source;      // the device or image, or the driver's word for it
-  bool known_fat = false;  // the driver is one for FAT, whatever its source
-  OsError error = 0;       // why the source could not be found, when it could not
-};
-
-// Whether path is what argument names, taken as it is or, when relative, as
-// seen from some folder: "card.img" and "./img/card.img" name
-// "/home/me/img/card.img".
-bool argument_names(std::string_view argument, std::string_view path) {
-  while (argument.substr(0, 2) == "./") argument.remove_prefix(2);
-  if (argument.empty()) return false;
-  if (argument[0] == '/') return argument == path;
-  return path.size() > argument.size() && path.substr(path.size() - argument.size()) == argument &&
-         path[path.size() - argument.size() - 1] == '/';
-}
-
-bool names_file_or_device(const std::string& path) {
-  struct stat info;
-  return ::stat(path.c_str(), &info) == 0 && (S_ISREG(info.st_mode) || S_ISBLK(info.st_mode));
 }
 
 // The components of path below prefix ("/" between them), or nothing when
@@ -83,87 +61,65 @@ std::optional<std::vector<std::string>> components_below(const std::string& path
   return parts;
 }
 
+// Where a folder's volume is mounted and how its bytes are reached.
+struct FolderMount {
+  std::string mount_point;
+  std::string root;        // the volume's folder that is mounted there
+  bool known_fat = false;  // the driver is one for FAT, whatever it serves
+  std::string source;      // the image or device, or the mount table's word for it (never opened)
+  std::string opened_as;   // what opens that image or device; empty when it cannot be told
+  Status failure;          // why it cannot
+  std::function<bool()> still_there;  // whether opened_as still names the mount's image
+};
+
 #ifdef __linux__
-
-std::string link_target(const std::string& link) {
-  char buffer[PATH_MAX];
-  const ssize_t n = ::readlink(link.c_str(), buffer, sizeof buffer);
-  return n > 0 && static_cast<std::size_t>(n) < sizeof buffer
-             ? std::string(buffer, static_cast<std::size_t>(n))
-             : "";
-}
-
-// The files and devices a process holds open; error says why they cannot be
-// told (another user's process).
-std::vector<std::string> open_files_of(const std::string& process, OsError& error) {
-  std::vector<std::string> files;
-  std::unique_ptr<DIR, int (*)(DIR*)> fds(::opendir((process + "/fd").c_str()), ::closedir);
-  if (!fds) {
-    error = errno;
-    return files;
-  }
-  while (const dirent* found = ::readdir(fds.get())) {
-    if (found->d_name[0] == '.') continue;
-    const std::string target = link_target(process + "/fd/" + found->d_name);
-    if (!target.empty() && target[0] == '/' && names_file_or_device(target)) files.push_back(target);
-  }
-  return files;
-}
-
-// The image of a FUSE driver whose mount table entry does not name it (as
-// fusefat's does not): found through the process that serves the mount.
-// Empty when not found; error then says why, where a process that may be the
-// driver could not be looked into.
-std::string image_of_fuse_driver(const std::string& mount_point, OsError& error) {
-  const std::string leaf = mount_point.substr(mount_point.find_last_of('/') + 1);
-  std::unique_ptr<DIR, int (*)(DIR*)> proc(::opendir("/proc"), ::closedir);
-  if (!proc) return {};
-  while (const dirent* found = ::readdir(proc.get())) {
-    if (found->d_name[0] < '1' || found->d_name[0] > '9') continue;
-    const std::string process = std::string("/proc/") + found->d_name;
-    std::ifstream in(process + "/cmdline", std::ios::binary);
-    const std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (leaf.empty() || line.find(leaf) == std::string::npos) continue;
-    std::vector<std::string> arguments;
-    for (const std::string_view argument : split_text(line, '\0')) arguments.emplace_back(argument);
-    OsError unreadable = 0;
-    const std::vector<std::string> files = open_files_of(process, unreadable);
-    if (unreadable != 0 &&
-        std::any_of(arguments.begin() + 1, arguments.end(),
-                    [&](const std::string& argument) { return argument_names(argument, mount_point); }))
-      error = unreadable;
-    if (std::string image = image_of_fuse_command(arguments, mount_point, files); !image.empty())
-      return image;
-  }
-  return {};
-}
 
 std::optional<FolderMount> mount_of_folder(int folder_fd) {
   struct stat info;
   if (::fstat(folder_fd, &info) != 0) return std::nullopt;
-  const std::optional<MountEntry> mount =
-      mount_of_device(read_mountinfo(), major(info.st_dev), minor(info.st_dev));
+  const unsigned device_major = major(info.st_dev), device_minor = minor(info.st_dev);
+  const std::optional<MountEntry> mount = mount_of_device(read_mountinfo(), device_major, device_minor);
   if (!mount || mount->type.substr(0, 4) != "fuse") return std::nullopt;
-  FolderMount found{mount->mount_point, mount->root, mount->source, mount->type == "fuse.fusefat"};
-  // Only fusefat's driver is looked for: other drivers' words name no FAT image.
-  if (found.known_fat && (found.source.empty() || found.source[0] != '/')) {
-    if (std::string image = image_of_fuse_driver(found.mount_point, found.error); !image.empty())
-      found.source = image;
+  // A FUSE mount's source is whatever its server said: nothing is opened by
+  // that name, only what the process that serves the mount holds open.
+  FolderMount found{mount->mount_point, mount->root, volume_of_mount(*mount).fat, mount->source, {}, {}, {}};
+  const std::optional<unsigned> owner = fuse_mount_owner(*mount);
+  if (!owner) {
+    found.failure = Status(Fault::unreadable, {}, 0, "the mount table does not say whose the mount is");
+    return found;
   }
+  Result<FuseImage> image = fuse_image(device_major, device_minor, *owner);
+  if (!image) {
+    found.failure = image.status();
+    return found;
+  }
+  found.source = image->path;
+  found.opened_as = image->descriptor;
+  found.still_there = [server = image->server, device_major, device_minor] {
+    return still_serves(server, device_major, device_minor);
+  };
   return found;
 }
 
-std::string folder_path(int folder_fd) { return link_target("/proc/self/fd/" + std::to_string(folder_fd)); }
+std::string folder_path(int folder_fd) {
+  char buffer[PATH_MAX];
+  const std::string link = "/proc/self/fd/" + std::to_string(folder_fd);
+  const ssize_t n = ::readlink(link.c_str(), buffer, sizeof buffer);
+  return n > 0 && static_cast<std::size_t>(n) < sizeof buffer ? std::string(buffer, static_cast<std::size_t>(n))
+                                                               : "";
+}
 
 #elif defined(__APPLE__)
 
-// msdos mounts a device ("/dev/disk4s1"); its raw twin ("/dev/rdisk4s1")
-// reads without the system's cache, in the whole sectors this reader asks for.
+// msdos mounts a device ("/dev/disk4s1"), and only the system mounts it; its
+// raw twin ("/dev/rdisk4s1") reads without the system's cache, in the whole
+// sectors this reader asks for.
 std::optional<FolderMount> mount_of_folder(int folder_fd) {
   struct statfs info;
   if (::fstatfs(folder_fd, &info) != 0 || std::strcmp(info.f_fstypename, "msdos") != 0) return std::nullopt;
-  FolderMount found{info.f_mntonname, "/", info.f_mntfromname, true};
+  FolderMount found{info.f_mntonname, "/", true, info.f_mntfromname, {}, {}, [] { return true; }};
   if (found.source.rfind("/dev/disk", 0) == 0) found.source.insert(5, "r");
+  found.opened_as = found.source;
   return found;
 }
 
@@ -178,6 +134,11 @@ std::optional<FolderMount> mount_of_folder(int) { return std::nullopt; }
 std::string folder_path(int) { return {}; }
 
 #endif
+
+std::uint64_t device_of(int folder_fd) {
+  struct stat info;
+  return ::fstat(folder_fd, &info) == 0 ? static_cast<std::uint64_t>(info.st_dev) : 0;
+}
 
 }  // namespace
 
@@ -215,17 +176,6 @@ const FatFolderEntry* ShownNames::find(std::string_view shown) const {
   return found < 0 ? nullptr : &entries_[static_cast<std::size_t>(found)];
 }
 
-std::string image_of_fuse_command(const std::vector<std::string>& arguments, const std::string& mount_point,
-                                  const std::vector<std::string>& open_files) {
-  for (std::size_t at = arguments.size(); at-- > 1;) {
-    if (!argument_names(arguments[at], mount_point)) continue;
-    for (std::size_t before = at; before-- > 1;)
-      for (const std::string& file : open_files)
-        if (argument_names(arguments[before], file)) return file;
-  }
-  return {};
-}
-
 bool may_hide_short_names(int folder_fd) {
 #ifdef __linux__
   struct statfs info;
@@ -239,45 +189,66 @@ bool may_hide_short_names(int folder_fd) {
 #endif
 }
 
-VolumeFolderLookup volume_folder_of(int folder_fd) {
+Result<std::shared_ptr<BoundedReader>> VolumeSources::reader(std::uint64_t device, const std::string& opened_as,
+                                                             const std::string& source,
+                                                             const std::function<bool()>& still_there) {
+  const std::lock_guard<std::mutex> hold(mutex_);
+  for (const Source& known : sources_)
+    if (known.device == device && known.opened_as == opened_as && known.source == source) return known.reader;
+  Result<std::shared_ptr<BoundedReader>> reader = Status(Fault::unreadable);
+  if (Result<std::unique_ptr<BoundedReader>> opened = BoundedReader::open(opened_as, SOURCE_ANSWER_MS); !opened)
+    reader = opened.status();
+  else if (!still_there())  // the process ended, and its number may be another's now
+    reader = Status(Fault::unreadable, {}, 0, "the process that serves the mount ended");
+  else
+    reader = std::shared_ptr<BoundedReader>(std::move(*opened));
+  sources_.push_back({device, opened_as, source, reader});
+  return reader;
+}
+
+VolumeFolderLookup volume_folder_of(int folder_fd, VolumeSources& sources) {
   VolumeFolderLookup lookup;
-  const std::optional<FolderMount> mount = mount_of_folder(folder_fd);
+  std::optional<FolderMount> mount = mount_of_folder(folder_fd);
   if (!mount) return lookup;
   lookup.source = mount->source;
-  const int device =
-      mount->error != 0 ? -1 : ::open(mount->source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (device < 0) {
-    // Only a driver known to be one for FAT says what it holds without a read.
-    lookup.on_such_volume = mount->known_fat;
-    lookup.error = mount->error != 0 ? mount->error : errno;
+  // Only a driver known to be one for FAT says what it holds without a read.
+  lookup.on_such_volume = mount->known_fat;
+  if (mount->opened_as.empty()) {
+    lookup.failure = std::move(mount->failure);
     return lookup;
   }
-  const off_t size = ::lseek(device, 0, SEEK_END);
-  ::close(device);
-  Result<std::unique_ptr<ReadHandle>> opened = os_file_system().open_shared_read(utf8_to_wide(mount->source));
-  lookup.error = opened.status().os_error();
-  std::optional<FatVolume> volume = FatVolume::open(opened ? std::move(*opened) : nullptr, size);
+  Result<std::shared_ptr<BoundedReader>> reader =
+      sources.reader(device_of(folder_fd), mount->opened_as, mount->source, mount->still_there);
+  if (!reader) {
+    lookup.failure = reader.status();
+    return lookup;
+  }
+  std::optional<FatVolume> volume = FatVolume::open(*reader, (*reader)->length());
   if (!volume) {
-    lookup.on_such_volume = mount->known_fat;
+    lookup.failure = Status(Fault::unreadable, {}, 0, "no FAT volume there");
     return lookup;
   }
   lookup.on_such_volume = true;
   const std::optional<std::vector<std::string>> below_mount =
       components_below(folder_path(folder_fd), mount->mount_point);
   const std::optional<std::vector<std::string>> root = components_below(mount->root, "/");
-  if (!below_mount || !root) return lookup;
   auto folder = std::make_shared<VolumeFolder>();
   folder->volume = std::make_shared<FatVolume>(std::move(*volume));
-  std::optional<std::vector<FatFolderEntry>> entries = folder->volume->root();
-  std::vector<std::string> path = *root;
-  path.insert(path.end(), below_mount->begin(), below_mount->end());
-  for (const std::string& part : path) {
-    if (!entries) return lookup;
-    const FatFolderEntry* entry = ShownNames(*entries).find(part);
-    if (entry == nullptr) return lookup;
-    entries = folder->volume->folder(*entry);
+  std::optional<std::vector<FatFolderEntry>> entries;
+  if (below_mount && root) {
+    entries = folder->volume->root();
+    std::vector<std::string> path = *root;
+    path.insert(path.end(), below_mount->begin(), below_mount->end());
+    for (const std::string& part : path) {
+      if (!entries) break;
+      const FatFolderEntry* entry = ShownNames(*entries).find(part);
+      entries = entry == nullptr ? std::nullopt : folder->volume->folder(*entry);
+    }
   }
-  if (!entries) return lookup;
+  if (!entries) {
+    lookup.failure = Status(Fault::unreadable, {}, 0, "the folder is not found on it");
+    return lookup;
+  }
   folder->entries = std::move(*entries);
   lookup.folder = std::move(folder);
   return lookup;
@@ -294,10 +265,27 @@ std::shared_ptr<VolumeFolder> volume_subfolder(const VolumeFolder& parent, std::
   return folder;
 }
 
+bool shows_volume_folder(const VolumeFolder& folder, const std::vector<FoundEntry>& entries, std::size_t from) {
+  const ShownNames names(folder.entries);
+  std::vector<bool> shown(folder.entries.size());
+  for (std::size_t i = from; i < entries.size(); ++i) {
+    const FoundEntry& listed = entries[i];
+    const FatFolderEntry* on_volume = names.find(wide_to_utf8(listed.long_name));
+    // What the volume does not hold (fusefat shows the volume's label as a
+    // file) is left without a name from it.
+    if (on_volume == nullptr) continue;
+    const bool sized = !listed.is_directory && !listed.is_special && listed.kind_error == 0;
+    if (on_volume->is_directory != listed.is_directory || (sized && on_volume->size != listed.size)) return false;
+    shown[static_cast<std::size_t>(on_volume - folder.entries.data())] = true;
+  }
+  return std::find(shown.begin(), shown.end(), false) == shown.end();
+}
+
 void add_volume_short_names(const VolumeFolder* folder, std::vector<FoundEntry>& entries, std::size_t from) {
-  if (folder == nullptr) {
-    // On a FAT volume every entry has an 8.3 name; one that cannot be read
-    // must not be guessed from the long name.
+  // On a FAT volume every entry has an 8.3 name; one that cannot be read
+  // must not be guessed from the long name, nor taken from a volume that is
+  // not the one listed.
+  if (folder == nullptr || !shows_volume_folder(*folder, entries, from)) {
     for (std::size_t i = from; i < entries.size(); ++i) entries[i].alternate_name_inexact = true;
     return;
   }

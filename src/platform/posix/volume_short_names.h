@@ -1,9 +1,15 @@
 // The 8.3 names of a folder on a FAT volume whose system shows only its long
-// names (a FUSE FAT driver on Linux, msdos on macOS), read from the device or
-// image that the mount table names for it.
+// names (a FUSE FAT driver on Linux, msdos on macOS), read from the image or
+// device itself: on Linux the one that the process serving the FUSE mount
+// holds open, on macOS the mount's device. Each answer of the reader is
+// waited for a bounded time, and a folder's names are taken only when the
+// volume holds the entries that the mount lists.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +18,7 @@
 
 #include "platform/fat_volume.h"
 #include "platform/file_system.h"
+#include "platform/posix/bounded_reader.h"
 #include "platform/posix/dos_code_page.h"
 
 namespace quorbel {
@@ -43,7 +50,28 @@ struct VolumeFolderLookup {
   bool on_such_volume = false;
   std::shared_ptr<VolumeFolder> folder;  // null when it could not be read
   std::string source;                    // the device or image (UTF-8), or the mount table's word for it
-  OsError error = 0;                     // why it could not be opened, when it could not
+  Status failure;                        // why it could not be read, when it could not
+};
+
+// The readers of the images and devices looked up so far, each opened once:
+// one that does not answer costs a run one wait, not one for each folder.
+class VolumeSources {
+ public:
+  // The reader of what opened_as opens, the source of the folder's volume
+  // on device; still_there tells, once it is open, whether opened_as still
+  // named the mount's own image.
+  Result<std::shared_ptr<BoundedReader>> reader(std::uint64_t device, const std::string& opened_as,
+                                                const std::string& source, const std::function<bool()>& still_there);
+
+ private:
+  struct Source {
+    std::uint64_t device;
+    std::string opened_as;
+    std::string source;
+    Result<std::shared_ptr<BoundedReader>> reader;
+  };
+  std::mutex mutex_;
+  std::vector<Source> sources_;
 };
 
 // Whether the open folder's system may show a FAT volume without its 8.3
@@ -51,22 +79,20 @@ struct VolumeFolderLookup {
 bool may_hide_short_names(int folder_fd);
 
 // The volume under the open folder and the folder's entries on it.
-VolumeFolderLookup volume_folder_of(int folder_fd);
+VolumeFolderLookup volume_folder_of(int folder_fd, VolumeSources& sources);
 
 // The sub-folder of that shown name, read from the same volume; null when
 // it is no folder there or cannot be read.
 std::shared_ptr<VolumeFolder> volume_subfolder(const VolumeFolder& parent, std::string_view shown);
 
-// The 8.3 names of listed entries from the folder's entries on the volume;
-// an entry not found there gets an 8.3 name that cannot be told.
-void add_volume_short_names(const VolumeFolder* folder, std::vector<FoundEntry>& entries, std::size_t from);
+// Whether the listed entries (from `from` on) are the folder's on the volume:
+// each that the volume holds is of its kind and size there, and the volume
+// holds none that is not listed.
+bool shows_volume_folder(const VolumeFolder& folder, const std::vector<FoundEntry>& entries, std::size_t from);
 
-// The image that a FUSE driver serves at mount_point, from its command line
-// and the files and devices it holds open (absolute paths): the last
-// argument before the mount point's that names one of those files, as it is
-// or relative to a folder (the driver may have changed its own working
-// folder since). Empty when none: the arguments are another program's.
-std::string image_of_fuse_command(const std::vector<std::string>& arguments, const std::string& mount_point,
-                                  const std::vector<std::string>& open_files);
+// The 8.3 names of listed entries from the folder's entries on the volume;
+// an entry not found there, and every entry of a folder that the volume does
+// not show, gets an 8.3 name that cannot be told.
+void add_volume_short_names(const VolumeFolder* folder, std::vector<FoundEntry>& entries, std::size_t from);
 
 }  // namespace quorbel

@@ -1,6 +1,6 @@
 // Finding a folder's entries on a FAT volume by the names a system shows for
-// them, and the image behind a FUSE driver's command line. The whole road,
-// through a real fusefat mount, is in tests/cli/fusefat_end_to_end.py.
+// them, and only on a volume that holds the folder listed. The whole road,
+// through real fusefat mounts, is in tests/cli/fusefat_end_to_end.py.
 #include "platform/posix/volume_short_names.h"
 
 #include <gtest/gtest.h>
@@ -54,23 +54,46 @@ TEST(ShownNames, TheEntryOfEachShownName) {
   }
 }
 
-TEST(FuseCommand, TheImageBeforeTheMountPoint) {
-  const std::vector<std::string> open = {"/dev/fuse", "/home/me/img/card.img"};
+FoundEntry listed(std::u16string name, std::uint64_t size, bool folder = false) {
+  FoundEntry e;
+  e.long_name = std::move(name);
+  e.size = size;
+  e.is_directory = folder;
+  return e;
+}
+
+// The names of a volume are taken only for the folder the mount lists: a
+// volume that holds another folder (another image behind a mount of the same
+// name) gives none.
+TEST(ShownNames, OnlyAVolumeThatHoldsTheListedFolder) {
+  VolumeFolder folder;
+  folder.entries = {entry("SUPERM~1.ROM", u"Super Mario Bros.rom"), entry("GAME2.ROM"), entry("SUB")};
+  folder.entries[0].size = 32768;
+  folder.entries[1].size = 16384;
+  folder.entries[2].is_directory = true;
+  const std::vector<FoundEntry> mount = {listed(u"Super Mario Bros.rom", 32768), listed(u"GAME2.ROM", 16384),
+                                         listed(u"SUB", 0, true)};
   const struct {
     const char* what;
-    std::vector<std::string> arguments;
-    const char* image;
+    std::vector<FoundEntry> entries;
+    bool shown;
   } cases[] = {
-      {"absolute", {"fusefat", "/home/me/img/card.img", "/media/card"}, "/home/me/img/card.img"},
-      {"relative", {"fusefat", "-o", "rw+", "img/card.img", "media/card"}, "/home/me/img/card.img"},
-      {"options after", {"fusefat", "./card.img", "/media/card", "-o", "rw+"}, "/home/me/img/card.img"},
-      {"another mount point", {"fusefat", "card.img", "/media/other"}, ""},
-      {"an image it does not hold open", {"fusefat", "other.img", "/media/card"}, ""},
-      {"the mount point's name only in part", {"fusefat", "card.img", "/media/mycard"}, ""},
-      {"the mount point first", {"/media/card", "card.img"}, ""},
+      {"the same entries", mount, true},
+      {"and the volume's label, which fusefat shows as a file",
+       {mount[0], mount[1], mount[2], listed(u"MYCARD", 0)},
+       true},
+      {"a size that differs", {mount[0], listed(u"GAME2.ROM", 16385), mount[2]}, false},
+      {"a file where the volume has a folder", {mount[0], mount[1], listed(u"SUB", 0)}, false},
+      {"an entry of the volume that is not listed", {mount[0], mount[2]}, false},
+      {"nothing the volume holds", {listed(u"Other.rom", 32768)}, false},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(image_of_fuse_command(c.arguments, "/media/card", open), c.image) << c.what;
+  for (const auto& c : cases) {
+    EXPECT_EQ(shows_volume_folder(folder, c.entries, 0), c.shown) << c.what;
+    std::vector<FoundEntry> named = c.entries;
+    add_volume_short_names(&folder, named, 0);
+    EXPECT_EQ(named[0].alternate_name.empty(), !c.shown) << c.what;
+    EXPECT_EQ(named[0].alternate_name_inexact, !c.shown) << c.what;
+  }
 }
 
 }  // namespace

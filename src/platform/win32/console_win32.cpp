@@ -52,6 +52,7 @@ BOOL WINAPI on_console_event(DWORD event) {
 
 }  // namespace
 
+bool stdout_is_terminal() { return _isatty(_fileno(stdout)) != 0; }
 bool stderr_is_terminal() { return _isatty(_fileno(stderr)) != 0; }
 
 int stderr_columns() {

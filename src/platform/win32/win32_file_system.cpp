@@ -124,9 +124,10 @@ class Win32ReadHandle : public ReadHandle {
   UniqueHandle file_;
 };
 
-// Closing the handle, or the end of the process, releases the lock.
+// The lock is the named object's life: it ends when its last handle closes,
+// which the system does for a program that dies.
 struct Win32FolderLock : FolderLock {
-  explicit Win32FolderLock(HANDLE file) : handle(file) {}
+  explicit Win32FolderLock(HANDLE object) : handle(object) {}
   UniqueHandle handle;
 };
 
@@ -266,38 +267,35 @@ class Win32FileSystem : public FileSystem {
     if (handle) FlushFileBuffers(handle.get());
   }
 
-  // A folder cannot be locked with LockFileEx: the lock is on the first byte
-  // of an empty file in the system's temporary folder named after the
-  // folder's volume and file index, so that every path to the folder (two
-  // drive letters, a short and a long name) meets the same lock, and the
-  // card itself holds nothing of it.
+  // A folder cannot be locked with LockFileEx. The lock is a mutex in the
+  // machine's Global namespace, which every account, session and service
+  // shares (a standard user may make a mutex there, unlike a file mapping),
+  // named after the folder's volume serial and file index, so that every path
+  // to the folder (two drive letters, a short and a long name) meets it and
+  // the card holds nothing of it. The program that made the object holds the
+  // lock; finding it made, or made by an account whose objects this one may
+  // not open, or its name taken by an object of another kind, is finding it
+  // held.
   Result<std::unique_ptr<FolderLock>> lock_folder(std::u16string_view folder,
                                                   std::u16string_view lock_name,
                                                   int wait_ms) override {
     const std::optional<FolderIdentity> identity = folder_identity(folder);
     if (!identity) return os_failure(Fault::unreadable, folder, last_error());
-    const std::u16string temporary = grown_string(
-        [](DWORD capacity, wchar_t* buffer) { return GetTempPathW(capacity, buffer); });
-    if (temporary.empty()) return Status(Fault::unreadable, {}, last_error());
-    wchar_t name[64];
-    std::swprintf(name, 64, L"-%llx-%llx.lock", static_cast<unsigned long long>(identity->volume),
+    wchar_t key[64];
+    std::swprintf(key, 64, L"-%llx-%llx", static_cast<unsigned long long>(identity->volume),
                   static_cast<unsigned long long>(identity->index));
-    const std::u16string path =
-        join_path_w(temporary, std::u16string(lock_name) + as_char16(name));
-    auto file = std::make_unique<Win32FolderLock>(
-        CreateFileW(win32_path(path).c_str(), GENERIC_READ | GENERIC_WRITE,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                    FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file->handle) return os_failure(Fault::unreadable, path, last_error());
+    const std::wstring name = L"Global\\" + std::wstring(lock_name.begin(), lock_name.end()) + key;
     const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(wait_ms);
     for (;;) {
-      OVERLAPPED at = {};
-      if (LockFileEx(file->handle.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1,
-                     0, &at))
-        return std::unique_ptr<FolderLock>(std::move(file));
-      if (const OsError error = last_error(); error != ERROR_LOCK_VIOLATION)
+      SetLastError(ERROR_SUCCESS);
+      const HANDLE object = CreateMutexExW(nullptr, name.c_str(), 0, SYNCHRONIZE);
+      const OsError error = last_error();
+      auto lock = std::make_unique<Win32FolderLock>(object);
+      if (lock->handle && error != ERROR_ALREADY_EXISTS) return std::unique_ptr<FolderLock>(std::move(lock));
+      if (!lock->handle && error != ERROR_ACCESS_DENIED && error != ERROR_INVALID_HANDLE)
         return os_failure(Fault::unreadable, folder, error);
       if (GetTickCount64() >= deadline) return Status(Fault::busy, wide_to_utf8(folder));
+      lock.reset();
       Sleep(50);
     }
   }
