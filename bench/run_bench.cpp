@@ -155,7 +155,10 @@ int main(int argc, char** argv) {
       report = BuildReport{};
     };
   };
-  const auto merge = [&] { return merge_and_write(request, table, silent, report, os_file_system()).fault(); };
+  const auto card = os_file_system().open_folder(utf8_to_wide(request.program_dir));
+  const auto merge = [&] {
+    return merge_and_write(request, table, silent, report, os_file_system(), **card).fault();
+  };
 
   rounds::Measure measures[] = {
       {"scan with signature test", [&] { return static_cast<long>(scan_tree(request, roms).count()); }},

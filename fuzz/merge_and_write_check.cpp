@@ -70,7 +70,8 @@ std::string check_merge_and_write(std::span<const std::uint8_t> data) {
   std::size_t scanned = table.count();
   testing::CollectedLog log;
   BuildReport report;
-  const Status result = merge_and_write(request, table, log.sink(), report, fs);
+  const auto card = fs.open_folder(PROGRAM_DIR);
+  const Status result = merge_and_write(request, table, log.sink(), report, fs, **card);
   const std::vector<std::string> lines = std::move(log.lines);
   if (!result) return "merge_and_write gave " + std::to_string(static_cast<int>(result.fault()));
 

@@ -23,11 +23,15 @@ namespace {
 
 constexpr char SEPARATORS[] = "\\/";
 
-// The folder to scan: its wide full path and its relative paths from the
-// program folder, in 8.3 names and in long names (UTF-8), "\" between
-// components.
+// The folder to scan: its wide full path, the folder opened (null when it
+// could not be, and open_error says why; the program folder's own handle or
+// `opened`) and its relative paths from the program folder, in 8.3 names and
+// in long names (UTF-8), "\" between components.
 struct ScanFolder {
   std::u16string path;
+  FolderHandle* handle = nullptr;
+  std::unique_ptr<FolderHandle> opened;
+  OsError open_error = 0;
   char short_prefix[PATH_BUFFER_SIZE] = {};
   char long_prefix[PATH_BUFFER_SIZE] = {};
 };
@@ -48,17 +52,20 @@ void append_component(char (&prefix)[PATH_BUFFER_SIZE], const char* name) {
   append_bounded(prefix, name);
 }
 
-// Walks scan_subpath down from the program folder, one listing per component.
-// On failure the reason is logged.
-Status resolve_scan_folder(const BuildRequest& request, const LogSink& sink, FileSystem& fs,
-                        ScanFolder& folder) {
+// Walks scan_subpath down from the program folder (card), one listing and
+// one open per component, each from the folder above it. On failure the
+// reason is logged.
+Status resolve_scan_folder(const BuildRequest& request, const LogSink& sink, FolderHandle& card,
+                           ScanFolder& folder) {
   std::string_view rest = request.scan_subpath;
+  folder.handle = &card;
   for (std::string_view part = next_component(rest); !part.empty(); part = next_component(rest)) {
     const std::string component(part);
     DirListing listing;
     const std::optional<std::size_t> found =
-        was_listed(list_folder(folder.path, listing, fs)) ? find_dir_entry(listing, component.c_str(), true)
-                                                          : std::nullopt;
+        folder.handle != nullptr && was_listed(list_folder(*folder.handle, folder.path, listing))
+            ? find_dir_entry(listing, component.c_str(), true)
+            : std::nullopt;
     const DirEntry* entry = found ? &listing.entries[*found] : nullptr;
     if (entry == nullptr || entry->short_name[0] == '\0') {
       const Status missing(Fault::not_found, component, 0,
@@ -69,6 +76,10 @@ Status resolve_scan_folder(const BuildRequest& request, const LogSink& sink, Fil
                  "%s", failure_text(missing).c_str());
       return missing;
     }
+    Result<std::unique_ptr<FolderHandle>> opened = folder.handle->open_folder(entry->wide_name());
+    folder.opened = opened ? std::move(*opened) : nullptr;
+    folder.handle = folder.opened.get();
+    folder.open_error = opened.status().os_error();
     folder.path = entry->full_path;
     append_component(folder.short_prefix, entry->short_name);
     append_component(folder.long_prefix, wide_to_utf8(entry->wide_name()).c_str());
@@ -94,10 +105,10 @@ void say_why_short_names_are_unreadable(std::u16string_view program_dir, const L
 
 // The 8.3 paths whose names the merge takes from the old list: the scan
 // need not name those images again.
-std::vector<std::string> paths_named_by_old_list(const BuildRequest& request, FileSystem& fs) {
+std::vector<std::string> paths_named_by_old_list(const BuildRequest& request, FolderHandle& card) {
   std::vector<std::string> paths;
   if (!request.opt_update_list) return paths;
-  const LauncherFiles files = read_launcher_files(request.program_dir, fs);
+  const LauncherFiles files = read_launcher_files(request.program_dir, card);
   RomTable old_entries;
   if (!files.list.bytes ||
       !read_rom_list(files.list.bytes.data(), files.list.bytes.size(), old_entries))
@@ -120,8 +131,17 @@ Status build_rom_list(const BuildRequest& request, BuildReport& report, const Lo
   report = BuildReport{};
   ScanFolder folder;
   folder.path = utf8_to_wide(request.program_dir);
+  // Opened once: whatever is put at its path meanwhile, the run reads and
+  // writes this folder, and ends when the path leads elsewhere.
+  Result<std::unique_ptr<FolderHandle>> opened = fs.open_folder(folder.path);
+  if (!opened) {
+    const Status missing(Fault::not_found, std::string(request.program_dir), opened.status().os_error());
+    log_printf(sink, {LogKind::folder_not_found, missing.path()}, "%s", failure_text(missing).c_str());
+    return missing;
+  }
+  const std::unique_ptr<FolderHandle> card = std::move(*opened);
   say_why_short_names_are_unreadable(folder.path, sink, fs);
-  if (Status resolved = resolve_scan_folder(request, sink, fs, folder); !resolved)
+  if (Status resolved = resolve_scan_folder(request, sink, *card, folder); !resolved)
     return resolved;
 
   RomTable table;
@@ -134,11 +154,12 @@ Status build_rom_list(const BuildRequest& request, BuildReport& report, const Lo
   context.input.progress = progress;
   std::optional<DatImageNamer> namer;
   if (request.dat_names != nullptr && !request.dat_names->empty()) {
-    namer.emplace(*request.dat_names, paths_named_by_old_list(request, fs));
+    namer.emplace(*request.dat_names, paths_named_by_old_list(request, *card));
     context.input.namer = &*namer;
   }
   context.outcome.coverage.set_scanned_folder(folder.short_prefix, context.input.options.subfolders);
-  scan_folder(context, folder.path, folder.short_prefix, folder.long_prefix, 0);
+  scan_folder(context, folder.handle, folder.open_error, folder.path, folder.short_prefix,
+              folder.long_prefix, 0);
   report.roms_found = static_cast<int>(table.count());
   report.rejected_count = context.outcome.rejected_count();
   if (context.outcome.cancelled) {
@@ -149,7 +170,8 @@ Status build_rom_list(const BuildRequest& request, BuildReport& report, const Lo
   const UnnamedCount unnamed =
       explain_missing_short_names(fs, folder.path, folder.long_prefix,
                                   {context.outcome.unnamed_images, context.outcome.unnamed_folders}, sink);
-  return merge_and_write(request, table, sink, report, fs, context.outcome.coverage, cancel_check, unnamed);
+  return merge_and_write(request, table, sink, report, fs, *card, context.outcome.coverage,
+                         cancel_check, unnamed);
 }
 
 }  // namespace quorbel

@@ -196,8 +196,9 @@ struct NamesProblem {
 std::optional<NamesProblem> list_problem(const LauncherFile& list, RomTable& old_entries) {
   if (!list.found) return std::nullopt;
   if (!list.bytes) {
-    if (list.read_error == 0 || is_not_found(list.read_error)) return std::nullopt;
-    return NamesProblem{list.name, list.read_error, {}};
+    if ((list.read_error == 0 && list.read_detail.empty()) || is_not_found(list.read_error))
+      return std::nullopt;
+    return NamesProblem{list.name, list.read_error, list.read_detail};
   }
   const Status parsed = read_rom_list(list.bytes.data(), list.bytes.size(), old_entries);
   if (parsed) return std::nullopt;
@@ -224,12 +225,13 @@ std::optional<NamesProblem> backup_damage(const std::string& path,
 // The ".bak" of a list keeps the only copy of the names of the list that it
 // was made from, when that one could not be read.
 std::optional<NamesProblem> backup_problem(std::string_view program_dir, const LauncherFile& list,
-                                           FileSystem& fs) {
-  const std::optional<std::string> path = program_file_path(program_dir, list.name + ".bak");
+                                           FolderHandle& card) {
+  const std::string name = list.name + ".bak";
+  const std::optional<std::string> path = program_file_path(program_dir, name);
   if (!path) return std::nullopt;
   if (list.planned_backup) return backup_damage(*path, list.planned_backup.bytes());
-  if (fs.path_kind(utf8_to_wide(*path)) != PathKind::file) return std::nullopt;
-  const Result<ByteBuffer> read = read_whole_file(utf8_to_wide(*path), fs);
+  if (card.kind(utf8_to_wide(name)) != PathKind::file) return std::nullopt;
+  const Result<ByteBuffer> read = read_whole_file(card, utf8_to_wide(name));
   if (!read) {
     const OsError error = read.status().os_error();
     if (error == 0 || is_not_found(error)) return std::nullopt;
@@ -251,9 +253,9 @@ Status may_lose_names(const BuildRequest& request, const NamesProblem& problem,
 // copy): every writer asks first when that ".bak" holds names that cannot be
 // read.
 Status may_refresh_backup(const BuildRequest& request, const LauncherFile& list,
-                          BuildReport& report, const LogSink& sink, FileSystem& fs) {
+                          BuildReport& report, const LogSink& sink, FolderHandle& card) {
   if (!list.bytes) return {};
-  const std::optional<NamesProblem> backup = backup_problem(request.program_dir, list, fs);
+  const std::optional<NamesProblem> backup = backup_problem(request.program_dir, list, card);
   return backup ? may_lose_names(request, *backup, report, sink) : Status();
 }
 
@@ -290,8 +292,8 @@ Status cancelled(std::string_view what_became_of_the_files, const LogSink& sink)
 
 }  // namespace
 
-Status restore_cut_off_run(const BuildRequest& request, LauncherFiles& files, BuildReport& report,
-                           const LogSink& sink, FileSystem& fs) {
+Status restore_cut_off_run(const BuildRequest& request, FolderHandle& card, LauncherFiles& files,
+                           BuildReport& report, const LogSink& sink) {
   // The favourites are only ever rewritten, never made: missing, they stay so.
   LauncherFile* const candidates[] = {
       &files.list,
@@ -299,7 +301,7 @@ Status restore_cut_off_run(const BuildRequest& request, LauncherFiles& files, Bu
   for (LauncherFile* file : candidates) {
     if (file == nullptr) continue;
     std::optional<Restore> restore =
-        plan_restore(request.program_dir, *file, file == &files.favourites, fs);
+        plan_restore(request.program_dir, card, *file, file == &files.favourites);
     if (!restore) continue;
     if (asks_before(request, *restore)) {
       const Status& loses = restore->loses_backup;
@@ -311,24 +313,25 @@ Status restore_cut_off_run(const BuildRequest& request, LauncherFiles& files, Bu
       // A preview goes on as the real run that stops here leaves the files.
       if (request.opt_preview) continue;
     }
-    restore_file(std::move(*restore), *file, request.opt_preview, sink, fs);
+    restore_file(std::move(*restore), card, *file, request.opt_preview, sink);
   }
   return {};
 }
 
 Status merge_and_write(const BuildRequest& request, RomTable& table, const LogSink& sink,
-                       BuildReport& report, FileSystem& fs, const ScanCoverage& coverage,
-                       const CancelCheck& cancel_check, const UnnamedCount& unnamed) {
+                       BuildReport& report, FileSystem& fs, FolderHandle& card,
+                       const ScanCoverage& coverage, const CancelCheck& cancel_check,
+                       const UnnamedCount& unnamed) {
   const std::string_view program_dir = request.program_dir;
   // Held from before the old list is read until the last file is replaced.
   std::unique_ptr<FolderLock> lock;
   if (!request.opt_preview) {
-    Result<std::unique_ptr<FolderLock>> locked = lock_program_dir(program_dir, sink, fs);
+    Result<std::unique_ptr<FolderLock>> locked = lock_program_dir(program_dir, card, sink, fs);
     if (!locked) return locked.status();
     lock = std::move(*locked);
   }
-  LauncherFiles files = read_launcher_files(program_dir, fs);
-  if (Status kept = restore_cut_off_run(request, files, report, sink, fs); !kept) return kept;
+  LauncherFiles files = read_launcher_files(program_dir, card);
+  if (Status kept = restore_cut_off_run(request, card, files, report, sink); !kept) return kept;
   const LauncherFile& list = files.list;
 
   // Without opt_update_list the old list only tells the guard what it holds.
@@ -350,14 +353,14 @@ Status merge_and_write(const BuildRequest& request, RomTable& table, const LogSi
                 asks_before_removing_beside_unnamed(request, report, unnamed),
             sink);
 
-  return publish_list(request, files, table, sink, report, fs, [&] {
+  return publish_list(request, files, table, sink, report, card, [&] {
     Status may = may_remove_every_line(request, list, old_entries, table, report, sink);
     return may ? may_remove_beside_unnamed(request, list, report, unnamed, sink) : may;
   }, cancel_check);
 }
 
 Status publish_list(const BuildRequest& request, const LauncherFiles& files, const RomTable& table,
-                    const LogSink& sink, BuildReport& report, FileSystem& fs,
+                    const LogSink& sink, BuildReport& report, FolderHandle& card,
                     const std::function<Status()>& may_write, const CancelCheck& cancel_check) {
   std::vector<ListItem> items = build_list_items(table, request.opt_short_initial);
   sort_list_items(table, items);
@@ -372,7 +375,7 @@ Status publish_list(const BuildRequest& request, const LauncherFiles& files, con
   // A preview meets the same questions, to say where a real run would stop.
   if (may_write)
     if (Status may = may_write(); !may) return may;
-  if (Status may = may_refresh_backup(request, files.list, report, sink, fs); !may) return may;
+  if (Status may = may_refresh_backup(request, files.list, report, sink, card); !may) return may;
   const ByteBuffer& old_favourites = files.favourites.bytes;
   const bool rebuild = request.opt_update_favourites && old_favourites;
   if (request.opt_preview) {
@@ -389,7 +392,7 @@ Status publish_list(const BuildRequest& request, const LauncherFiles& files, con
   if (cancel_check && cancel_check()) return cancelled("nothing written", sink);
   const std::string_view program_dir = request.program_dir;
   if (Status written =
-          write_program_file(program_dir, files.list.name, encode_rom_list(table, items), sink, fs);
+          write_program_file(program_dir, card, files.list.name, encode_rom_list(table, items), sink);
       !written)
     return written;
   report.list_written = 1;
@@ -403,11 +406,11 @@ Status publish_list(const BuildRequest& request, const LauncherFiles& files, con
                                                   &report.fav_removed);
     if (rebuilt) {
       report.favourites_status =
-          write_program_file(program_dir, files.favourites.name, rebuilt, sink, fs);
+          write_program_file(program_dir, card, files.favourites.name, rebuilt, sink);
       report.fav_written = report.favourites_status.ok() ? 1 : 0;
     }
   }
-  report.warning_count += warn_at_launcher_short_names(program_dir, files, sink, fs);
+  report.warning_count += warn_at_launcher_short_names(card, files, sink);
   return {};
 }
 

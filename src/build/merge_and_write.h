@@ -24,10 +24,12 @@ namespace quorbel {
 // when given, is asked before the first write and between the list and the
 // favourites: a file under way is always finished. unnamed: the images and
 // folders that the file system left without an 8.3 name, which the table
-// lacks although they are there.
+// lacks although they are there. card: the program folder as the run
+// opened it, through which its files are read and written.
 Status merge_and_write(const BuildRequest& request, RomTable& table, const LogSink& sink,
-                       BuildReport& report, FileSystem& fs, const ScanCoverage& coverage = {},
-                       const CancelCheck& cancel_check = {}, const UnnamedCount& unnamed = {});
+                       BuildReport& report, FileSystem& fs, FolderHandle& card,
+                       const ScanCoverage& coverage = {}, const CancelCheck& cancel_check = {},
+                       const UnnamedCount& unnamed = {});
 
 // Puts back what a replacement that a power cut or a pulled card stopped
 // left broken (plan_restore), the favourites only with
@@ -37,8 +39,8 @@ Status merge_and_write(const BuildRequest& request, RomTable& table, const LogSi
 // asked first: no keeps everything (unreadable, logged). A preview writes
 // nothing and asks nobody: files take the bytes that a real run would put
 // back, and the first question that it would ask goes to real_run_stop.
-Status restore_cut_off_run(const BuildRequest& request, LauncherFiles& files, BuildReport& report,
-                           const LogSink& sink, FileSystem& fs);
+Status restore_cut_off_run(const BuildRequest& request, FolderHandle& card, LauncherFiles& files,
+                           BuildReport& report, const LogSink& sink);
 
 // Every change to the list ends here, once the table's names are final: the
 // lines made with opt_short_initial and put in list order, the section limits
@@ -54,7 +56,7 @@ Status restore_cut_off_run(const BuildRequest& request, LauncherFiles& files, Bu
 // favourites_status and real_run_stop; done, too_many, not_written, too_long,
 // cancelled, unreadable (the ".bak") or what may_write gave.
 Status publish_list(const BuildRequest& request, const LauncherFiles& files, const RomTable& table,
-                    const LogSink& sink, BuildReport& report, FileSystem& fs,
+                    const LogSink& sink, BuildReport& report, FolderHandle& card,
                     const std::function<Status()>& may_write = {},
                     const CancelCheck& cancel_check = {});
 

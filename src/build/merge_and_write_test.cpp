@@ -48,7 +48,10 @@ class Merge : public ::testing::Test {
   void add(const std::string& path, const std::string& name, int size_kib = 1) {
     testing::add_scanned(table, path, name, size_kib);
   }
-  Fault run() { return merge_and_write(request, table, log.sink(), report, fs).fault(); }
+  Fault run() {
+    const auto card = fs.open_folder(wide(PROGRAM_DIR));
+    return merge_and_write(request, table, log.sink(), report, fs, **card).fault();
+  }
   std::optional<std::string> file(std::string_view name) const {
     return fs.contents(in_program_dir(name));
   }
@@ -270,7 +273,8 @@ TEST(MergeWritePath, TooLongForItsBufferIsRefusedNotCut) {
     CollectedLog log;
     BuildReport report;
 
-    EXPECT_EQ(merge_and_write(request, table, log.sink(), report, fs).fault(), c.result);
+    const auto card = fs.open_folder(wide(program_dir));
+    EXPECT_EQ(merge_and_write(request, table, log.sink(), report, fs, **card).fault(), c.result);
     ASSERT_GT(c.too_long.size(), 1199u);
     EXPECT_EQ(log.lines, std::vector<std::string>{"cannot write " + native(c.too_long).substr(0, 1199)});
     EXPECT_EQ(report.fav_written, 0);
@@ -359,7 +363,9 @@ TEST_F(Merge, UnreadableOldListIsAskedAboutAndReplacedOnlyOnYes) {
       };
     CollectedLog lines;
     BuildReport figures;
-    const Fault result = merge_and_write(request, scanned, lines.sink(), figures, card).fault();
+    const auto folder = card.open_folder(wide(PROGRAM_DIR));
+    const Fault result =
+        merge_and_write(request, scanned, lines.sink(), figures, card, **folder).fault();
     EXPECT_EQ(asked, answer ? std::vector<std::string>{path + " | " + why} : std::vector<std::string>{});
     if (answer == false) {
       EXPECT_EQ(result, Fault::unreadable);
@@ -470,7 +476,9 @@ TEST_P(Restore, PutsBackOnlyWhatACutOffRunLeftAndThePreviewSaysSo) {
   preview.opt_preview = 1;
   CollectedLog lines;
   BuildReport predicted;
-  EXPECT_EQ(merge_and_write(preview, scanned, lines.sink(), predicted, card).fault(), Fault::none);
+  const auto folder = card.open_folder(wide(PROGRAM_DIR));
+  EXPECT_EQ(merge_and_write(preview, scanned, lines.sink(), predicted, card, **folder).fault(),
+            Fault::none);
   const auto would = std::find_if(lines.subjects.begin(), lines.subjects.end(),
                                   [](const auto& s) { return s.kind == LogKind::would_restore; });
   EXPECT_EQ(would != lines.subjects.end(), c.line != nullptr);
@@ -564,7 +572,9 @@ TEST_F(Merge, FavouritesArePutBackOnlyWhenTheRunRewritesThem) {
     request.opt_update_favourites = c.update_favourites;
     CollectedLog lines;
     BuildReport figures;
-    ASSERT_EQ(merge_and_write(request, scanned, lines.sink(), figures, card).fault(), Fault::none);
+    const auto folder = card.open_folder(wide(PROGRAM_DIR));
+    ASSERT_EQ(merge_and_write(request, scanned, lines.sink(), figures, card, **folder).fault(),
+              Fault::none);
     const std::string line = "restored from VRAX.FAV.tmp (VRAX.FAV damaged (cut short) beside a whole, "
                              "newer VRAX.FAV.tmp: an earlier run was cut off; the damaged file kept as "
                              "VRAX.FAV.bak): " + native(std::string(PROGRAM_DIR) + "/VRAX.FAV");

@@ -1,9 +1,11 @@
 #include "build/program_files.h"
 
 #include <algorithm>
+#include <cstring>
 #include <span>
 
 #include "build/build_failure.h"
+#include "common/bounded_format.h"
 #include "common/text_encoding.h"
 #include "formats/favourites_format.h"
 #include "formats/romlist_format.h"
@@ -17,19 +19,21 @@ namespace {
 constexpr std::size_t WRITE_PATH_BUFFER = 1200;
 
 // The file's bytes, or none and why.
-void read_into(LauncherFile& file, std::u16string_view path, FileSystem& fs) {
-  Result<ByteBuffer> read = read_whole_file(path, fs);
+void read_into(LauncherFile& file, std::u16string_view name, FolderHandle& folder) {
+  Result<ByteBuffer> read = read_whole_file(folder, name);
   file.read_error = read.status().os_error();
+  file.read_detail = read.status().detail();
   file.bytes = read ? std::move(*read) : ByteBuffer();
 }
 
-LauncherFile find_program_file(const DirListing& listing, const char* default_name, FileSystem& fs) {
-  LauncherFile file{default_name, {}, false, 0, {}};
+LauncherFile find_program_file(const DirListing& listing, const char* default_name,
+                               FolderHandle& folder) {
+  LauncherFile file{default_name, {}, false, 0, {}, {}};
   if (const std::optional<std::size_t> found = find_dir_entry(listing, default_name, false)) {
     const DirEntry& entry = listing.entries[*found];
     // The listing's long_name is Windows-1252; the write path is UTF-8.
     file.name = wide_to_utf8(entry.wide_name());
-    read_into(file, entry.full_path, fs);
+    read_into(file, entry.wide_name(), folder);
     file.found = true;
   }
   return file;
@@ -37,12 +41,12 @@ LauncherFile find_program_file(const DirListing& listing, const char* default_na
 
 }  // namespace
 
-LauncherFiles read_launcher_files(std::string_view program_dir, FileSystem& fs) {
+LauncherFiles read_launcher_files(std::string_view program_dir, FolderHandle& folder) {
   LauncherFiles files;
   DirListing listing;
-  if (was_listed(list_folder(utf8_to_wide(program_dir), listing, fs))) {
-    files.list = find_program_file(listing, LIST_FILE_NAME, fs);
-    files.favourites = find_program_file(listing, FAV_FILE_NAME, fs);
+  if (was_listed(list_folder(folder, utf8_to_wide(program_dir), listing))) {
+    files.list = find_program_file(listing, LIST_FILE_NAME, folder);
+    files.favourites = find_program_file(listing, FAV_FILE_NAME, folder);
     free_listing(listing);
   }
   return files;
@@ -57,13 +61,13 @@ struct FileState {
   std::optional<std::int64_t> modified;
 };
 
-FileState file_state(const std::string& path, FileSystem& fs) {
-  const std::u16string wide = utf8_to_wide(path);
-  Result<std::unique_ptr<ReadHandle>> handle = fs.open_shared_read(wide);
+FileState file_state(FolderHandle& folder, std::u16string_view name) {
+  Result<std::unique_ptr<ReadHandle>> handle = folder.open_trusted_read(name);
   if (!handle) return {};
   FileState state{true, {}, std::nullopt};
   if (Result<std::int64_t> modified = (*handle)->modified()) state.modified = *modified;
-  if (Result<ByteBuffer> read = read_whole_file(**handle, wide)) state.bytes = std::move(*read);
+  if (Result<ByteBuffer> read = read_open_file(**handle, wide_to_utf8(name)))
+    state.bytes = std::move(*read);
   return state;
 }
 
@@ -100,20 +104,20 @@ bool begins_with(const ByteBuffer& bytes, const ByteBuffer& prefix) {
 
 }  // namespace
 
-std::optional<Restore> plan_restore(std::string_view program_dir, const LauncherFile& file,
-                                    bool favourites, FileSystem& fs) {
+std::optional<Restore> plan_restore(std::string_view program_dir, FolderHandle& folder,
+                                    const LauncherFile& file, bool favourites) {
   if (file.found && (!file.bytes || is_whole(file.bytes, favourites))) return std::nullopt;
   const std::optional<std::string> target = program_file_path(program_dir, file.name);
   if (!target) return std::nullopt;
   Restore restore;
-  restore.folder = program_dir;
   restore.target = *target;
-  restore.temporary = *target + ".tmp";
-  restore.backup = *target + ".bak";
-  FileState temporary = file_state(restore.temporary, fs);
+  const std::u16string entry = utf8_to_wide(file.name);
+  restore.temporary = entry + u".tmp";
+  restore.backup = entry + u".bak";
+  FileState temporary = file_state(folder, restore.temporary);
   if (!temporary.modified) return std::nullopt;  // no ".tmp", or none that tells its age
-  FileState backup = file_state(restore.backup, fs);
-  const FileState current = file.found ? file_state(restore.target, fs) : FileState();
+  FileState backup = file_state(folder, restore.backup);
+  const FileState current = file.found ? file_state(folder, entry) : FileState();
   const auto no_older_than = [&](const FileState& other) {
     return !other.present || (other.modified && *other.modified <= *temporary.modified);
   };
@@ -154,10 +158,10 @@ std::optional<Restore> plan_restore(std::string_view program_dir, const Launcher
   return std::nullopt;
 }
 
-void restore_file(Restore restore, LauncherFile& file, bool preview, const LogSink& sink,
-                  FileSystem& fs) {
+void restore_file(Restore restore, FolderHandle& folder, LauncherFile& file, bool preview,
+                  const LogSink& sink) {
   const bool from_temporary = restore.source == Restore::Source::temporary;
-  const std::string& source = from_temporary ? restore.temporary : restore.backup;
+  const std::u16string& source = from_temporary ? restore.temporary : restore.backup;
   const std::string source_name = file.name + (from_temporary ? ".tmp" : ".bak");
   if (preview) {
     if (restore.keep_replaced) file.planned_backup = std::move(file.bytes);
@@ -169,23 +173,22 @@ void restore_file(Restore restore, LauncherFile& file, bool preview, const LogSi
                source_name.c_str(), restore.found.c_str(), restore.note.c_str(), restore.target.c_str());
     return;
   }
-  const std::u16string folder = utf8_to_wide(restore.folder);
-  const std::u16string target = utf8_to_wide(restore.target);
+  const std::u16string target = utf8_to_wide(file.name);
   if (restore.keep_replaced) {
-    if (const Status copied = fs.copy_file(target, utf8_to_wide(restore.backup)); !copied) {
-      const Status failed(Fault::not_written, restore.backup, copied.os_error(),
+    if (const Status copied = folder.copy_file(target, restore.backup); !copied) {
+      const Status failed(Fault::not_written, restore.target + ".bak", copied.os_error(),
                           std::string(BACKUP_NOT_MADE));
-      log_printf(sink, {LogKind::cannot_write, restore.backup, write_failure_reason(failed)}, "%s",
+      log_printf(sink, {LogKind::cannot_write, failed.path(), write_failure_reason(failed)}, "%s",
                  failure_text(failed).c_str());
       return;
     }
-    fs.sync_folder(folder);
+    folder.sync();
   }
-  const Status put = from_temporary ? fs.rename_replace(utf8_to_wide(source), target)
-                                    : fs.copy_file(utf8_to_wide(source), target);
+  const Status put =
+      from_temporary ? folder.rename_replace(source, target) : folder.copy_file(source, target);
   if (!put) return;
-  fs.sync_folder(folder);
-  read_into(file, target, fs);
+  folder.sync();
+  read_into(file, target, folder);
   file.found = true;
   log_printf(sink, {LogKind::restored, restore.target, restore.found},
              "restored from %s (%s: an earlier run was cut off%s): %s", source_name.c_str(),
@@ -193,17 +196,27 @@ void restore_file(Restore restore, LauncherFile& file, bool preview, const LogSi
 }
 
 Result<std::unique_ptr<FolderLock>> lock_program_dir(std::string_view program_dir,
-                                                     const LogSink& sink, FileSystem& fs) {
+                                                     FolderHandle& folder, const LogSink& sink,
+                                                     FileSystem& fs) {
   Result<std::unique_ptr<FolderLock>> attempt =
-      fs.lock_folder(utf8_to_wide(program_dir), utf8_to_wide(CARD_LOCK_NAME), CARD_LOCK_WAIT_MS);
+      folder.lock(utf8_to_wide(CARD_LOCK_NAME), CARD_LOCK_WAIT_MS);
+  std::string shown(program_dir);
+  to_native_separators(shown);
+  if (attempt.status().fault() == Fault::busy) {
+    const Status busy(Fault::busy, shown);
+    log_printf(sink, {LogKind::card_busy, shown}, "%s", failure_text(busy).c_str());
+    return busy;
+  }
+  // Whoever may rename the folder's parent could put another folder at its
+  // path meanwhile; what this run read and would write is in the one opened.
+  if (fs.folder_identity(utf8_to_wide(program_dir)) != folder.identity()) {
+    const Status replaced(Fault::not_written, shown, 0, std::string(FOLDER_REPLACED));
+    log_printf(sink, {LogKind::cannot_write, shown, FOLDER_REPLACED}, "%s",
+               failure_text(replaced).c_str());
+    return replaced;
+  }
   // A file system without locks cannot be guarded; the run goes on as it can.
-  if (attempt.status().fault() != Fault::busy)
-    return attempt ? std::move(*attempt) : std::unique_ptr<FolderLock>();
-  std::string folder(program_dir);
-  to_native_separators(folder);
-  const Status busy(Fault::busy, folder);
-  log_printf(sink, {LogKind::card_busy, folder}, "%s", failure_text(busy).c_str());
-  return busy;
+  return attempt ? std::move(*attempt) : std::unique_ptr<FolderLock>();
 }
 
 std::string launcher_file_path(std::string_view program_dir, std::string_view name) {
@@ -222,19 +235,24 @@ std::optional<std::string> program_file_path(std::string_view program_dir, std::
 
 // A path that does not fit its buffer is refused rather than cut, since a cut
 // path names another file.
-Status write_program_file(std::string_view program_dir, const std::string& name,
-                          const ByteBuffer& bytes, const LogSink& sink, FileSystem& fs) {
+Status write_program_file(std::string_view program_dir, FolderHandle& folder,
+                          const std::string& name, const ByteBuffer& bytes, const LogSink& sink) {
   const std::optional<std::string> path = program_file_path(program_dir, name);
+  // The paths of its ".tmp" and ".bak" must fit a path's buffer too.
+  const bool fits = path && path->size() + std::strlen(".tmp") < PATH_BUFFER_SIZE;
   Status status;
   if (!path) {
     const std::string shown = launcher_file_path(program_dir, name).substr(0, WRITE_PATH_BUFFER - 1);
     status = Status(Fault::not_written, shown, 0, std::string(PATH_TOO_LONG));
-  } else if (Status written = write_file_safely(path->c_str(), bytes.data(), bytes.size(), fs);
+  } else if (!fits) {
+    status = Status(Fault::not_written, *path, 0, std::string(PATH_TOO_LONG));
+  } else if (Status written = write_file_safely(folder, name.c_str(), bytes.data(), bytes.size());
              !written) {
     // A ".tmp" or ".bak" name that does not fit is a path too long too.
     status = written.fault() == Fault::too_long
                  ? Status(Fault::not_written, *path, 0, std::string(PATH_TOO_LONG))
-                 : std::move(written);
+                 : Status(Fault::not_written, launcher_file_path(program_dir, written.path()),
+                          written.os_error(), written.detail());
   } else {
     return status;
   }
@@ -246,10 +264,10 @@ Status write_program_file(std::string_view program_dir, const std::string& name,
   return status;
 }
 
-int warn_at_launcher_short_names(std::string_view program_dir, const LauncherFiles& files,
-                                 const LogSink& sink, FileSystem& fs) {
+int warn_at_launcher_short_names(FolderHandle& folder, const LauncherFiles& files,
+                                 const LogSink& sink) {
   std::vector<FoundEntry> found;
-  if (!was_listed(fs.list_entries(utf8_to_wide(program_dir), found))) return 0;
+  if (!was_listed(folder.list_entries(found))) return 0;
   const struct {
     const std::string& name;
     std::string_view short_name;

@@ -28,25 +28,35 @@ struct LauncherFile {
   ByteBuffer bytes;  // null when the file is absent or could not be read
   bool found = false;
   OsError read_error = 0;  // why a file found has no bytes
+  std::string read_detail;  // or our words for it, where the system gave none (UNTRUSTED_LINK)
   // A preview's: what a real run would have put in its ".bak" when putting
   // it back (null: the ".bak" as it is).
   ByteBuffer planned_backup;
 };
 
 struct LauncherFiles {
-  LauncherFile list{LIST_FILE_NAME, {}, false, 0, {}};
-  LauncherFile favourites{FAV_FILE_NAME, {}, false, 0, {}};
+  LauncherFile list{LIST_FILE_NAME, {}, false, 0, {}, {}};
+  LauncherFile favourites{FAV_FILE_NAME, {}, false, 0, {}, {}};
 };
 
-// Both files of the program folder (UTF-8); when the folder cannot be listed,
-// neither is read and both keep their default names.
-LauncherFiles read_launcher_files(std::string_view program_dir, FileSystem& fs);
+// The detail of a run that ended because the program folder's path no
+// longer leads to the folder it opened (Fault::not_written).
+inline constexpr std::string_view FOLDER_REPLACED = "folder moved or replaced during the run";
 
-// One run at a time changes the files of a program folder (UTF-8): the lock
-// (null where the system has no locks), or Fault::busy with the folder,
-// logged, when another run kept it for the whole wait.
+// Both files of the program folder (UTF-8 path; `folder`, the same opened);
+// when the folder cannot be listed, neither is read and both keep their
+// default names.
+LauncherFiles read_launcher_files(std::string_view program_dir, FolderHandle& folder);
+
+// One run at a time changes the files of a program folder (UTF-8 path;
+// `folder`, the same opened once, is the one locked): the lock (null where
+// the system has no locks), or Fault::busy with the folder, logged, when
+// another run kept it for the whole wait. Then the path must still lead to
+// that folder, or nothing may be written: Fault::not_written,
+// FOLDER_REPLACED, logged.
 Result<std::unique_ptr<FolderLock>> lock_program_dir(std::string_view program_dir,
-                                                     const LogSink& sink, FileSystem& fs);
+                                                     FolderHandle& folder, const LogSink& sink,
+                                                     FileSystem& fs);
 
 // What a replacement that a power cut or a pulled card stopped left of one
 // launcher file, and what puts it back. Only what is certainly that run's
@@ -58,8 +68,8 @@ Result<std::unique_ptr<FolderLock>> lock_program_dir(std::string_view program_di
 struct Restore {
   enum class Source { temporary, backup };
   Source source = Source::temporary;
-  std::string folder;                     // the program folder, UTF-8
-  std::string target, temporary, backup;  // native paths, UTF-8
+  std::u16string temporary, backup;  // entries of the program folder
+  std::string target;                // the file's native path, UTF-8
   ByteBuffer bytes;  // what the file holds once put back
   // What was found, in words: "romList.lch empty beside a whole, newer
   // romList.lch.tmp".
@@ -77,15 +87,15 @@ struct Restore {
 
 // For a launcher file as read_launcher_files found it: what putting it back
 // takes, or nothing.
-std::optional<Restore> plan_restore(std::string_view program_dir, const LauncherFile& file,
-                                    bool favourites, FileSystem& fs);
+std::optional<Restore> plan_restore(std::string_view program_dir, FolderHandle& folder,
+                                    const LauncherFile& file, bool favourites);
 
 // Puts the file back as planned (the damaged bytes kept first where asked),
 // reads it again into file and logs it; a failure to keep them is logged and
 // leaves everything as it was. With preview nothing is written: file takes
 // the bytes that a real run would put back, and the log says so.
-void restore_file(Restore restore, LauncherFile& file, bool preview, const LogSink& sink,
-                  FileSystem& fs);
+void restore_file(Restore restore, FolderHandle& folder, LauncherFile& file, bool preview,
+                  const LogSink& sink);
 
 // The native path of a file of the program folder, as a message names it.
 std::string launcher_file_path(std::string_view program_dir, std::string_view name);
@@ -93,21 +103,22 @@ std::string launcher_file_path(std::string_view program_dir, std::string_view na
 // path would name another file).
 std::optional<std::string> program_file_path(std::string_view program_dir, std::string_view name);
 
-// Replaces the named file of the program folder with write_file_safely; on
+// Replaces the named file of the program folder (`folder`, its path
+// program_dir naming it in messages) with write_file_safely; on
 // failure logs "cannot write <path>", the path of the file that failed (the
 // ".tmp" when that one could not be written), and gives that path and the
 // system's reason: Fault::not_written (BACKUP_NOT_MADE when it was the
 // ".bak"), or Fault::too_long for a path that does not fit the write path's
 // buffer (shown as far as it fits).
-Status write_program_file(std::string_view program_dir, const std::string& name,
-                          const ByteBuffer& bytes, const LogSink& sink, FileSystem& fs);
+Status write_program_file(std::string_view program_dir, FolderHandle& folder,
+                          const std::string& name, const ByteBuffer& bytes, const LogSink& sink);
 
 // The launcher opens its two files by their 8.3 names "ROMLIST.LCH" and
 // "VRAX.FAV"; a system that gave a file it wrote another one (a FUSE FAT
 // driver gave "~1") left it unreachable. After a write: a warning for each
 // file of the program folder whose 8.3 name the system tells and is not its
 // own; the number of warnings.
-int warn_at_launcher_short_names(std::string_view program_dir, const LauncherFiles& files,
-                                 const LogSink& sink, FileSystem& fs);
+int warn_at_launcher_short_names(FolderHandle& folder, const LauncherFiles& files,
+                                 const LogSink& sink);
 
 }  // namespace quorbel

@@ -6,6 +6,7 @@
 
 #include "support/collected_log.h"
 #include "support/memory_file_system.h"
+#include "support/run_test_files.h"
 
 namespace quorbel {
 namespace {
@@ -46,8 +47,9 @@ TEST(LauncherShortNames, AWarningForAFileWithoutItsOwn83Name) {
     fs.add_file(u"/card/romList.lch", "list", c.list_short_name);
     fs.add_file(u"/card/VRAX.FAV", "favourites", c.favourites_short_name);
     CollectedLog log;
-    const LauncherFiles files = read_launcher_files("/card", fs);
-    EXPECT_EQ(warn_at_launcher_short_names("/card", files, log.sink(), fs),
+    const auto card = fs.open_folder(u"/card");
+    const LauncherFiles files = read_launcher_files("/card", **card);
+    EXPECT_EQ(warn_at_launcher_short_names(**card, files, log.sink()),
               static_cast<int>(c.warnings.size()));
     EXPECT_EQ(log.lines, c.warnings);
   }
@@ -61,12 +63,34 @@ TEST(LauncherShortNames, TheFilesUnderTheirOwnSpelling) {
   fs.add_file(u"/card/ROMLIST.LCH", "list", "~1");
   fs.add_file(u"/card/other.fav", "x", "~2");
   CollectedLog log;
-  const LauncherFiles files = read_launcher_files("/card", fs);
-  EXPECT_EQ(warn_at_launcher_short_names("/card", files, log.sink(), fs), 1);
+  const auto card = fs.open_folder(u"/card");
+  const LauncherFiles files = read_launcher_files("/card", **card);
+  EXPECT_EQ(warn_at_launcher_short_names(**card, files, log.sink()), 1);
   ASSERT_EQ(log.lines.size(), 1u);
   EXPECT_EQ(log.lines[0].substr(0, 42), "WARNING: ROMLIST.LCH has the 8.3 name ~1, ");
   EXPECT_EQ(log.subjects[0].kind, LogKind::warning);
   EXPECT_EQ(log.subjects[0].path, "ROMLIST.LCH");
+}
+
+// The lock is taken on the folder opened; a folder put at its path since
+// (the card moved away, a link to another in its place) ends the run before
+// anything is read or written.
+TEST(ProgramDirLock, AFolderReplacedAtItsPathEndsTheRun) {
+  MemoryFileSystem fs;
+  fs.add_file(u"/card/romList.lch", "list");
+  fs.add_file(u"/other/romList.lch", "other list");
+  auto card = fs.open_folder(u"/card");
+  ASSERT_TRUE(card);
+  CollectedLog log;
+  EXPECT_TRUE(lock_program_dir("/card", **card, log.sink(), fs));
+  fs.remove(u"/card");
+  fs.add_folder_link(u"/card", u"/other");
+  const auto replaced = lock_program_dir("/card", **card, log.sink(), fs);
+  EXPECT_EQ(replaced.status().fault(), Fault::not_written);
+  EXPECT_EQ(replaced.status().detail(), FOLDER_REPLACED);
+  EXPECT_EQ(log.lines, std::vector<std::string>{"cannot write " + testing::native("/card") +
+                                                ": folder moved or replaced during the run"});
+  EXPECT_EQ(log.subjects[0].kind, LogKind::cannot_write);
 }
 
 }  // namespace

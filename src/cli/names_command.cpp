@@ -303,9 +303,9 @@ int export_names_command(const CliOptions& options, Language language, std::FILE
     // The file as typed, with the ".tmp" or ".bak" that failed where one did.
     const std::string failed = wide_to_utf8(options.output_file) + written.path().substr(
                                    std::min(path.size(), written.path().size()));
-    write_error(err, with_os_reason(in_language(strings, "cannot write ", "impossible d'écrire ") +
-                                        failed,
-                                    written.os_error()));
+    const std::string reason = write_failure_reason(written);
+    write_error(err, in_language(strings, "cannot write ", "impossible d'écrire ") + failed +
+                         (reason.empty() ? "" : ": " + reason));
     return EXIT_FILE_NOT_WRITTEN;
   }
   std::string text;

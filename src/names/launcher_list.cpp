@@ -29,24 +29,28 @@ Result<LauncherList> read_launcher_list(std::string_view program_dir, FileSystem
   if (program_dir.size() > MAX_PROGRAM_DIR_BYTES)
     return Status(Fault::too_long, std::string(program_dir));
   LauncherList list;
+  Result<std::unique_ptr<FolderHandle>> opened = fs.open_folder(utf8_to_wide(program_dir));
+  if (!opened) return Status(Fault::not_found, std::string(program_dir));
+  list.folder = std::move(*opened);
   if (writing != nullptr && !writing->preview) {
-    Result<std::unique_ptr<FolderLock>> locked = lock_program_dir(program_dir, writing->sink, fs);
+    Result<std::unique_ptr<FolderLock>> locked =
+        lock_program_dir(program_dir, *list.folder, writing->sink, fs);
     if (!locked) return locked.status();
     list.lock = std::move(*locked);
   }
-  list.files = read_launcher_files(program_dir, fs);
+  list.files = read_launcher_files(program_dir, *list.folder);
   if (writing != nullptr) {
     // A preview's question goes unanswered here: its line says it.
     BuildReport unused;
-    if (Status kept = restore_cut_off_run(writing_request(program_dir, *writing), list.files,
-                                          unused, writing->sink, fs);
+    if (Status kept = restore_cut_off_run(writing_request(program_dir, *writing), *list.folder,
+                                          list.files, unused, writing->sink);
         !kept)
       return kept;
   }
   const LauncherFile& file = list.files.list;
   const std::string path = launcher_file_path(program_dir, file.name);
   if (!file.found) return Status(Fault::not_found, std::string(program_dir));
-  if (!file.bytes) return Status(Fault::unreadable, path, file.read_error);
+  if (!file.bytes) return Status(Fault::unreadable, path, file.read_error, file.read_detail);
   if (!read_rom_list(file.bytes.data(), file.bytes.size(), list.entries, &list.lines))
     return Status(Fault::damaged, path);
   return list;
@@ -60,12 +64,12 @@ std::optional<bool> lists_short_initial_lines(const LauncherList& list) {
 }
 
 Status publish_launcher_list(std::string_view program_dir, LauncherList& list, bool short_initial,
-                             const ListWriting& writing, BuildReport& report, FileSystem& fs) {
+                             const ListWriting& writing, BuildReport& report) {
   BuildRequest request = writing_request(program_dir, writing);
   request.opt_short_initial = short_initial;
   restore_scan_order(list.entries, list.lines);
   report = BuildReport{};
-  return publish_list(request, list.files, list.entries, writing.sink, report, fs);
+  return publish_list(request, list.files, list.entries, writing.sink, report, *list.folder);
 }
 
 }  // namespace quorbel

@@ -22,6 +22,8 @@ struct LauncherList {
   LauncherFiles files;
   RomTable entries;              // distinct paths, in the order of their first line
   std::vector<ListItem> lines;   // every line of the file, in file order
+  // The program folder, opened once: the list is read and written through it.
+  std::unique_ptr<FolderHandle> folder;
   // For writing: the card's lock, held until the list goes.
   std::unique_ptr<FolderLock> lock;
 };
@@ -59,6 +61,6 @@ std::optional<bool> lists_short_initial_lines(const LauncherList& list);
 // (unreadable, its path; a preview notes it in real_run_stop). Fills
 // report; the result of publish_list.
 Status publish_launcher_list(std::string_view program_dir, LauncherList& list, bool short_initial,
-                             const ListWriting& writing, BuildReport& report, FileSystem& fs);
+                             const ListWriting& writing, BuildReport& report);
 
 }  // namespace quorbel

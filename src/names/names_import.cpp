@@ -275,7 +275,7 @@ Status import_names(std::string_view program_dir, std::string_view csv,
   report.layout_guessed = report.layout == LayoutSource::run_default &&
                           build_list_items(list.entries, 1).size() != list.entries.count();
   Status published =
-      publish_launcher_list(program_dir, list, report.short_initial, writing, report.list, fs);
+      publish_launcher_list(program_dir, list, report.short_initial, writing, report.list);
   if (published && refused) report.list.real_run_stop = Status(Fault::refused);
   return published;
 }

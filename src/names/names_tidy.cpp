@@ -71,7 +71,7 @@ Status tidy_list_names(std::string_view program_dir, const NamesTidyOptions& opt
   if (report.changed == 0) return {};
   for (std::size_t i = 0; i < names.size(); ++i)
     if (names[i].tidy) set_display_name(list.entries.entries[i], tidied[i]);
-  return publish_launcher_list(program_dir, list, short_initial, writing, report.list, fs);
+  return publish_launcher_list(program_dir, list, short_initial, writing, report.list);
 }
 
 }  // namespace quorbel

@@ -34,6 +34,10 @@ struct FoundEntry {
   // The entry is there, but the system would not tell what it is (size and
   // kind unknown): why. 0 when it did.
   OsError kind_error = 0;
+  // A link whose target lies outside the folder that was opened by its path
+  // (the card): never followed, so that nothing of what it points at is
+  // told but whether it is a folder.
+  bool leads_outside = false;
 };
 
 enum class PathKind { missing, file, directory };
@@ -92,19 +96,40 @@ class ReadHandle {
   virtual Result<std::int64_t> modified() { return Status(Fault::unreadable); }
 };
 
+// Held while a program changes the launcher's files of a folder.
+class FolderLock {
+ public:
+  virtual ~FolderLock() = default;
+};
+
 // A folder opened once: its entries are reached relative to it, without the
-// system looking the folder's own path up again for each of them. Its
-// failures name no path, as a ReadHandle's.
+// system looking the folder's own path up again for each of them, so that a
+// folder moved or replaced at that path meanwhile changes nothing of what is
+// read or written. A folder opened by its path (FileSystem::open_folder) is
+// the card of the folders opened from it: a link that leads outside it is
+// not followed. Its failures name no path, as a ReadHandle's.
 class FolderHandle {
  public:
   virtual ~FolderHandle() = default;
   // As FileSystem::list_entries, for this folder.
   virtual Status list_entries(std::vector<FoundEntry>& out) = 0;
-  // The entry of that name, or why it cannot be opened.
+  // The entry of that name, or why it cannot be opened (LEADS_OUTSIDE).
   virtual Result<std::unique_ptr<ReadHandle>> open_shared_read(std::u16string_view name) = 0;
+  // The same through no link but this program's own, wherever that leads
+  // (UNTRUSTED_LINK): for the files that the program itself keeps there.
+  virtual Result<std::unique_ptr<ReadHandle>> open_trusted_read(std::u16string_view name) = 0;
   virtual Result<std::unique_ptr<FolderHandle>> open_folder(std::u16string_view name) = 0;
-  // What identifies this folder, or nothing.
+  // What identifies this folder as it was opened, or nothing.
   virtual std::optional<FolderIdentity> identity() = 0;
+  // The calls of FileSystem of the same names, on the entries of this folder.
+  virtual PathKind kind(std::u16string_view name) = 0;
+  virtual Status write_file(std::u16string_view name, const std::uint8_t* data, std::size_t size,
+                            std::u16string_view mode_of = {}) = 0;
+  virtual Status copy_file(std::u16string_view from, std::u16string_view to) = 0;
+  virtual Status rename_replace(std::u16string_view from, std::u16string_view to) = 0;
+  virtual void remove_file(std::u16string_view name) = 0;
+  virtual void sync() = 0;
+  virtual Result<std::unique_ptr<FolderLock>> lock(std::u16string_view lock_name, int wait_ms) = 0;
 };
 
 // Whether the code says that nothing is at the path (or on the way to it).
@@ -139,17 +164,20 @@ inline constexpr std::string_view INCOMPLETE = "incomplete";
 // entries so far are appended.
 inline constexpr std::string_view CUT_SHORT = "cut short";
 
+// copy_file (Fault::not_written), open_trusted_read (Fault::unreadable): the
+// file to read is a link that this program does not read through (on POSIX
+// one that another user owns, who could point it at a file of this user's);
+// its path is the link's.
+inline constexpr std::string_view UNTRUSTED_LINK = "a link that another user owns";
+// A folder handle's opens: a link that leads outside the card,
+// Fault::unreadable.
+inline constexpr std::string_view LEADS_OUTSIDE = "link leads outside the card";
+
 // Whether the listing's status says that it ended partway, its entries so
 // far given.
 inline bool is_cut_short(const Status& status) { return status.detail() == CUT_SHORT; }
 // Whether the listing's status says that the folder was read, whole or in part.
 inline bool was_listed(const Status& status) { return status.ok() || is_cut_short(status); }
-
-// Held while a program changes the launcher's files of a folder.
-class FolderLock {
- public:
-  virtual ~FolderLock() = default;
-};
 
 class FileSystem {
  public:
@@ -166,15 +194,19 @@ class FileSystem {
   // The file, or why it cannot be opened.
   virtual Result<std::unique_ptr<ReadHandle>> open_shared_read(std::u16string_view path) = 0;
   // The folder at path (links followed), or why there is none. This one
-  // reaches every entry through its full path, with the calls above, and
-  // leaves the reason a folder cannot be read to its listing.
+  // reaches every entry through its full path, with the calls above and
+  // below, and leaves the reason a folder cannot be read to its listing.
   virtual Result<std::unique_ptr<FolderHandle>> open_folder(std::u16string_view path);
-  // Creates or truncates path and writes the bytes through to the disk; a
-  // failure is Fault::not_written, NOT_CREATED or INCOMPLETE.
+  // Creates path anew (what was there goes first, a link itself and not what
+  // it points at; the new file is never opened through a link made
+  // meanwhile) and writes the bytes through to the disk; with mode_of, it
+  // gets the permissions of that file (on POSIX, but never setuid, setgid
+  // or sticky). A failure is Fault::not_written, NOT_CREATED or INCOMPLETE.
   virtual Status write_file(std::u16string_view path, const std::uint8_t* data, std::size_t size,
                             std::u16string_view mode_of = {}) = 0;
   // Copies a file onto `to`, replacing a file of that name; on POSIX the copy
-  // keeps the source's permissions.
+  // keeps the source's permissions but setuid, setgid and sticky. A source
+  // that is an untrusted link is not read: UNTRUSTED_LINK.
   virtual Status copy_file(std::u16string_view from, std::u16string_view to) = 0;
   // What the folder at path lies on; nothing when the system does not say
   // (or the folder cannot be opened).

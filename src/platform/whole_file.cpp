@@ -9,14 +9,8 @@
 
 namespace quorbel {
 
-Result<ByteBuffer> read_whole_file(std::u16string_view path, FileSystem& fs) {
-  Result<std::unique_ptr<ReadHandle>> file = fs.open_shared_read(path);
-  if (!file) return file.status();
-  return read_whole_file(**file, path);
-}
-
-Result<ByteBuffer> read_whole_file(ReadHandle& file, std::u16string_view path) {
-  const Status unreadable(Fault::unreadable, wide_to_utf8(path));
+Result<ByteBuffer> read_open_file(ReadHandle& file, const std::string& path) {
+  const Status unreadable(Fault::unreadable, path);
   const Result<std::int64_t> size = file.size();
   // The callers' files are small; anything past a signed 32-bit count is refused
   // before a byte is allocated.
@@ -25,69 +19,111 @@ Result<ByteBuffer> read_whole_file(ReadHandle& file, std::u16string_view path) {
   std::int64_t done = 0;
   while (done < *size) {
     const Result<int> got = file.read_at(done, buffer.data() + done, static_cast<int>(*size - done));
-    if (!got) return Status(Fault::unreadable, wide_to_utf8(path), got.status().os_error());
+    if (!got) return Status(Fault::unreadable, path, got.status().os_error());
     if (*got == 0) return unreadable;  // the file ended before its size
     done += *got;
   }
   return buffer;
 }
 
-namespace {
-
-// The folder that holds path, with its trailing separator ("." for a bare name).
-std::u16string folder_of(std::u16string_view path) {
-  std::size_t end = path.size();
-  while (end > 0 && !is_path_separator(path[end - 1])) --end;
-  return end == 0 ? u"." : std::u16string(path.substr(0, end));
+Result<ByteBuffer> read_whole_file(std::u16string_view path, FileSystem& fs) {
+  Result<std::unique_ptr<ReadHandle>> file = fs.open_shared_read(path);
+  if (!file) return file.status();
+  return read_open_file(**file, wide_to_utf8(path));
 }
 
-// Whether the file at path holds bytes that a replacement would lose: a
-// plain file, also one that cannot be opened (its copy then fails and says
-// why). Nothing, a dangling link, a folder, a pipe or a device hold none.
-bool holds_bytes(FileSystem& fs, std::u16string_view path) {
-  if (fs.path_kind(path) != PathKind::file) return false;
-  const Result<std::unique_ptr<ReadHandle>> file = fs.open_shared_read(path);
+Result<ByteBuffer> read_whole_file(FolderHandle& folder, std::u16string_view name) {
+  Result<std::unique_ptr<ReadHandle>> file = folder.open_trusted_read(name);
+  const std::string named = wide_to_utf8(name);
+  if (!file) {
+    const Status& why = file.status();
+    return Status(why.fault(), named, why.os_error(), why.detail());
+  }
+  return read_open_file(**file, named);
+}
+
+namespace {
+
+// Where the file's own name begins in path: after its last separator.
+std::size_t name_start(std::string_view path) {
+  std::size_t start = path.size();
+  while (start > 0 && !is_path_separator(static_cast<char16_t>(path[start - 1]))) --start;
+  return start;
+}
+
+// Whether the entry holds bytes that a replacement would lose: a plain file,
+// also one that cannot be opened (its copy then fails and says why).
+// Nothing, a dangling link, a folder, a pipe or a device hold none.
+bool holds_bytes(FolderHandle& folder, std::u16string_view name) {
+  if (folder.kind(name) != PathKind::file) return false;
+  const Result<std::unique_ptr<ReadHandle>> file = folder.open_trusted_read(name);
   return file ? (*file)->size().ok() : !is_not_found(file.status().os_error());
 }
 
-// path + suffix, or false when that does not fit the name buffer whole.
-bool form_sibling_name(char (&name)[PATH_BUFFER_SIZE], const char* path, const char* suffix) {
-  const std::size_t wanted = std::strlen(path) + std::strlen(suffix);
-  return format_bounded(name, sizeof name, "%s%s", path, suffix) == wanted;
+// name + suffix, or false when that does not fit the name buffer whole.
+bool form_sibling_name(char (&sibling)[PATH_BUFFER_SIZE], const char* name, const char* suffix) {
+  const std::size_t wanted = std::strlen(name) + std::strlen(suffix);
+  return format_bounded(sibling, sizeof sibling, "%s%s", name, suffix) == wanted;
+}
+
+// A path whose ".tmp" or ".bak" does not fit would write or overwrite some
+// other file, cut.
+bool siblings_fit(const char* path) {
+  char sibling[PATH_BUFFER_SIZE];
+  return form_sibling_name(sibling, path, ".tmp") && form_sibling_name(sibling, path, ".bak");
 }
 
 }  // namespace
 
-Status write_file_safely(const char* path, const std::uint8_t* data, std::size_t size,
-                         FileSystem& fs) {
+Status write_file_safely(FolderHandle& folder, const char* name, const std::uint8_t* data,
+                         std::size_t size) {
   char temporary_name[PATH_BUFFER_SIZE];
   char backup_name[PATH_BUFFER_SIZE];
-  // A cut name would write or overwrite some other file.
-  if (!form_sibling_name(temporary_name, path, ".tmp") ||
-      !form_sibling_name(backup_name, path, ".bak"))
-    return Status(Fault::too_long, path);
-  const std::u16string target = utf8_to_wide(path);
+  if (!form_sibling_name(temporary_name, name, ".tmp") ||
+      !form_sibling_name(backup_name, name, ".bak"))
+    return Status(Fault::too_long, name);
+  const std::u16string target = utf8_to_wide(name);
   const std::u16string temporary = utf8_to_wide(temporary_name);
   const std::u16string backup = utf8_to_wide(backup_name);
-  const std::u16string folder = folder_of(target);
 
   // The backup first, so that it always holds the target as this call found
   // it; without it the target is not replaced, since the bytes it would lose
   // would then exist nowhere.
-  if (holds_bytes(fs, target)) {
-    if (const Status copied = fs.copy_file(target, backup); !copied)
+  if (holds_bytes(folder, target)) {
+    if (const Status copied = folder.copy_file(target, backup); !copied) {
+      // A link that must not be read through is the target's fault, not the backup's.
+      if (copied.detail() == UNTRUSTED_LINK)
+        return Status(Fault::not_written, name, 0, copied.detail());
       return Status(Fault::not_written, backup_name, copied.os_error(), std::string(BACKUP_NOT_MADE));
-    fs.sync_folder(folder);
+    }
+    folder.sync();
   }
-  if (const Status written = fs.write_file(temporary, data, size, target); !written)
+  if (const Status written = folder.write_file(temporary, data, size, target); !written)
     return Status(Fault::not_written, temporary_name, written.os_error());
-  fs.sync_folder(folder);
-  if (const Status renamed = fs.rename_replace(temporary, target); !renamed) {
-    fs.remove_file(temporary);
-    return Status(Fault::not_written, path, renamed.os_error());
+  folder.sync();
+  if (const Status renamed = folder.rename_replace(temporary, target); !renamed) {
+    folder.remove_file(temporary);
+    return Status(Fault::not_written, name, renamed.os_error());
   }
-  fs.sync_folder(folder);
+  folder.sync();
   return {};
+}
+
+Status write_file_safely(const char* path, const std::uint8_t* data, std::size_t size,
+                         FileSystem& fs) {
+  if (!siblings_fit(path)) return Status(Fault::too_long, path);
+  const std::string_view full(path);
+  const std::size_t start = name_start(full);
+  const std::string folder_path(full.substr(0, start));
+  Result<std::unique_ptr<FolderHandle>> folder =
+      fs.open_folder(utf8_to_wide(start == 0 ? std::string_view(".") : folder_path));
+  if (!folder) {
+    const OsError error = folder.status().os_error();
+    return Status(Fault::not_written, std::string(path) + ".tmp", error);
+  }
+  Status written = write_file_safely(**folder, path + start, data, size);
+  if (written) return written;
+  return Status(written.fault(), folder_path + written.path(), written.os_error(), written.detail());
 }
 
 }  // namespace quorbel

@@ -16,22 +16,31 @@ namespace quorbel {
 // (the system's reason), or it is no plain file, too big, or cannot be read
 // whole (Fault::unreadable, with the system's reason where it gave one).
 Result<ByteBuffer> read_whole_file(std::u16string_view path, FileSystem& fs);
-// The same from a file already open, path naming it in the reasons.
-Result<ByteBuffer> read_whole_file(ReadHandle& file, std::u16string_view path);
+// The same for the entry of that name of an open folder, through no link
+// but this program's own (UNTRUSTED_LINK); failures name it.
+Result<ByteBuffer> read_whole_file(FolderHandle& folder, std::u16string_view name);
+// The same for a file already open; failures name path (UTF-8).
+Result<ByteBuffer> read_open_file(ReadHandle& file, const std::string& path);
 
 // The detail of a failed replacement whose backup could not be made, so that
 // the target was not replaced.
 inline constexpr std::string_view BACKUP_NOT_MADE = "backup not made";
 
-// Refreshes path + ".bak" from the target, writes path + ".tmp" (made anew,
+// Refreshes name + ".bak" from the target, writes name + ".tmp" (made anew,
 // never through a link; with the target's permissions), then renames it onto
-// the target, the file system made durable between the steps so that a power
-// cut can undo at most the step under way. `path` is UTF-8. Ok when the
-// target now holds exactly the bytes. Otherwise the target is unchanged, no
-// ".tmp" is left, and the status is Fault::not_written (Fault::too_long when
-// a sibling name does not fit its buffer) with the file it failed on (UTF-8:
-// the ".bak", the ".tmp" or the target) and the system's reason. A target
-// whose backup cannot be made is not replaced: BACKUP_NOT_MADE.
+// the target, the folder made durable between the steps so that a power cut
+// can undo at most the step under way. `name` is UTF-8, an entry of the
+// folder. Ok when the target now holds exactly the bytes. Otherwise the
+// target is unchanged, no ".tmp" is left, and the status is
+// Fault::not_written (Fault::too_long when a sibling name does not fit its
+// buffer) with the name it failed on (the ".bak", the ".tmp" or the target)
+// and the system's reason. A target whose backup cannot be made is not
+// replaced: BACKUP_NOT_MADE; nor one that is an untrusted link, whose bytes
+// are never copied: UNTRUSTED_LINK, on the target.
+Status write_file_safely(FolderHandle& folder, const char* name, const std::uint8_t* data,
+                         std::size_t size);
+// The same for the file at path (UTF-8), in its folder opened once; the
+// failures name the file's path.
 Status write_file_safely(const char* path, const std::uint8_t* data, std::size_t size,
                          FileSystem& fs);
 

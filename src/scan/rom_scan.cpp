@@ -117,6 +117,13 @@ void scan_file(Walk& walk, const LogSink& log, FolderHandle& folder, const DirEn
     reject_unreadable(walk, log, named(), short_path, entry.kind_error);
     return;
   }
+  if (entry.leads_outside) {
+    ++walk.out.rejected_files;
+    walk.out.coverage.add_unseen(short_path);
+    log_printf(log, {LogKind::rejected, named(), LEADS_OUTSIDE},
+               "rejected (link leads outside the card): %s", long_path);
+    return;
+  }
   if (entry.is_special) {
     ++walk.out.rejected_files;
     log_printf(log, {LogKind::rejected, named(), "not a regular file"},
@@ -161,10 +168,9 @@ void scan_file(Walk& walk, const LogSink& log, FolderHandle& folder, const DirEn
     walk.in.table->long_names.push_back(dat_named ? whole->name + ".rom" : entry.long_name);
 }
 
-void scan_tree(Walk& walk, const LogSink& log, std::unique_ptr<FolderHandle> folder,
-               OsError open_error, std::optional<FolderIdentity> identity,
-               std::u16string_view folder_path, const char* short_prefix, const char* long_prefix,
-               int depth);
+void scan_tree(Walk& walk, const LogSink& log, FolderHandle* folder, OsError open_error,
+               std::optional<FolderIdentity> identity, std::u16string_view folder_path,
+               const char* short_prefix, const char* long_prefix, int depth);
 
 void scan_subfolder(Walk& walk, const LogSink& log, FolderHandle& parent, const DirEntry& entry,
                     const char* short_prefix, const char* long_prefix, int depth,
@@ -209,6 +215,13 @@ void scan_subfolder(Walk& walk, const LogSink& log, FolderHandle& parent, const 
                "skipped folder without 8.3 name: %s", long_path);
     return;
   }
+  if (entry.leads_outside) {
+    left_out();
+    ++walk.out.skipped_folders;
+    log_printf(log, {LogKind::skipped, long_path, LEADS_OUTSIDE},
+               "skipped folder (link leads outside the card): %s", long_path);
+    return;
+  }
   // A linked folder that leads back up the path would repeat the walk below it
   // down to the depth limit, and two such links in one folder would double it
   // at every level.
@@ -225,8 +238,8 @@ void scan_subfolder(Walk& walk, const LogSink& log, FolderHandle& parent, const 
                long_path);
     return;
   }
-  scan_tree(walk, log, std::move(folder), error, identity, entry.full_path, short_path,
-            long_path, depth + 1);
+  scan_tree(walk, log, folder.get(), error, identity, entry.full_path, short_path, long_path,
+            depth + 1);
 }
 
 // True when cancel_check asks to stop before the next record.
@@ -247,10 +260,9 @@ bool cancel_requested(Walk& walk) {
 // Every entry of the folder is reached through the folder, opened once (null
 // when it could not be, and open_error says why). Its identity goes on the
 // path while its records are taken up.
-void scan_tree(Walk& walk, const LogSink& log, std::unique_ptr<FolderHandle> folder,
-               OsError open_error, std::optional<FolderIdentity> identity,
-               std::u16string_view folder_path, const char* short_prefix, const char* long_prefix,
-               int depth) {
+void scan_tree(Walk& walk, const LogSink& log, FolderHandle* folder, OsError open_error,
+               std::optional<FolderIdentity> identity, std::u16string_view folder_path,
+               const char* short_prefix, const char* long_prefix, int depth) {
   DirListing listing;
   const Status status = folder ? list_folder(*folder, folder_path, listing) : Status();
   const bool listed = folder && was_listed(status);
@@ -291,13 +303,19 @@ void scan_tree(Walk& walk, const LogSink& log, std::unique_ptr<FolderHandle> fol
 
 void scan_folder(ScanContext& context, std::u16string_view folder, const char* short_prefix,
                  const char* long_prefix, int depth) {
+  Result<std::unique_ptr<FolderHandle>> opened = context.input.fs->open_folder(folder);
+  scan_folder(context, opened ? opened->get() : nullptr, opened.status().os_error(), folder,
+              short_prefix, long_prefix, depth);
+}
+
+void scan_folder(ScanContext& context, FolderHandle* handle, OsError open_error,
+                 std::u16string_view folder, const char* short_prefix, const char* long_prefix,
+                 int depth) {
   if (context.outcome.cancelled) return;
   Walk walk{context.input, context.outcome, {}};
-  Result<std::unique_ptr<FolderHandle>> opened = walk.in.fs->open_folder(folder);
-  std::unique_ptr<FolderHandle> handle = opened ? std::move(*opened) : nullptr;
   const std::optional<FolderIdentity> identity = handle ? handle->identity() : std::nullopt;
-  scan_tree(walk, walk.in.log, std::move(handle), opened.status().os_error(), identity, folder,
-            short_prefix, long_prefix, depth);
+  scan_tree(walk, walk.in.log, handle, open_error, identity, folder, short_prefix, long_prefix,
+            depth);
 }
 
 WholeImage read_whole_image(ContentNamer& namer, ReadHandle& file, std::uint64_t size) {

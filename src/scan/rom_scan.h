@@ -94,6 +94,11 @@ struct ScanContext {
 // that the run scans.
 void scan_folder(ScanContext& context, std::u16string_view folder, const char* short_prefix,
                  const char* long_prefix, int depth);
+// The same for the folder opened already (null when it could not be, and
+// open_error says why); it stays the caller's.
+void scan_folder(ScanContext& context, FolderHandle* handle, OsError open_error,
+                 std::u16string_view folder, const char* short_prefix, const char* long_prefix,
+                 int depth);
 
 // What reading an image whole for a namer gave.
 struct WholeImage {

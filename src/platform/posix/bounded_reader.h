@@ -40,7 +40,7 @@ class BoundedReader : public ReadHandle {
   BoundedReader(pid_t helper, int socket, int bound_ms) : helper_(helper), socket_(socket), bound_ms_(bound_ms) {}
   // The helper's answer of `size` bytes, or why it did not come.
   Status receive(void* out, std::size_t size);
-  // Kills the helper; every read from now on fails as this one did.
+  // Kills the helper; every later read fails as this one did.
   Status give_up(Status why);
 
   pid_t helper_;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -87,14 +88,77 @@ bool is_regular(int fd) {
   return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// What O_NOFOLLOW gives for a link (EMLINK on the BSDs).
+bool is_link_refusal(int error) { return error == ELOOP || error == EMLINK; }
+
+// A link that this program reads through: its own. Another user's could be
+// pointed at any file that this program's user may read (root: every file),
+// and what is made from it would then be that file's.
+bool is_trusted_link(const struct stat& info) { return info.st_uid == ::geteuid(); }
+
+// name in the folder (AT_FDCWD: name is a path), opened through no link
+// but this program's own; -1 and errno, or untrusted set.
+int open_trusted(int folder, const std::string& name, int flags, bool& untrusted) {
+  untrusted = false;
+  // A plain file costs the one open; only a link is looked at.
+  const int fd = open_at_retrying(folder, name, flags | O_NOFOLLOW);
+  if (fd >= 0 || !is_link_refusal(errno)) return fd;
+  const int refusal = errno;
+  struct stat info;
+  if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return -1;
+  if (!S_ISLNK(info.st_mode)) {
+    errno = refusal;
+    return -1;
+  }
+  if (!is_trusted_link(info)) {
+    untrusted = true;
+    return -1;
+  }
+  return open_at_retrying(folder, name, flags);
+}
+
 // Opens only what is a plain file: opened without blocking, so that a named
 // pipe or a device at the path cannot hang the open, then made blocking again
 // (none of the other status flags is ever set here).
-int open_plain_file(const std::string& path, int flags, mode_t mode = 0) {
-  UniqueFd fd(open_retrying(path, flags | O_NONBLOCK, mode));
+int open_plain_file(int folder, const std::string& name, int flags, bool& untrusted) {
+  UniqueFd fd(open_trusted(folder, name, flags | O_NONBLOCK, untrusted));
   if (!fd || !is_regular(fd.get()) || ::fcntl(fd.get(), F_SETFL, 0) < 0) return -1;
   return fd.release();
 }
+
+// Where the open file or folder is now, as the system names it; empty when
+// it does not tell.
+std::string where_is(int fd) {
+#if defined(F_GETPATH)
+  char path[PATH_MAX];
+  return ::fcntl(fd, F_GETPATH, path) == 0 ? std::string(path) : std::string();
+#else
+  const std::string link = "/proc/self/fd/" + std::to_string(fd);
+  std::vector<char> path(PATH_MAX);
+  const ssize_t length = ::readlink(link.c_str(), path.data(), path.size());
+  if (length <= 0 || static_cast<std::size_t>(length) >= path.size()) return {};
+  return std::string(path.data(), static_cast<std::size_t>(length));
+#endif
+}
+
+// Whether what fd has open lies in the card's folder or below it. Asked of
+// the open file itself, so that a link changed after the check changes
+// nothing; where the system cannot tell, nothing lies inside.
+bool lies_inside(int fd, int card) {
+  const std::string place = where_is(fd);
+  const std::string root = where_is(card);
+  if (place.empty() || root.empty() || place.front() != '/') return false;
+  if (root == "/") return true;
+  return place.starts_with(root) && (place.size() == root.size() || place[root.size()] == '/');
+}
+
+#if defined(O_PATH)
+// Opens what a link points at without opening it for reading: a device's
+// driver is never asked.
+constexpr int LOOK_FLAGS = O_PATH;
+#else
+constexpr int LOOK_FLAGS = O_RDONLY | O_NONBLOCK;
+#endif
 
 bool copy_bytes(int from, int to) {
   std::vector<std::uint8_t> block(64 * 1024);
@@ -106,15 +170,40 @@ bool copy_bytes(int from, int to) {
   }
 }
 
-// An entry as the listing reports it: links followed, folders without a size
-// (as Windows reports them). An entry that cannot be looked at (no search
-// permission on its folder, an I/O error) keeps what readdir knew, a file
-// unless readdir said folder, and why; a link to nothing is no file.
-FoundEntry describe(int folder_fd, const char* name, bool readdir_says_folder) {
+// What the link at name points at, when it lies inside the card (card < 0:
+// wherever it lies); else false, with outside set when it lies elsewhere.
+bool stat_link_target(int folder_fd, int card, const char* name, struct stat& info,
+                      bool& outside) {
+  if (card < 0) return ::fstatat(folder_fd, name, &info, 0) == 0;
+  UniqueFd target(open_at_retrying(folder_fd, name, LOOK_FLAGS));
+  if (!target || ::fstat(target.get(), &info) != 0) return false;
+  outside = !lies_inside(target.get(), card);
+  return !outside;
+}
+
+// An entry as the listing reports it: links followed (inside the card),
+// folders without a size (as Windows reports them). An entry that cannot be
+// looked at (no search permission on its folder, an I/O error) keeps what
+// readdir knew, a file unless readdir said folder, and why; a link to
+// nothing is no file; a link that leads outside the card tells only whether
+// it is a folder.
+FoundEntry describe(int folder_fd, int card, const char* name, bool readdir_says_folder) {
   FoundEntry entry;
   entry.long_name = utf8_to_wide(name);
   struct stat info;
-  if (::fstatat(folder_fd, name, &info, 0) == 0) {
+  bool looked = ::fstatat(folder_fd, name, &info, AT_SYMLINK_NOFOLLOW) == 0;
+  bool dangling = false;
+  if (looked && S_ISLNK(info.st_mode)) {
+    bool outside = false;
+    looked = stat_link_target(folder_fd, card, name, info, outside);
+    if (outside) {
+      entry.leads_outside = true;
+      entry.is_directory = S_ISDIR(info.st_mode);
+      return entry;
+    }
+    dangling = !looked && errno == ENOENT;
+  }
+  if (looked) {
     entry.is_directory = S_ISDIR(info.st_mode);
     entry.is_special = !entry.is_directory && !S_ISREG(info.st_mode);
     if (S_ISREG(info.st_mode)) entry.size = static_cast<std::uint64_t>(info.st_size);
@@ -122,19 +211,19 @@ FoundEntry describe(int folder_fd, const char* name, bool readdir_says_folder) {
   }
   const int error = errno;
   entry.is_directory = readdir_says_folder;
-  if (error == ENOENT && ::fstatat(folder_fd, name, &info, AT_SYMLINK_NOFOLLOW) == 0)
+  if (dangling)
     entry.is_special = true;
   else
     entry.kind_error = error;
   return entry;
 }
 
-bool list_fat_folder(int folder_fd, std::vector<FoundEntry>& out) {
+bool list_fat_folder(int folder_fd, int card, std::vector<FoundEntry>& out) {
   auto names = read_fat_names(folder_fd);
   if (!names) return false;
   const FatCharsets charsets = fat_charsets(folder_fd);
   for (const auto& fat : *names) {
-    FoundEntry entry = describe(folder_fd, fat.name.c_str(), false);
+    FoundEntry entry = describe(folder_fd, card, fat.name.c_str(), false);
     // Every entry on FAT has an 8.3 name, also one that has no long name.
     if (auto stored = stored_short_name(fat.short_name, charsets))
       entry.alternate_name = std::move(*stored);
@@ -151,10 +240,11 @@ FolderIdentity identity_of(const struct stat& info) {
 
 // The entries of the open folder, read from its start; the descriptor is
 // consumed. On FAT the driver gives every entry's true 8.3 name; elsewhere
-// there is none.
+// there is none. card: the card's folder, whose links to elsewhere are not
+// followed (-1: none).
 // A failure names no path: the caller knows it.
-Status list_open_folder(UniqueFd fd, bool on_fat, std::vector<FoundEntry>& out) {
-  if (on_fat && list_fat_folder(fd.get(), out)) return {};
+Status list_open_folder(UniqueFd fd, bool on_fat, int card, std::vector<FoundEntry>& out) {
+  if (on_fat && list_fat_folder(fd.get(), card, out)) return {};
   std::unique_ptr<DIR, DirCloser> dir(::fdopendir(fd.get()));
   if (!dir) return os_failure(Fault::unreadable, {}, errno);
   fd.release();  // the stream owns it now
@@ -166,7 +256,7 @@ Status list_open_folder(UniqueFd fd, bool on_fat, std::vector<FoundEntry>& out) 
     if (found == nullptr) break;
     const char* name = found->d_name;
     if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-    out.push_back(describe(::dirfd(dir.get()), name, found->d_type == DT_DIR));
+    out.push_back(describe(::dirfd(dir.get()), card, name, found->d_type == DT_DIR));
   }
   if (const OsError error = errno; error != 0)
     return Status(Fault::unreadable, {}, error, std::string(CUT_SHORT));
@@ -257,14 +347,163 @@ class PosixReadHandle : public ReadHandle {
   std::optional<bool> on_fat_;
 };
 
+// The folder that holds path ("." for a bare name).
+std::string parent_of(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The permission bits that a file made in place of name gets: those of the
+// plain file there (through this program's own link only), never setuid,
+// setgid or sticky; nothing when there is none.
+std::optional<mode_t> file_mode(int folder, const std::string& name) {
+  struct stat info;
+  if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+  if (S_ISLNK(info.st_mode) &&
+      (!is_trusted_link(info) || ::fstatat(folder, name.c_str(), &info, 0) != 0))
+    return std::nullopt;
+  if (!S_ISREG(info.st_mode)) return std::nullopt;
+  return info.st_mode & 0777;
+}
+
+// A new file at name in the folder, ours alone: what an earlier run left
+// there goes first (a link itself, not what it points at), and the file is
+// then created so that neither a file nor a link made meanwhile is ever
+// opened instead. With mode, the file gets exactly those bits, whatever the
+// umask says (a file system that keeps no permissions, as FAT, refuses them
+// quietly).
+int create_exclusively(int folder, const std::string& name, std::optional<mode_t> mode) {
+  // What cannot be removed (a folder) stays, and its reason is the failure's.
+  if (::unlinkat(folder, name.c_str(), 0) != 0 && errno != ENOENT) return -1;
+  UniqueFd fd(open_at_retrying(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW,
+                               mode.value_or(0666)));
+  if (fd && mode) ::fchmod(fd.get(), *mode);
+  return fd.release();
+}
+
+// Everything written on the folder's file system so far made durable.
+void sync_descriptor(int folder) {
+  ::fsync(folder);
+#if defined(__linux__)
+  // FAT keeps no journal: its directory and allocation blocks reach the
+  // card in any order unless the whole file system is written out here.
+  ::syncfs(folder);
+#endif
+}
+
+// A rename or a new entry lives in the data of the folder that holds name:
+// synced, it survives a power cut.
+void sync_entry_folder(int folder, const std::string& name) {
+  if (folder != AT_FDCWD) {
+    ::fsync(folder);
+    return;
+  }
+  UniqueFd parent(open_retrying(parent_of(name), O_RDONLY | O_DIRECTORY));
+  if (parent) ::fsync(parent.get());
+}
+
+// The calls that write, on names in a folder (AT_FDCWD: on paths). Their
+// failures name the name.
+
+Status write_new_file(int folder, const std::string& name, const std::uint8_t* data,
+                      std::size_t size, std::optional<mode_t> mode) {
+  UniqueFd fd(create_exclusively(folder, name, mode));
+  if (!fd) {
+    const OsError error = errno;
+    return Status(Fault::not_written, name, error, std::string(NOT_CREATED));
+  }
+  const bool written = write_all(fd.get(), data, size) && ::fsync(fd.get()) == 0;
+  OsError error = written ? 0 : errno;
+  const bool closed = fd.close();
+  if (written && !closed) error = errno;
+  if (written && closed) return {};
+  ::unlinkat(folder, name.c_str(), 0);
+  return Status(Fault::not_written, name, error, std::string(INCOMPLETE));
+}
+
+// The copy is made under a temporary name and renamed onto the target, so
+// that the target is at every moment either its old version or a complete
+// copy, also when the copy fails or the program is killed meanwhile.
+Status copy_within(int folder, const std::string& source, const std::string& target) {
+  const std::string partial = target + ".tmp";
+  bool untrusted = false;
+  UniqueFd in(open_plain_file(folder, source, O_RDONLY, untrusted));
+  if (untrusted) return Status(Fault::not_written, source, 0, std::string(UNTRUSTED_LINK));
+  if (!in) return os_errno_status(Fault::not_written, source);
+  // Only a plain file is replaced: never a folder or a device.
+  struct stat target_info;
+  if (::fstatat(folder, target.c_str(), &target_info, AT_SYMLINK_NOFOLLOW) == 0 &&
+      !S_ISREG(target_info.st_mode) && !S_ISLNK(target_info.st_mode))
+    return Status(Fault::not_written, target, S_ISDIR(target_info.st_mode) ? EISDIR : EEXIST);
+  struct stat source_info;
+  if (::fstat(in.get(), &source_info) != 0) return os_errno_status(Fault::not_written, source);
+  UniqueFd out(create_exclusively(folder, partial, source_info.st_mode & 0777));
+  if (!out) return os_errno_status(Fault::not_written, partial);
+  bool copied = copy_bytes(in.get(), out.get()) && ::fsync(out.get()) == 0;
+  OsError error = copied ? 0 : errno;
+  if (!out.close() && copied) {
+    copied = false;
+    error = errno;
+  }
+  if (copied && ::renameat(folder, partial.c_str(), folder, target.c_str()) == 0) {
+    sync_entry_folder(folder, target);
+    return {};
+  }
+  if (copied) error = errno;
+  ::unlinkat(folder, partial.c_str(), 0);
+  return Status(Fault::not_written, target, error);
+}
+
+Status rename_within(int folder, const std::string& from, const std::string& to) {
+  if (::renameat(folder, from.c_str(), folder, to.c_str()) != 0)
+    return os_errno_status(Fault::not_written, to);
+  // The rename already happened, whatever the sync gives.
+  sync_entry_folder(folder, to);
+  return {};
+}
+
+// The lock lives with the folder's descriptor: closing it, or the end of
+// the process, releases it.
+class PosixFolderLock : public FolderLock {
+ public:
+  explicit PosixFolderLock(UniqueFd fd) : fd_(std::move(fd)) {}
+
+ private:
+  UniqueFd fd_;
+};
+
+// A failure names `folder`.
+Result<std::unique_ptr<FolderLock>> lock_descriptor(UniqueFd fd, const std::string& folder,
+                                                    int wait_ms) {
+  if (!fd) {
+    const OsError error = errno;
+    return Status(is_not_found(error) ? Fault::not_found : Fault::unreadable, folder, error);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+  for (;;) {
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0)
+      return std::unique_ptr<FolderLock>(std::make_unique<PosixFolderLock>(std::move(fd)));
+    if (errno == EINTR) continue;
+    if (const OsError error = errno; error != EWOULDBLOCK)
+      return Status(is_not_found(error) ? Fault::not_found : Fault::unreadable, folder, error);
+    if (std::chrono::steady_clock::now() >= deadline) return Status(Fault::busy, folder);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
 // Every entry reached relative to the open folder (openat), so that the
 // system walks no path from the root for each of them. On a FAT volume whose
 // system shows no 8.3 names, a folder opened from its parent reads its
 // entries on the volume from the parent's, without walking from the root.
 class PosixFolderHandle : public FolderHandle {
  public:
-  PosixFolderHandle(int fd, std::shared_ptr<VolumeSources> sources)
+  // card: the card's folder when this one was opened from it; none for the
+  // card itself.
+  PosixFolderHandle(int fd, std::shared_ptr<VolumeSources> sources,
+                    std::shared_ptr<const UniqueFd> card)
       : fd_(fd),
+        card_(card ? std::move(card) : std::make_shared<const UniqueFd>(::dup(fd))),
         on_fat_(is_fat_folder(fd)),
         hides_short_names_(!on_fat_ && may_hide_short_names(fd)),
         sources_(std::move(sources)) {}
@@ -274,36 +513,47 @@ class PosixFolderHandle : public FolderHandle {
     const std::size_t from = out.size();
     UniqueFd fd(open_at_retrying(fd_.get(), ".", FOLDER_FLAGS));
     if (!fd) return os_failure(Fault::unreadable, {}, errno);
-    Status listed = list_open_folder(std::move(fd), on_fat_, out);
+    Status listed = list_open_folder(std::move(fd), on_fat_, card_->get(), out);
     if (!listed && !is_cut_short(listed)) return listed;
     if (hides_short_names_) {
-      if (!looked_up_) {
+      // A volume folder is read once: listed again (after a write), the
+      // folder is read afresh.
+      if (!looked_up_ || listed_) {
         VolumeFolderLookup lookup = volume_folder_of(fd_.get(), *sources_);
         on_volume_ = lookup.on_such_volume;
         volume_ = std::move(lookup.folder);
         looked_up_ = true;
       }
       if (on_volume_) add_volume_short_names(volume_.get(), out, from);
+      listed_ = true;
     }
     return listed;
   }
 
   // One open and nothing else, as open_shared_read.
   Result<std::unique_ptr<ReadHandle>> open_shared_read(std::u16string_view name) override {
-    const int fd = open_at_retrying(fd_.get(), native_name(name), O_RDONLY | O_NONBLOCK);
+    Result<int> fd = open_inside(native_name(name), O_RDONLY | O_NONBLOCK);
+    if (!fd) return fd.status();
+    return std::unique_ptr<ReadHandle>(std::make_unique<PosixReadHandle>(*fd, on_fat_));
+  }
+
+  Result<std::unique_ptr<ReadHandle>> open_trusted_read(std::u16string_view name) override {
+    bool untrusted = false;
+    const int fd = open_trusted(fd_.get(), native_name(name), O_RDONLY | O_NONBLOCK, untrusted);
+    if (untrusted) return Status(Fault::unreadable, {}, 0, std::string(UNTRUSTED_LINK));
     if (fd < 0) return os_failure(Fault::unreadable, {}, errno);
     return std::unique_ptr<ReadHandle>(std::make_unique<PosixReadHandle>(fd, on_fat_));
   }
 
   Result<std::unique_ptr<FolderHandle>> open_folder(std::u16string_view name) override {
     const std::string& bytes = native_name(name);
-    const int fd = open_at_retrying(fd_.get(), bytes, FOLDER_FLAGS);
-    if (fd < 0) return os_failure(Fault::unreadable, {}, errno);
-    auto folder = std::make_unique<PosixFolderHandle>(fd, sources_);
+    Result<int> fd = open_inside(bytes, FOLDER_FLAGS);
+    if (!fd) return fd.status();
+    auto folder = std::make_unique<PosixFolderHandle>(*fd, sources_, card_);
     // A folder on the same volume as this one needs no look-up of its own:
     // none when this one is on no such volume, else its entries read on
     // from this folder's (or, when they cannot be, looked up afresh).
-    if (looked_up_ && folder->hides_short_names_ && same_device(fd, fd_.get())) {
+    if (looked_up_ && folder->hides_short_names_ && same_device(*fd, fd_.get())) {
       if (!on_volume_) {
         folder->looked_up_ = true;
       } else if (volume_) {
@@ -320,6 +570,43 @@ class PosixFolderHandle : public FolderHandle {
     return identity_of(info);
   }
 
+  PathKind kind(std::u16string_view name) override {
+    const std::string& bytes = native_name(name);
+    struct stat info;
+    if (::fstatat(fd_.get(), bytes.c_str(), &info, 0) == 0)
+      return S_ISDIR(info.st_mode) ? PathKind::directory : PathKind::file;
+    // A dangling link is there, as a file.
+    return ::fstatat(fd_.get(), bytes.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 ? PathKind::file
+                                                                                : PathKind::missing;
+  }
+
+  Status write_file(std::u16string_view name, const std::uint8_t* data, std::size_t size,
+                    std::u16string_view mode_of) override {
+    const std::optional<mode_t> mode =
+        mode_of.empty() ? std::nullopt : file_mode(fd_.get(), native(mode_of));
+    return write_new_file(fd_.get(), native(name), data, size, mode);
+  }
+
+  Status copy_file(std::u16string_view from, std::u16string_view to) override {
+    return copy_within(fd_.get(), native(from), native(to));
+  }
+
+  Status rename_replace(std::u16string_view from, std::u16string_view to) override {
+    return rename_within(fd_.get(), native(from), native(to));
+  }
+
+  void remove_file(std::u16string_view name) override {
+    ::unlinkat(fd_.get(), native(name).c_str(), 0);
+  }
+
+  void sync() override { sync_descriptor(fd_.get()); }
+
+  // This folder itself is locked, however its path has changed meanwhile.
+  Result<std::unique_ptr<FolderLock>> lock(std::u16string_view, int wait_ms) override {
+    return lock_descriptor(UniqueFd(open_at_retrying(fd_.get(), ".", O_RDONLY | O_DIRECTORY)), {},
+                           wait_ms);
+  }
+
  private:
   // The entry's name in the system's bytes, in memory that serves every
   // entry of the folder.
@@ -328,63 +615,40 @@ class PosixFolderHandle : public FolderHandle {
     return name_bytes_;
   }
 
+  // name opened as flags ask; a link only where what it leads to lies in the
+  // card. The descriptor, or why there is none.
+  Result<int> open_inside(const std::string& name, int flags) {
+    // A plain entry costs the one open; only a link is looked at.
+    const int fd = open_at_retrying(fd_.get(), name, flags | O_NOFOLLOW);
+    if (fd >= 0) return fd;
+    const OsError refusal = errno;
+    // A link opened as a folder is "not a folder".
+    struct stat info;
+    if ((!is_link_refusal(refusal) && refusal != ENOTDIR) ||
+        ::fstatat(fd_.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(info.st_mode))
+      return os_failure(Fault::unreadable, {}, refusal);
+    UniqueFd followed(open_at_retrying(fd_.get(), name, flags));
+    if (!followed) return os_failure(Fault::unreadable, {}, errno);
+    if (!lies_inside(followed.get(), card_->get()))
+      return Status(Fault::unreadable, {}, 0, std::string(LEADS_OUTSIDE));
+    return followed.release();
+  }
+
   static bool same_device(int a, int b) {
     struct stat one, other;
     return ::fstat(a, &one) == 0 && ::fstat(b, &other) == 0 && one.st_dev == other.st_dev;
   }
 
   UniqueFd fd_;
+  std::shared_ptr<const UniqueFd> card_;
   bool on_fat_;
   bool hides_short_names_;
   std::shared_ptr<VolumeSources> sources_;
   bool looked_up_ = false;
+  bool listed_ = false;
   bool on_volume_ = false;
   std::shared_ptr<VolumeFolder> volume_;
   std::string name_bytes_;
-};
-
-// The folder that holds path ("." for a bare name).
-std::string parent_of(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// The permission bits of the file at path (links followed), or nothing.
-std::optional<mode_t> file_mode(const std::string& path) {
-  struct stat info;
-  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  return info.st_mode & 07777;
-}
-
-// A new file at path, ours alone: what an earlier run left there goes first
-// (a link itself, not what it points at), and the file is then created so
-// that neither a file nor a link made meanwhile is ever opened instead. With
-// mode, the file gets exactly those bits, whatever the umask says (a file
-// system that keeps no permissions, as FAT, refuses them quietly).
-int create_exclusively(const std::string& path, std::optional<mode_t> mode) {
-  // What cannot be removed (a folder) stays, and its reason is the failure's.
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return -1;
-  UniqueFd fd(open_retrying(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode.value_or(0666)));
-  if (fd && mode) ::fchmod(fd.get(), *mode);
-  return fd.release();
-}
-
-// The rename or the new entry lives in the folder's own data: synced, it
-// survives a power cut.
-void sync_parent(const std::string& path) {
-  UniqueFd folder(open_retrying(parent_of(path), O_RDONLY | O_DIRECTORY));
-  if (folder) ::fsync(folder.get());
-}
-
-// The lock lives with the folder's descriptor: closing it, or the end of
-// the process, releases it.
-class PosixFolderLock : public FolderLock {
- public:
-  explicit PosixFolderLock(UniqueFd fd) : fd_(std::move(fd)) {}
-
- private:
-  UniqueFd fd_;
 };
 
 class PosixFileSystem : public FileSystem {
@@ -396,7 +660,7 @@ class PosixFileSystem : public FileSystem {
     std::optional<VolumeFolderLookup> lookup;
     if (!on_fat && may_hide_short_names(fd.get())) lookup = volume_folder_of(fd.get(), *sources_);
     const std::size_t from = out.size();
-    Status listed = list_open_folder(std::move(fd), on_fat, out);
+    Status listed = list_open_folder(std::move(fd), on_fat, -1, out);
     if (!listed && !is_cut_short(listed)) return at_path(std::move(listed), folder);
     if (lookup && lookup->on_such_volume) add_volume_short_names(lookup->folder.get(), out, from);
     return at_path(std::move(listed), folder);
@@ -409,7 +673,7 @@ class PosixFileSystem : public FileSystem {
     if (!lookup.on_such_volume) return {};
     if (!lookup.folder) return Status(Fault::unreadable, lookup.source, lookup.failure.os_error(), lookup.failure.detail());
     std::vector<FoundEntry> listed;
-    if (Status status = list_open_folder(std::move(fd), false, listed); !status && !is_cut_short(status))
+    if (Status status = list_open_folder(std::move(fd), false, -1, listed); !status && !is_cut_short(status))
       return Status(Fault::unreadable, lookup.source, status.os_error());
     if (!shows_volume_folder(*lookup.folder, listed, 0))
       return Status(Fault::unreadable, lookup.source, 0, "it holds other entries than the mount shows");
@@ -419,7 +683,7 @@ class PosixFileSystem : public FileSystem {
   Result<std::unique_ptr<FolderHandle>> open_folder(std::u16string_view path) override {
     const int fd = open_retrying(native(path), FOLDER_FLAGS);
     if (fd < 0) return os_failure(Fault::unreadable, path, errno);
-    return std::unique_ptr<FolderHandle>(std::make_unique<PosixFolderHandle>(fd, sources_));
+    return std::unique_ptr<FolderHandle>(std::make_unique<PosixFolderHandle>(fd, sources_, nullptr));
   }
 
   PathKind path_kind(std::u16string_view path) override {
@@ -453,91 +717,30 @@ class PosixFileSystem : public FileSystem {
 
   Status write_file(std::u16string_view path, const std::uint8_t* data, std::size_t size,
                     std::u16string_view mode_of) override {
-    const std::string name = native(path);
-    const std::optional<mode_t> mode = mode_of.empty() ? std::nullopt : file_mode(native(mode_of));
-    UniqueFd fd(create_exclusively(name, mode));
-    if (!fd) {
-      const OsError error = errno;
-      return Status(Fault::not_written, name, error, std::string(NOT_CREATED));
-    }
-    const bool written = write_all(fd.get(), data, size) && ::fsync(fd.get()) == 0;
-    OsError error = written ? 0 : errno;
-    const bool closed = fd.close();
-    if (written && !closed) error = errno;
-    if (written && closed) return {};
-    ::unlink(name.c_str());
-    return Status(Fault::not_written, name, error, std::string(INCOMPLETE));
+    const std::optional<mode_t> mode =
+        mode_of.empty() ? std::nullopt : file_mode(AT_FDCWD, native(mode_of));
+    return write_new_file(AT_FDCWD, native(path), data, size, mode);
   }
 
-  // The copy is made under a temporary name and renamed onto the target, so
-  // that the target is at every moment either its old version or a complete
-  // copy, also when the copy fails or the program is killed meanwhile.
   Status copy_file(std::u16string_view from, std::u16string_view to) override {
-    const std::string target = native(to);
-    const std::string partial = target + ".tmp";
-    const std::string source = native(from);
-    UniqueFd in(open_plain_file(source, O_RDONLY));
-    if (!in) return os_errno_status(Fault::not_written, source);
-    // Only a plain file is replaced: never a folder or a device.
-    struct stat target_info;
-    if (::lstat(target.c_str(), &target_info) == 0 && !S_ISREG(target_info.st_mode) &&
-        !S_ISLNK(target_info.st_mode))
-      return Status(Fault::not_written, target, S_ISDIR(target_info.st_mode) ? EISDIR : EEXIST);
-    struct stat source_info;
-    if (::fstat(in.get(), &source_info) != 0) return os_errno_status(Fault::not_written, source);
-    UniqueFd out(create_exclusively(partial, source_info.st_mode & 07777));
-    if (!out) return os_errno_status(Fault::not_written, partial);
-    bool copied = copy_bytes(in.get(), out.get()) && ::fsync(out.get()) == 0;
-    OsError error = copied ? 0 : errno;
-    if (!out.close() && copied) {
-      copied = false;
-      error = errno;
-    }
-    if (copied && ::rename(partial.c_str(), target.c_str()) == 0) {
-      sync_parent(target);
-      return {};
-    }
-    if (copied) error = errno;
-    ::unlink(partial.c_str());
-    return Status(Fault::not_written, target, error);
+    return copy_within(AT_FDCWD, native(from), native(to));
   }
 
   Status rename_replace(std::u16string_view from, std::u16string_view to) override {
-    const std::string target = native(to);
-    if (::rename(native(from).c_str(), target.c_str()) != 0)
-      return os_errno_status(Fault::not_written, target);
-    // The rename already happened, whatever the sync gives.
-    sync_parent(target);
-    return {};
+    return rename_within(AT_FDCWD, native(from), native(to));
   }
 
   void remove_file(std::u16string_view path) override { ::unlink(native(path).c_str()); }
 
   void sync_folder(std::u16string_view folder) override {
     UniqueFd fd(open_retrying(native(folder), O_RDONLY | O_DIRECTORY));
-    if (!fd) return;
-    ::fsync(fd.get());
-#if defined(__linux__)
-    // FAT keeps no journal: its directory and allocation blocks reach the
-    // card in any order unless the whole file system is written out here.
-    ::syncfs(fd.get());
-#endif
+    if (fd) sync_descriptor(fd.get());
   }
 
   Result<std::unique_ptr<FolderLock>> lock_folder(std::u16string_view folder, std::u16string_view,
                                                   int wait_ms) override {
-    UniqueFd fd(open_retrying(native(folder), O_RDONLY | O_DIRECTORY));
-    if (!fd) return os_failure(Fault::unreadable, folder, errno);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
-    for (;;) {
-      if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0)
-        return std::unique_ptr<FolderLock>(std::make_unique<PosixFolderLock>(std::move(fd)));
-      if (errno == EINTR) continue;
-      if (const OsError error = errno; error != EWOULDBLOCK)
-        return os_failure(Fault::unreadable, folder, error);
-      if (std::chrono::steady_clock::now() >= deadline) return Status(Fault::busy, wide_to_utf8(folder));
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    return lock_descriptor(UniqueFd(open_retrying(native(folder), O_RDONLY | O_DIRECTORY)),
+                           wide_to_utf8(folder), wait_ms);
   }
 
  private:

@@ -142,6 +142,70 @@ TEST(PosixFolderHandle, ReachesItsEntriesWhereverItsPathGoes) {
   EXPECT_FALSE(fs.open_folder(dir.wide("old")));
 }
 
+// Opened from the card's folder, a folder tells of a link out of the card
+// only that it is one (and whether it leads to a folder), and opens nothing
+// through it; links that stay in the card are followed as ever.
+TEST(PosixFolderHandle, FollowsNoLinkOutOfTheCard) {
+  TempFolder outside;
+  outside.write("secret.bin", "AB secret");
+  outside.write("games/G.ROM", "AB");
+  TempFolder card;
+  card.write("ROMS/A.ROM", "ABCD");
+  fs::create_symlink(outside.path() / "secret.bin", card.path() / "ROMS" / "OUT.ROM");
+  fs::create_directory_symlink(outside.path() / "games", card.path() / "ROMS" / "OUT");
+  fs::create_symlink("A.ROM", card.path() / "ROMS" / "IN.ROM");
+  fs::create_symlink(card.path() / "ROMS" / "A.ROM", card.path() / "ROMS" / "ABS.ROM");
+  fs::create_directory_symlink("..", card.path() / "ROMS" / "UP");
+  auto top = or_null(os_file_system().open_folder(card.wide()));
+  ASSERT_NE(top, nullptr);
+  auto roms = or_null(top->open_folder(u"ROMS"));
+  ASSERT_NE(roms, nullptr);
+
+  std::vector<FoundEntry> found;
+  ASSERT_TRUE(roms->list_entries(found));
+  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.long_name < b.long_name; });
+  std::vector<std::string> seen;
+  for (const FoundEntry& entry : found)
+    seen.push_back(wide_to_utf8(entry.long_name) + (entry.is_directory ? "/ " : " ") +
+                   std::to_string(entry.size) + (entry.leads_outside ? " outside" : ""));
+  EXPECT_EQ(seen, (std::vector<std::string>{"A.ROM 4", "ABS.ROM 4", "IN.ROM 4", "OUT/ 0 outside",
+                                            "OUT.ROM 0 outside", "UP/ 0"}));
+  EXPECT_EQ(roms->open_shared_read(u"OUT.ROM").status().detail(), LEADS_OUTSIDE);
+  EXPECT_EQ(roms->open_folder(u"OUT").status().detail(), LEADS_OUTSIDE);
+  EXPECT_TRUE(roms->open_shared_read(u"IN.ROM"));
+  EXPECT_TRUE(roms->open_shared_read(u"ABS.ROM"));
+  EXPECT_TRUE(roms->open_folder(u"UP"));
+  // The card's own files are read through this program's own links, wherever they lead.
+  fs::create_symlink(outside.path() / "secret.bin", card.path() / "romList.lch");
+  EXPECT_TRUE(top->open_trusted_read(u"romList.lch"));
+}
+
+// Links that another user owns could point at any file that root may read:
+// nothing is read or copied through them.
+TEST(PosixWrites, NoCopyIsMadeThroughAnotherUsersLink) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a link of another user's is made by root";
+  TempFolder dir;
+  dir.write("private.lch", "names");
+  fs::create_symlink("private.lch", dir.path() / "list.lch");
+  ASSERT_EQ(::lchown((dir.path() / "list.lch").c_str(), 65534, 65534), 0);
+  auto folder = or_null(os_file_system().open_folder(dir.wide()));
+  ASSERT_NE(folder, nullptr);
+
+  const Status refused = folder->copy_file(u"list.lch", u"list.lch.bak");
+  EXPECT_EQ(refused.detail(), UNTRUSTED_LINK);
+  EXPECT_EQ(refused.path(), "list.lch");
+  EXPECT_EQ(os_file_system().copy_file(dir.wide("list.lch"), dir.wide("list.lch.bak")).detail(),
+            UNTRUSTED_LINK);
+  EXPECT_EQ(folder->open_trusted_read(u"list.lch").status().detail(), UNTRUSTED_LINK);
+  EXPECT_FALSE(fs::exists(dir.path() / "list.lch.bak"));
+  EXPECT_EQ(write_file_safely(*folder, "list.lch", bytes_of("new"), 3).detail(), UNTRUSTED_LINK);
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "list.lch"));
+
+  ASSERT_EQ(::lchown((dir.path() / "list.lch").c_str(), 0, 0), 0);
+  EXPECT_TRUE(folder->copy_file(u"list.lch", u"list.lch.bak"));
+  EXPECT_EQ(read_file(dir.path() / "list.lch.bak"), "names");
+}
+
 // Files may grow to 4 bytes while it lives: a longer write fails after the open.
 class FileSizeLimit {
  public:
@@ -211,6 +275,11 @@ TEST(PosixWrites, NewFilesAndCopiesKeepThePermissionsOfTheFileTheyReplace) {
   ASSERT_TRUE(fs.copy_file(dir.wide("list.lch"), dir.wide("list.lch.bak")));
   ASSERT_TRUE(fs.write_file(dir.wide("list.lch.tmp"), bytes_of("new"), 3, dir.wide("list.lch")));
   ASSERT_TRUE(fs.write_file(dir.wide("other.tmp"), bytes_of("new"), 3));
+  // Never setuid, setgid or sticky: a copy of root's would run as root.
+  dir.write("program", "#!/bin/sh");
+  ::chmod((dir.path() / "program").c_str(), 07755);
+  ASSERT_TRUE(fs.copy_file(dir.wide("program"), dir.wide("program.bak")));
+  ASSERT_TRUE(fs.write_file(dir.wide("program.tmp"), bytes_of("new"), 3, dir.wide("program")));
   ::umask(saved);
   auto mode = [](const fs::path& path) {
     struct stat info;
@@ -220,6 +289,8 @@ TEST(PosixWrites, NewFilesAndCopiesKeepThePermissionsOfTheFileTheyReplace) {
   EXPECT_EQ(mode(dir.path() / "list.lch.bak"), 0600u);
   EXPECT_EQ(mode(dir.path() / "list.lch.tmp"), 0600u);
   EXPECT_EQ(mode(dir.path() / "other.tmp"), 0666u);
+  EXPECT_EQ(mode(dir.path() / "program.bak"), 0755u);
+  EXPECT_EQ(mode(dir.path() / "program.tmp"), 0755u);
 }
 
 TEST(PosixFolderLock, KeepsAnotherProcessOutForTheWholeWait) {

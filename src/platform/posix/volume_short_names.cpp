@@ -198,7 +198,7 @@ Result<std::shared_ptr<BoundedReader>> VolumeSources::reader(std::uint64_t devic
   Result<std::shared_ptr<BoundedReader>> reader = Status(Fault::unreadable);
   if (Result<std::unique_ptr<BoundedReader>> opened = BoundedReader::open(opened_as, SOURCE_ANSWER_MS); !opened)
     reader = opened.status();
-  else if (!still_there())  // the process ended, and its number may be another's now
+  else if (!still_there())  // the process ended, and its number may be another's
     reader = Status(Fault::unreadable, {}, 0, "the process that serves the mount ended");
   else
     reader = std::shared_ptr<BoundedReader>(std::move(*opened));
