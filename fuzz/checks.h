@@ -18,7 +18,8 @@ std::string check_romlist_read(std::span<const std::uint8_t> data);
 std::string check_favourites(std::span<const std::uint8_t> data);
 
 // The 8.3 rule and the text conversions on the bytes read as 8-bit text and as
-// UTF-16: no fault, and the promised round trips hold.
+// UTF-16: no fault, and the promised round trips hold; the text as shown to a
+// person holds no control, and its excerpt is its start, cut on a character.
 std::string check_text(std::span<const std::uint8_t> data);
 
 // A whole merge_and_write in memory with an old romList.lch and VRAX.FAV cut

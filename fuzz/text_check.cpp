@@ -4,7 +4,9 @@
 #include <string_view>
 
 #include "checks.h"
+#include "common/excerpt.h"
 #include "common/text_encoding.h"
+#include "common/visible_text.h"
 #include "scan/dir_listing.h"
 
 namespace quorbel::fuzz {
@@ -67,6 +69,34 @@ std::string check_wide(std::u16string_view wide, std::size_t capacity) {
   std::size_t fits = std::min(cp1252.size(), capacity - 1);
   if (length != fits || buffer.compare(0, fits, cp1252, 0, fits) != 0 || buffer[fits] != '\0')
     return "bounded wide_to_cp1252 is not the cut of the whole conversion";
+  return {};
+}
+
+// What a terminal would obey: a control, a byte 0x80 to 0x9F that is no
+// UTF-8, a control of bidirectional text.
+bool obeyed_by_a_terminal(char16_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0xDC80 && c <= 0xDC9F) || c == 0x061C ||
+         c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+std::string check_shown(std::u16string_view wide) {
+  const std::u16string shown = visible_text(wide);
+  if (std::any_of(shown.begin(), shown.end(), obeyed_by_a_terminal))
+    return "visible_text left a control in the text";
+  if (visible_line(shown) != shown) return "visible_line changed a text already shown";
+  return {};
+}
+
+std::string check_excerpt(std::string_view bytes) {
+  const std::string cut = excerpt(bytes);
+  if (bytes.size() <= EXCERPT_BYTES) return cut == bytes ? "" : "excerpt changed a short text";
+  constexpr std::string_view ELLIPSIS = "\u2026";
+  if (!cut.ends_with(ELLIPSIS) || cut.size() > EXCERPT_BYTES + ELLIPSIS.size() ||
+      cut.size() + 3 < EXCERPT_BYTES + ELLIPSIS.size() ||
+      !bytes.starts_with(std::string_view(cut).substr(0, cut.size() - ELLIPSIS.size())))
+    return "excerpt is not the text's first few hundred bytes and an ellipsis";
+  if (valid_utf8_length(bytes) == bytes.size() && valid_utf8_length(cut) != cut.size())
+    return "excerpt cut a character";
   return {};
 }
 
@@ -139,6 +169,9 @@ std::string check_text(std::span<const std::uint8_t> data) {
   for (std::size_t i = 1; i + 1 < data.size(); i += 2)
     wide += static_cast<char16_t>(data[i] | (data[i + 1] << 8));
   if (std::string broken = check_wide(wide, 1 + data[0] % 32); !broken.empty()) return broken;
+  if (std::string broken = check_shown(wide); !broken.empty()) return broken;
+  if (std::string broken = check_shown(utf8_to_wide(bytes)); !broken.empty()) return broken;
+  if (std::string broken = check_excerpt(bytes); !broken.empty()) return broken;
   std::size_t split = data[0] % (wide.size() + 1);
   std::u16string_view all(wide);
   return check_short_name(all.substr(0, split), wide_to_utf8(all.substr(split)));

@@ -32,13 +32,14 @@ _quorbel_cli() {
                 return
             fi
             case ${COMP_WORDS[2]} in
-                export) options="--root --output --help" ;;
+                export) options="--root --output --lang --help" ;;
                 import)
-                    options="--root --preview --yes --short-initial --no-short-initial --json --help"
+                    options="--root --preview --yes --short-initial --no-short-initial --force --json --lang --help"
                     operand=file
                     ;;
                 tidy)
-                    options="--root --preview --all --keep-tags --dat --short-initial --no-short-initial --json --help"
+                    options="--root --preview --all --keep-tags --dat --short-initial --no-short-initial --force
+                             --json --lang --help"
                     ;;
                 *) return ;;
             esac

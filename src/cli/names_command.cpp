@@ -25,8 +25,7 @@ namespace quorbel {
 
 namespace {
 
-// The closing lines: what became of the favourites, then of the list. A
-// preview that the command for real would refuse says so first.
+// The closing lines: what became of the favourites, then of the list.
 std::string closing_text(const UiStrings& strings, const Status& result, int changed,
                          const BuildReport& list, bool preview) {
   std::string text;

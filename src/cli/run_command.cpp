@@ -14,12 +14,11 @@
 #include "dat/dat_names.h"
 #include "formats/romlist_format.h"
 #include "frontend/closing_lines.h"
+#include "frontend/folder_choice.h"
 #include "frontend/run_request.h"
 #include "build/build_failure.h"
 #include "build/build_run.h"
-#include "build/program_files.h"
 #include "platform/path.h"
-#include "scan/dir_listing.h"
 
 namespace quorbel {
 
@@ -32,17 +31,6 @@ struct Validation {
   int exit_code = EXIT_DONE;
   std::string error;
 };
-
-// Whether program_dir looks like the launcher's folder: the ROMS folder that a
-// run scans by default, or a list under any spelling the folder gives it.
-bool holds_a_card(const std::u16string& program_dir, FileSystem& fs) {
-  if (fs.path_kind(join_path_w(program_dir, u"ROMS")) == PathKind::directory) return true;
-  DirListing listing;
-  if (!was_listed(list_folder(program_dir, listing, fs))) return false;
-  const bool has_list = find_dir_entry(listing, LIST_FILE_NAME, false).has_value();
-  free_listing(listing);
-  return has_list;
-}
 
 // FOLDER from the current directory; a relative one that names no folder
 // there is taken from program_dir, where a user who gave --root means it. Every
@@ -63,6 +51,19 @@ std::u16string folder_to_scan(const CliOptions& options, const std::u16string& p
 Validation validate(const CliOptions& options, const UiStrings& strings, FileSystem& fs) {
   Validation v;
   const std::u16string program_dir = program_dir_of(options);
+  if (const std::optional<std::u16string> above = card_above(program_dir, fs)) {
+    // A run there would write a second list, leaving the card's own alone.
+    v.exit_code = EXIT_USAGE;
+    v.error = wide_to_utf8(program_dir) +
+              in_language(strings,
+                          ": not the card's folder: it holds neither a ROMS folder nor romList.lch, "
+                          "and the folder above holds romList.lch; name the card's folder with --root ",
+                          " : ce n'est pas le dossier de la carte : il ne contient ni dossier ROMS ni "
+                          "romList.lch, et le dossier au-dessus contient romList.lch ; nommez le dossier "
+                          "de la carte avec --root ") +
+              wide_to_utf8(*above);
+    return v;
+  }
   if (options.folder.empty() && options.program_dir.empty() && !holds_a_card(program_dir, fs)) {
     // Scanning whatever folder the shell stands in would write a list there.
     v.exit_code = EXIT_USAGE;
@@ -93,6 +94,11 @@ Validation validate(const CliOptions& options, const UiStrings& strings, FileSys
       v.request = std::move(*request);
       break;
     case Fault::not_found:
+      // There, but the system would not let the user look.
+      if (request.status().os_error() != 0) {
+        v.error = request.status().path() + ": " + os_error_text(request.status().os_error());
+        break;
+      }
       v.error = shown + ": " + wide_to_utf8(strings[TEXT_FOLDER_NOT_FOUND]);
       if (!tried.empty()) {
         v.error += in_language(strings, " (looked for ", " (cherch\xC3\xA9 : ");
@@ -133,22 +139,18 @@ Validation validate(const CliOptions& options, const UiStrings& strings, FileSys
 }
 
 std::string progress_text(Language language, const ScanProgress& progress) {
-  char text[160];
-  if (language == Language::french)
-    format_bounded(text, sizeof text,
-                   "Analyse... %d entr\xC3\xA9" "es examin\xC3\xA9" "es, %d ROM trouv\xC3\xA9" "es",
-                   progress.entries, progress.roms);
-  else
-    format_bounded(text, sizeof text, "Scanning... %d entries looked at, %d ROMs found",
-                   progress.entries, progress.roms);
+  const UiStrings& strings = strings_for(language);
+  std::string text = in_language(strings, "Scanning... ", "Analyse... ") +
+                     counted(strings, progress.entries, "entry looked at", "entries looked at",
+                             "entr\xC3\xA9" "e examin\xC3\xA9" "e",
+                             "entr\xC3\xA9" "es examin\xC3\xA9" "es") +
+                     ", " +
+                     counted(strings, progress.roms, "ROM found", "ROMs found",
+                             "ROM trouv\xC3\xA9" "e", "ROM trouv\xC3\xA9" "es");
   // Images read whole for a DAT's names: the slow part on a card.
-  if (progress.read_whole > 0) {
-    char hashed[64];
-    format_bounded(hashed, sizeof hashed,
-                   language == Language::french ? ", %d lues pour les DAT" : ", %d read for the DATs",
-                   progress.read_whole);
-    append_bounded(text, hashed);
-  }
+  if (progress.read_whole > 0)
+    text += ", " + std::to_string(progress.read_whole) +
+            in_language(strings, " read for the DATs", " lues pour les DAT");
   return text;
 }
 

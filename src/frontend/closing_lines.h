@@ -10,15 +10,16 @@
 
 namespace quorbel {
 
-// TEXT_SUMMARY with the six counts and their words, the unchecked lines when there are any,
-// TEXT_FAVOURITES when a favourites count is not 0, then TEXT_PREVIEW_DONE
-// for a preview or TEXT_LIST_WRITTEN; each formatted as in a 400-unit
-// buffer. When the favourites could not be written (favourites_failure, the
-// failure with its reason, is not empty), "VRAX.FAV not written: " and the
-// failure stand in place of TEXT_FAVOURITES, whatever the counts.
 // TEXT_FAVOURITES with the two counts and their words.
 std::u16string favourites_line(const UiStrings& strings, const BuildReport& report);
 
+// TEXT_SUMMARY with the six counts and their words, the unchecked lines when
+// there are any, favourites_line when a favourites count is not 0, then
+// TEXT_PREVIEW_DONE for a preview or TEXT_LIST_WRITTEN; each formatted as in
+// a 400-unit buffer. When the favourites could not be written
+// (favourites_failure, the failure with its reason, is not empty), "VRAX.FAV
+// not written: " and the failure stand in place of TEXT_FAVOURITES, whatever
+// the counts.
 std::vector<std::u16string> closing_lines(const UiStrings& strings, const BuildReport& report,
                                           bool preview,
                                           std::u16string_view favourites_failure = {});

@@ -1,6 +1,9 @@
 #include "frontend/folder_choice.h"
 
+#include "build/program_files.h"
 #include "common/text_encoding.h"
+#include "platform/path.h"
+#include "scan/dir_listing.h"
 
 namespace quorbel {
 
@@ -34,7 +37,12 @@ Result<std::u16string> choose_scan_folder(std::u16string_view text,
                                           const PathRules& rules, FileSystem& fs) {
   while (text.size() > 1 && is_separator(text.back(), rules)) text.remove_suffix(1);
 
-  if (fs.path_kind(text) != PathKind::directory) return Status(Fault::not_found, wide_to_utf8(text));
+  if (fs.path_kind(text) != PathKind::directory) {
+    // A folder on the way that the user may not enter hides what lies below.
+    const Result<std::unique_ptr<FolderHandle>> opened = fs.open_folder(text);
+    const OsError error = opened ? 0 : opened.status().os_error();
+    return Status(Fault::not_found, wide_to_utf8(text), is_access_denied(error) ? error : 0);
+  }
 
   const std::size_t n = program_dir.size();
   if (!starts_with_folder(text, program_dir, rules) ||
@@ -44,6 +52,26 @@ Result<std::u16string> choose_scan_folder(std::u16string_view text,
   std::u16string_view rest = text.substr(n);
   while (!rest.empty() && is_separator(rest.front(), rules)) rest.remove_prefix(1);
   return std::u16string(rest);
+}
+
+namespace {
+
+bool holds_a_list(std::u16string_view folder, FileSystem& fs) {
+  DirListing listing;
+  return was_listed(list_folder(folder, listing, fs)) &&
+         find_dir_entry(listing, LIST_FILE_NAME, false).has_value();
+}
+
+}  // namespace
+
+bool holds_a_card(std::u16string_view folder, FileSystem& fs) {
+  return fs.path_kind(join_path_w(folder, u"ROMS")) == PathKind::directory || holds_a_list(folder, fs);
+}
+
+std::optional<std::u16string> card_above(std::u16string_view program_dir, FileSystem& fs) {
+  std::u16string above = make_absolute(join_path_w(program_dir, u".."));
+  if (above == program_dir || holds_a_card(program_dir, fs) || !holds_a_list(above, fs)) return std::nullopt;
+  return above;
 }
 
 }  // namespace quorbel

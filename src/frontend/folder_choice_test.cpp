@@ -141,5 +141,34 @@ TEST(FolderChoice, RealFoldersWithNativeRules) {
             Fault::not_found);
 }
 
+// A root named one folder below the card's own.
+TEST(FolderChoice, TheCardAboveARootThatHoldsNone) {
+  testing::TempFolder dir;
+  dir.write("card/ROMLIST.LCH", "");
+  dir.make_folder("card/ROMS/NEW");
+  dir.write("card/ROMS/OWN/romList.lch", "");
+  dir.make_folder("card/ROMS/WITHROMS/ROMS");
+  dir.make_folder("other/ROMS");
+  const struct {
+    const char* root;
+    const char* above;  // null: none
+  } cases[] = {
+      {"card/ROMS", "card"},
+      {"card", nullptr},             // the card itself
+      {"card/ROMS/NEW", nullptr},    // the folder above holds no list
+      {"card/ROMS/OWN", nullptr},    // a list of its own
+      {"card/ROMS/WITHROMS", nullptr},
+      {"other/ROMS", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.root);
+    const std::optional<std::u16string> above = card_above(dir.wide(c.root), os_file_system());
+    ASSERT_EQ(above.has_value(), c.above != nullptr);
+    if (c.above != nullptr) {
+      EXPECT_EQ(*above, dir.wide(c.above));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quorbel

@@ -1,6 +1,7 @@
 #include "frontend/run_request.h"
 
 #include <string>
+#include <vector>
 
 #include "common/text_encoding.h"
 #include "frontend/folder_choice.h"
@@ -13,6 +14,9 @@ Result<BuildRequest> make_build_request(std::u16string_view folder,
   const Result<std::u16string> subpath =
       choose_scan_folder(folder, program_dir, PathRules::native(), fs);
   if (!subpath) return subpath.status();
+  std::vector<FoundEntry> entries;
+  if (const Status listed = fs.list_entries(program_dir, entries); !was_listed(listed))
+    return Status(Fault::not_found, wide_to_utf8(program_dir), listed.os_error());
   BuildRequest request;
   static_cast<BuildOptions&>(request) = options;
   request.program_dir = wide_to_utf8(program_dir);

@@ -55,6 +55,16 @@ TEST_F(RunRequest, Refuses) {
   }
 }
 
+// The old list is found and the new one written there: a program folder
+// that cannot be read stops the run before it begins, with why.
+TEST_F(RunRequest, RefusesAProgramFolderThatCannotBeRead) {
+  fs.fail(testing::MemoryFileSystem::Op::list, u"/card");
+  const Result<BuildRequest> request = make_build_request(u"/card/ROMS", u"/card", {}, fs);
+  EXPECT_EQ(request.status().fault(), Fault::not_found);
+  EXPECT_EQ(request.status().path(), "/card");
+  EXPECT_EQ(request.status().os_error(), testing::MEMORY_FAILURE);
+}
+
 // Paths in UTF-8 up to their limits, a longer one refused, never cut: 'a'
 // takes one byte, U+00E9 two.
 TEST(RunRequestPaths, LongestPathsThatFitTheRequest) {

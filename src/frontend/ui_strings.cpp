@@ -130,7 +130,7 @@ const CountedWords COUNTED_FRENCH[COUNTED_TEXT_COUNT] = {
     {u"retirée", u"retirées"},
     {u"conservée", u"conservées"},
     {u"rejetée", u"rejetées"},
-    {u"conservé", u"conservés"},  // favoris
+    {u"conservé", u"conservés"},  // of the favourites, "favoris": masculine
     {u"retiré", u"retirés"},
 };
 

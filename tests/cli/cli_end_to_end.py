@@ -60,6 +60,19 @@ def cli_command(args, temp=None):
     return ([WINE, CLI] if WINE else [CLI]) + list(args)
 
 
+def as_nobody(test):
+    """The command prefix that runs a step as a user the permissions bind: as
+    root, the nobody account; the test is skipped where that cannot be."""
+    if WINE:
+        test.skipTest("POSIX permissions")
+    if os.geteuid() != 0:
+        return []
+    setpriv = shutil.which("setpriv")
+    if setpriv is None:
+        test.skipTest("setpriv is not installed")
+    return [setpriv, "--reuid=65534", "--regid=65534", "--clear-groups"]
+
+
 def temp_environment(temp):
     """The variables that name a program's temporary folder; under Wine,
     where cli_command sets them, none: TMPDIR would choose another Wine
@@ -547,6 +560,49 @@ class WhereTheCardIs(CliTestCase):
                     Card(home).write(name, data)
                 self.assertEqual(self.run_cli(*args, cwd=home).returncode, 0)
 
+    def test_a_root_one_folder_below_the_card_is_refused(self):
+        self.card.standard()
+        self.run_ok()
+        old = self.card.read("romList.lch")
+        roms = self.card.path("ROMS")
+        message = (host_path(roms) + ": not the card's folder: it holds neither a ROMS folder nor "
+                   "romList.lch, and the folder above holds romList.lch; name the card's folder with "
+                   "--root " + host_path(self.card.program_dir))
+        # Named by --root, or standing there with a FOLDER inside it.
+        for args, cwd in ((("--root", roms), None), (("--root", roms, "SUB"), None), (("SUB",), roms)):
+            with self.subTest(args=args):
+                result = self.run_cli(*args, cwd=cwd)
+                self.assertEqual((result.returncode, result.out), (2, ""), result.err)
+                self.assertEqual(result.err, "quorbel-cli: " + message + "\n")
+        report = self.run_json("--root", roms)
+        self.assertEqual((report["exit"], report["result"], report["error"]), (2, None, message))
+        self.assertEqual(sorted(os.listdir(roms)), ["ARKANOID.ROM", "GALAGA.ROM", "NOSIG.ROM", "SUB",
+                                                    "readme.txt"])
+        self.assertEqual(self.card.read("romList.lch"), old)
+
+    def test_a_card_the_user_may_not_reach_or_read_stops_before_writing(self):
+        as_user = as_nobody(self)
+        home = scratch_tests.shared_folder("cli-denied")
+        self.addCleanup(shutil.rmtree, home, ignore_errors=True)
+        program = scratch_tests.copy_program(CLI, home)
+        denied = os.strerror(13)  # EACCES
+        # Below a folder only its owner enters; a root that others may
+        # write and enter but not read, with a ROMS folder and without.
+        cases = (("locked/card", "locked", "ROMS/GAME.ROM"), ("card", "card", "ROMS/GAME.ROM"),
+                 ("flat", "flat", "GAME.ROM"))
+        for card, closed, image in cases:
+            with self.subTest(card=card):
+                card = os.path.join(home, card)
+                Card(card).write(image, lf.rom_image(8))
+                closed = os.path.join(home, closed)
+                os.chmod(closed, 0o700 if closed != card else 0o333)
+                self.addCleanup(os.chmod, closed, 0o755)
+                done = subprocess.run(as_user + [program, "--root", card], env=cli_environment(),
+                                      stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
+                out, err = done.stdout.decode(), done.stderr.decode()
+                self.assertEqual((done.returncode, out, err), (1, "", f"quorbel-cli: {card}: {denied}\n"))
+                self.assertEqual(sorted(n for n in os.listdir(card) if n.startswith("romList")), [])
+
     def test_a_relative_folder_is_taken_from_the_root_when_not_here(self):
         self.card.standard()
         elsewhere = os.path.dirname(self.card.program_dir)
@@ -727,6 +783,10 @@ class EmptyingGuard(CliTestCase):
         self.assertEqual(lines[-3:], [
             "A real run would end with exit code 6: " + real["error"] + ".",
             summary(0, 0, 0, 1, 0, 0), CLOSING_EN["preview"]])
+        # In French as the other closing lines.
+        french = self.run_cli("--preview", "--lang", "fr", "ROMS/EMPTY").out.splitlines()
+        self.assertEqual(french[-3], "Une vraie g\u00e9n\u00e9ration finirait avec le code de sortie 6 : "
+                         + real["error"] + ".")
         # In JSON's terms: the exit code and the error that the real run gives.
         preview = self.run_json("--preview", "ROMS/EMPTY")
         self.assertEqual((preview["exit"], preview["error"]), (0, None))
@@ -777,20 +837,27 @@ class OneRunPerCard(CliTestCase):
                                  env=temp_environment(temps[0]), stdin=subprocess.DEVNULL,
                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         try:
+            # Under Wine, the end of the output is not seen: its helpers keep
+            # the pipe open after the run ends.
             seen = b""
-            while b"removed from list" not in seen:
-                chunk = os.read(first.stdout.fileno(), 4096)
-                if not chunk:
-                    break
-                seen += chunk
+            deadline = time.monotonic() + 60
+            while b"removed from list" not in seen and time.monotonic() < deadline:
+                if select.select([first.stdout], [], [], 0.5)[0]:
+                    chunk = os.read(first.stdout.fileno(), 4096)
+                    if not chunk:
+                        break
+                    seen += chunk
             self.assertIn(b"removed from list", seen)
             begin = time.monotonic()
             second = self.run_cli("--json", env=temp_environment(temps[1]), temp=temps[1])
             self.assertGreaterEqual(time.monotonic() - begin, 2.9)
         finally:
-            # Under Wine, its helpers keep the pipe open after the run ends.
             threading.Thread(target=first.stdout.read, daemon=True).start()
-            code = first.wait(timeout=120)
+            try:
+                code = first.wait(timeout=120)
+            except subprocess.TimeoutExpired:
+                first.kill()
+                raise
         self.assertEqual(second.returncode, 9, second.out + second.err)
         self.assertEqual(second.err, "quorbel-cli: another run is writing this card: "
                          + host_path(self.card.program_dir) + "\n")
@@ -1009,13 +1076,7 @@ class LinesOfImagesThatAreThere(CliTestCase):
         self.assertNoTemporaryFiles()
 
     def test_an_image_or_folder_that_cannot_be_read_keeps_its_line(self):
-        if WINE:
-            self.skipTest("POSIX permissions")
-        # The run as a user the permissions bind: as root, the nobody account.
-        as_user = [] if os.geteuid() != 0 else [
-            shutil.which("setpriv"), "--reuid=65534", "--regid=65534", "--clear-groups"]
-        if as_user and as_user[0] is None:
-            self.skipTest("setpriv is not installed")
+        as_user = as_nobody(self)
         # A card and a copy of the program that nobody may reach.
         home = scratch_tests.shared_folder("cli-nobody")
         self.addCleanup(shutil.rmtree, home, ignore_errors=True)
@@ -1278,7 +1339,7 @@ class Interrupt(CliTestCase):
         os.close(master)
         self.assertEqual(process.returncode, 0)
         # Every record is an image taken up, so the two counts go together.
-        drawn = re.findall(r"\rScanning\.\.\. (\d+) entries looked at, (\d+) ROMs found", seen)
+        drawn = re.findall(r"\rScanning\.\.\. (\d+) entr(?:y|ies) looked at, (\d+) ROMs? found", seen)
         self.assertEqual(drawn[0], ("0", "0"), seen)
         for entries, roms in drawn:
             self.assertEqual(entries, roms, seen)

@@ -10,6 +10,7 @@ answering costs one bounded wait. Needs root (to mount), /dev/fuse,
 fusefat, mtools and dosfstools."""
 
 import argparse
+import ctypes
 import json
 import os
 import signal
@@ -29,6 +30,7 @@ import scratch_tests  # noqa: E402
 CLI = None  # a copy in SCRATCH, which every user may enter
 SCRATCH = None
 NOBODY = 65534
+PIDFD_GETFD = 438  # pidfd_getfd, in the system call table that Linux shares across architectures
 
 IMAGES = {
     "Super Mario Bros.rom": b"AB",    # ~1, ~2, ~3
@@ -123,9 +125,25 @@ class Mount:
         for _ in range(50):
             if subprocess.run(as_user(self.user, ["fusermount", "-u", self.point]),
                               capture_output=True).returncode == 0:
+                break
+            time.sleep(0.1)
+        else:
+            raise RuntimeError("cannot unmount " + self.point)
+        # The server writes the image as it ends: a test that changes or
+        # reads the image waits for it.
+        for _ in range(300):
+            if has_ended(self.server):
                 return
             time.sleep(0.1)
-        raise RuntimeError("cannot unmount " + self.point)
+        raise RuntimeError(f"fusefat {self.server} still serves " + self.point)
+
+
+def has_ended(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] == "Z"
+    except FileNotFoundError:
+        return True
 
 
 def server_of(image):
@@ -308,6 +326,30 @@ class WhichImage(unittest.TestCase):
         self.assertEqual(code, 0, err)
         self.assertEqual(list_paths(card), card.short_paths(MARIOS))
         self.assertNotEqual(list_paths(card), secret.short_paths(MARIOS))
+
+    def test_a_connection_that_two_processes_hold(self):
+        # This process takes a copy of the server's /dev/fuse descriptor
+        # (pidfd_getfd): which of the two serves the mount cannot be told.
+        card = Image(self.folder("img"), "card.img", MARIOS)
+        point = self.folder("card")
+        with Mount(card, point) as mount:
+            fuse_fd = next(int(fd) for fd in os.listdir(f"/proc/{mount.server}/fd")
+                           if os.readlink(f"/proc/{mount.server}/fd/{fd}") == "/dev/fuse")
+            pidfd = os.pidfd_open(mount.server)
+            libc = ctypes.CDLL(None, use_errno=True)
+            copy = libc.syscall(PIDFD_GETFD, pidfd, fuse_fd, 0)
+            self.assertGreaterEqual(copy, 0, os.strerror(ctypes.get_errno()))
+            try:
+                code, report, err = run_cli(point)
+                listed = os.listdir(point)
+            finally:
+                os.close(copy)
+                os.close(pidfd)
+        message = "cannot read the 8.3 names from fusefat: more than one process serves the mount"
+        self.assertEqual(report["log"][0]["text"], message)
+        self.assertIn("quorbel-cli: " + message, err)
+        self.assertEqual(code, 1, report)
+        self.assertNotIn("romList.lch", listed)
 
     def test_a_mount_of_the_user_who_runs(self):
         # Its server is that user's process, which the user may look into.

@@ -295,6 +295,7 @@ class Win32FileSystem : public FileSystem {
       if (!lock->handle && error != ERROR_ACCESS_DENIED && error != ERROR_INVALID_HANDLE)
         return os_failure(Fault::unreadable, folder, error);
       if (GetTickCount64() >= deadline) return Status(Fault::busy, wide_to_utf8(folder));
+      // Kept open, this handle would keep the object alive after its maker goes.
       lock.reset();
       Sleep(50);
     }
