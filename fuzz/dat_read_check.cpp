@@ -22,32 +22,36 @@ std::string hex(std::span<const std::uint8_t> bytes) {
   return out;
 }
 
-// The roms as a ClrMamePro DAT of one game per rom.
-std::string as_text_dat(const std::vector<DatRom>& roms) {
+// The games and their roms as a ClrMamePro DAT, each game under its title,
+// its roms without names.
+std::string as_text_dat(const DatFile& dat) {
   std::string out;
-  for (const DatRom& r : roms) {
-    char crc[9];
-    std::snprintf(crc, sizeof crc, "%08x", static_cast<unsigned>(r.crc32));
-    out += "game ( name \"" + r.game_name + "\" description \"" + r.game_description +
-           "\" rom ( name \"" + r.rom_name + "\" size " + std::to_string(r.size) + " crc " + crc;
-    if (r.sha1) out += " sha1 " + hex(*r.sha1);
-    out += " ) )\n";
+  std::size_t next_rom = 0;
+  for (std::size_t game = 0; game < dat.titles.size(); ++game) {
+    out += "game ( name \"" + dat.titles[game] + "\"";
+    for (; next_rom < dat.roms.size() && dat.roms[next_rom].game == game; ++next_rom) {
+      const DatRom& r = dat.roms[next_rom];
+      char crc[9];
+      std::snprintf(crc, sizeof crc, "%08x", static_cast<unsigned>(r.crc32));
+      out += " rom ( size " + std::to_string(r.size) + " crc " + crc;
+      if (r.sha1) out += " sha1 " + hex(*r.sha1);
+      out += " )";
+    }
+    out += " )\n";
   }
   return out;
 }
 
 bool same(const DatRom& a, const DatRom& b) {
-  return a.game_name == b.game_name && a.game_description == b.game_description &&
-         a.rom_name == b.rom_name && a.size == b.size && a.crc32 == b.crc32 && a.sha1 == b.sha1;
+  return a.game == b.game && a.size == b.size && a.crc32 == b.crc32 && a.sha1 == b.sha1;
 }
 
 }  // namespace
 
 std::string check_dat_read(std::span<const std::uint8_t> data) {
-  std::vector<DatRom> roms(1);
-  if (const Status read = read_dat(data, roms); !read) {
-    if (roms.size() != 1) return "a refused DAT added roms";
-    std::string_view reason = read.detail();
+  const Result<DatFile> read = read_dat(data);
+  if (!read) {
+    std::string_view reason = read.status().detail();
     if (reason.starts_with("line -")) return "a negative line";
     // A reason may end in ": " itself when it quotes the DAT; only the text
     // after the line's own "line N: " must not be empty.
@@ -57,26 +61,30 @@ std::string check_dat_read(std::span<const std::uint8_t> data) {
     if (reason.empty()) return "a refused DAT gave no reason";
     return {};
   }
-  roms.erase(roms.begin());
+  const DatFile& dat = *read;
   bool writable = true;
-  for (const DatRom& r : roms) {
-    if (r.game_name.size() > MAX_DAT_TEXT || r.game_description.size() > MAX_DAT_TEXT ||
-        r.rom_name.size() > MAX_DAT_TEXT)
-      return "a text longer than the limit was taken";
-    writable = writable && writable_in_text_dat(r.game_name) &&
-               writable_in_text_dat(r.game_description) && writable_in_text_dat(r.rom_name);
+  for (const std::string& title : dat.titles) {
+    if (title.size() > MAX_DAT_TEXT) return "a text longer than the limit was taken";
+    writable = writable && writable_in_text_dat(title);
+  }
+  for (std::size_t i = 0; i < dat.roms.size(); ++i) {
+    const DatRom& r = dat.roms[i];
+    if (r.game >= dat.titles.size()) return "a rom of no game";
+    if (i > 0 && r.game < dat.roms[i - 1].game) return "the roms are out of their games' order";
+    // Never two names alike from one game.
+    for (std::size_t j = i + 1; j < dat.roms.size() && dat.roms[j].game == r.game; ++j)
+      if (dat.roms[j].tags == r.tags) return "two roms of one game have the same tags: " + r.tags;
   }
   if (!writable) return {};
   // What was read, written as a text DAT, reads back the same.
-  const std::string text = as_text_dat(roms);
-  std::vector<DatRom> again;
-  if (const Status read =
-          read_clrmamepro_dat({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, again);
-      !read)
-    return "the roms written as a text DAT are refused: " + read.detail();
-  if (again.size() != roms.size()) return "the text DAT reads back another number of roms";
-  for (std::size_t i = 0; i < roms.size(); ++i)
-    if (!same(roms[i], again[i])) return "a rom reads back changed";
+  const std::string text = as_text_dat(dat);
+  const Result<DatFile> again =
+      read_clrmamepro_dat({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+  if (!again) return "the games written as a text DAT are refused: " + again.status().detail();
+  if (again->titles != dat.titles) return "the text DAT reads back other titles";
+  if (again->roms.size() != dat.roms.size()) return "the text DAT reads back another number of roms";
+  for (std::size_t i = 0; i < dat.roms.size(); ++i)
+    if (!same(dat.roms[i], again->roms[i])) return "a rom reads back changed";
   return {};
 }
 

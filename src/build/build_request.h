@@ -73,6 +73,10 @@ struct BuildReport {
   // Lines of the old list kept as they were, their images not looked at:
   // outside the folder scanned, or there but not readable.
   int unchecked_count = 0;
+  // New images named after a game of the run's DAT files; dat_files tells
+  // whether the run had any, so that the closing lines say the count.
+  int dat_named = 0;
+  bool dat_files = false;
   // Why the favourites were not written when the list was (the run itself
   // is done); ok otherwise.
   Status favourites_status;

@@ -290,6 +290,22 @@ Status cancelled(std::string_view what_became_of_the_files, const LogSink& sink)
   return status;
 }
 
+// Each new image that a DAT named, with the name it gets; a line that the old
+// list keeps has its old name instead.
+void say_names_from_dats(const RomTable& table, const RomTable& old_entries, const LogSink& sink,
+                         BuildReport& report) {
+  if (table.content_named.empty()) return;
+  const PathIndex old_index(old_entries);
+  for (const std::size_t i : table.content_named) {
+    const RomEntry& entry = table.entries[i];
+    if (old_index.find(short_path_of(entry)) >= 0) continue;
+    ++report.dat_named;
+    const std::string path = cp1252_to_utf8(short_path_of(entry));
+    log_printf(sink, {LogKind::named_from_dat, path}, "named \"%s\" from a DAT file: %s",
+               cp1252_to_utf8(display_name_of(entry)).c_str(), path.c_str());
+  }
+}
+
 }  // namespace
 
 Status restore_cut_off_run(const BuildRequest& request, FolderHandle& card, LauncherFiles& files,
@@ -344,6 +360,7 @@ Status merge_and_write(const BuildRequest& request, RomTable& table, const LogSi
   const MergedOld merged_old = merge_old_entries(table, merged, coverage, report);
   if (request.opt_tidy_names)
     tidy_new_names(table, merged, merged_old.unchecked, request.tidy_keep_tags);
+  say_names_from_dats(table, merged, sink, report);
   for (RomEntry entry : merged_old.unchecked) {
     entry.scan_index = static_cast<int>(table.count());
     push_rom_entry(table, entry);

@@ -32,6 +32,7 @@ inline constexpr ReportField REPORT_FIELDS[] = {
     {"fav_written", &BuildReport::fav_written},
     {"warning_count", &BuildReport::warning_count},
     {"unchecked_count", &BuildReport::unchecked_count},
+    {"dat_named", &BuildReport::dat_named},
 };
 
 // The figures named by members, in their order, as members of the object

@@ -34,6 +34,7 @@ enum class LogKind {
   card_busy,         // the run ends: another run is writing the same card
   restored,          // a file that an interrupted run left broken was put back
   would_restore,     // a preview: the same run for real would put such a file back
+  named_from_dat,    // a new image named after a DAT file's game
 };
 
 // The name of a kind in machine-readable output ("cannot_write").

@@ -20,9 +20,6 @@ struct Refusal {
   std::string reason;
 };
 
-// Deep enough for every DAT; the nesting is refused beyond it.
-constexpr int MAX_DEPTH = 16;
-
 struct Token {
   enum Kind { end, open, close, word } kind = end;
   std::string_view text;
@@ -77,13 +74,13 @@ class Tokens {
 
 class ClrMameProReader {
  public:
-  ClrMameProReader(std::string_view text, std::vector<DatRom>& roms) : tokens_(text), roms_(roms) {}
+  explicit ClrMameProReader(std::string_view text) : tokens_(text) {}
 
-  Status read() {
+  Result<DatFile> read() {
     for (;;) {
       Token key;
       if (!next(key)) break;
-      if (key.kind == Token::end) return {};
+      if (key.kind == Token::end) return file_.take();
       if (key.kind != Token::word) {
         fail(key, "\"" + std::string(key.text) + "\" where a block's name belongs");
         break;
@@ -113,11 +110,11 @@ class ClrMameProReader {
 
   // Reads the rest of a block whose "(" is taken; its name says what it is.
   bool read_block(std::string_view kind, int depth) {
-    if (depth > MAX_DEPTH) return fail({Token::open, {}, tokens_.line()}, "blocks nested too deep");
+    if (depth > MAX_DAT_DEPTH) return fail({Token::open, {}, tokens_.line()}, "blocks nested too deep");
     const bool game = depth == 1 && (kind == "game" || kind == "machine" || kind == "resource");
     const bool rom = depth == 2 && kind == "rom" && in_game_;
     if (game) {
-      game_ = {};
+      file_.begin_game();
       in_game_ = true;
     }
     DatRomText rom_text;
@@ -140,13 +137,10 @@ class ClrMameProReader {
         return fail(value, "no value after " + excerpt(key.text));
       if (!valid_utf8(value)) return false;
       if (game && key.text == "name") {
-        if (Status fits = dat_text_fits(value.text, "a game name"); !fits) return fail(value, fits.detail());
-        game_.name = value.text;
-        game_.named = true;
+        if (Status named = file_.set_game_name(value.text); !named) return fail(value, named.detail());
       } else if (game && key.text == "description") {
-        if (Status fits = dat_text_fits(value.text, "a game description"); !fits)
-          return fail(value, fits.detail());
-        game_.description = value.text;
+        if (Status described = file_.add_to_description(value.text); !described)
+          return fail(value, described.detail());
       } else if (rom) {
         if (key.text == "name") rom_text.name = value.text;
         if (key.text == "size") rom_text.size = value.text;
@@ -155,11 +149,12 @@ class ClrMameProReader {
       }
     }
     if (rom)
-      if (Status added = add_dat_rom(game_, rom_text, roms_); !added)
+      if (Status added = file_.add_rom(rom_text); !added)
         return fail({Token::close, {}, tokens_.line()}, added.detail());
     if (game) {
       in_game_ = false;
-      if (!game_.named) return fail({Token::close, {}, tokens_.line()}, "a game without a name");
+      if (Status ended = file_.end_game(); !ended)
+        return fail({Token::close, {}, tokens_.line()}, ended.detail());
     }
     return true;
   }
@@ -170,22 +165,17 @@ class ClrMameProReader {
   }
 
   Tokens tokens_;
-  std::vector<DatRom>& roms_;
+  DatFileBuilder file_;
   Refusal failure_;
-  DatGameText game_;
   bool in_game_ = false;
 };
 
 }  // namespace
 
-Status read_clrmamepro_dat(std::span<const std::uint8_t> bytes, std::vector<DatRom>& roms) {
+Result<DatFile> read_clrmamepro_dat(std::span<const std::uint8_t> bytes) {
   std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-  std::vector<DatRom> read;
-  ClrMameProReader reader(text, read);
-  if (Status refused = reader.read(); !refused) return refused;
-  roms.insert(roms.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
-  return {};
+  return ClrMameProReader(text).read();
 }
 
 }  // namespace quorbel

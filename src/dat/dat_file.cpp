@@ -1,6 +1,10 @@
 #include "dat/dat_file.h"
 
+#include <algorithm>
+#include <unordered_map>
+
 #include "common/excerpt.h"
+#include "scan/name_tags.h"
 
 namespace quorbel {
 
@@ -46,6 +50,61 @@ bool parse_sha1(std::string_view text, Sha1Digest& digest) {
 
 std::string quoted(std::string_view text) { return "\"" + excerpt(text) + "\""; }
 
+bool has_text(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) > ' '; });
+}
+
+Status text_fits(std::string_view text, std::string_view what) {
+  if (text.size() <= MAX_DAT_TEXT) return {};
+  return dat_refused(0, std::string(what) + " longer than " + std::to_string(MAX_DAT_TEXT) + " bytes");
+}
+
+// For the roms of one game (their names), what tells each apart from the
+// others, after the game's title: the tags of its name that not every rom
+// has and the title lacks; the disk tags alone when they do it ("Disk 1 of 3",
+// "Side B"). A rom that no tag tells apart is "(rom N of M)".
+std::vector<std::string> telling_tags(std::string_view title, const std::vector<std::string>& names) {
+  const std::size_t n = names.size();
+  std::vector<std::string> tags(n);
+  if (n < 2) return tags;
+  const NameParts title_parts = split_tags(title);
+  auto in_title = [&](const NameTag& tag) {
+    return std::any_of(title_parts.tags.begin(), title_parts.tags.end(),
+                       [&](const NameTag& own) { return own.text == tag.text; });
+  };
+  std::vector<std::vector<NameTag>> of_rom(n);
+  std::unordered_map<std::string_view, std::size_t> holders;
+  for (std::size_t i = 0; i < n; ++i) {
+    of_rom[i] = split_file_name(names[i]).tags;
+    std::vector<std::string_view> seen;
+    for (const NameTag& tag : of_rom[i])
+      if (std::find(seen.begin(), seen.end(), tag.text) == seen.end()) {
+        seen.push_back(tag.text);
+        ++holders[tag.text];
+      }
+  }
+  auto tell = [&](bool disks_only) {
+    for (std::size_t i = 0; i < n; ++i) {
+      tags[i].clear();
+      for (const NameTag& tag : of_rom[i])
+        if (holders[tag.text] < n && (!disks_only || tag.kind == TagClass::disk) && !in_title(tag))
+          tags[i].append(" ").append(tag.text);
+    }
+    // The roms whose tags are empty or shared.
+    std::unordered_map<std::string_view, std::size_t> uses;
+    for (const std::string& t : tags) ++uses[t];
+    std::vector<std::size_t> alike;
+    for (std::size_t i = 0; i < n; ++i)
+      if (tags[i].empty() || uses[tags[i]] > 1) alike.push_back(i);
+    return alike;
+  };
+  if (tell(true).empty()) return tags;
+  const std::vector<std::size_t> alike = tell(false);
+  for (const std::size_t i : alike)
+    tags[i] = " (rom " + std::to_string(i + 1) + " of " + std::to_string(n) + ")";
+  return tags;
+}
+
 }  // namespace
 
 Status dat_refused(int line, std::string_view reason) {
@@ -54,7 +113,7 @@ Status dat_refused(int line, std::string_view reason) {
   return Status(Fault::bad_input, {}, 0, std::move(detail));
 }
 
-Status read_dat(std::span<const std::uint8_t> bytes, std::vector<DatRom>& roms) {
+Result<DatFile> read_dat(std::span<const std::uint8_t> bytes) {
   std::size_t at = bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF
                        ? 3 : 0;
   while (at < bytes.size() &&
@@ -63,19 +122,34 @@ Status read_dat(std::span<const std::uint8_t> bytes, std::vector<DatRom>& roms) 
   // A byte-order mark of UTF-16 goes to the XML reader, which names it.
   const bool xml = at < bytes.size() && (bytes[at] == '<' || bytes[at] == 0xFF ||
                                          bytes[at] == 0xFE || bytes[at] == 0);
-  return xml ? read_logiqx_dat(bytes, roms) : read_clrmamepro_dat(bytes, roms);
+  return xml ? read_logiqx_dat(bytes) : read_clrmamepro_dat(bytes);
 }
 
-Status dat_text_fits(std::string_view text, std::string_view what) {
-  if (text.size() <= MAX_DAT_TEXT) return {};
-  return dat_refused(0, std::string(what) + " longer than " + std::to_string(MAX_DAT_TEXT) + " bytes");
+void DatFileBuilder::begin_game() {
+  name_.clear();
+  description_.clear();
+  named_ = false;
+  first_rom_ = file_.roms.size();
+  rom_names_.clear();
 }
 
-Status add_dat_rom(const DatGameText& game, const DatRomText& text, std::vector<DatRom>& roms) {
-  if (!game.named) return dat_refused(0, "a game without a name");
+Status DatFileBuilder::set_game_name(std::string_view name) {
+  if (Status fits = text_fits(name, "a game name"); !fits) return fits;
+  name_ = name;
+  named_ = true;
+  return {};
+}
+
+Status DatFileBuilder::add_to_description(std::string_view text) {
+  description_ += text;
+  return text_fits(description_, "a game description");
+}
+
+Status DatFileBuilder::add_rom(const DatRomText& text) {
+  if (!named_) return dat_refused(0, "a game without a name");
   DatRom rom;
   if (text.name)
-    if (Status fits = dat_text_fits(*text.name, "a rom name"); !fits) return fits;
+    if (Status fits = text_fits(*text.name, "a rom name"); !fits) return fits;
   if (text.size && !text.size->empty() && !parse_size(*text.size, rom.size))
     return dat_refused(0, "rom size " + quoted(*text.size) + " is not a number");
   if (text.crc && !text.crc->empty() && !parse_crc32(*text.crc, rom.crc32))
@@ -87,10 +161,20 @@ Status add_dat_rom(const DatGameText& game, const DatRomText& text, std::vector<
     rom.sha1 = digest;
   }
   if (!text.size || text.size->empty() || !text.crc || text.crc->empty()) return {};
-  rom.game_name = game.name;
-  rom.game_description = game.description;
-  if (text.name) rom.rom_name = *text.name;
-  roms.push_back(std::move(rom));
+  rom.game = static_cast<std::uint32_t>(file_.titles.size());
+  file_.roms.push_back(std::move(rom));
+  rom_names_.emplace_back(text.name.value_or(std::string_view()));
+  return {};
+}
+
+Status DatFileBuilder::end_game() {
+  // A game without roms still needs its name.
+  if (!named_) return dat_refused(0, "a game without a name");
+  std::string title = has_text(description_) ? std::move(description_) : std::move(name_);
+  std::vector<std::string> tags = telling_tags(title, rom_names_);
+  for (std::size_t i = 0; i < tags.size(); ++i) file_.roms[first_rom_ + i].tags = std::move(tags[i]);
+  file_.titles.push_back(std::move(title));
+  begin_game();
   return {};
 }
 

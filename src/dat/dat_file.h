@@ -1,7 +1,6 @@
 // DAT files: the ROM collectors' descriptions of known images, in the Logiqx
-// XML datafile format or the ClrMamePro text format, read into one list of
-// ROMs. A DAT comes from outside: whatever is wrong with it is refused whole,
-// with its line.
+// XML datafile format or the ClrMamePro text format. A DAT comes from
+// outside: whatever is wrong with it is refused whole, with its line.
 #pragma once
 
 #include <cstdint>
@@ -20,48 +19,68 @@ namespace quorbel {
 // CRC32 (an image nobody could read, marked "nodump") cannot be matched and
 // is left out.
 struct DatRom {
-  std::string game_name;         // UTF-8
-  std::string game_description;  // UTF-8; empty when the game has none
-  std::string rom_name;          // UTF-8
   std::uint64_t size = 0;
   std::uint32_t crc32 = 0;
+  std::uint32_t game = 0;  // its game's place in DatFile::titles
   std::optional<Sha1Digest> sha1;
+  // What tells the rom apart from the other roms of its game, as tags after
+  // its title (" (Disk 1 of 3)"), UTF-8; empty for the only rom of a game.
+  std::string tags;
+};
+
+// What a DAT holds: each game's title once, then the roms of every game.
+// Its memory is bounded by a small multiple of the file's size: a rom takes
+// at least 17 bytes of the file, and about 100 bytes here.
+struct DatFile {
+  std::vector<std::string> titles;  // UTF-8: the description, else the name
+  std::vector<DatRom> roms;         // in the DAT's order
 };
 
 // Longest text a DAT may give for a name or a description, in bytes.
 inline constexpr std::size_t MAX_DAT_TEXT = 4096;
 // Largest DAT file that is read.
 inline constexpr std::uint64_t MAX_DAT_FILE_SIZE = 256u << 20;
+// Deepest nesting of elements or blocks taken: the formats use three levels.
+inline constexpr int MAX_DAT_DEPTH = 8;
 
 // What a DAT that is refused says: Fault::bad_input, and the detail
 // "line N: REASON", or REASON alone where no line applies (line 0).
 Status dat_refused(int line, std::string_view reason);
 
-// Either format, told by its first character: "<" is XML. Ok with every rom
-// appended; refused with roms as they were.
-Status read_dat(std::span<const std::uint8_t> bytes, std::vector<DatRom>& roms);
+// Either format, told by its first character: "<" is XML.
+Result<DatFile> read_dat(std::span<const std::uint8_t> bytes);
 
 // The one reader behind read_dat for each format.
-Status read_logiqx_dat(std::span<const std::uint8_t> bytes, std::vector<DatRom>& roms);
-Status read_clrmamepro_dat(std::span<const std::uint8_t> bytes, std::vector<DatRom>& roms);
+Result<DatFile> read_logiqx_dat(std::span<const std::uint8_t> bytes);
+Result<DatFile> read_clrmamepro_dat(std::span<const std::uint8_t> bytes);
 
-// What both readers find of one game and of one of its roms, as text; a
-// field the DAT does not give is null.
-struct DatGameText {
-  std::string name;
-  std::string description;
-  bool named = false;
-};
+// What a reader finds of one rom, as text; a field the DAT does not give is
+// null.
 struct DatRomText {
   std::optional<std::string_view> name, size, crc, sha1;
 };
 
-// Appends the rom when it gives a size and a CRC32; refused, the reason its
-// detail, when a field is malformed or the game has no name.
-Status add_dat_rom(const DatGameText& game, const DatRomText& rom, std::vector<DatRom>& roms);
+// The games and roms that a reader finds, in their order, made into a
+// DatFile. Each step that is refused says why in its detail.
+class DatFileBuilder {
+ public:
+  void begin_game();
+  // Refused when a text is longer than MAX_DAT_TEXT.
+  Status set_game_name(std::string_view name);
+  Status add_to_description(std::string_view text);
+  // Taken when it gives a size and a CRC32; refused when a field is
+  // malformed or the game has no name.
+  Status add_rom(const DatRomText& rom);
+  // Refused when the game has no name.
+  Status end_game();
+  DatFile take() { return std::move(file_); }
 
-// Refused, the reason its detail, when a name or description is longer than
-// MAX_DAT_TEXT.
-Status dat_text_fits(std::string_view text, std::string_view what);
+ private:
+  DatFile file_;
+  std::string name_, description_;
+  bool named_ = false;
+  std::size_t first_rom_ = 0;
+  std::vector<std::string> rom_names_;  // of the game's roms taken
+};
 
 }  // namespace quorbel

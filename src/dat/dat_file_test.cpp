@@ -14,14 +14,13 @@ std::span<const std::uint8_t> bytes_of(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-// Each rom as "game|description|rom|size|crc|sha1 or -".
-std::string summary(const std::vector<DatRom>& roms) {
-  std::string out;
-  for (const DatRom& r : roms) {
+// The number of games, then each rom as "game's title|tags|size|crc|sha1 or -".
+std::string summary(const DatFile& dat) {
+  std::string out = std::to_string(dat.titles.size()) + " games\n";
+  for (const DatRom& r : dat.roms) {
     char crc[9];
     std::snprintf(crc, sizeof crc, "%08x", static_cast<unsigned>(r.crc32));
-    out += r.game_name + "|" + r.game_description + "|" + r.rom_name + "|" +
-           std::to_string(r.size) + "|" + crc + "|" +
+    out += dat.titles.at(r.game) + "|" + r.tags + "|" + std::to_string(r.size) + "|" + crc + "|" +
            (r.sha1 ? std::to_string((*r.sha1)[0]) + "." + std::to_string((*r.sha1)[19]) : "-") +
            "\n";
   }
@@ -59,10 +58,11 @@ TEST(DatFile, ReadsEveryRomOfBothFormats) {
       "</datafile>\n";
   const Good cases[] = {
       {"Logiqx XML", logiqx,
-       "Metal Gear (Japan)|Metal Gear (Japan)|Metal Gear (Japan).rom|131072|4a5b6c7d|1.19\n"
-       "Tom & Jerry \"Ltd\" '88||a.rom|16384|0000000a|-\n"
-       "Tom & Jerry \"Ltd\" '88||b.rom|8192|ffffffff|-\n"
-       "mgear2|Metal Gear 2 \xE2\x80\x93 Solid Snake|mg2.rom|524288|00000001|-\n"},
+       "4 games\n"
+       "Metal Gear (Japan)||131072|4a5b6c7d|1.19\n"
+       "Tom & Jerry \"Ltd\" '88| (rom 1 of 2)|16384|0000000a|-\n"
+       "Tom & Jerry \"Ltd\" '88| (rom 2 of 2)|8192|ffffffff|-\n"
+       "Metal Gear 2 \xE2\x80\x93 Solid Snake||524288|00000001|-\n"},
       {"ClrMamePro",
        "clrmamepro (\n\tname \"MSX\"\n\tdescription \"MSX - ROMs\"\n)\n\n"
        "game (\n\tname \"Metal Gear (Japan)\"\n\tdescription \"Metal Gear (Japan)\"\n"
@@ -73,18 +73,56 @@ TEST(DatFile, ReadsEveryRomOfBothFormats) {
        "game ( name \"No roms\" )\r\n"
        "resource ( name bios description \"The BIOS\" rom ( name bios.rom size 32768 crc 12 ) )\n"
        "game ( name nodump rom ( name x.rom size 8192 flags nodump ) )\n",
-       "Metal Gear (Japan)|Metal Gear (Japan)|Metal Gear (Japan).rom|131072|4a5b6c7d|1.19\n"
-       "Tom & Jerry 'Ltd' (1988)||a.rom|16384|0000000a|-\n"
-       "Tom & Jerry 'Ltd' (1988)||b.rom|8192|ffffffff|-\n"
-       "bios|The BIOS|bios.rom|32768|00000012|-\n"},
-      {"an empty datafile", "<datafile/>", ""},
-      {"an empty text DAT", "\xEF\xBB\xBF\n", ""},
+       "5 games\n"
+       "Metal Gear (Japan)||131072|4a5b6c7d|1.19\n"
+       "Tom & Jerry 'Ltd' (1988)| (rom 1 of 2)|16384|0000000a|-\n"
+       "Tom & Jerry 'Ltd' (1988)| (rom 2 of 2)|8192|ffffffff|-\n"
+       "The BIOS||32768|00000012|-\n"},
+      {"an empty datafile", "<datafile/>", "0 games\n"},
+      {"an empty text DAT", "\xEF\xBB\xBF\n", "0 games\n"},
+      {"a white description", "game ( name \"Zanac (Japan)\" description \" \" rom ( size 1 crc 1 ) )",
+       "1 games\nZanac (Japan)||1|00000001|-\n"},
   };
   for (const Good& c : cases) {
-    std::vector<DatRom> roms;
-    const Status read = read_dat(bytes_of(c.dat), roms);
-    EXPECT_TRUE(read) << c.what << ": " << read.detail();
-    EXPECT_EQ(summary(roms), c.roms) << c.what;
+    const Result<DatFile> read = read_dat(bytes_of(c.dat));
+    ASSERT_TRUE(read) << c.what << ": " << read.status().detail();
+    EXPECT_EQ(summary(*read), c.roms) << c.what;
+  }
+}
+
+// A game of several roms: each takes what tells it apart from the others.
+TEST(DatFile, TheRomsOfOneGameAreToldApartByTheTagsOfTheirNames) {
+  struct Case {
+    const char* what;
+    std::string roms;  // the rom elements of one game "Aleste 2 (Japan)"
+    const char* summary;
+  };
+  auto rom = [](const char* name, int crc) {
+    return std::string("<rom name=\"") + name + "\" size=\"1\" crc=\"" + std::to_string(crc) + "\"/>";
+  };
+  const Case cases[] = {
+      {"disks: only the disk tags",
+       rom("Aleste 2 (Japan) (Disk 1 of 3) [a].dsk", 1) + rom("Aleste 2 (Japan) (Disk 2 of 3).dsk", 2) +
+           rom("Aleste 2 (Japan) (Disk 3 of 3).dsk", 3),
+       " (Disk 1 of 3)| (Disk 2 of 3)| (Disk 3 of 3)|"},
+      {"no disk tag: every tag that differs, none of the title's",
+       rom("Aleste 2 (Japan) (SCC).rom", 1) + rom("Aleste 2 (Japan) (FM) [b].rom", 2),
+       " (SCC)| (FM) [b]|"},
+      {"tags alike: by number",
+       rom("a (Japan).rom", 1) + rom("b (Japan).rom", 2) + rom("c (Side A).rom", 3),
+       " (rom 1 of 3)| (rom 2 of 3)| (Side A)|"},
+      {"a nodump is no rom of the game",
+       rom("Aleste 2 (Disk 1).dsk", 1) + "<rom name=\"x (Disk 2).dsk\" status=\"nodump\"/>",
+       "|"},
+  };
+  for (const Case& c : cases) {
+    const std::string dat =
+        "<datafile><game name=\"Aleste 2 (Japan)\">" + c.roms + "</game></datafile>";
+    const Result<DatFile> read = read_dat(bytes_of(dat));
+    ASSERT_TRUE(read) << c.what << ": " << read.status().detail();
+    std::string tags;
+    for (const DatRom& r : read->roms) tags += r.tags + "|";
+    EXPECT_EQ(tags, c.summary) << c.what;
   }
 }
 
@@ -132,17 +170,19 @@ TEST(DatFile, RefusesAMalformedDatWithItsLineAndKeepsNoRomOfIt) {
       {"text: huge name", "game ( name \"" + huge + "\" )", 1, "longer than 4096 bytes"},
       {"text: nested too deep", "a" + std::string(40, ' ') + "( b ( c ( d ( e ( f ( g ( h ( i ( j ( k ( l ( m ( n ( o ( p ( q ( r ( s (",
        1, "nested too deep"},
+      {"XML: nested too deep",
+       "<datafile><game name=\"a\"><x>\n<x><x><x><x><x><x><x><x></x></x></x></x></x></x></x></x></x></game></datafile>",
+       2, "elements nested deeper than 8 levels"},
   };
   for (const Bad& c : cases) {
-    std::vector<DatRom> roms(1);
-    const Status read = read_dat(bytes_of(c.dat), roms);
-    EXPECT_FALSE(read) << c.what;
+    const Result<DatFile> dat = read_dat(bytes_of(c.dat));
+    const Status& read = dat.status();
+    EXPECT_FALSE(dat) << c.what;
     EXPECT_EQ(read.fault(), Fault::bad_input) << c.what;
     // "line N: REASON"
     const std::string line = "line " + std::to_string(c.line) + ": ";
     EXPECT_EQ(read.detail().rfind(line, 0), 0u) << c.what << ": " << read.detail();
     EXPECT_NE(read.detail().find(c.reason_part, line.size()), std::string::npos) << c.what << ": " << read.detail();
-    EXPECT_EQ(roms.size(), 1u) << c.what;
   }
 }
 
@@ -170,10 +210,7 @@ TEST(DatFile, QuotesAHugeTokenOnlyInPart) {
        "<datafile><game name=\"a\"><rom size=\"1\" crc=\"" + before_e + "\xC3\xA9\"/></game></datafile>",
        "line 1: rom crc \"" + before_e + "\u2026\" is not a hexadecimal CRC32"},
   };
-  for (const auto& c : cases) {
-    std::vector<DatRom> roms;
-    EXPECT_EQ(read_dat(bytes_of(c.dat), roms).detail(), c.detail) << c.what;
-  }
+  for (const auto& c : cases) EXPECT_EQ(read_dat(bytes_of(c.dat)).status().detail(), c.detail) << c.what;
 }
 
 }  // namespace

@@ -19,9 +19,10 @@ bool DatImageNamer::wants(std::string_view short_path, std::uint64_t size) {
   return true;
 }
 
-void DatImageNamer::begin() {
+void DatImageNamer::begin(bool whole_at_end) {
   crc_ = static_cast<std::uint32_t>(crc32(0, nullptr, 0));
-  sha1_ = names_.gives_sha1(size_) ? std::make_unique<Sha1>() : nullptr;
+  sha1_.reset();
+  if (!whole_at_end && names_.gives_sha1(size_)) sha1_.emplace();
 }
 
 void DatImageNamer::take(std::span<const std::uint8_t> bytes) {
@@ -31,15 +32,15 @@ void DatImageNamer::take(std::span<const std::uint8_t> bytes) {
   if (sha1_) sha1_->update(bytes);
 }
 
-std::string DatImageNamer::name() {
-  std::optional<Sha1Digest> digest;
-  if (sha1_) digest = sha1_->finish();
+std::string DatImageNamer::name(std::span<const std::uint8_t> whole) {
+  const DatRom* rom = names_.match(size_, crc_, [&] {
+    if (sha1_) return sha1_->finish();
+    Sha1 sha1;
+    sha1.update(whole);
+    return sha1.finish();
+  });
   sha1_.reset();
-  const DatRom* rom = names_.match(size_, crc_, digest ? &*digest : nullptr);
-  if (rom == nullptr) return {};
-  std::string name = dat_display_name(*rom);
-  if (!name.empty()) ++named_;
-  return name;
+  return rom != nullptr ? names_.title_of(*rom) : std::string();
 }
 
 }  // namespace quorbel

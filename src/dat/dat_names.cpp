@@ -1,9 +1,10 @@
 #include "dat/dat_names.h"
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 #include "common/text_encoding.h"
-#include "formats/rom_table.h"
 #include "platform/whole_file.h"
 
 namespace quorbel {
@@ -31,69 +32,94 @@ std::string folded(std::string_view text) {
 
 }  // namespace
 
-void DatNames::add(std::vector<DatRom> roms) {
-  for (DatRom& rom : roms) {
-    by_size_[rom.size].push_back(roms_.size());
-    roms_.push_back(std::move(rom));
+void DatNames::add(DatFile dat) {
+  const std::size_t first_game = titles_.size();
+  for (std::string& title : dat.titles) {
+    titles_.push_back(utf8_to_cp1252(folded(title)));
+    std::string().swap(title);
   }
+  const std::size_t first_rom = roms_.size();
+  for (DatRom& rom : dat.roms) {
+    rom.game += static_cast<std::uint32_t>(first_game);
+    // After the title's last character, as folded as the title.
+    if (!rom.tags.empty()) rom.tags = " " + utf8_to_cp1252(folded(rom.tags));
+  }
+  // The first DAT's roms are taken as they are, without a copy beside them.
+  if (roms_.empty())
+    roms_ = std::move(dat.roms);
+  else
+    roms_.insert(roms_.end(), std::make_move_iterator(dat.roms.begin()),
+                 std::make_move_iterator(dat.roms.end()));
+  for (std::size_t i = first_rom; i < roms_.size(); ++i) by_size_.push_back(i);
+  // Stable: of one size, the roms added first match first.
+  std::stable_sort(by_size_.begin(), by_size_.end(),
+                   [&](std::size_t a, std::size_t b) { return roms_[a].size < roms_[b].size; });
+}
+
+std::pair<std::size_t, std::size_t> DatNames::of_size(std::uint64_t size) const {
+  const auto below = [&](std::size_t i, std::uint64_t s) { return roms_[i].size < s; };
+  const auto above = [&](std::uint64_t s, std::size_t i) { return s < roms_[i].size; };
+  const auto first = std::lower_bound(by_size_.begin(), by_size_.end(), size, below);
+  const auto end = std::upper_bound(first, by_size_.end(), size, above);
+  return {static_cast<std::size_t>(first - by_size_.begin()),
+          static_cast<std::size_t>(end - by_size_.begin())};
+}
+
+bool DatNames::has_size(std::uint64_t size) const {
+  const auto [first, end] = of_size(size);
+  return first != end;
 }
 
 bool DatNames::gives_sha1(std::uint64_t size) const {
-  const auto found = by_size_.find(size);
-  if (found == by_size_.end()) return false;
-  for (const std::size_t i : found->second)
-    if (roms_[i].sha1) return true;
+  const auto [first, end] = of_size(size);
+  for (std::size_t at = first; at < end; ++at)
+    if (roms_[by_size_[at]].sha1) return true;
   return false;
 }
 
 const DatRom* DatNames::match(std::uint64_t size, std::uint32_t crc32,
-                              const Sha1Digest* sha1) const {
-  const auto found = by_size_.find(size);
-  if (found == by_size_.end()) return nullptr;
-  for (const std::size_t i : found->second) {
-    const DatRom& rom = roms_[i];
+                              const std::function<Sha1Digest()>& sha1) const {
+  std::optional<Sha1Digest> digest;
+  const auto [first, end] = of_size(size);
+  for (std::size_t at = first; at < end; ++at) {
+    const DatRom& rom = roms_[by_size_[at]];
     if (rom.crc32 != crc32) continue;
-    if (rom.sha1 && (sha1 == nullptr || *rom.sha1 != *sha1)) continue;
+    if (rom.sha1) {
+      if (!digest) digest = sha1();
+      if (*rom.sha1 != *digest) continue;
+    }
     return &rom;
   }
   return nullptr;
 }
 
-std::string dat_display_name(const DatRom& rom) {
-  std::string title = folded(rom.game_description);
-  if (title.empty()) title = folded(rom.game_name);
-  std::string name = utf8_to_cp1252(title);
-  if (name.size() > MAX_DISPLAY_NAME_BYTES) name.resize(MAX_DISPLAY_NAME_BYTES);
-  while (!name.empty() && name.back() == ' ') name.pop_back();
-  return name;
-}
+std::string DatNames::title_of(const DatRom& rom) const { return titles_[rom.game] + rom.tags; }
 
 Status add_dat_file(DatNames& names, std::u16string_view path, FileSystem& fs) {
   const std::string named = wide_to_utf8(path);
-  const auto unreadable = [&](const Status& why) {
-    return Status(why.fault(), named, why.os_error(), "cannot read the file");
+  const auto refused = [&](Fault fault, OsError error, std::string_view detail) {
+    return Status(fault, named, error, "cannot use DAT file " + named + ": " + std::string(detail));
   };
-  {
-    const Result<std::unique_ptr<ReadHandle>> file = fs.open_shared_read(path);
-    if (!file) return unreadable(file.status());
-    const Result<std::int64_t> size = (*file)->size();
-    if (size && *size > static_cast<std::int64_t>(MAX_DAT_FILE_SIZE))
-      return Status(Fault::bad_input, named, 0,
-                    "larger than " + std::to_string(MAX_DAT_FILE_SIZE >> 20) + " MiB");
-  }
-  if (fs.path_kind(path) != PathKind::file) return Status(Fault::not_found, named, 0, "not a file");
-  const Result<ByteBuffer> bytes = read_whole_file(path, fs);
-  if (!bytes) return unreadable(bytes.status());
-  std::vector<DatRom> roms;
-  if (const Status read = read_dat(bytes->bytes(), roms); !read)
-    return Status(read.fault(), named, 0, read.detail());
-  names.add(std::move(roms));
+  const Result<std::unique_ptr<ReadHandle>> file = fs.open_shared_read(path);
+  if (!file) return refused(file.status().fault(), file.status().os_error(), "cannot read the file");
+  // The size checked is that of the file read: the handle's.
+  const Result<std::int64_t> size = (*file)->size();
+  if (!size)
+    return refused(Fault::not_found, 0, "not a file");
+  if (*size > static_cast<std::int64_t>(MAX_DAT_FILE_SIZE))
+    return refused(Fault::bad_input, 0,
+                   "larger than " + std::to_string(MAX_DAT_FILE_SIZE >> 20) + " MiB");
+  const Result<ByteBuffer> bytes = read_whole(**file, *size);
+  if (!bytes) return refused(bytes.status().fault(), bytes.status().os_error(), "cannot read the file");
+  Result<DatFile> dat = read_dat(bytes->bytes());
+  if (!dat) return refused(dat.status().fault(), 0, dat.status().detail());
+  if (dat->titles.empty()) return Status(Fault::bad_input, named, 0, "no game in " + named);
+  names.add(std::move(*dat));
   return {};
 }
 
 std::string dat_file_problem(const Status& refused) {
-  return with_os_reason("cannot use DAT file " + refused.path() + ": " + refused.detail(),
-                        refused.os_error());
+  return with_os_reason(refused.detail(), refused.os_error());
 }
 
 }  // namespace quorbel

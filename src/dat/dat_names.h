@@ -1,9 +1,9 @@
 // The roms of the DAT files of a run, found by size and content, and the
-// display name each gives an image.
+// name each gives an image.
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,35 +15,45 @@ namespace quorbel {
 
 class DatNames {
  public:
-  // A DAT's roms, after those of the DATs added before: they match first.
-  void add(std::vector<DatRom> roms);
+  // A DAT's games and roms, after those of the DATs added before: they match
+  // first.
+  void add(DatFile dat);
   bool empty() const { return roms_.empty(); }
   // Whether some rom has that size, and whether one of those gives a SHA-1.
-  bool has_size(std::uint64_t size) const { return by_size_.count(size) != 0; }
+  bool has_size(std::uint64_t size) const;
   bool gives_sha1(std::uint64_t size) const;
   // The first rom, in the order added, of that size and CRC32 whose SHA-1,
-  // when it gives one, is sha1 (null: not computed, so such a rom does not
-  // match); null when none.
-  const DatRom* match(std::uint64_t size, std::uint32_t crc32, const Sha1Digest* sha1) const;
+  // when it gives one, is the image's; null when none. sha1 gives the
+  // image's, and is asked at most once: only when a rom of that size and
+  // CRC32 gives a SHA-1.
+  const DatRom* match(std::uint64_t size, std::uint32_t crc32,
+                      const std::function<Sha1Digest()>& sha1) const;
+  // The name that a rom gives its image: its game's description, the title
+  // where the game's name is a short set name, else the game's name, then
+  // the rom's tags; white space folded to single spaces, in Windows-1252
+  // ("?" for what it lacks). Longer than a display name may be: the caller
+  // fits it.
+  std::string title_of(const DatRom& rom) const;
 
  private:
-  std::vector<DatRom> roms_;
-  std::map<std::uint64_t, std::vector<std::size_t>> by_size_;
+  // The range of by_size_ whose roms have that size.
+  std::pair<std::size_t, std::size_t> of_size(std::uint64_t size) const;
+
+  std::vector<std::string> titles_;   // Windows-1252, folded; one per game
+  std::vector<DatRom> roms_;          // game: in titles_; tags in Windows-1252
+  std::vector<std::size_t> by_size_;  // into roms_, by size, then in the order added
 };
 
-// The display name that a rom gives its image: its game's description, the
-// title where the game's name is a short set name, else the game's name;
-// white space folded to single spaces, in Windows-1252 ("?" for what it
-// lacks), cut to 95 bytes.
-std::string dat_display_name(const DatRom& rom);
-
-// Reads the DAT file at path and adds its roms; or why it cannot be used,
-// nothing added: the path as given (UTF-8), the system's reason where it
-// gave one, and the detail ("cannot read the file", "line N: REASON").
+// Reads the DAT file at path and adds its games; or why it cannot be used,
+// nothing added. The status names the path as given (UTF-8) and carries the
+// system's reason where it gave one; its detail is the message:
+// "cannot use DAT file NAME: cannot read the file", "... line N: REASON",
+// or "no game in NAME" for a file without one (a failed download, an empty
+// datafile).
 Status add_dat_file(DatNames& names, std::u16string_view path, FileSystem& fs);
 
-// The message of a DAT file that add_dat_file refused: "cannot use DAT file
-// NAME: line N: REASON".
+// The message of a DAT file that add_dat_file refused, with the system's
+// reason where it gave one.
 std::string dat_file_problem(const Status& refused);
 
 }  // namespace quorbel

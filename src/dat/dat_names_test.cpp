@@ -9,14 +9,24 @@ namespace {
 
 using testing::TempFolder;
 
-DatRom rom(const char* game, std::uint64_t size, std::uint32_t crc,
-           std::optional<Sha1Digest> sha1 = std::nullopt, const char* description = "") {
+// A DAT of one game per rom, each game's title its own.
+DatFile dat_of(std::vector<std::pair<std::string, DatRom>> games) {
+  DatFile dat;
+  for (auto& [title, rom] : games) {
+    rom.game = static_cast<std::uint32_t>(dat.titles.size());
+    dat.titles.push_back(title);
+    dat.roms.push_back(rom);
+  }
+  return dat;
+}
+
+DatRom rom(std::uint64_t size, std::uint32_t crc, std::optional<Sha1Digest> sha1 = std::nullopt,
+           std::string tags = {}) {
   DatRom r;
-  r.game_name = game;
-  r.game_description = description;
   r.size = size;
   r.crc32 = crc;
   r.sha1 = sha1;
+  r.tags = std::move(tags);
   return r;
 }
 
@@ -25,8 +35,8 @@ TEST(DatNames, TheFirstRomOfSizeCrcAndSha1WhereGivenMatches) {
   one[0] = 1;
   two[0] = 2;
   DatNames names;
-  names.add({rom("first dat, sha1 one", 100, 7, one), rom("first dat, no sha1", 200, 7)});
-  names.add({rom("second dat, no sha1", 100, 7), rom("second dat, same", 200, 7)});
+  names.add(dat_of({{"first dat, sha1 one", rom(100, 7, one)}, {"first dat, no sha1", rom(200, 7)}}));
+  names.add(dat_of({{"second dat, no sha1", rom(100, 7)}, {"second dat, same", rom(200, 7)}}));
   EXPECT_TRUE(names.has_size(100));
   EXPECT_FALSE(names.has_size(101));
   EXPECT_TRUE(names.gives_sha1(100));
@@ -37,37 +47,42 @@ TEST(DatNames, TheFirstRomOfSizeCrcAndSha1WhereGivenMatches) {
     std::uint32_t crc;
     const Sha1Digest* sha1;
     const char* game;  // null: no match
+    int sha1_asked;
   } cases[] = {
-      {100, 7, &one, "first dat, sha1 one"},
-      {100, 7, &two, "second dat, no sha1"},  // the SHA-1 tells the first rom apart
-      {100, 7, nullptr, "second dat, no sha1"},
-      {200, 7, nullptr, "first dat, no sha1"},  // first DAT wins
-      {100, 8, &one, nullptr},
-      {300, 7, nullptr, nullptr},
+      {100, 7, &one, "first dat, sha1 one", 1},
+      {100, 7, &two, "second dat, no sha1", 1},  // the SHA-1 tells the first rom apart
+      {200, 7, &one, "first dat, no sha1", 0},   // first DAT wins, no SHA-1 needed
+      {100, 8, &one, nullptr, 0},                // no rom of that CRC: no SHA-1 computed
+      {300, 7, &one, nullptr, 0},
   };
   for (const Case& c : cases) {
-    const DatRom* found = names.match(c.size, c.crc, c.sha1);
-    EXPECT_EQ(found ? found->game_name : "(none)", c.game ? c.game : "(none)")
+    int asked = 0;
+    const DatRom* found = names.match(c.size, c.crc, [&] {
+      ++asked;
+      return *c.sha1;
+    });
+    EXPECT_EQ(found ? names.title_of(*found) : "(none)", c.game ? c.game : "(none)")
         << c.size << "/" << c.crc;
+    EXPECT_EQ(asked, c.sha1_asked) << c.size << "/" << c.crc;
   }
 }
 
-TEST(DatNames, DisplayNameIsTheDescriptionElseTheNameFoldedInWindows1252AndCut) {
+TEST(DatNames, TheTitleIsFoldedInWindows1252WithTheRomsTagsAndUncut) {
+  const std::string long_title(120, 'n');
   const struct {
+    std::string title;
     DatRom rom;
-    const char* name;
+    std::string name;
   } cases[] = {
-      {rom("mgear", 1, 1, std::nullopt, "Metal Gear (Japan)"), "Metal Gear (Japan)"},
-      {rom("Knightmare (Japan)", 1, 1), "Knightmare (Japan)"},
-      {rom("x", 1, 1, std::nullopt, "  Caf\xC3\xA9\n\t au \xE2\x98\xBA lait  "), "Caf\xE9 au ? lait"},
-      {rom(std::string(120, 'n').c_str(), 1, 1), nullptr},
+      {"Metal Gear (Japan)", rom(1, 1), "Metal Gear (Japan)"},
+      {"  Caf\xC3\xA9\n\t au \xE2\x98\xBA lait  ", rom(1, 1), "Caf\xE9 au ? lait"},
+      {"Aleste 2 (Japan)", rom(1, 1, std::nullopt, " (Disk 1 of 3)"), "Aleste 2 (Japan) (Disk 1 of 3)"},
+      {long_title, rom(1, 1), long_title},
   };
   for (const auto& c : cases) {
-    const std::string name = dat_display_name(c.rom);
-    if (c.name)
-      EXPECT_EQ(name, c.name);
-    else
-      EXPECT_EQ(name, std::string(95, 'n'));
+    DatNames names;
+    names.add(dat_of({{c.title, c.rom}}));
+    EXPECT_EQ(names.title_of(*names.match(1, 1, {})), c.name);
   }
 }
 
@@ -81,6 +96,8 @@ TEST(DatNames, ADatFileThatCannotBeUsedIsNamedWithItsLineAndAddsNothing) {
   ASSERT_TRUE(good) << dat_file_problem(good);
   EXPECT_TRUE(names.has_size(4));
 
+  dir.write("empty.dat", "");
+  dir.write("empty.xml", "<?xml version=\"1.0\"?>\n<datafile>\n</datafile>\n");
   const std::string prefix = "cannot use DAT file " + (dir.path() / "").string();
   // The message as the command line gives it.
   auto refusal = [&](const char* name) {
@@ -93,6 +110,9 @@ TEST(DatNames, ADatFileThatCannotBeUsedIsNamedWithItsLineAndAddsNothing) {
   EXPECT_EQ(missing.rfind(prefix + "missing.dat: cannot read the file", 0), 0u) << missing;
   const std::string folder = refusal("folder.dat");
   EXPECT_EQ(folder.rfind(prefix + "folder.dat: ", 0), 0u) << folder;
+  // A DAT without a game is a failed download, not a DAT that knows nothing.
+  for (const char* empty : {"empty.dat", "empty.xml"})
+    EXPECT_EQ(refusal(empty), "no game in " + (dir.path() / empty).string());
   EXPECT_FALSE(names.has_size(1));
 }
 

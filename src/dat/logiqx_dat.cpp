@@ -20,13 +20,8 @@ std::optional<std::string_view> attribute(std::span<const XmlAttribute> attribut
 
 class LogiqxHandler : public XmlHandler {
  public:
-  explicit LogiqxHandler(std::vector<DatRom>& roms) : roms_(roms) {}
   const std::string& reason() const { return reason_; }
-  // Whether the step went well; its reason kept when not.
-  bool take(const Status& step) {
-    if (!step) reason_ = step.detail();
-    return step.ok();
-  }
+  DatFile take() { return file_.take(); }
 
   bool start_element(std::string_view name, std::span<const XmlAttribute> attributes) override {
     ++depth_;
@@ -36,14 +31,10 @@ class LogiqxHandler : public XmlHandler {
       return false;
     }
     if (depth_ == 2 && (name == "game" || name == "machine")) {
-      game_ = {};
-      if (const auto game_name = attribute(attributes, "name")) {
-        if (!take(dat_text_fits(*game_name, "a game name"))) return false;
-        game_.name = *game_name;
-        game_.named = true;
-      }
+      file_.begin_game();
       in_game_ = true;
-      return true;
+      const auto game_name = attribute(attributes, "name");
+      return !game_name || went_well(file_.set_game_name(*game_name));
     }
     if (!in_game_ || depth_ != 3) return true;
     if (name == "description") {
@@ -51,52 +42,45 @@ class LogiqxHandler : public XmlHandler {
       return true;
     }
     if (name != "rom") return true;
-    return take(add_dat_rom(game_,
-                            {attribute(attributes, "name"), attribute(attributes, "size"),
-                             attribute(attributes, "crc"), attribute(attributes, "sha1")},
-                            roms_));
+    return went_well(file_.add_rom({attribute(attributes, "name"), attribute(attributes, "size"),
+                                    attribute(attributes, "crc"), attribute(attributes, "sha1")}));
   }
 
   bool end_element(std::string_view) override {
     if (depth_ == 3) in_description_ = false;
-    if (depth_ == 2 && in_game_) {
-      in_game_ = false;
-      // A game without roms still needs its name.
-      if (!game_.named) {
-        reason_ = "a game without a name";
-        return false;
-      }
-    }
+    const bool game_ends = depth_ == 2 && in_game_;
     --depth_;
-    return true;
+    if (!game_ends) return true;
+    in_game_ = false;
+    return went_well(file_.end_game());
   }
 
   bool text(std::string_view utf8) override {
-    if (!in_description_) return true;
-    game_.description += utf8;
-    return take(dat_text_fits(game_.description, "a game description"));
+    return !in_description_ || went_well(file_.add_to_description(utf8));
   }
 
  private:
-  std::vector<DatRom>& roms_;
+  // Whether the step went well; its reason kept when not.
+  bool went_well(const Status& step) {
+    if (!step) reason_ = step.detail();
+    return step.ok();
+  }
+
+  DatFileBuilder file_;
   std::string reason_;
   int depth_ = 0;
   bool in_game_ = false;
   bool in_description_ = false;
-  DatGameText game_;
 };
 
 }  // namespace
 
-Status read_logiqx_dat(std::span<const std::uint8_t> bytes, std::vector<DatRom>& roms) {
-  std::vector<DatRom> read;
-  LogiqxHandler handler(read);
+Result<DatFile> read_logiqx_dat(std::span<const std::uint8_t> bytes) {
+  LogiqxHandler handler;
   XmlFailure xml;
-  if (!read_xml(bytes, handler, xml)) {
+  if (!read_xml(bytes, handler, MAX_DAT_DEPTH, xml))
     return dat_refused(xml.line, xml.reason.empty() ? handler.reason() : xml.reason);
-  }
-  roms.insert(roms.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
-  return {};
+  return handler.take();
 }
 
 }  // namespace quorbel

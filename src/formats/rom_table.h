@@ -56,6 +56,9 @@ struct RomTable {
   // The long file name (Windows-1252) of each entry, when the scan was asked
   // to keep them; empty otherwise.
   std::vector<std::string> long_names;
+  // The entries that the scan named by their content (a DAT's title), by
+  // index, in order.
+  std::vector<std::size_t> content_named;
   std::size_t count() const { return entries.size(); }
   std::size_t capacity() const { return entries.capacity(); }
 };

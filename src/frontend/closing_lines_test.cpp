@@ -77,6 +77,24 @@ TEST(ClosingLines, LinesKeptUncheckedFollowTheSummary) {
             u"dossier analys\u00e9 ou n'ont pas pu \u00eatre lues) : 3.");
 }
 
+// What the DAT files did is said when the run had any, also when they named nothing.
+TEST(ClosingLines, ImagesNamedFromDatFilesFollowTheSummary) {
+  BuildReport report = report_of(3, 3, 3, 0, 0, 0, 0, 0);
+  EXPECT_EQ(closing_lines(UI_STRINGS_ENGLISH, report, false).size(), 2u);
+  report.dat_files = true;
+  EXPECT_EQ(closing_lines(UI_STRINGS_ENGLISH, report, false)[1], u"0 named from DAT files.");
+  report.dat_named = 2;
+  EXPECT_EQ(closing_lines(UI_STRINGS_ENGLISH, report, false),
+            (std::vector<std::u16string>{
+                u"3 ROMs found, 3 list entries (3 new, 0 removed, 0 kept), 0 rejected.",
+                u"2 named from DAT files.", u"romList.lch written."}));
+  EXPECT_EQ(closing_lines(UI_STRINGS_FRENCH, report, true)[1],
+            u"2 nomm\u00e9es d'apr\u00e8s les fichiers DAT.");
+  report.dat_named = 1;
+  EXPECT_EQ(closing_lines(UI_STRINGS_FRENCH, report, true)[1],
+            u"1 nomm\u00e9e d'apr\u00e8s les fichiers DAT.");
+}
+
 TEST(ClosingLines, FavouritesNotWrittenStandsForTheirCounts) {
   const std::u16string failure =
       u"cannot write /card/VRAX.FAV.tmp: " + std::u16string(500, u'x');  // past 400 units

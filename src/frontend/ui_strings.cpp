@@ -121,6 +121,7 @@ const CountedWords COUNTED_ENGLISH[COUNTED_TEXT_COUNT] = {
     {u"rejected", u"rejected"},
     {u"kept", u"kept"},
     {u"removed", u"removed"},
+    {u"named from DAT files", u"named from DAT files"},
 };
 
 const CountedWords COUNTED_FRENCH[COUNTED_TEXT_COUNT] = {
@@ -132,6 +133,7 @@ const CountedWords COUNTED_FRENCH[COUNTED_TEXT_COUNT] = {
     {u"rejetée", u"rejetées"},
     {u"conservé", u"conservés"},  // of the favourites, "favoris": masculine
     {u"retiré", u"retirés"},
+    {u"nommée d'après les fichiers DAT", u"nommées d'après les fichiers DAT"},
 };
 
 bool is_french(const UiStrings& strings) { return &strings == &UI_STRINGS_FRENCH; }

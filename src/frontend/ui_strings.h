@@ -74,7 +74,8 @@ enum CountedText : int {
   COUNTED_REJECTED = 5,
   COUNTED_FAV_KEPT = 6,
   COUNTED_FAV_REMOVED = 7,
-  COUNTED_TEXT_COUNT = 8,
+  COUNTED_DAT_NAMED = 8,  // images named after the games of DAT files
+  COUNTED_TEXT_COUNT = 9,
 };
 // The count and its words in the language of the given table: "1 ROM
 // found", "2 ROMs found"; French takes the singular for 0 too ("0 ROM

@@ -1,6 +1,7 @@
 #include "names/names_tidy.h"
 
 #include <memory>
+#include <optional>
 
 #include "common/text_encoding.h"
 #include "dat/dat_image_namer.h"
@@ -15,12 +16,12 @@ namespace {
 
 // The DAT's title of the file as the file name that the tidy rule reads;
 // empty when no DAT knows the file or it cannot be read whole.
-std::string dat_title_as_file_name(const DatNames& names, const LineFile& file, FileSystem& fs) {
-  DatImageNamer namer(names, {});
+std::string dat_title_as_file_name(DatImageNamer& namer, const LineFile& file, FileSystem& fs,
+                                   ByteBuffer& buffer) {
   if (!namer.wants({}, file.size)) return {};
   const Result<std::unique_ptr<ReadHandle>> handle = fs.open_shared_read(file.full_path);
   if (!handle) return {};
-  const std::string title = read_whole_image(namer, **handle, file.size).name;
+  const std::string title = read_whole_image(namer, **handle, file.size, buffer).name;
   return title.empty() ? title : title + ".rom";
 }
 
@@ -41,6 +42,9 @@ Status tidy_list_names(std::string_view program_dir, const NamesTidyOptions& opt
   const std::vector<LineFile> files = find_line_files(program_dir, list.entries, fs);
   std::vector<NameToTidy> names(list.entries.count());
   std::vector<std::string> dat_titles(names.size());
+  std::optional<DatImageNamer> namer;
+  if (options.dat_names != nullptr) namer.emplace(*options.dat_names, std::vector<std::string>());
+  ByteBuffer image_buffer;  // reused from file to file
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::string_view current = display_name_of(list.entries.entries[i]);
     names[i] = {current, files[i].long_name, false};
@@ -48,8 +52,7 @@ Status tidy_list_names(std::string_view program_dir, const NamesTidyOptions& opt
       ++report.gone;
     } else if (options.all || current == file_display_name(files[i].long_name)) {
       names[i].tidy = true;
-      if (options.dat_names != nullptr)
-        dat_titles[i] = dat_title_as_file_name(*options.dat_names, files[i], fs);
+      if (namer) dat_titles[i] = dat_title_as_file_name(*namer, files[i], fs, image_buffer);
       if (!dat_titles[i].empty()) names[i].long_name = dat_titles[i];
     } else {
       ++report.typed;

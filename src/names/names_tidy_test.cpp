@@ -117,14 +117,14 @@ TEST_F(TidyOnCard, FileNamesAreTidiedTypedNamesAndGoneFilesStay) {
 TEST_F(TidyOnCard, WhereADatKnowsTheFileItsTitleIsTidiedInstead) {
   const std::string metal_gear = "AB Metal Gear's own bytes";
   fs.add_file(u"/card/ROMS/Metal Gear (1987)(Konami)[a].rom", metal_gear, "METALG~1.ROM");
-  DatRom rom;
-  rom.game_name = "mgear";
-  rom.game_description = "Metal Gear 2 - Solid Snake (Japan) (En)";
+  DatFile file;
+  file.titles = {"Metal Gear 2 - Solid Snake (Japan) (En)"};
+  DatRom& rom = file.roms.emplace_back();
   rom.size = metal_gear.size();
   rom.crc32 = static_cast<std::uint32_t>(crc32(
       0, reinterpret_cast<const Bytef*>(metal_gear.data()), static_cast<uInt>(metal_gear.size())));
   DatNames dat;
-  dat.add({rom});
+  dat.add(std::move(file));
   NamesTidyOptions options;
   options.dat_names = &dat;
   ASSERT_EQ(run(options).fault(), Fault::none);

@@ -163,6 +163,8 @@ inline constexpr std::string_view INCOMPLETE = "incomplete";
 // list_entries: an error ended the listing partway (Fault::unreadable); the
 // entries so far are appended.
 inline constexpr std::string_view CUT_SHORT = "cut short";
+// check_short_names: a character set of the 8.3 names cannot be converted.
+inline constexpr std::string_view NO_CONVERTER = "no converter";
 
 // copy_file (Fault::not_written), open_trusted_read (Fault::unreadable): the
 // file to read is a link that this program does not read through (on POSIX
@@ -216,7 +218,10 @@ class FileSystem {
   // volume under this folder (or it is no such volume); else
   // Fault::unreadable, the path being the device or image as the mount table
   // names it and the system's reason why it could not be opened (none when it
-  // is no volume that can be read).
+  // is no volume that can be read). Where the system shows the 8.3 names in a
+  // character set that must be converted back to the card's code page, and
+  // the C library cannot: Fault::unreadable, NO_CONVERTER, the path being the
+  // set as the mount names it ("code page 850") and the system's reason.
   virtual Status check_short_names(std::u16string_view /*folder*/) { return {}; }
   // Renames `from` onto `to`, replacing a file of that name, then makes the
   // rename durable (a failure of that last step does not change the result).

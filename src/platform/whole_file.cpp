@@ -1,5 +1,7 @@
 #include "platform/whole_file.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -15,12 +17,21 @@ Result<ByteBuffer> read_open_file(ReadHandle& file, const std::string& path) {
   // The callers' files are small; anything past a signed 32-bit count is refused
   // before a byte is allocated.
   if (!size || *size < 0 || *size > std::numeric_limits<std::int32_t>::max()) return unreadable;
-  ByteBuffer buffer(static_cast<std::size_t>(*size));
+  Result<ByteBuffer> bytes = read_whole(file, *size);
+  if (!bytes) return Status(Fault::unreadable, path, bytes.status().os_error());
+  return bytes;
+}
+
+}  // namespace
+
+Result<ByteBuffer> read_whole(ReadHandle& file, std::int64_t size) {
+  ByteBuffer buffer(static_cast<std::size_t>(size));
   std::int64_t done = 0;
-  while (done < *size) {
-    const Result<int> got = file.read_at(done, buffer.data() + done, static_cast<int>(*size - done));
-    if (!got) return Status(Fault::unreadable, path, got.status().os_error());
-    if (*got == 0) return unreadable;  // the file ended before its size
+  while (done < size) {
+    const int length = static_cast<int>(std::min<std::int64_t>(size - done, INT32_MAX));
+    const Result<int> got = file.read_at(done, buffer.data() + done, length);
+    if (!got) return got.status();
+    if (*got == 0) return Status(Fault::unreadable);  // the file ended before its size
     done += *got;
   }
   return buffer;

@@ -22,6 +22,11 @@ Result<ByteBuffer> read_whole_file(FolderHandle& folder, std::u16string_view nam
 // The same for a file already open; failures name path (UTF-8).
 Result<ByteBuffer> read_open_file(ReadHandle& file, const std::string& path);
 
+// The size bytes of an open file from its start, or why they cannot be had
+// (Fault::unreadable with the system's reason; none when the file ends
+// before). The caller has checked size against what it takes.
+Result<ByteBuffer> read_whole(ReadHandle& file, std::int64_t size);
+
 // The detail of a failed replacement whose backup could not be made, so that
 // the target was not replaced.
 inline constexpr std::string_view BACKUP_NOT_MADE = "backup not made";

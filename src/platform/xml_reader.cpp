@@ -80,9 +80,37 @@ std::string refused_reference(std::string_view text, std::size_t at) {
   return "undefined entity &" + excerpt(name) + ";";
 }
 
+// Stops the reading at the first element deeper than the limit, before the
+// parser's stack of open elements grows with it.
+class DepthLimit : public XmlHandler {
+ public:
+  DepthLimit(XmlHandler& handler, int max_depth) : handler_(handler), max_depth_(max_depth) {}
+  bool too_deep() const { return too_deep_; }
+
+  bool start_element(std::string_view name, std::span<const XmlAttribute> attributes) override {
+    if (++depth_ > max_depth_) {
+      too_deep_ = true;
+      return false;
+    }
+    return handler_.start_element(name, attributes);
+  }
+  bool end_element(std::string_view name) override {
+    --depth_;
+    return handler_.end_element(name);
+  }
+  bool text(std::string_view utf8) override { return handler_.text(utf8); }
+
+ private:
+  XmlHandler& handler_;
+  int max_depth_;
+  int depth_ = 0;
+  bool too_deep_ = false;
+};
+
 }  // namespace
 
-bool read_xml(std::span<const std::uint8_t> document, XmlHandler& handler, XmlFailure& failure) {
+bool read_xml(std::span<const std::uint8_t> document, XmlHandler& handler, int max_depth,
+              XmlFailure& failure) {
   failure = refused_xml_input(document);
   if (!failure.reason.empty()) return false;
   // Both parsers take the length in 32 bits.
@@ -90,7 +118,11 @@ bool read_xml(std::span<const std::uint8_t> document, XmlHandler& handler, XmlFa
     failure = {0, "the file is too large"};
     return false;
   }
-  return parse_checked_xml(document, handler, failure);
+  DepthLimit limit(handler, max_depth);
+  const bool read = parse_checked_xml(document, limit, failure);
+  if (limit.too_deep())
+    failure.reason = "elements nested deeper than " + std::to_string(max_depth) + " levels";
+  return read;
 }
 
 XmlFailure refused_xml_input(std::span<const std::uint8_t> document) {

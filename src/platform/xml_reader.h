@@ -35,9 +35,13 @@ struct XmlFailure {
   std::string reason;  // English; empty when the handler stopped the reading
 };
 
-// True when the whole document was well-formed and the handler never said
-// stop; otherwise failure says where, and why unless the handler stopped.
-bool read_xml(std::span<const std::uint8_t> document, XmlHandler& handler, XmlFailure& failure);
+// True when the whole document was well-formed, no element lay deeper than
+// max_depth (the root is at 1) and the handler never said stop; otherwise
+// failure says where, and why unless the handler stopped. The reading stops
+// at the first element too deep, so its memory stays bounded. Memory that
+// runs out ends the process (out_of_memory).
+bool read_xml(std::span<const std::uint8_t> document, XmlHandler& handler, int max_depth,
+              XmlFailure& failure);
 
 // The system's parser, on a document that the check below let through.
 bool parse_checked_xml(std::span<const std::uint8_t> document, XmlHandler& handler,

@@ -52,7 +52,7 @@ TEST(XmlReader, GivesElementsAttributesAndTextWithEntitiesReplaced) {
                                 "<!-- a comment -->\n"
                                 "<d><g n=\"A &amp; B &quot;C&quot; &#233;&#x263A;\" m='it&apos;s'/>"
                                 "<t>x &lt; y</t><t><![CDATA[<raw>]]></t></d>"),
-                       recorder, failure))
+                       recorder, 8, failure))
       << failure.line << ": " << failure.reason;
   EXPECT_EQ(recorder.events,
             "<d><g n=A & B \"C\" \xC3\xA9\xE2\x98\xBA m=it's></g><t>'x < y'</t><t>'<raw>'</t></d>");
@@ -65,7 +65,7 @@ TEST(XmlReader, TakesADocumentTypeThatNamesAnExternalOneWithoutFetchingIt) {
                                 "<!DOCTYPE datafile PUBLIC \"-//Logiqx//DTD ROM Management "
                                 "Datafile//EN\" \"http://127.0.0.1:9/datafile.dtd\">\n"
                                 "<datafile><game name=\"x\"/></datafile>\n"),
-                       recorder, failure))
+                       recorder, 8, failure))
       << failure.line << ": " << failure.reason;
   EXPECT_EQ(recorder.events, "<datafile><game name=x></game></datafile>");
 }
@@ -96,13 +96,15 @@ TEST(XmlReader, RefusesWhatADocumentFromOutsideMustNotDo) {
       {"a bare ampersand", "<d>\n\nA & B</d>", 3, "begins no entity reference"},
       {"unclosed", "<d>\n<g name=\"a\">\n</d>", 3, "mismatched tag"},
       {"empty", "", 1, "no element found"},
+      {"nested past the limit", "<a><b><c><d><e><f><g><h>\n<i><j></j></i></h></g></f></e></d></c></b></a>", 2,
+       "elements nested deeper than 8 levels"},
       // The two parsers word it differently.
       {"two roots", "<d/><e/>", 1, ""},
   };
   for (const Refused& c : cases) {
     Recorder recorder;
     XmlFailure failure;
-    EXPECT_FALSE(read_xml(bytes_of(c.document), recorder, failure)) << c.what;
+    EXPECT_FALSE(read_xml(bytes_of(c.document), recorder, 8, failure)) << c.what;
     EXPECT_EQ(failure.line, c.line) << c.what << ": " << failure.reason;
     EXPECT_NE(failure.reason.find(c.reason_part), std::string::npos) << c.what << ": " << failure.reason;
   }
@@ -129,7 +131,7 @@ TEST(XmlReader, QuotesNoMoreOfTheTextThanTheReferencesName) {
   for (const auto& c : cases) {
     Recorder recorder;
     XmlFailure failure;
-    EXPECT_FALSE(read_xml(bytes_of(c.document), recorder, failure));
+    EXPECT_FALSE(read_xml(bytes_of(c.document), recorder, 8, failure));
     EXPECT_EQ(failure.reason, c.reason);
   }
 }
@@ -138,9 +140,16 @@ TEST(XmlReader, LeavesAmpersandsInCommentsAndCdataAlone) {
   Recorder recorder;
   XmlFailure failure;
   EXPECT_TRUE(read_xml(bytes_of("<!-- &x; --><d><!-- &y; --><![CDATA[&z;]]><?pi &w;?></d>"), recorder,
-                       failure))
+                       8, failure))
       << failure.line << ": " << failure.reason;
   EXPECT_EQ(recorder.events, "<d>'&z;'</d>");
+}
+
+TEST(XmlReader, TakesElementsDownToTheDepthLimit) {
+  Recorder recorder;
+  XmlFailure failure;
+  EXPECT_TRUE(read_xml(bytes_of("<a><b><c/></b></a>"), recorder, 3, failure)) << failure.reason;
+  EXPECT_FALSE(read_xml(bytes_of("<a><b><c><d/></c></b></a>"), recorder, 3, failure));
 }
 
 TEST(XmlReader, StopsWhereTheHandlerSaysAndGivesThatLine) {
@@ -151,7 +160,7 @@ TEST(XmlReader, StopsWhereTheHandlerSaysAndGivesThatLine) {
     }
   } handler;
   XmlFailure failure;
-  EXPECT_FALSE(read_xml(bytes_of("<d>\n\n<g/><h/></d>"), handler, failure));
+  EXPECT_FALSE(read_xml(bytes_of("<d>\n\n<g/><h/></d>"), handler, 8, failure));
   EXPECT_EQ(failure.line, 3);
   EXPECT_EQ(failure.reason, "");
   EXPECT_EQ(handler.events, "<d><g>");

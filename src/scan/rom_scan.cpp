@@ -9,6 +9,7 @@
 #include "common/text_encoding.h"
 #include "scan/display_name.h"
 #include "scan/dir_listing.h"
+#include "scan/name_tags.h"
 #include "scan/rom_signature.h"
 
 namespace quorbel {
@@ -36,6 +37,7 @@ struct Walk {
   const ScanInput& in;
   ScanOutcome& out;
   std::vector<FolderIdentity> folder_path;  // folders from the scanned one down
+  ByteBuffer image_buffer;                  // images read whole, one after another
 };
 
 // prefix, "\" unless the prefix is empty, then name; cut to the buffer.
@@ -74,10 +76,6 @@ void reject_unreadable(Walk& walk, const LogSink& log, const char* long_path,
              reason.c_str(), long_path);
 }
 
-// Chunks in which an image is read whole; the first holds every place of the
-// signature test.
-constexpr std::size_t WHOLE_READ_CHUNK = SIGNATURE_SEARCH_BYTES;
-
 // The long name as the file system gave it, in UTF-8: how messages name the
 // entry, whatever Windows-1252 can hold of it.
 std::string long_name_of(const DirEntry& entry) { return wide_to_utf8(entry.wide_name()); }
@@ -91,6 +89,7 @@ void scan_file(Walk& walk, const LogSink& log, FolderHandle& folder, const DirEn
   // The image is there, as one that cannot be read: its line stays.
   if (entry.short_name_inexact) {
     unknown.images = true;
+    ++walk.out.inexact_names;
     ++walk.out.rejected_files;
     log_printf(log, {LogKind::rejected, named(), "8.3 name cannot be read exactly"},
                "rejected (8.3 name cannot be read exactly): %s", long_path);
@@ -133,7 +132,7 @@ void scan_file(Walk& walk, const LogSink& log, FolderHandle& folder, const DirEn
   std::optional<WholeImage> whole;
   if (walk.in.namer != nullptr && walk.in.namer->wants(short_path, entry.size)) {
     const Result<std::unique_ptr<ReadHandle>> file = folder.open_shared_read(entry.wide_name());
-    whole = file ? read_whole_image(*walk.in.namer, **file, entry.size)
+    whole = file ? read_whole_image(*walk.in.namer, **file, entry.size, walk.image_buffer)
                  : WholeImage{Status(Fault::unreadable, {}, file.status().os_error()), {}};
     ++walk.out.read_whole_count;
   }
@@ -153,8 +152,9 @@ void scan_file(Walk& walk, const LogSink& log, FolderHandle& folder, const DirEn
   }
   RomEntry rom;
   std::memcpy(rom.short_path, short_path, short_length);
-  const bool dat_named = whole && !whole->name.empty();
-  set_display_name(rom, dat_named ? std::string_view(whole->name) : file_display_name(entry.long_name));
+  const bool content_named = whole && !whole->name.empty();
+  set_display_name(rom, content_named ? fitted_display_name(whole->name)
+                                      : file_display_name(entry.long_name));
   const std::uint64_t kib = size_in_kib(entry.size);
   if (kib > MAX_SIZE_KIB)
     log_printf(log, {LogKind::oversized, named()},
@@ -162,10 +162,11 @@ void scan_file(Walk& walk, const LogSink& log, FolderHandle& folder, const DirEn
                static_cast<unsigned long long>(kib), long_path);
   rom.size_kib = static_cast<int>(std::min(kib, MAX_SIZE_KIB));
   rom.scan_index = static_cast<int>(walk.in.table->count());
-  push_rom_entry(*walk.in.table, rom);
-  // The tidy rule reads a DAT's title as the file name it stands for.
+  const int at = push_rom_entry(*walk.in.table, rom);
+  if (content_named) walk.in.table->content_named.push_back(static_cast<std::size_t>(at));
+  // The tidy rule reads a DAT's title, uncut, as the file name it stands for.
   if (walk.in.options.keep_long_names)
-    walk.in.table->long_names.push_back(dat_named ? whole->name + ".rom" : entry.long_name);
+    walk.in.table->long_names.push_back(content_named ? whole->name + ".rom" : entry.long_name);
 }
 
 void scan_tree(Walk& walk, const LogSink& log, FolderHandle* folder, OsError open_error,
@@ -202,6 +203,7 @@ void scan_subfolder(Walk& walk, const LogSink& log, FolderHandle& parent, const 
   }
   if (entry.short_name_inexact) {
     left_out();
+    ++walk.out.inexact_names;
     ++walk.out.skipped_folders;
     log_printf(log, {LogKind::skipped, long_path, "8.3 name cannot be read exactly"},
                "skipped folder whose 8.3 name cannot be read exactly: %s", long_path);
@@ -312,25 +314,30 @@ void scan_folder(ScanContext& context, FolderHandle* handle, OsError open_error,
                  std::u16string_view folder, const char* short_prefix, const char* long_prefix,
                  int depth) {
   if (context.outcome.cancelled) return;
-  Walk walk{context.input, context.outcome, {}};
+  Walk walk{context.input, context.outcome, {}, {}};
   const std::optional<FolderIdentity> identity = handle ? handle->identity() : std::nullopt;
   scan_tree(walk, walk.in.log, handle, open_error, identity, folder, short_prefix, long_prefix,
             depth);
 }
 
-WholeImage read_whole_image(ContentNamer& namer, ReadHandle& file, std::uint64_t size) {
+WholeImage read_whole_image(ContentNamer& namer, ReadHandle& file, std::uint64_t size,
+                            ByteBuffer& buffer) {
   WholeImage result;
-  std::vector<std::uint8_t> chunk(
-      static_cast<std::size_t>(std::min<std::uint64_t>(size, WHOLE_READ_CHUNK)));
-  namer.begin();
+  if (!buffer) buffer = ByteBuffer(WHOLE_READ_CHUNK);
+  // An image that fits is read into the buffer whole, one after the other
+  // piece; a larger one piece by piece at its start.
+  const bool whole_at_end = size <= buffer.size();
+  namer.begin(whole_at_end);
   std::uint64_t done = 0;
   while (done < size) {
-    const int length = static_cast<int>(std::min<std::uint64_t>(chunk.size(), size - done));
-    const Result<int> got = file.read_at(static_cast<std::int64_t>(done), chunk.data(), length);
+    std::uint8_t* into = buffer.data() + (whole_at_end ? done : 0);
+    const int length = static_cast<int>(
+        std::min<std::uint64_t>(whole_at_end ? size : buffer.size(), size - done));
+    const Result<int> got = file.read_at(static_cast<std::int64_t>(done), into, length);
     if (!got && !(result.signature && *result.signature))
       result.signature = Status(Fault::unreadable, {}, got.status().os_error());
     if (!got || *got == 0) break;
-    const std::span<const std::uint8_t> bytes(chunk.data(), static_cast<std::size_t>(*got));
+    const std::span<const std::uint8_t> bytes(into, static_cast<std::size_t>(*got));
     if (done == 0) result.signature = has_signature_in(bytes, size);
     namer.take(bytes);
     done += static_cast<std::uint64_t>(*got);
@@ -338,7 +345,9 @@ WholeImage read_whole_image(ContentNamer& namer, ReadHandle& file, std::uint64_t
   std::uint8_t past;
   if (done == size) {
     const Result<int> after = file.read_at(static_cast<std::int64_t>(done), &past, 1);
-    if (after && *after == 0) result.name = namer.name();
+    if (after && *after == 0)
+      result.name = namer.name(whole_at_end ? std::span<const std::uint8_t>(buffer.data(), size)
+                                            : std::span<const std::uint8_t>());
   }
   return result;
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/alloc.h"
 #include "common/log.h"
 #include "formats/rom_table.h"
 #include "platform/file_system.h"
@@ -26,6 +27,10 @@ struct ScanProgress {
   int read_whole = 0;  // images read whole so far, to be named by their content
 };
 
+// Chunks in which an image is read whole; the first holds every place of the
+// signature test, and an image of up to this size is all in one buffer.
+inline constexpr std::size_t WHOLE_READ_CHUNK = SIGNATURE_SEARCH_BYTES;
+
 // Names images by their content (the titles of DAT files). Asked for each
 // image that passes the tests of its name whether it wants the image's bytes;
 // then given all of them, in order, after begin(), and asked for the name
@@ -35,10 +40,14 @@ class ContentNamer {
  public:
   virtual ~ContentNamer() = default;
   virtual bool wants(std::string_view short_path, std::uint64_t size) = 0;
-  virtual void begin() = 0;
+  // whole_at_end: name() gets every byte of the image in one piece (it is no
+  // larger than WHOLE_READ_CHUNK), so what only some images need can wait.
+  virtual void begin(bool whole_at_end) = 0;
   virtual void take(std::span<const std::uint8_t> bytes) = 0;
-  // Windows-1252, at most 95 bytes; empty when the bytes give no name.
-  virtual std::string name() = 0;
+  // Windows-1252, longer than a display name may be (the scan fits it);
+  // empty when the bytes give no name. whole: the image's bytes when begin()
+  // said so, else empty.
+  virtual std::string name(std::span<const std::uint8_t> whole) = 0;
 };
 
 // Which images the scan takes and where it looks.
@@ -71,6 +80,9 @@ struct ScanOutcome {
   // file system, and a long name that is not one.
   int unnamed_images = 0;
   int unnamed_folders = 0;
+  // Images and folders whose 8.3 name the file system keeps but cannot give
+  // exactly.
+  int inexact_names = 0;
   bool cancelled = false;  // cancel_check asked to stop; stays set
   int entry_counter = 0;   // records taken up while cancel_check is set
   int read_whole_count = 0;
@@ -110,7 +122,9 @@ struct WholeImage {
 // namer (after its begin()); its first chunk also answers the signature
 // test. A read that fails or ends elsewhere than at the size names nothing,
 // and the places it did not reach hold no signature (and say why, when the
-// system failed).
-WholeImage read_whole_image(ContentNamer& namer, ReadHandle& file, std::uint64_t size);
+// system failed). buffer is reused from image to image: it is made
+// WHOLE_READ_CHUNK bytes the first time, never zero-filled.
+WholeImage read_whole_image(ContentNamer& namer, ReadHandle& file, std::uint64_t size,
+                            ByteBuffer& buffer);
 
 }  // namespace quorbel

@@ -135,12 +135,12 @@ STANDARD_LINES = {
 # The one JSON object of a list run: its members in order, and their types.
 REPORT_FIELDS = ["roms_found", "list_entries", "new_count", "removed_count", "kept_count",
                  "rejected_count", "fav_kept", "fav_removed", "list_written", "fav_written",
-                 "warning_count", "unchecked_count"]
+                 "warning_count", "unchecked_count", "dat_named"]
 RUN_FIELDS = ["exit_code", "error", "result", "real_run"] + REPORT_FIELDS + ["log"]
 LOG_KINDS = {"rejected", "skipped", "cannot_read", "removed", "unreadable_list", "warning",
              "too_many_entries", "cannot_write", "folder_not_found", "no_short_name",
              "cancelled", "nothing_written", "would_stop", "oversized", "not_looked_at",
-             "no_short_names", "restored", "would_restore"}
+             "no_short_names", "named_from_dat", "restored", "would_restore"}
 
 
 def check_run_schema(test, report, exit_code):
@@ -328,7 +328,7 @@ class JsonOutput(CliTestCase):
         check_run_schema(self, report, 0)
         self.assertEqual(
             [report[k] for k in RUN_FIELDS[:-1]],
-            [0, None, 0, None, 3, 3, 3, 0, 0, 1, 1, 0, 1, 1, 0, 0])
+            [0, None, 0, None, 3, 3, 3, 0, 0, 1, 1, 0, 1, 1, 0, 0, 0])
         self.assertEqual(report["new_count"] + report["kept_count"], report["roms_found"])
         self.assertEqual(report["log"], [{
             "kind": "rejected", "path": "ROMS\\NOSIG.ROM", "reason": "no AB signature",
@@ -1543,6 +1543,15 @@ class Show(CliTestCase):
         entry = shown["sections"][18]["entries"][0]
         self.assertEqual((entry["path"], entry["name"]), ("ROMS\\R\x1b.ROM", name))
 
+    def test_show_lines_up_the_names_behind_paths_of_any_bytes(self):
+        self.card.write("accented.lch", lf.encode_list([
+            (5, 8, "ROMS\\ETE.ROM", "Plain"), (5, 8, b"ROMS\\\xc9T\xc9.ROM", "Accented"),
+            (5, 8, "ROMS\\\x1b.ROM", "Escaped")]))
+        lines = [l for l in self.run_ok("show", "accented.lch").out.splitlines() if "ROMS\\" in l]
+        self.assertEqual(len(lines), 3, lines)
+        self.assertEqual(len({l.index(name) for l, name in zip(lines, ("Plain", "Accented", "Escaped"))}), 1,
+                         "\n".join(lines))
+
     def test_show_refuses_damaged_and_foreign_files(self):
         good = lf.encode_list([(1, 8, "A.ROM", "Alpha"), (2, 8, "B.ROM", "Beta")])
         cases = [
@@ -1685,6 +1694,64 @@ class DatFiles(CliTestCase):
         names = self.names()
         self.assertEqual((names["ROMS\\NEM2.ROM"], names["ROMS\\NEW\\ALESTE.ROM"]),
                          ("Aleste", "Aleste (Europe)"))
+
+    def test_each_image_named_is_said_and_counted_in_a_preview_too(self):
+        dat = self.xml_dat()
+        for preview in (True, False):
+            with self.subTest(preview=preview):
+                args = ("--dat", dat, "--tidy-names") + (("--preview",) if preview else ())
+                lines = self.run_ok(*args).out.splitlines()
+                self.assertIn('named "Metal Gear & "Snake"" from a DAT file: ROMS\\MGEAR.ROM', lines)
+                self.assertIn('named "Nemesis 2" from a DAT file: ROMS\\NEM2.ROM', lines)
+                self.assertIn("2 named from DAT files.", lines)
+                self.assertEqual(self.card.exists("romList.lch"), not preview)
+        report = self.run_json("--dat", dat, "--no-update-list", "--force", "--preview")
+        self.assertEqual(report["dat_named"], 2)
+        self.assertEqual(sorted(l["path"] for l in report["log"] if l["kind"] == "named_from_dat"),
+                         ["ROMS\\MGEAR.ROM", "ROMS\\NEM2.ROM"])
+        # Names the old list keeps are not the DAT's: nothing named.
+        lines = self.run_ok("--dat", dat).out.splitlines()
+        self.assertIn("0 named from DAT files.", lines)
+        self.assertFalse(any(l.startswith("named ") for l in lines), lines)
+        self.assertEqual(self.run_json("--dat", dat)["dat_named"], 0)
+
+    def test_a_dat_without_a_game_is_refused(self):
+        for name, text in (("empty.dat", ""), ("empty.xml", '<?xml version="1.0"?>\n<datafile>\n</datafile>\n')):
+            with self.subTest(name=name):
+                dat = self.write_dat(name, text)
+                result = self.run_cli("--dat", dat)
+                self.assertEqual(result.returncode, 12, result.out + result.err)
+                self.assertEqual(result.err, f"quorbel-cli: no game in {dat}\n")
+                self.assertFalse(self.card.exists("romList.lch"))
+
+    def test_the_disks_of_one_game_get_names_that_tell_them_apart(self):
+        disks = [self.card.write(f"ROMS/AL2D{n}.ROM", distinct_image(64, 10 + n)) for n in (1, 2, 3)]
+        roms = "".join(
+            f'<rom name="Aleste 2 (Japan) (Disk {n} of 3).rom" size="{len(data)}" crc="{crc(data)}"/>'
+            for n, data in ((n, self.card.read(f"ROMS/AL2D{n}.ROM")) for n in (1, 2, 3)))
+        dat = self.write_dat("disks.xml", f'<datafile><game name="Aleste 2 (Japan)">{roms}</game></datafile>')
+        self.run_ok("--dat", dat)
+        names = self.names()
+        self.assertEqual([names[f"ROMS\\AL2D{n}.ROM"] for n in (1, 2, 3)],
+                         [f"Aleste 2 (Japan) (Disk {n} of 3)" for n in (1, 2, 3)])
+        os.remove(self.card.path("romList.lch"))
+        self.run_ok("--dat", dat, "--tidy-names")
+        names = self.names()
+        self.assertEqual([names[f"ROMS\\AL2D{n}.ROM"] for n in (1, 2, 3)],
+                         [f"Aleste 2 (Disk {n} of 3)" for n in (1, 2, 3)])
+        self.assertTrue(disks)
+
+    def test_a_long_title_is_tidied_then_fitted_at_a_word_end(self):
+        title = ("The Legend of the Sword of Ancient Light Chapter One Hero of Lora and the Dark "
+                 "Sorcerer of the Northern Mountains (Japan) (En) (1990)")
+        dat = self.text_dat([("NEM2.ROM", title)])
+        self.run_ok("--dat", dat)
+        self.assertEqual(self.names()["ROMS\\NEM2.ROM"],
+                         "The Legend of the Sword of Ancient Light Chapter One Hero of Lora and the (Japan) (En) (1990)")
+        os.remove(self.card.path("romList.lch"))
+        self.run_ok("--dat", dat, "--tidy-names", "--keep-tags", "region,language")
+        self.assertEqual(self.names()["ROMS\\NEM2.ROM"],
+                         "The Legend of the Sword of Ancient Light Chapter One Hero of Lora and the Dark (Japan) (En)")
 
     def test_names_tidy_gives_the_lines_their_dat_titles_tidied(self):
         self.run_ok()

@@ -668,7 +668,9 @@ class PosixFileSystem : public FileSystem {
 
   Status check_short_names(std::u16string_view folder) override {
     UniqueFd fd(open_retrying(native(folder), FOLDER_FLAGS));
-    if (!fd || is_fat_folder(fd.get()) || !may_hide_short_names(fd.get())) return {};
+    if (!fd) return {};
+    if (is_fat_folder(fd.get())) return converters_status(fat_charsets(fd.get()));
+    if (!may_hide_short_names(fd.get())) return {};
     const VolumeFolderLookup lookup = volume_folder_of(fd.get(), *sources_);
     if (!lookup.on_such_volume) return {};
     if (!lookup.folder) return Status(Fault::unreadable, lookup.source, lookup.failure.os_error(), lookup.failure.detail());

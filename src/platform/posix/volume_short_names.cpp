@@ -165,7 +165,7 @@ const FatFolderEntry* ShownNames::find(std::string_view shown) const {
   };
   consider(upper(shown));
   const std::u16string text = utf8_to_wide(shown);
-  for (const std::optional<Charset>& page : pages_) {
+  for (const Result<Charset>& page : pages_) {
     const auto characters = page ? page->encode(text) : std::nullopt;
     if (!characters) continue;
     std::string bytes;

@@ -36,7 +36,7 @@ class ShownNames {
   const std::vector<FatFolderEntry>& entries_;
   std::unordered_map<std::string, int> by_long_name_;  // -1: more than one
   std::unordered_map<std::string, int> by_short_name_;
-  std::optional<Charset> pages_[2];  // the code pages a short name may be shown in
+  Result<Charset> pages_[2];  // the code pages a short name may be shown in
 };
 
 // One folder of such a volume, read once; its sub-folders share the volume.

@@ -2,10 +2,14 @@
 // entity expansion); entity declarations and skipped entities are refused
 // here as well as by the prolog check, and external entities are never
 // loaded: no handler for them is set and parameter entities are not parsed.
+// Its memory comes from checked_realloc, so that running out of it ends the
+// process as everywhere else.
 #include <expat.h>
 
+#include <cstdlib>
 #include <vector>
 
+#include "common/alloc.h"
 #include "platform/xml_reader.h"
 
 namespace quorbel {
@@ -69,16 +73,18 @@ void XMLCALL on_skipped_entity(void* user, const XML_Char* name, int) {
   read_of(user).stop(std::string("undefined entity &") + name + ";");
 }
 
+void* XMLCALL allocate(std::size_t size) { return checked_realloc(nullptr, size); }
+void* XMLCALL reallocate(void* block, std::size_t size) { return checked_realloc(block, size); }
+void XMLCALL release(void* block) { std::free(block); }
+
 }  // namespace
 
 bool parse_checked_xml(std::span<const std::uint8_t> document, XmlHandler& handler,
                        XmlFailure& failure) {
   ExpatRead read;
-  read.parser = XML_ParserCreate("UTF-8");
-  if (read.parser == nullptr) {
-    failure = {0, "out of memory"};
-    return false;
-  }
+  const XML_Memory_Handling_Suite memory{allocate, reallocate, release};
+  read.parser = XML_ParserCreate_MM("UTF-8", &memory, nullptr);
+  if (read.parser == nullptr) out_of_memory();
   read.handler = &handler;
   read.failure = &failure;
   XML_SetUserData(read.parser, &read);
@@ -92,6 +98,7 @@ bool parse_checked_xml(std::span<const std::uint8_t> document, XmlHandler& handl
       XML_Parse(read.parser, reinterpret_cast<const char*>(document.data()),
                 static_cast<int>(document.size()), XML_TRUE);
   if (status != XML_STATUS_OK && !read.stopped) {
+    if (XML_GetErrorCode(read.parser) == XML_ERROR_NO_MEMORY) out_of_memory();
     failure.line = static_cast<int>(XML_GetErrorLineNumber(read.parser));
     failure.reason = XML_ErrorString(XML_GetErrorCode(read.parser));
   }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/alloc.h"
 #include "common/text_encoding.h"
 #include "platform/xml_reader.h"
 
@@ -88,18 +89,12 @@ bool parse_checked_xml(std::span<const std::uint8_t> document, XmlHandler& handl
     return false;
   }
   IStream* raw_stream = SHCreateMemStream(document.data(), static_cast<UINT>(document.size()));
-  if (raw_stream == nullptr) {
-    failure = {0, "out of memory"};
-    return false;
-  }
+  if (raw_stream == nullptr) out_of_memory();
   ComPtr<IStream> stream;
   *stream.out() = raw_stream;
   reader->SetProperty(XmlReaderProperty_DtdProcessing, DtdProcessing_Parse);
   reader->SetProperty(XmlReaderProperty_XmlResolver, 0);
-  if (FAILED(reader->SetInput(stream.get()))) {
-    failure = {0, "out of memory"};
-    return false;
-  }
+  if (FAILED(reader->SetInput(stream.get()))) out_of_memory();
 
   std::vector<std::string> names, values;
   std::vector<XmlAttribute> attributes;
@@ -158,6 +153,7 @@ bool parse_checked_xml(std::span<const std::uint8_t> document, XmlHandler& handl
     }
   }
   if (result == S_FALSE) return true;
+  if (result == E_OUTOFMEMORY) out_of_memory();
   failure = {line_of(*reader.get()), reason_of(result)};
   return false;
 }
