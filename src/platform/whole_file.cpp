@@ -22,8 +22,6 @@ Result<ByteBuffer> read_open_file(ReadHandle& file, const std::string& path) {
   return bytes;
 }
 
-}  // namespace
-
 Result<ByteBuffer> read_whole(ReadHandle& file, std::int64_t size) {
   ByteBuffer buffer(static_cast<std::size_t>(size));
   std::int64_t done = 0;
