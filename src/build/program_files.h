@@ -39,10 +39,6 @@ struct LauncherFiles {
   LauncherFile favourites{FAV_FILE_NAME, {}, false, 0, {}, {}};
 };
 
-// The detail of a run that ended because the program folder's path no
-// longer leads to the folder it opened (Fault::not_written).
-inline constexpr std::string_view FOLDER_REPLACED = "folder moved or replaced during the run";
-
 // Both files of the program folder (UTF-8 path; `folder`, the same opened);
 // when the folder cannot be listed, neither is read and both keep their
 // default names.
