@@ -90,6 +90,10 @@ class ReadHandle {
   // A hint that the reads to come are few and far apart: the system should
   // read no more than each asks for, not the pages after it as well.
   virtual void no_read_ahead() {}
+  // When the file's bytes were last changed, in nanoseconds of the system's
+  // clock (files of one volume compare); Fault::unreadable when it does not
+  // tell.
+  virtual Result<std::int64_t> modified() { return Status(Fault::unreadable); }
 };
 
 // Held while a program changes the launcher's files of a folder.
@@ -170,6 +174,9 @@ inline constexpr std::string_view UNTRUSTED_LINK = "a link that another user own
 // A folder handle's opens: a link that leads outside the card,
 // Fault::unreadable.
 inline constexpr std::string_view LEADS_OUTSIDE = "link leads outside the card";
+// The path of a folder opened once no longer leads to it: nothing may be
+// written there (Fault::not_written).
+inline constexpr std::string_view FOLDER_REPLACED = "folder moved or replaced during the run";
 
 // Whether the listing's status says that it ended partway, its entries so
 // far given.

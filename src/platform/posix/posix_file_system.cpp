@@ -336,6 +336,12 @@ class PosixReadHandle : public ReadHandle {
     return static_cast<std::int64_t>(info.st_size);
   }
 
+  Result<std::int64_t> modified() override {
+    struct stat info;
+    if (::fstat(fd_.get(), &info) != 0) return Status(Fault::unreadable, {}, errno);
+    return static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+  }
+
  private:
   UniqueFd fd_;
   std::optional<bool> on_fat_;
