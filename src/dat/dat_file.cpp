@@ -61,8 +61,9 @@ Status text_fits(std::string_view text, std::string_view what) {
 
 // What tells each rom of one game apart from the others, after the game's
 // title: the tags of its name that not every rom has and the title lacks;
-// the disk tags alone when they do it ("Disk 1 of 3", "Side B"). A rom that
-// no tag tells apart is numbered instead: its tags are null.
+// the disk tags alone when they do it ("Disk 1 of 3", "Side B"). Where a
+// rom is left that no tag tells apart, every rom is numbered instead (null):
+// a number is never taken for a tag, nor the other way round.
 std::vector<std::optional<std::string>> telling_tags(std::string_view title,
                                                      const std::vector<std::string_view>& names) {
   const std::size_t n = names.size();
@@ -107,9 +108,8 @@ std::vector<std::optional<std::string>> telling_tags(std::string_view title,
       if (tags[i]->empty() || uses[*tags[i]] > 1) alike.push_back(i);
     return alike;
   };
-  if (tell(true).empty()) return tags;
-  const std::vector<std::size_t> alike = tell(false);
-  for (const std::size_t i : alike) tags[i] = std::nullopt;
+  if (tell(true).empty() || tell(false).empty()) return tags;
+  std::fill(tags.begin(), tags.end(), std::nullopt);
   return tags;
 }
 
