@@ -88,12 +88,18 @@ Status resolve_scan_folder(const BuildRequest& request, const LogSink& sink, Fol
 }
 
 // Where the system shows a FAT card without its 8.3 names and the card
-// itself could not be read for them, every image goes without one: said
-// once, with what to do.
-void say_why_short_names_are_unreadable(std::u16string_view program_dir, const LogSink& sink,
-                                        FileSystem& fs) {
-  const Status problem = fs.check_short_names(program_dir);
+// itself could not be read for them, every image goes without one; where a
+// character set of its 8.3 names cannot be converted, every name beyond
+// ASCII. Said once, with what to do.
+void say_why_short_names_are_unreadable(const Status& problem, const LogSink& sink) {
   if (problem) return;
+  if (problem.detail() == NO_CONVERTER) {
+    const std::string reason = os_error_text(problem.os_error());
+    log_printf(sink, {LogKind::volume_unreadable, {}, reason},
+               "8.3 names beyond ASCII cannot be read exactly: the C library has no converter for %s%s%s%s",
+               problem.path().c_str(), reason.empty() ? "" : " (", reason.c_str(), reason.empty() ? "" : ")");
+    return;
+  }
   const std::string& volume = problem.path();
   const std::string reason =
       problem.os_error() != 0 ? os_error_text(problem.os_error()) : problem.detail();
@@ -141,7 +147,10 @@ Status build_rom_list(const BuildRequest& request, BuildReport& report, const Lo
     return missing;
   }
   const std::unique_ptr<FolderHandle> card = std::move(*opened);
-  say_why_short_names_are_unreadable(folder.path, sink, fs);
+  // Said before the scan, whose every image it explains; a set that cannot
+  // be converted only once a name needed it.
+  const Status short_names = fs.check_short_names(folder.path);
+  if (short_names.detail() != NO_CONVERTER) say_why_short_names_are_unreadable(short_names, sink);
   if (Status resolved = resolve_scan_folder(request, sink, *card, folder); !resolved)
     return resolved;
 
@@ -168,6 +177,8 @@ Status build_rom_list(const BuildRequest& request, BuildReport& report, const Lo
     log_printf(sink, {LogKind::cancelled}, "%s", failure_text(cancelled).c_str());
     return cancelled;
   }
+  if (short_names.detail() == NO_CONVERTER && context.outcome.inexact_names != 0)
+    say_why_short_names_are_unreadable(short_names, sink);
   const UnnamedCount unnamed =
       explain_missing_short_names(fs, folder.path, folder.long_prefix,
                                   {context.outcome.unnamed_images, context.outcome.unnamed_folders}, sink);

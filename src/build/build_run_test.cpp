@@ -739,16 +739,19 @@ TEST_F(MemoryRun, WriteFailureNamesTheFileAsTheRequestGivesIt) {
 // A card whose system shows no 8.3 names and whose volume could not be
 // read for them: said once, before anything else, with what to run when
 // only root may read it.
+// A card whose 8.3 names the listings cannot all give, for the reason chosen.
+class CardWithShortNameProblem : public MemoryFileSystem {
+ public:
+  Status problem;
+  int asked = 0;
+  Status check_short_names(std::u16string_view) override {
+    ++asked;
+    return problem;
+  }
+};
+
 TEST(ShortNamesUnreadable, SaidOnceWithWhatToRun) {
-  class Card : public MemoryFileSystem {
-   public:
-    Status problem;
-    int asked = 0;
-    Status check_short_names(std::u16string_view) override {
-      ++asked;
-      return problem;
-    }
-  };
+  using Card = CardWithShortNameProblem;
   OsError denied = 1, other = 1;
   while (!is_access_denied(denied)) ++denied;
   while (is_access_denied(other) || os_error_text(other).empty()) ++other;
@@ -783,6 +786,35 @@ TEST(ShortNamesUnreadable, SaidOnceWithWhatToRun) {
     EXPECT_EQ(log.lines[0], c.line);
     EXPECT_EQ(log.subjects[0].kind, LogKind::volume_unreadable);
     EXPECT_EQ(log.subjects[0].path, c.problem.path());
+  }
+}
+
+// A set of the 8.3 names that the C library cannot convert is said once,
+// after the scan, where a name needed it; never where none did.
+TEST(ShortNamesUnreadable, ASetWithoutConverterIsSaidOnceWhereANameNeededIt) {
+  const OsError unsupported = testing::MEMORY_FAILURE;
+  const std::string line = "8.3 names beyond ASCII cannot be read exactly: the C library has no converter for "
+                           "code page 850 (" + os_error_text(unsupported) + ")";
+  for (const bool accented : {true, false}) {
+    SCOPED_TRACE(accented);
+    CardWithShortNameProblem fs;
+    fs.problem = Status(Fault::unreadable, "code page 850", unsupported, std::string(NO_CONVERTER));
+    fs.add_file(u"/card/ROMS/zap.rom", IMAGE, "ZAP.ROM");
+    if (accented) {
+      for (const char16_t* name : {u"/card/ROMS/Caf\u00e9.rom", u"/card/ROMS/\u00c9t\u00e9.rom"}) {
+        fs.add_file(name, IMAGE);
+        fs.make_short_name_inexact(name);
+      }
+    }
+    CollectedLog log;
+    BuildReport report;
+    ASSERT_TRUE(build_rom_list(request_for("/card", "ROMS"), report, log.sink(), nullptr, fs).ok());
+    EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), line), accented ? 1 : 0);
+    if (!accented) continue;
+    const auto said = std::find(log.lines.begin(), log.lines.end(), line) - log.lines.begin();
+    EXPECT_EQ(said, 2);  // after the two images it explains
+    EXPECT_EQ(log.subjects[static_cast<std::size_t>(said)].kind, LogKind::volume_unreadable);
+    EXPECT_EQ(log.subjects[static_cast<std::size_t>(said)].reason, os_error_text(unsupported));
   }
 }
 

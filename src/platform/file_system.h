@@ -90,6 +90,10 @@ class ReadHandle {
   // A hint that the reads to come are few and far apart: the system should
   // read no more than each asks for, not the pages after it as well.
   virtual void no_read_ahead() {}
+  // When the file's bytes were last changed, in nanoseconds of the system's
+  // clock (files of one volume compare); Fault::unreadable when it does not
+  // tell.
+  virtual Result<std::int64_t> modified() { return Status(Fault::unreadable); }
 };
 
 // Held while a program changes the launcher's files of a folder.
@@ -159,6 +163,8 @@ inline constexpr std::string_view INCOMPLETE = "incomplete";
 // list_entries: an error ended the listing partway (Fault::unreadable); the
 // entries so far are appended.
 inline constexpr std::string_view CUT_SHORT = "cut short";
+// check_short_names: a character set of the 8.3 names cannot be converted.
+inline constexpr std::string_view NO_CONVERTER = "no converter";
 
 // copy_file (Fault::not_written), open_trusted_read (Fault::unreadable): the
 // file to read is a link that this program does not read through (on POSIX
@@ -168,6 +174,9 @@ inline constexpr std::string_view UNTRUSTED_LINK = "a link that another user own
 // A folder handle's opens: a link that leads outside the card,
 // Fault::unreadable.
 inline constexpr std::string_view LEADS_OUTSIDE = "link leads outside the card";
+// The path of a folder opened once no longer leads to it: nothing may be
+// written there (Fault::not_written).
+inline constexpr std::string_view FOLDER_REPLACED = "folder moved or replaced during the run";
 
 // Whether the listing's status says that it ended partway, its entries so
 // far given.
@@ -212,7 +221,10 @@ class FileSystem {
   // volume under this folder (or it is no such volume); else
   // Fault::unreadable, the path being the device or image as the mount table
   // names it and the system's reason why it could not be opened (none when it
-  // is no volume that can be read).
+  // is no volume that can be read). Where the system shows the 8.3 names in a
+  // character set that must be converted back to the card's code page, and
+  // the C library cannot: Fault::unreadable, NO_CONVERTER, the path being the
+  // set as the mount names it ("code page 850") and the system's reason.
   virtual Status check_short_names(std::u16string_view /*folder*/) { return {}; }
   // Renames `from` onto `to`, replacing a file of that name, then makes the
   // rename durable (a failure of that last step does not change the result).

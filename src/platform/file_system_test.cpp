@@ -242,6 +242,35 @@ TEST(OsFolderLock, IsExclusiveUntilReleasedAndLeavesTheFolderAsItWas) {
   EXPECT_EQ(lock_outcome(fs.lock_folder(dir.wide("missing"), u"quorbel-card", 0)), "failed");
 }
 
+// A folder opened once is written where it is, never in a folder put at its
+// path since: on POSIX through its descriptor, wherever it went; on Windows
+// it cannot be moved while open, and were it moved, nothing would be written.
+TEST(OsFolderHandle, WritesIntoNoFolderPutAtItsPath) {
+  TempFolder dir;
+  dir.write("card/romList.lch", "list");
+  auto card = or_null(os_file_system().open_folder(dir.wide("card")));
+  ASSERT_NE(card, nullptr);
+  const auto held = card->lock(u"quorbel-card", 0);
+  EXPECT_EQ(lock_outcome(held), "locked");
+  // The lock is the folder's, by whatever path it is taken.
+  EXPECT_EQ(lock_outcome(os_file_system().lock_folder(dir.wide("card"), u"quorbel-card", 0)), "busy");
+  std::error_code moved;
+  std::filesystem::rename(dir.path() / "card", dir.path() / "card.old", moved);
+  if (!moved) dir.write("card/other.lch", "another card");
+  const Status written = card->write_file(u"romList.lch.tmp", bytes_of("new"), 3);
+  const Status renamed = card->rename_replace(u"romList.lch.tmp", u"romList.lch");
+  const std::filesystem::path opened = dir.path() / (moved ? "card" : "card.old");
+  if (written && renamed) {
+    EXPECT_EQ(read_file(opened / "romList.lch"), "new");
+  } else {
+    EXPECT_EQ(written.detail(), FOLDER_REPLACED);
+    EXPECT_EQ(read_file(opened / "romList.lch"), "list");
+  }
+  if (!moved) {
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "card" / "romList.lch"));
+  }
+}
+
 TEST(OsCopyFile, CopiesOntoANewOrAnExistingFile) {
   TempFolder dir;
   dir.write("list.lch", "current");

@@ -89,6 +89,7 @@ void scan_file(Walk& walk, const LogSink& log, FolderHandle& folder, const DirEn
   // The image is there, as one that cannot be read: its line stays.
   if (entry.short_name_inexact) {
     unknown.images = true;
+    ++walk.out.inexact_names;
     ++walk.out.rejected_files;
     log_printf(log, {LogKind::rejected, named(), "8.3 name cannot be read exactly"},
                "rejected (8.3 name cannot be read exactly): %s", long_path);
@@ -202,6 +203,7 @@ void scan_subfolder(Walk& walk, const LogSink& log, FolderHandle& parent, const 
   }
   if (entry.short_name_inexact) {
     left_out();
+    ++walk.out.inexact_names;
     ++walk.out.skipped_folders;
     log_printf(log, {LogKind::skipped, long_path, "8.3 name cannot be read exactly"},
                "skipped folder whose 8.3 name cannot be read exactly: %s", long_path);

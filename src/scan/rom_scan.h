@@ -80,6 +80,9 @@ struct ScanOutcome {
   // file system, and a long name that is not one.
   int unnamed_images = 0;
   int unnamed_folders = 0;
+  // Images and folders whose 8.3 name the file system keeps but cannot give
+  // exactly.
+  int inexact_names = 0;
   bool cancelled = false;  // cancel_check asked to stop; stays set
   int entry_counter = 0;   // records taken up while cancel_check is set
   int read_whole_count = 0;

@@ -51,8 +51,9 @@ bool confirm(WindowState& state, HWND owner, ExtraText question, int first, int 
 bool confirm_losing_names(WindowState& state, HWND owner, const std::string& file,
                           const std::string& why) {
   state.log.show_all();
-  const std::u16string file_text = utf8_to_wide(file);
-  const std::u16string why_text = utf8_to_wide(why);
+  // The file is named as the log names it.
+  const std::u16string file_text = visible_line(utf8_to_wide(file));
+  const std::u16string why_text = visible_line(utf8_to_wide(why));
   char16_t text[1600];
   format_wide_bounded(text, std::size(text), extra_text(*state.strings, EXTRA_CONFIRM_UNREADABLE),
                       file_text.c_str(), why_text.c_str());

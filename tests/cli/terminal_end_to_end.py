@@ -31,8 +31,6 @@ CONTROLS = [
     ("right-to-left mark", "\u200f".encode(), r"\u200f"),
     ("Arabic letter mark", "\u061c".encode(), r"\u061c"),
 ]
-# Those that a name of the list (Windows-1252) can hold.
-LIST_CONTROLS = [c for c in CONTROLS if c[0] in ("C0", "DEL")]
 BIDI = "\u061c\u200e\u200f\u202a\u202b\u202c\u202d\u202e\u2066\u2067\u2068\u2069"
 ELLIPSIS = "\u2026"
 
@@ -56,10 +54,10 @@ class TerminalTestCase(e2e.CliTestCase):
         super().setUp()
         self.root = os.fsencode(self.card.program_dir)
 
-    def run_bytes(self, *args, cwd=None, stdout=None):
+    def run_bytes(self, *args, stdout=None):
         """The program's standard output and error as bytes."""
         with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-            result = subprocess.run([e2e.CLI] + list(args), cwd=cwd or self.root,
+            result = subprocess.run([e2e.CLI] + list(args), cwd=self.root,
                                     env=e2e.cli_environment(), stdin=subprocess.DEVNULL,
                                     stdout=stdout if stdout is not None else out, stderr=err,
                                     timeout=300)
@@ -182,9 +180,13 @@ class EveryOutputEscapes(TerminalTestCase):
 
     def test_names_export_escapes_on_a_terminal_only(self):
         self.write_list([(7, 16, b"ROMS\\G\x81.ROM", "G\x1b[2J\r\nx\x7f")])
-        piped = self.run_bytes("names", "export")
-        self.assertEqual(piped.returncode, 0, piped.err)
-        self.assertIn(b'"ROMS\\G\xc2\x81.ROM",16,"G\x1b[2J\r\nx\x7f",""\r\n', piped.out)
+        row = b'"ROMS\\G\xc2\x81.ROM",16,"G\x1b[2J\r\nx\x7f",""\r\n'
+        to_a_file = self.run_bytes("names", "export")
+        self.assertEqual(to_a_file.returncode, 0, to_a_file.err)
+        self.assertIn(row, to_a_file.out)
+        piped = subprocess.run([e2e.CLI, "names", "export"], cwd=self.root, env=e2e.cli_environment(),
+                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, timeout=300)
+        self.assertEqual(piped.stdout, to_a_file.out)
         leader, follower = pty.openpty()
         try:
             on_terminal = self.run_bytes("names", "export", stdout=follower)

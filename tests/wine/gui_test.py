@@ -581,6 +581,26 @@ def scenario_emptying_guard_french(harness):
     check(harness.wait_window_gone() == 0, "exit code after closing the window")
 
 
+def scenario_unreadable_list_question(harness):
+    # The question names the list as the log does: a bidi control in the
+    # card's folder name is shown as an escape, not obeyed.
+    folder = harness.program_dir("unreadable\u202eflip")
+    (folder / "romList.lch").write_bytes(old_list_bytes(["ROMS\\A.ROM"])[:-3])
+    old = (folder / "romList.lch").read_bytes()
+    harness.start_window(folder)
+    controls = {c["id"]: c for c in harness.probe("controls")["controls"]}
+    harness.click(controls[108])
+    box = harness.probe("message-box", 60000, timeout=90)
+    check("unreadable\\u202eflip" in box["text"] and "\u202e" not in box["text"],
+          f"question text {box['text']!r}")
+    buttons = {b["text"].replace("&", ""): b for b in box["buttons"]}
+    harness.click(buttons["No"])
+    harness.probe("wait-run", ENGLISH["kept"], 60000, timeout=90)
+    check((folder / "romList.lch").read_bytes() == old, "No changed romList.lch")
+    harness.probe("close")
+    check(harness.wait_window_gone() == 0, "exit code after closing the window")
+
+
 def old_list_bytes(paths):
     """A romList.lch whose lines name the given 8.3 paths, in section "#"."""
     sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "scripts"))
@@ -806,6 +826,7 @@ SCENARIOS = {
     "emptying_guard_french": scenario_emptying_guard_french,
     "tidy_names": scenario_tidy_names,
     "go_control_bytes": scenario_go_control_bytes,
+    "unreadable_list_question": scenario_unreadable_list_question,
 }
 
 

@@ -33,16 +33,16 @@ std::string upper(std::string_view text) {
 
 }  // namespace
 
-std::optional<Charset> Charset::open(const std::string& iconv_name) {
+Result<Charset> Charset::open(const std::string& iconv_name) {
   const iconv_t to = iconv_open("UTF-8", iconv_name.c_str());
-  if (to == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  if (to == reinterpret_cast<iconv_t>(-1)) return Status(Fault::unreadable, iconv_name, errno);
   auto to_utf8 = std::make_shared<Converter>(to);
   const iconv_t from = iconv_open(iconv_name.c_str(), "UTF-8");
-  if (from == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  if (from == reinterpret_cast<iconv_t>(-1)) return Status(Fault::unreadable, iconv_name, errno);
   return Charset(std::move(to_utf8), std::make_shared<Converter>(from));
 }
 
-std::optional<Charset> Charset::of_kernel_name(std::string_view name) {
+Result<Charset> Charset::of_kernel_name(std::string_view name) {
   if (name == "utf8") return open("UTF-8");
   // The kernel writes "iso8859-1" where the C library writes "ISO-8859-1".
   if (name.substr(0, 7) == "iso8859") return open("ISO-8859" + std::string(name.substr(7)));
@@ -50,9 +50,9 @@ std::optional<Charset> Charset::of_kernel_name(std::string_view name) {
   return open(upper(name));
 }
 
-std::optional<Charset> Charset::of_code_page(int number) {
+Result<Charset> Charset::of_code_page(int number) {
   if (std::find(std::begin(VFAT_CODE_PAGES), std::end(VFAT_CODE_PAGES), number) == std::end(VFAT_CODE_PAGES))
-    return std::nullopt;
+    return Status(Fault::not_found, "CP" + std::to_string(number));
   return open("CP" + std::to_string(number));
 }
 

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/status.h"
+
 namespace quorbel {
 
 // The DOS code pages that Linux's vfat takes for codepage=.
@@ -20,10 +22,12 @@ inline constexpr int VFAT_CODE_PAGES[] = {437, 737, 775, 850, 852, 855, 857, 860
 class Charset {
  public:
   // The set that the kernel calls so ("cp437", "utf8", "iso8859-1", "koi8-r",
-  // "euc-jp"); nothing when the C library has no converter for it.
-  static std::optional<Charset> of_kernel_name(std::string_view name);
-  // The DOS code page of that number; nothing for one that vfat does not take.
-  static std::optional<Charset> of_code_page(int number);
+  // "euc-jp"); when the C library has no converter for it, unreadable with
+  // the C library's name of the set and the system's reason.
+  static Result<Charset> of_kernel_name(std::string_view name);
+  // The DOS code page of that number, failing as above; not_found for one
+  // that vfat does not take.
+  static Result<Charset> of_code_page(int number);
 
   // The text that the bytes stand for; nothing when a byte sequence stands
   // for no character of the set.
@@ -42,7 +46,7 @@ class Charset {
   };
   Charset(std::shared_ptr<Converter> to_utf8, std::shared_ptr<Converter> from_utf8)
       : to_utf8_(std::move(to_utf8)), from_utf8_(std::move(from_utf8)) {}
-  static std::optional<Charset> open(const std::string& iconv_name);
+  static Result<Charset> open(const std::string& iconv_name);
   std::shared_ptr<Converter> to_utf8_, from_utf8_;
 };
 

@@ -20,7 +20,7 @@ std::string joined(const std::vector<std::string>& characters) {
 TEST(DosCodePage, EveryPageOfVfatRoundTrips) {
   for (const int number : VFAT_CODE_PAGES) {
     SCOPED_TRACE(number);
-    const std::optional<Charset> page = Charset::of_code_page(number);
+    const Result<Charset> page = Charset::of_code_page(number);
     ASSERT_TRUE(page) << "the C library has no converter for code page " << number;
     std::set<std::u16string> seen;
     int single = 0;
@@ -66,7 +66,7 @@ TEST(DosCodePage, DoubleByteCharactersAreOneCharacterOfTwoBytes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.page);
-    const std::optional<Charset> page = Charset::of_code_page(c.page);
+    const Result<Charset> page = Charset::of_code_page(c.page);
     ASSERT_TRUE(page);
     EXPECT_EQ(page->decode(c.bytes), std::u16string(c.text));
     const auto back = page->encode(c.text);
@@ -77,7 +77,7 @@ TEST(DosCodePage, DoubleByteCharactersAreOneCharacterOfTwoBytes) {
 }
 
 TEST(DosCodePage, WhatHasNoExactFormIsRefused) {
-  const std::optional<Charset> cp437 = Charset::of_code_page(437), cp932 = Charset::of_code_page(932);
+  const Result<Charset> cp437 = Charset::of_code_page(437), cp932 = Charset::of_code_page(932);
   ASSERT_TRUE(cp437 && cp932);
   EXPECT_FALSE(cp437->encode(u"\u0411"));                  // Б
   EXPECT_FALSE(cp437->encode(u"A\u00C3"));                 // Ã: not "A" for a look-alike
@@ -86,6 +86,9 @@ TEST(DosCodePage, WhatHasNoExactFormIsRefused) {
   EXPECT_FALSE(Charset::of_code_page(1252));               // not a page of vfat
   EXPECT_FALSE(Charset::of_code_page(0));
   EXPECT_FALSE(Charset::of_kernel_name("no-such-set"));
+  // A set that the C library has no converter for says which and why.
+  const Status missing = Charset::of_kernel_name("no-such-set").status();
+  EXPECT_EQ(missing, Status(Fault::unreadable, "NO-SUCH-SET", EINVAL));
 }
 
 TEST(DosCodePage, TheKernelsNamesOfCharacterSets) {
@@ -99,7 +102,7 @@ TEST(DosCodePage, TheKernelsNamesOfCharacterSets) {
       {"ascii", "A", u"A"},             {"euc-jp", "\xA5\xC4", u"\u30C4"},
   };
   for (const auto& c : cases) {
-    const std::optional<Charset> set = Charset::of_kernel_name(c.name);
+    const Result<Charset> set = Charset::of_kernel_name(c.name);
     ASSERT_TRUE(set) << c.name;
     EXPECT_EQ(set->decode(c.bytes), std::u16string(c.text)) << c.name;
   }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "common/text_encoding.h"
+#include "platform/file_system.h"
 #include "platform/posix/mount_table.h"
 
 #ifdef __linux__
@@ -136,6 +137,17 @@ FatCharsets fat_charsets_of(const std::optional<MountEntry>& mount) {
   charsets.disk = Charset::of_code_page(charsets.code_page);
   charsets.shown_set = Charset::of_kernel_name(charsets.shown);
   return charsets;
+}
+
+Status converters_status(const FatCharsets& charsets) {
+  if (!charsets.disk)
+    return Status(Fault::unreadable, "code page " + std::to_string(charsets.code_page),
+                  charsets.disk.status().os_error(), std::string(NO_CONVERTER));
+  // The msdos driver shows the stored bytes as they are.
+  if (!charsets.shown_set && !charsets.shows_stored_bytes)
+    return Status(Fault::unreadable, "character set " + charsets.shown, charsets.shown_set.status().os_error(),
+                  std::string(NO_CONVERTER));
+  return {};
 }
 
 std::optional<std::string> stored_short_name(std::string_view shown, const FatCharsets& charsets) {

@@ -40,8 +40,10 @@ struct FatCharsets {
   int code_page = 437;
   std::string shown = "ascii";  // the kernel's name of the character set ("utf8", "iso8859-1", "cp437", ...)
   ShownCase shown_case = ShownCase::lowered_by_flags;
-  std::optional<Charset> disk;       // the code page's converter, when the C library has it
-  std::optional<Charset> shown_set;  // the shown set's converter, when the C library has it
+  // The converters of the code page and of the shown set, or why the C
+  // library has none.
+  Result<Charset> disk = Status(Fault::not_found);
+  Result<Charset> shown_set = Status(Fault::not_found);
 };
 
 // The charsets of a FAT mount of the mount table; the driver's defaults for
@@ -49,6 +51,11 @@ struct FatCharsets {
 FatCharsets fat_charsets_of(const std::optional<MountEntry>& mount);
 // The same for the mount that holds the open folder.
 FatCharsets fat_charsets(int folder_fd);
+
+// Ok when the C library converts every set that the 8.3 names of the mount
+// go through; else, as check_short_names gives it (NO_CONVERTER), the first
+// set it cannot convert, beyond which only ASCII names can be told.
+Status converters_status(const FatCharsets& charsets);
 
 // The bytes that the card stores for an 8.3 name as the driver shows it, or
 // nothing when they cannot be told exactly: a character that the driver

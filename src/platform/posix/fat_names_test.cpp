@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/file_system.h"
+
 namespace quorbel {
 namespace {
 
@@ -110,6 +112,34 @@ TEST(FatNames, CharsetsComeFromTheMountOptions) {
     EXPECT_EQ(found.shown_case, c.shown_case);
   }
   EXPECT_EQ(fat_charsets_of(std::nullopt).code_page, 437);
+}
+
+// A set that the C library cannot convert (a minimal system, a static build
+// without its code-page modules) is named once, with the system's reason.
+TEST(FatNames, TheSetThatCannotBeConverted) {
+  const Status no_converter(Fault::unreadable, "CP850", EINVAL);
+  const struct {
+    const char* what;
+    const char* type;
+    bool disk, shown;
+    Status expected;
+  } cases[] = {
+      {"both there", "vfat", true, true, {}},
+      {"no code page", "vfat", false, true,
+       Status(Fault::unreadable, "code page 850", EINVAL, std::string(NO_CONVERTER))},
+      {"no shown set", "vfat", true, false,
+       Status(Fault::unreadable, "character set iso8859-1", EINVAL, std::string(NO_CONVERTER))},
+      // msdos shows the stored bytes: no set to convert them from.
+      {"msdos", "msdos", true, false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FatCharsets charsets = mounted("codepage=850,iocharset=iso8859-1", c.type);
+    ASSERT_TRUE(charsets.disk && charsets.shown_set);
+    if (!c.disk) charsets.disk = no_converter;
+    if (!c.shown) charsets.shown_set = no_converter;
+    EXPECT_EQ(converters_status(charsets), c.expected);
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <cwchar>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "common/text_encoding.h"
@@ -34,6 +35,7 @@ class UniqueHandle {
   UniqueHandle& operator=(const UniqueHandle&) = delete;
   HANDLE get() const { return handle_; }
   explicit operator bool() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
+  HANDLE release() { return std::exchange(handle_, INVALID_HANDLE_VALUE); }
   // Closes now, for callers that must know whether closing worked.
   bool close() {
     const HANDLE handle = handle_;
@@ -89,6 +91,35 @@ std::u16string grown_string(Call call) {
   }
 }
 
+FolderIdentity identity_of(const BY_HANDLE_FILE_INFORMATION& info) {
+  return FolderIdentity{info.dwVolumeSerialNumber,
+                        (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+bool is_reparse_point(HANDLE file) {
+  BY_HANDLE_FILE_INFORMATION info;
+  return GetFileInformationByHandle(file, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// The open file's path as the system resolves it (links followed); empty
+// when it does not tell.
+std::u16string final_path(HANDLE file) {
+  return grown_string([&](DWORD capacity, wchar_t* buffer) {
+    return GetFinalPathNameByHandleW(file, buffer, capacity, FILE_NAME_NORMALIZED);
+  });
+}
+
+// Whether the open file lies in the card's folder or below it; where the
+// system cannot tell, nothing does.
+bool lies_inside(HANDLE file, HANDLE card) {
+  const std::u16string place = final_path(file);
+  std::u16string root = final_path(card);
+  if (place.empty() || root.empty()) return false;
+  if (!is_path_separator(root.back())) root.push_back(u'\\');
+  return equals_ignoring_ascii_case(place + u"\\", root) ||
+         (place.size() > root.size() && equals_ignoring_ascii_case(place.substr(0, root.size()), root));
+}
+
 class Win32ReadHandle : public ReadHandle {
  public:
   explicit Win32ReadHandle(HANDLE file) : file_(file) {}
@@ -110,6 +141,16 @@ class Win32ReadHandle : public ReadHandle {
     return static_cast<std::int64_t>(size.QuadPart);
   }
 
+  Result<std::int64_t> modified() override {
+    FILETIME written;
+    if (!GetFileTime(file_.get(), nullptr, nullptr, &written))
+      return Status(Fault::unreadable, {}, last_error());
+    // Counted in 100-nanosecond steps.
+    return static_cast<std::int64_t>(
+               (static_cast<std::uint64_t>(written.dwHighDateTime) << 32) | written.dwLowDateTime) *
+           100;
+  }
+
  private:
   UniqueHandle file_;
 };
@@ -124,6 +165,11 @@ struct Win32FolderLock : FolderLock {
 class Win32FileSystem : public FileSystem {
  public:
   Status list_entries(std::u16string_view folder, std::vector<FoundEntry>& out) override {
+    return list_entries_in(folder, nullptr, out);
+  }
+
+  // As list_entries; with card, a link that leads outside it is not followed.
+  Status list_entries_in(std::u16string_view folder, HANDLE card, std::vector<FoundEntry>& out) {
     WIN32_FIND_DATAW data;
     const HANDLE find = FindFirstFileW(win32_path(join_path_w(folder, u"*")).c_str(), &data);
     if (find == INVALID_HANDLE_VALUE) {
@@ -135,7 +181,13 @@ class Win32FileSystem : public FileSystem {
     FindCloser closer(find);
     // An error after the first entry ends the listing like its end.
     do {
-      if (!is_dot_or_dot_dot(data.cFileName)) out.push_back(found_entry(data));
+      if (is_dot_or_dot_dot(data.cFileName)) continue;
+      out.push_back(found_entry(data));
+      if (card != nullptr && (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+          !leads_inside(join_path_w(folder, as_char16(data.cFileName)), card)) {
+        out.back().leads_outside = true;
+        out.back().size = 0;
+      }
     } while (FindNextFileW(find, &data));
     if (const OsError reason = last_error(); reason != ERROR_NO_MORE_FILES)
       return Status(Fault::unreadable, wide_to_utf8(folder), reason, std::string(CUT_SHORT));
@@ -157,8 +209,7 @@ class Win32FileSystem : public FileSystem {
     if (!folder || !GetFileInformationByHandle(folder.get(), &info) ||
         !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
       return std::nullopt;
-    return FolderIdentity{info.dwVolumeSerialNumber,
-                          (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    return identity_of(info);
   }
 
   // NTFS keeps 8.3 names unless they are switched off for the volume, which
@@ -185,6 +236,32 @@ class Win32FileSystem : public FileSystem {
                                     nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return os_failure(Fault::unreadable, path, last_error());
     return std::unique_ptr<ReadHandle>(std::make_unique<Win32ReadHandle>(file));
+  }
+
+  Result<std::unique_ptr<FolderHandle>> open_folder(std::u16string_view path) override;
+
+  // What lies at path opened as asked, but a link (a reparse point) only
+  // where what it leads to lies in card: the handle, or why there is none.
+  // flags: those of a folder or none.
+  Result<HANDLE> open_inside(std::u16string_view path, DWORD access, DWORD flags, HANDLE card) {
+    const std::wstring name = win32_path(path);
+    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+    UniqueHandle entry(CreateFileW(name.c_str(), access, share, nullptr, OPEN_EXISTING,
+                                   flags | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!entry) return os_failure(Fault::unreadable, {}, last_error());
+    if (!is_reparse_point(entry.get())) return entry.release();
+    entry.close();
+    UniqueHandle followed(CreateFileW(name.c_str(), access, share, nullptr, OPEN_EXISTING, flags, nullptr));
+    if (!followed) return os_failure(Fault::unreadable, {}, last_error());
+    if (!lies_inside(followed.get(), card)) return Status(Fault::unreadable, {}, 0, std::string(LEADS_OUTSIDE));
+    return followed.release();
+  }
+
+  bool leads_inside(std::u16string_view path, HANDLE card) {
+    const Result<HANDLE> opened =
+        open_inside(path, FILE_READ_ATTRIBUTES, FILE_FLAG_BACKUP_SEMANTICS, card);
+    if (opened) CloseHandle(*opened);
+    return opened.ok() || opened.status().detail() != LEADS_OUTSIDE;
   }
 
   // CREATE_NEW never opens what is there already, a link included, so the
@@ -271,9 +348,16 @@ class Win32FileSystem : public FileSystem {
                                                   int wait_ms) override {
     const std::optional<FolderIdentity> identity = folder_identity(folder);
     if (!identity) return os_failure(Fault::unreadable, folder, last_error());
+    return lock_identity(*identity, lock_name, wait_ms, folder);
+  }
+
+  // The lock of the folder of that identity; failures name `folder`.
+  Result<std::unique_ptr<FolderLock>> lock_identity(const FolderIdentity& identity,
+                                                    std::u16string_view lock_name, int wait_ms,
+                                                    std::u16string_view folder) {
     wchar_t key[64];
-    std::swprintf(key, 64, L"-%llx-%llx", static_cast<unsigned long long>(identity->volume),
-                  static_cast<unsigned long long>(identity->index));
+    std::swprintf(key, 64, L"-%llx-%llx", static_cast<unsigned long long>(identity.volume),
+                  static_cast<unsigned long long>(identity.index));
     const std::wstring name = L"Global\\" + std::wstring(lock_name.begin(), lock_name.end()) + key;
     const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(wait_ms);
     for (;;) {
@@ -291,6 +375,113 @@ class Win32FileSystem : public FileSystem {
     }
   }
 };
+
+// The folder is held open without letting others delete or rename it, so
+// that its path keeps leading to it (also its parents' paths, which the
+// system does not let change above a folder held open); the calls by path
+// below still check that the path leads to the folder opened before they
+// change anything. Links (reparse points) are followed only where they lead
+// inside the card, and the card's own files are read through none.
+class Win32FolderHandle : public FolderHandle {
+ public:
+  // card: the card's folder when this one was opened from it; null for the
+  // card itself.
+  Win32FolderHandle(Win32FileSystem& fs, std::u16string path, HANDLE folder,
+                    std::shared_ptr<const UniqueHandle> card)
+      : fs_(fs), path_(std::move(path)), folder_(std::make_shared<const UniqueHandle>(folder)),
+        card_(card ? std::move(card) : folder_) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileInformationByHandle(folder, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+      identity_ = identity_of(info);
+  }
+
+  Status list_entries(std::vector<FoundEntry>& out) override {
+    if (!still_here()) return Status(Fault::unreadable, {}, 0, std::string(FOLDER_REPLACED));
+    return fs_.list_entries_in(path_, card_->get(), out);
+  }
+
+  Result<std::unique_ptr<ReadHandle>> open_shared_read(std::u16string_view name) override {
+    Result<HANDLE> file = fs_.open_inside(at(name), GENERIC_READ, 0, card_->get());
+    if (!file) return file.status();
+    return std::unique_ptr<ReadHandle>(std::make_unique<Win32ReadHandle>(*file));
+  }
+
+  Result<std::unique_ptr<ReadHandle>> open_trusted_read(std::u16string_view name) override {
+    UniqueHandle file(CreateFileW(win32_path(at(name)).c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!file) return os_failure(Fault::unreadable, {}, last_error());
+    if (is_reparse_point(file.get())) return Status(Fault::unreadable, {}, 0, std::string(UNTRUSTED_LINK));
+    return std::unique_ptr<ReadHandle>(std::make_unique<Win32ReadHandle>(file.release()));
+  }
+
+  Result<std::unique_ptr<FolderHandle>> open_folder(std::u16string_view name) override {
+    if (!still_here()) return Status(Fault::unreadable, {}, 0, std::string(FOLDER_REPLACED));
+    const std::u16string path = at(name);
+    Result<HANDLE> folder = fs_.open_inside(path, FILE_READ_ATTRIBUTES, FILE_FLAG_BACKUP_SEMANTICS, card_->get());
+    if (!folder) return folder.status();
+    return std::unique_ptr<FolderHandle>(std::make_unique<Win32FolderHandle>(fs_, path, *folder, card_));
+  }
+
+  std::optional<FolderIdentity> identity() override { return identity_; }
+
+  PathKind kind(std::u16string_view name) override { return fs_.path_kind(at(name)); }
+
+  Status write_file(std::u16string_view name, const std::uint8_t* data, std::size_t size,
+                    std::u16string_view mode_of) override {
+    if (!still_here()) return replaced();
+    return fs_.write_file(at(name), data, size, mode_of);
+  }
+
+  Status copy_file(std::u16string_view from, std::u16string_view to) override {
+    if (!still_here()) return replaced();
+    if (const auto source = open_trusted_read(from); !source && source.status().detail() == UNTRUSTED_LINK)
+      return Status(Fault::not_written, wide_to_utf8(from), 0, std::string(UNTRUSTED_LINK));
+    return fs_.copy_file(at(from), at(to));
+  }
+
+  Status rename_replace(std::u16string_view from, std::u16string_view to) override {
+    if (!still_here()) return replaced();
+    return fs_.rename_replace(at(from), at(to));
+  }
+
+  void remove_file(std::u16string_view name) override {
+    if (still_here()) fs_.remove_file(at(name));
+  }
+
+  void sync() override {
+    if (still_here()) fs_.sync_folder(path_);
+  }
+
+  Result<std::unique_ptr<FolderLock>> lock(std::u16string_view lock_name, int wait_ms) override {
+    if (!identity_) return Status(Fault::unreadable, wide_to_utf8(path_));
+    return fs_.lock_identity(*identity_, lock_name, wait_ms, path_);
+  }
+
+ private:
+  std::u16string at(std::u16string_view name) const { return join_path_w(path_, name); }
+
+  // Whether the path still leads to the folder opened.
+  bool still_here() { return identity_ && fs_.folder_identity(path_) == identity_; }
+  static Status replaced() { return Status(Fault::not_written, {}, 0, std::string(FOLDER_REPLACED)); }
+
+  Win32FileSystem& fs_;
+  std::u16string path_;
+  std::shared_ptr<const UniqueHandle> folder_;
+  std::shared_ptr<const UniqueHandle> card_;
+  std::optional<FolderIdentity> identity_;
+};
+
+// Neither deleted nor renamed by others while it is open; links followed.
+Result<std::unique_ptr<FolderHandle>> Win32FileSystem::open_folder(std::u16string_view path) {
+  const HANDLE folder = CreateFileW(win32_path(path).c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (folder == INVALID_HANDLE_VALUE) return os_failure(Fault::unreadable, path, last_error());
+  auto handle = std::make_unique<Win32FolderHandle>(*this, std::u16string(path), folder, nullptr);
+  if (!handle->identity()) return Status(Fault::not_found, wide_to_utf8(path));
+  return std::unique_ptr<FolderHandle>(std::move(handle));
+}
 
 }  // namespace
 
