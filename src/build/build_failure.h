@@ -31,10 +31,12 @@ inline bool is_emptying_refusal(const Status& refused) {
 // what failure_text says after "nothing written: ".
 std::string kept_reason(const Status& kept);
 
-// Whether a guard kept a ".bak" whose names cannot be read (Fault::unreadable
-// with the backup's path), rather than the list itself.
-inline bool is_kept_backup(const Status& kept) {
-  return kept.fault() == Fault::unreadable && kept.path().ends_with(".bak");
+// Whether a guard kept what is there (Fault::unreadable): a ".bak" whose
+// names cannot be read (its path), or a damaged file (its damage); not a
+// file that cannot be read at all, which has neither.
+inline bool is_kept_by_guard(const Status& kept) {
+  return kept.fault() == Fault::unreadable &&
+         (kept.path().ends_with(".bak") || !kept.detail().empty());
 }
 
 // The message (UTF-8) of a status that build_rom_list, merge_and_write or

@@ -211,25 +211,33 @@ void log_ignored_list(const NamesProblem& problem, bool empty, const LogSink& si
              "existing romList.lch ignored (%s)", empty ? "empty" : "unreadable");
 }
 
+// What keeps the names in a ".bak" of these bytes from being read, or
+// nothing. One that is no list at all (empty, or another file's bytes) holds
+// no names to keep.
+std::optional<NamesProblem> backup_damage(const std::string& path,
+                                          std::span<const std::uint8_t> bytes) {
+  if (!is_rom_list_file(bytes)) return std::nullopt;
+  const Status parsed = check_rom_list(bytes);
+  if (parsed) return std::nullopt;
+  return NamesProblem{path, 0, "damaged: " + parsed.detail()};
+}
+
 // The ".bak" of a list keeps the only copy of the names of the list that it
-// was made from, when that one could not be read. One that is no list at all
-// (empty, or another file's bytes) holds no names to keep.
+// was made from, when that one could not be read.
 std::optional<NamesProblem> backup_problem(std::string_view program_dir, const LauncherFile& list,
                                            FolderHandle& card) {
   const std::string name = list.name + ".bak";
   const std::optional<std::string> path = program_file_path(program_dir, name);
-  if (!path || card.kind(utf8_to_wide(name)) != PathKind::file) return std::nullopt;
+  if (!path) return std::nullopt;
+  if (list.planned_backup) return backup_damage(*path, list.planned_backup.bytes());
+  if (card.kind(utf8_to_wide(name)) != PathKind::file) return std::nullopt;
   const Result<ByteBuffer> read = read_whole_file(card, utf8_to_wide(name));
   if (!read) {
     const OsError error = read.status().os_error();
     if (error == 0 || is_not_found(error)) return std::nullopt;
     return NamesProblem{*path, error, {}};
   }
-  const ByteBuffer& bytes = *read;
-  if (!is_rom_list_file({bytes.data(), bytes.size()})) return std::nullopt;
-  const Status parsed = check_rom_list({bytes.data(), bytes.size()});
-  if (parsed) return std::nullopt;
-  return NamesProblem{*path, 0, "damaged: " + parsed.detail()};
+  return backup_damage(*path, read->bytes());
 }
 
 // Whether a run may go on and lose the names of a file it cannot read.
@@ -268,6 +276,13 @@ Status read_old_entries(const BuildRequest& request, std::string_view program_di
   return {};
 }
 
+// Whether a restore that would lose the damaged bytes of a file or the
+// other file that its ".bak" holds is asked about (and so, in a preview,
+// would stop a real run).
+bool asks_before(const BuildRequest& request, const Restore& restore) {
+  return !restore.loses_backup.ok() && request.confirm_losing_unreadable_names;
+}
+
 // A run stopped at the user's word, logged.
 Status cancelled(std::string_view what_became_of_the_files, const LogSink& sink) {
   const Status status(Fault::cancelled, {}, 0, std::string(what_became_of_the_files));
@@ -293,6 +308,32 @@ void say_names_from_dats(const RomTable& table, const RomTable& old_entries, con
 
 }  // namespace
 
+Status restore_cut_off_run(const BuildRequest& request, FolderHandle& card, LauncherFiles& files,
+                           BuildReport& report, const LogSink& sink) {
+  // The favourites are only ever rewritten, never made: missing, they stay so.
+  LauncherFile* const candidates[] = {
+      &files.list,
+      request.opt_update_favourites && files.favourites.found ? &files.favourites : nullptr};
+  for (LauncherFile* file : candidates) {
+    if (file == nullptr) continue;
+    std::optional<Restore> restore =
+        plan_restore(request.program_dir, card, *file, file == &files.favourites);
+    if (!restore) continue;
+    if (asks_before(request, *restore)) {
+      const Status& loses = restore->loses_backup;
+      const auto& confirm = request.confirm_losing_unreadable_names;
+      if (Status may = meet_guard(request, loses, [&] { return confirm(loses.path(), loses.detail()); },
+                                  report, sink);
+          !may)
+        return may;
+      // A preview goes on as the real run that stops here leaves the files.
+      if (request.opt_preview) continue;
+    }
+    restore_file(std::move(*restore), card, *file, request.opt_preview, sink);
+  }
+  return {};
+}
+
 Status merge_and_write(const BuildRequest& request, RomTable& table, const LogSink& sink,
                        BuildReport& report, FileSystem& fs, FolderHandle& card,
                        const ScanCoverage& coverage, const CancelCheck& cancel_check,
@@ -306,7 +347,7 @@ Status merge_and_write(const BuildRequest& request, RomTable& table, const LogSi
     lock = std::move(*locked);
   }
   LauncherFiles files = read_launcher_files(program_dir, card);
-  if (!request.opt_preview) restore_interrupted_files(program_dir, card, files, sink);
+  if (Status kept = restore_cut_off_run(request, card, files, report, sink); !kept) return kept;
   const LauncherFile& list = files.list;
 
   // Without opt_update_list the old list only tells the guard what it holds.

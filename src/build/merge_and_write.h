@@ -31,6 +31,17 @@ Status merge_and_write(const BuildRequest& request, RomTable& table, const LogSi
                        const ScanCoverage& coverage = {}, const CancelCheck& cancel_check = {},
                        const UnnamedCount& unnamed = {});
 
+// Puts back what a replacement that a power cut or a pulled card stopped
+// left broken (plan_restore), the favourites only with
+// opt_update_favourites; called with the folder locked, before the files'
+// bytes are used. Where the damaged bytes could only be kept in place of
+// another file of their kind in ".bak", confirm_losing_unreadable_names is
+// asked first: no keeps everything (unreadable, logged). A preview writes
+// nothing and asks nobody: files take the bytes that a real run would put
+// back, and the first question that it would ask goes to real_run_stop.
+Status restore_cut_off_run(const BuildRequest& request, FolderHandle& card, LauncherFiles& files,
+                           BuildReport& report, const LogSink& sink);
+
 // Every change to the list ends here, once the table's names are final: the
 // lines made with opt_short_initial and put in list order, the section limits
 // warned, then (unless opt_preview) the list written to the program folder

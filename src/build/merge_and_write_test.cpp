@@ -407,58 +407,189 @@ TEST_F(Merge, ACardThatAnotherRunHoldsIsLeftAlone) {
   EXPECT_EQ(report.list_written, 1);
 }
 
-// What an interrupted replacement leaves broken, the next run puts back by
-// itself from the ".tmp" or the ".bak", and says so; the list it then
-// writes keeps the names of the list put back.
+// What a replacement cut off by a power cut leaves broken, the next run puts
+// back by itself from the ".tmp" or the ".bak", and says what it found; only
+// a ".tmp" no older than the list and its ".bak" is that run's work. The
+// preview of the same run predicts it line for line.
 struct RestoreCase {
   const char* name;
-  std::optional<std::string> list, temporary, backup;
-  const char* restored_from;  // null: nothing put back
+  // The files, oldest first: "list", "tmp" and "bak"; one left out is not there.
+  std::vector<std::string> oldest_first;
+  std::string list, temporary, backup;
+  bool unreadable_list;
+  const char* line;  // the restore's line without its path; null: nothing put back
   Fault result;
+  std::optional<std::string> list_after, backup_after;  // nothing: missing
 };
 
 void PrintTo(const RestoreCase& c, std::ostream* out) { *out << c.name; }
 
-class Restore : public Merge, public ::testing::WithParamInterface<RestoreCase> {};
+class Restore : public Merge, public ::testing::WithParamInterface<RestoreCase> {
+ protected:
+  void lay_out(MemoryFileSystem& card, const RestoreCase& c) {
+    for (const std::string& which : c.oldest_first) {
+      const std::string& bytes = which == "list" ? c.list : which == "tmp" ? c.temporary : c.backup;
+      const std::string name = which == "list" ? "romList.lch" : "romList.lch." + which;
+      card.add_file(in_program_dir(name), bytes);
+    }
+    if (c.unreadable_list) card.fail(Op::open_read, in_program_dir("romList.lch"));
+  }
+};
 
 const std::string TYPED = list_file({{26, "R\\ZAP.ROM", 1, "Typed"}});
 const std::string OLDER = list_file({{26, "R\\ZAP.ROM", 1, "Older"}});
+const std::string NEWER = list_file({{26, "R\\ZAP.ROM", 1, "Newer"}});
 const std::string CUT = TYPED.substr(0, TYPED.size() - 1);
+const std::string SCANNED = list_file({{26, "R\\ZAP.ROM", 1, "zap.rom"}});
+// The new list: ZAP under the initial of its name.
+std::string named(const std::string& name) {
+  return list_file({{std::toupper(static_cast<unsigned char>(name[0])) - 'A' + 1, "R\\ZAP.ROM", 1, name}});
+}
 
-TEST_P(Restore, PutsBackWhatAnInterruptedRunLeftBroken) {
+TEST_P(Restore, PutsBackOnlyWhatACutOffRunLeftAndThePreviewSaysSo) {
   const RestoreCase& c = GetParam();
-  if (c.list) fs.add_file(in_program_dir("romList.lch"), *c.list);
-  if (c.temporary) fs.add_file(in_program_dir("romList.lch.tmp"), *c.temporary);
-  if (c.backup) fs.add_file(in_program_dir("romList.lch.bak"), *c.backup);
+  lay_out(fs, c);
   add("R\\ZAP.ROM", "zap.rom");
   request.confirm_losing_unreadable_names = [](const std::string&, const std::string&) { return false; };
   EXPECT_EQ(run(), c.result);
-  const bool restored = c.restored_from != nullptr;
-  const std::string line = restored ? std::string("restored from romList.lch") + c.restored_from +
-                                          " (an earlier run was cut off): " +
-                                          native(std::string(PROGRAM_DIR) + "/romList.lch")
-                                    : std::string();
-  EXPECT_EQ(!log.lines.empty() && log.lines[0] == line, restored) << (log.lines.empty() ? "" : log.lines[0]);
-  if (c.result == Fault::none && restored) {
-    const std::string kept_name = std::string(c.restored_from) == ".tmp" ? "Typed" : "Older";
-    EXPECT_NE(file("romList.lch").value_or("").find(kept_name + '\0'), std::string::npos);
-    EXPECT_EQ(file("romList.lch.bak"), std::string(c.restored_from) == ".tmp" ? TYPED : OLDER);
+  const std::string path = native(std::string(PROGRAM_DIR) + "/romList.lch");
+  const auto restored = std::find_if(log.subjects.begin(), log.subjects.end(),
+                                     [](const auto& s) { return s.kind == LogKind::restored; });
+  if (c.line == nullptr) {
+    EXPECT_EQ(restored, log.subjects.end()) << log.lines[restored - log.subjects.begin()];
+  } else {
+    ASSERT_NE(restored, log.subjects.end());
+    EXPECT_EQ(log.lines[restored - log.subjects.begin()], std::string(c.line) + ": " + path);
+    EXPECT_EQ(restored->path, path);
   }
-  EXPECT_FALSE(file("romList.lch.tmp"));
+  EXPECT_EQ(file("romList.lch"), c.list_after);
+  EXPECT_EQ(file("romList.lch.bak"), c.backup_after);
+
+  // The preview, on the card as it was: the same restore, the same counts,
+  // the same stop; nothing written.
+  MemoryFileSystem card;
+  card.add_folder(wide(PROGRAM_DIR));
+  lay_out(card, c);
+  RomTable scanned;
+  testing::add_scanned(scanned, "R\\ZAP.ROM", "zap.rom", 1);
+  BuildRequest preview = request;
+  preview.opt_preview = 1;
+  CollectedLog lines;
+  BuildReport predicted;
+  const auto folder = card.open_folder(wide(PROGRAM_DIR));
+  EXPECT_EQ(merge_and_write(preview, scanned, lines.sink(), predicted, card, **folder).fault(),
+            Fault::none);
+  const auto would = std::find_if(lines.subjects.begin(), lines.subjects.end(),
+                                  [](const auto& s) { return s.kind == LogKind::would_restore; });
+  EXPECT_EQ(would != lines.subjects.end(), c.line != nullptr);
+  if (would != lines.subjects.end() && c.line != nullptr) {
+    EXPECT_EQ(lines.lines[would - lines.subjects.begin()],
+              "a real run would restore from " + std::string(c.line).substr(14) + ": " + path);
+  }
+  EXPECT_EQ(predicted.real_run_stop.fault(), c.result);
+  if (c.result == Fault::none) {
+    EXPECT_EQ(std::make_pair(predicted.new_count, predicted.kept_count),
+              std::make_pair(report.new_count, report.kept_count));
+  }
+  EXPECT_TRUE(card.changes().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Restore,
     ::testing::Values(
-        RestoreCase{"emptied_list_from_tmp", "", TYPED, OLDER, ".tmp", Fault::none},
-        RestoreCase{"missing_list_from_tmp", std::nullopt, TYPED, OLDER, ".tmp", Fault::none},
-        RestoreCase{"cut_list_from_tmp", CUT, TYPED, OLDER, ".tmp", Fault::none},
-        RestoreCase{"emptied_list_from_bak", "", std::nullopt, OLDER, ".bak", Fault::none},
-        RestoreCase{"emptied_list_cut_tmp_from_bak", "", CUT, OLDER, ".bak", Fault::none},
-        // A cut list beside no complete ".tmp" is no interrupted replacement: asked about.
-        RestoreCase{"cut_list_is_asked_about", CUT, std::nullopt, OLDER, nullptr, Fault::unreadable},
-        RestoreCase{"sound_list_stays", TYPED, OLDER, OLDER, nullptr, Fault::none}),
+        RestoreCase{"emptied_list_from_tmp", {"list", "bak", "tmp"}, "", TYPED, OLDER, false,
+                    "restored from romList.lch.tmp (romList.lch empty beside a whole, newer "
+                    "romList.lch.tmp: an earlier run was cut off)",
+                    Fault::none, named("Typed"), TYPED},
+        RestoreCase{"missing_list_from_tmp", {"bak", "tmp"}, "", TYPED, OLDER, false,
+                    "restored from romList.lch.tmp (no romList.lch beside a whole, newer "
+                    "romList.lch.tmp: an earlier run was cut off)",
+                    Fault::none, named("Typed"), TYPED},
+        // A ".tmp" older than its ".bak" was left before the list went: the
+        // list was deleted by hand, and stays so until this run writes one.
+        RestoreCase{"deleted_list_beside_an_old_tmp", {"tmp", "bak"}, "", TYPED, OLDER, false, nullptr,
+                    Fault::none, SCANNED, OLDER},
+        // The damaged bytes go to ".bak" first; that ".bak" then holds names
+        // that cannot be read, which a writer keeps unless forced.
+        RestoreCase{"cut_list_from_tmp_kept_as_bak", {"list", "tmp"}, CUT, TYPED, "", false,
+                    "restored from romList.lch.tmp (romList.lch damaged (a name has no end) beside a whole, "
+                    "newer romList.lch.tmp: an earlier run was cut off; the damaged file kept as "
+                    "romList.lch.bak)",
+                    Fault::unreadable, TYPED, CUT},
+        RestoreCase{"cut_list_beside_a_bak_of_another_list", {"bak", "list", "tmp"}, CUT, TYPED, OLDER,
+                    false, nullptr, Fault::unreadable, CUT, OLDER},
+        RestoreCase{"cut_list_that_its_bak_holds_whole", {"bak", "list", "tmp"}, CUT, NEWER, TYPED,
+                    false,
+                    "restored from romList.lch.tmp (romList.lch damaged (a name has no end) beside a whole, "
+                    "newer romList.lch.tmp: an earlier run was cut off; romList.lch.bak holds all of "
+                    "the damaged file)",
+                    Fault::none, named("Newer"), NEWER},
+        // A ".tmp" older than the list is no part of how it came to be cut:
+        // the list is asked about as any other that cannot be read.
+        RestoreCase{"cut_list_beside_an_older_tmp", {"tmp", "list"}, CUT, TYPED, "", false, nullptr,
+                    Fault::unreadable, CUT, std::nullopt},
+        RestoreCase{"unreadable_list_beside_a_newer_tmp", {"list", "tmp"}, TYPED, NEWER, "", true,
+                    nullptr, Fault::unreadable, TYPED, std::nullopt},
+        // Emptied by hand: no ".tmp" tells of a run cut off.
+        RestoreCase{"emptied_list_stays_empty", {"bak", "list"}, "", "", OLDER, false, nullptr,
+                    Fault::none, SCANNED, ""},
+        RestoreCase{"emptied_list_cut_tmp_from_bak", {"list", "bak", "tmp"}, "", CUT, OLDER, false,
+                    "restored from romList.lch.bak (romList.lch empty beside an unfinished, newer "
+                    "romList.lch.tmp: an earlier run was cut off)",
+                    Fault::none, named("Older"), OLDER},
+        RestoreCase{"emptied_list_beside_a_tmp_older_than_its_bak", {"tmp", "list", "bak"}, "", CUT,
+                    OLDER, false, nullptr, Fault::none, SCANNED, ""},
+        RestoreCase{"sound_list_stays", {"list", "bak", "tmp"}, TYPED, OLDER, OLDER, false, nullptr,
+                    Fault::none, named("Typed"), TYPED}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The favourites are put back by the same rule, only when the run rewrites
+// them; a ".tmp" that its header says holds more entries than it does is no
+// whole file.
+TEST_F(Merge, FavouritesArePutBackOnlyWhenTheRunRewritesThem) {
+  const std::string favourites = testing::favourites_file(
+      {}, {{"R\\ZAP.ROM", 1, 26, 0, "a"}, {"R\\ZAP.ROM", 1, 26, 0, "b"}, {"R\\ZAP.ROM", 1, 26, 0, "c"}});
+  const std::string cut = favourites.substr(0, favourites.size() - 1);
+  const std::string cut_in_second = favourites.substr(0, 48 + 106 + 50);
+  const struct {
+    const char* what;
+    bool update_favourites;
+    std::string temporary;
+    bool restored;
+  } cases[] = {
+      {"rewritten", true, favourites, true},
+      {"left alone", false, favourites, false},
+      {"beside a .tmp cut in its second entry", true, cut_in_second, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem card;
+    card.add_file(in_program_dir("romList.lch"), TYPED);
+    card.add_file(in_program_dir("VRAX.FAV"), cut);
+    card.add_file(in_program_dir("VRAX.FAV.tmp"), c.temporary);
+    RomTable scanned;
+    testing::add_scanned(scanned, "R\\ZAP.ROM", "zap.rom", 1);
+    request.opt_update_favourites = c.update_favourites;
+    CollectedLog lines;
+    BuildReport figures;
+    const auto folder = card.open_folder(wide(PROGRAM_DIR));
+    ASSERT_EQ(merge_and_write(request, scanned, lines.sink(), figures, card, **folder).fault(),
+              Fault::none);
+    const std::string line = "restored from VRAX.FAV.tmp (VRAX.FAV damaged (cut short) beside a whole, "
+                             "newer VRAX.FAV.tmp: an earlier run was cut off; the damaged file kept as "
+                             "VRAX.FAV.bak): " + native(std::string(PROGRAM_DIR) + "/VRAX.FAV");
+    EXPECT_EQ(std::count(lines.lines.begin(), lines.lines.end(), line), c.restored ? 1 : 0);
+    if (!c.update_favourites) {
+      EXPECT_EQ(card.contents(in_program_dir("VRAX.FAV")), cut);
+      EXPECT_EQ(card.contents(in_program_dir("VRAX.FAV.tmp")), c.temporary);
+      EXPECT_FALSE(card.contents(in_program_dir("VRAX.FAV.bak")));
+    }
+    if (c.restored) {
+      EXPECT_EQ(figures.fav_kept, 3);
+      EXPECT_EQ(card.contents(in_program_dir("VRAX.FAV.bak")), favourites);
+    }
+  }
+}
 
 // A run that would remove every line of the old list asks first; No keeps
 // the old list and its backup as they are.

@@ -1,6 +1,8 @@
 #include "build/program_files.h"
 
+#include <algorithm>
 #include <cstring>
+#include <span>
 
 #include "build/build_failure.h"
 #include "common/bounded_format.h"
@@ -26,7 +28,7 @@ void read_into(LauncherFile& file, std::u16string_view name, FolderHandle& folde
 
 LauncherFile find_program_file(const DirListing& listing, const char* default_name,
                                FolderHandle& folder) {
-  LauncherFile file{default_name, {}, false, 0, {}};
+  LauncherFile file{default_name, {}, false, 0, {}, {}};
   if (const std::optional<std::size_t> found = find_dir_entry(listing, default_name, false)) {
     const DirEntry& entry = listing.entries[*found];
     // The listing's long_name is Windows-1252; the write path is UTF-8.
@@ -52,57 +54,145 @@ LauncherFiles read_launcher_files(std::string_view program_dir, FolderHandle& fo
 
 namespace {
 
-// A complete file of its kind, by its bytes.
-using FileCheck = bool (*)(const ByteBuffer& bytes);
+// A file as one open shows it: its bytes and when they last changed.
+struct FileState {
+  bool present = false;  // something that could be opened is there
+  ByteBuffer bytes;      // null when it could not be read whole
+  std::optional<std::int64_t> modified;
+};
 
-bool is_whole_list(const ByteBuffer& bytes) {
-  return bytes && bytes.size() > 0 && check_rom_list({bytes.data(), bytes.size()}).ok();
+FileState file_state(FolderHandle& folder, std::u16string_view name) {
+  Result<std::unique_ptr<ReadHandle>> handle = folder.open_trusted_read(name);
+  if (!handle) return {};
+  FileState state{true, {}, std::nullopt};
+  if (Result<std::int64_t> modified = (*handle)->modified()) state.modified = *modified;
+  if (Result<ByteBuffer> read = read_open_file(**handle, wide_to_utf8(name)))
+    state.bytes = std::move(*read);
+  return state;
 }
 
-bool is_whole_favourites(const ByteBuffer& bytes) {
-  FavouritesFile file;
-  return bytes && decode_favourites_file({bytes.data(), bytes.size()}, file);
-}
-
-ByteBuffer read_entry(FolderHandle& folder, const std::u16string& name) {
-  Result<ByteBuffer> read = read_whole_file(folder, name);
-  return read ? std::move(*read) : ByteBuffer();
-}
-
-void restore_one(std::string_view program_dir, FolderHandle& folder, LauncherFile& file,
-                 FileCheck whole, const LogSink& sink) {
-  if (file.found && (!file.bytes || whole(file.bytes))) return;  // sound, or unreadable
-  const std::optional<std::string> target = program_file_path(program_dir, file.name);
-  if (!target) return;
-  const std::u16string name = utf8_to_wide(file.name);
-  const std::u16string temporary = name + u".tmp";
-  const std::u16string backup = name + u".bak";
-  const char* source = nullptr;
-  if (whole(read_entry(folder, temporary))) {
-    // The replacement stopped after its new file was complete: finish it.
-    if (folder.rename_replace(temporary, name)) source = ".tmp";
-  } else if (file.found && file.bytes.size() == 0 && whole(read_entry(folder, backup))) {
-    // Emptied where it stood: the version before it is the one to keep.
-    if (folder.copy_file(backup, name)) source = ".bak";
+// Why the bytes are no whole file of their kind; empty when they are one.
+std::string damage_of(const ByteBuffer& bytes, bool favourites) {
+  const std::span<const std::uint8_t> data(bytes.data(), bytes.size());
+  if (!favourites) {
+    const Status checked = check_rom_list(data);
+    if (checked) return {};
+    return checked.detail().empty() ? std::string(LIST_NOT_A_LIST_FILE) : checked.detail();
   }
-  if (source == nullptr) return;
-  folder.sync();
-  read_into(file, name, folder);
-  file.found = true;
-  log_printf(sink, {LogKind::restored, *target, "an earlier run was cut off"},
-             "restored from %s%s (an earlier run was cut off): %s", file.name.c_str(), source,
-             target->c_str());
+  FavouritesFile file;
+  if (!decode_favourites_file(data, file)) return "not a favourites file";
+  // The decoder leaves out the entries that the file lacks.
+  if (data.size() < FAV_HEADER_SIZE + static_cast<std::size_t>(file.entry_count) * FAV_ENTRY_SIZE)
+    return std::string(LIST_CUT_SHORT);
+  return {};
+}
+
+bool is_whole(const ByteBuffer& bytes, bool favourites) {
+  return bytes && bytes.size() > 0 && damage_of(bytes, favourites).empty();
+}
+
+// Whether the bytes begin as a file of the kind: they hold one, whole or not.
+bool holds_one(const ByteBuffer& bytes, bool favourites) {
+  const std::span<const std::uint8_t> data(bytes.data(), bytes.size());
+  return favourites ? is_favourites_file(data) : is_rom_list_file(data);
+}
+
+bool begins_with(const ByteBuffer& bytes, const ByteBuffer& prefix) {
+  return bytes.size() >= prefix.size() &&
+         std::equal(prefix.data(), prefix.data() + prefix.size(), bytes.data());
 }
 
 }  // namespace
 
-void restore_interrupted_files(std::string_view program_dir, FolderHandle& folder,
-                               LauncherFiles& files, const LogSink& sink) {
-  restore_one(program_dir, folder, files.list, is_whole_list, sink);
-  // The favourites are only ever rewritten, never made: one that is missing
-  // is not taken back.
-  if (files.favourites.found)
-    restore_one(program_dir, folder, files.favourites, is_whole_favourites, sink);
+std::optional<Restore> plan_restore(std::string_view program_dir, FolderHandle& folder,
+                                    const LauncherFile& file, bool favourites) {
+  if (file.found && (!file.bytes || is_whole(file.bytes, favourites))) return std::nullopt;
+  const std::optional<std::string> target = program_file_path(program_dir, file.name);
+  if (!target) return std::nullopt;
+  Restore restore;
+  restore.target = *target;
+  const std::u16string entry = utf8_to_wide(file.name);
+  restore.temporary = entry + u".tmp";
+  restore.backup = entry + u".bak";
+  FileState temporary = file_state(folder, restore.temporary);
+  if (!temporary.modified) return std::nullopt;  // no ".tmp", or none that tells its age
+  FileState backup = file_state(folder, restore.backup);
+  const FileState current = file.found ? file_state(folder, entry) : FileState();
+  const auto no_older_than = [&](const FileState& other) {
+    return !other.present || (other.modified && *other.modified <= *temporary.modified);
+  };
+  if (!no_older_than(current) || !no_older_than(backup)) return std::nullopt;
+
+  const std::string& name = file.name;
+  const bool empty = file.found && file.bytes.size() == 0;
+  const std::string damage = file.found && !empty ? damage_of(file.bytes, favourites) : std::string();
+  const std::string state = !file.found ? "no " + name
+                            : empty     ? name + " empty"
+                                        : name + " damaged (" + damage + ")";
+  const std::string tmp_name = name + ".tmp";
+  if (is_whole(temporary.bytes, favourites)) {
+    restore.bytes = std::move(temporary.bytes);
+    restore.found = state + " beside a whole, newer " + tmp_name;
+    if (damage.empty()) return restore;
+    if (backup.bytes && begins_with(backup.bytes, file.bytes)) {
+      restore.note = "; " + name + ".bak holds all of the damaged file";
+      return restore;
+    }
+    restore.keep_replaced = true;
+    restore.note = "; the damaged file kept as " + name + ".bak";
+    if (backup.present && (!backup.bytes || holds_one(backup.bytes, favourites))) {
+      restore.loses_backup =
+          Status(Fault::unreadable, *target, 0,
+                 "damaged: " + damage + ", beside a whole, newer " + tmp_name +
+                     " that would replace it while " + name + ".bak holds another one");
+      restore.note += " in place of the one it held";
+    }
+    return restore;
+  }
+  if (empty && is_whole(backup.bytes, favourites)) {
+    restore.source = Restore::Source::backup;
+    restore.bytes = std::move(backup.bytes);
+    restore.found = state + " beside an unfinished, newer " + tmp_name;
+    return restore;
+  }
+  return std::nullopt;
+}
+
+void restore_file(Restore restore, FolderHandle& folder, LauncherFile& file, bool preview,
+                  const LogSink& sink) {
+  const bool from_temporary = restore.source == Restore::Source::temporary;
+  const std::u16string& source = from_temporary ? restore.temporary : restore.backup;
+  const std::string source_name = file.name + (from_temporary ? ".tmp" : ".bak");
+  if (preview) {
+    if (restore.keep_replaced) file.planned_backup = std::move(file.bytes);
+    file.bytes = std::move(restore.bytes);
+    file.found = true;
+    file.read_error = 0;
+    log_printf(sink, {LogKind::would_restore, restore.target, restore.found},
+               "a real run would restore from %s (%s: an earlier run was cut off%s): %s",
+               source_name.c_str(), restore.found.c_str(), restore.note.c_str(), restore.target.c_str());
+    return;
+  }
+  const std::u16string target = utf8_to_wide(file.name);
+  if (restore.keep_replaced) {
+    if (const Status copied = folder.copy_file(target, restore.backup); !copied) {
+      const Status failed(Fault::not_written, restore.target + ".bak", copied.os_error(),
+                          std::string(BACKUP_NOT_MADE));
+      log_printf(sink, {LogKind::cannot_write, failed.path(), write_failure_reason(failed)}, "%s",
+                 failure_text(failed).c_str());
+      return;
+    }
+    folder.sync();
+  }
+  const Status put =
+      from_temporary ? folder.rename_replace(source, target) : folder.copy_file(source, target);
+  if (!put) return;
+  folder.sync();
+  read_into(file, target, folder);
+  file.found = true;
+  log_printf(sink, {LogKind::restored, restore.target, restore.found},
+             "restored from %s (%s: an earlier run was cut off%s): %s", source_name.c_str(),
+             restore.found.c_str(), restore.note.c_str(), restore.target.c_str());
 }
 
 Result<std::unique_ptr<FolderLock>> lock_program_dir(std::string_view program_dir,

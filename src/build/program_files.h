@@ -29,11 +29,14 @@ struct LauncherFile {
   bool found = false;
   OsError read_error = 0;  // why a file found has no bytes
   std::string read_detail;  // or our words for it, where the system gave none (UNTRUSTED_LINK)
+  // A preview's: what a real run would have put in its ".bak" when putting
+  // it back (null: the ".bak" as it is).
+  ByteBuffer planned_backup;
 };
 
 struct LauncherFiles {
-  LauncherFile list{LIST_FILE_NAME, {}, false, 0, {}};
-  LauncherFile favourites{FAV_FILE_NAME, {}, false, 0, {}};
+  LauncherFile list{LIST_FILE_NAME, {}, false, 0, {}, {}};
+  LauncherFile favourites{FAV_FILE_NAME, {}, false, 0, {}, {}};
 };
 
 // Both files of the program folder (UTF-8 path; `folder`, the same opened);
@@ -51,13 +54,44 @@ Result<std::unique_ptr<FolderLock>> lock_program_dir(std::string_view program_di
                                                      FolderHandle& folder, const LogSink& sink,
                                                      FileSystem& fs);
 
-// Puts back what an interrupted replacement (a power cut, a pulled card) left
-// broken: a launcher file that is missing, empty or damaged beside a complete
-// ".tmp" is finished from it; one that is empty beside a complete ".bak" is
-// taken back from it. Each is logged and read again into files. Called with
-// the folder locked, before the files' bytes are used.
-void restore_interrupted_files(std::string_view program_dir, FolderHandle& folder,
-                               LauncherFiles& files, const LogSink& sink);
+// What a replacement that a power cut or a pulled card stopped left of one
+// launcher file, and what puts it back. Only what is certainly that run's
+// own work is put back: beside a file that is missing, empty or damaged, a
+// ".tmp" no older than the file and its ".bak" (the run made its ".bak",
+// then its ".tmp"); one whole by its header's counts finishes the
+// replacement, one unfinished beside an empty file gives the file back its
+// ".bak". Anything else (no ".tmp", an older one) is the user's doing.
+struct Restore {
+  enum class Source { temporary, backup };
+  Source source = Source::temporary;
+  std::u16string temporary, backup;  // entries of the program folder
+  std::string target;                // the file's native path, UTF-8
+  ByteBuffer bytes;  // what the file holds once put back
+  // What was found, in words: "romList.lch empty beside a whole, newer
+  // romList.lch.tmp".
+  std::string found;
+  // What becomes of the damaged bytes, for the log: "; the damaged file kept
+  // as romList.lch.bak"; empty when there were none.
+  std::string note;
+  // The damaged bytes that a ".tmp" replaces go to ".bak" first, unless it
+  // holds them already.
+  bool keep_replaced = false;
+  // Its ".bak" holds another file of its kind: keeping the damaged bytes
+  // there would lose that one (Fault::unreadable, the file; ok otherwise).
+  Status loses_backup;
+};
+
+// For a launcher file as read_launcher_files found it: what putting it back
+// takes, or nothing.
+std::optional<Restore> plan_restore(std::string_view program_dir, FolderHandle& folder,
+                                    const LauncherFile& file, bool favourites);
+
+// Puts the file back as planned (the damaged bytes kept first where asked),
+// reads it again into file and logs it; a failure to keep them is logged and
+// leaves everything as it was. With preview nothing is written: file takes
+// the bytes that a real run would put back, and the log says so.
+void restore_file(Restore restore, FolderHandle& folder, LauncherFile& file, bool preview,
+                  const LogSink& sink);
 
 // The native path of a file of the program folder, as a message names it.
 std::string launcher_file_path(std::string_view program_dir, std::string_view name);

@@ -58,7 +58,7 @@ inline int run_exit_code(const Status& status) {
 inline int names_exit_code(const Status& status) {
   switch (status.fault()) {
     case Fault::none: return EXIT_DONE;
-    case Fault::unreadable: return is_kept_backup(status) ? EXIT_OLD_LIST_KEPT : EXIT_NOT_FOUND;
+    case Fault::unreadable: return is_kept_by_guard(status) ? EXIT_OLD_LIST_KEPT : EXIT_NOT_FOUND;
     case Fault::not_found:
     case Fault::damaged:
     case Fault::too_long: return EXIT_NOT_FOUND;

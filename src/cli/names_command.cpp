@@ -48,7 +48,7 @@ std::string list_failure(const UiStrings& strings, const Status& status) {
       return in_language(strings, "no ", "pas de ") + std::string(LIST_FILE_NAME) +
              in_language(strings, " in ", " dans ") + path;
     case Fault::unreadable:
-      if (is_kept_backup(status))
+      if (is_kept_by_guard(status))
         return failure_text(status) +
                in_language(strings, "; --force writes anyway", " ; --force écrit quand même");
       return with_os_reason(in_language(strings, "cannot read ", "impossible de lire ") + path,

@@ -24,6 +24,7 @@ std::string_view log_kind_name(LogKind kind) {
     case LogKind::volume_unreadable: return "volume_unreadable";
     case LogKind::card_busy: return "card_busy";
     case LogKind::restored: return "restored";
+    case LogKind::would_restore: return "would_restore";
     case LogKind::oversized: return "oversized";
     case LogKind::not_looked_at: return "not_looked_at";
     case LogKind::named_from_dat: return "named_from_dat";

@@ -33,6 +33,7 @@ enum class LogKind {
   not_looked_at,     // lines of the old list kept as they are: their images were not looked at
   card_busy,         // the run ends: another run is writing the same card
   restored,          // a file that an interrupted run left broken was put back
+  would_restore,     // a preview: the same run for real would put such a file back
   named_from_dat,    // a new image named after a DAT file's game
 };
 

@@ -7,23 +7,46 @@
 
 namespace quorbel {
 
+namespace {
+
+// A run's request for writing the list back as a names command does.
+BuildRequest writing_request(std::string_view program_dir, const ListWriting& writing) {
+  BuildRequest request;
+  request.program_dir = program_dir;
+  request.opt_update_favourites = true;
+  request.opt_preview = writing.preview;
+  if (!writing.force)
+    request.confirm_losing_unreadable_names = [](const std::string&, const std::string&) {
+      return false;
+    };
+  return request;
+}
+
+}  // namespace
+
 Result<LauncherList> read_launcher_list(std::string_view program_dir, FileSystem& fs,
-                                        const LogSink* writing_sink) {
+                                        const ListWriting* writing) {
   if (program_dir.size() > MAX_PROGRAM_DIR_BYTES)
     return Status(Fault::too_long, std::string(program_dir));
   LauncherList list;
   Result<std::unique_ptr<FolderHandle>> opened = fs.open_folder(utf8_to_wide(program_dir));
   if (!opened) return Status(Fault::not_found, std::string(program_dir));
   list.folder = std::move(*opened);
-  if (writing_sink != nullptr) {
+  if (writing != nullptr && !writing->preview) {
     Result<std::unique_ptr<FolderLock>> locked =
-        lock_program_dir(program_dir, *list.folder, *writing_sink, fs);
+        lock_program_dir(program_dir, *list.folder, writing->sink, fs);
     if (!locked) return locked.status();
     list.lock = std::move(*locked);
   }
   list.files = read_launcher_files(program_dir, *list.folder);
-  if (writing_sink != nullptr)
-    restore_interrupted_files(program_dir, *list.folder, list.files, *writing_sink);
+  if (writing != nullptr) {
+    // A preview's question goes unanswered here: its line says it.
+    BuildReport unused;
+    if (Status kept = restore_cut_off_run(writing_request(program_dir, *writing), *list.folder,
+                                          list.files, unused, writing->sink);
+        !kept)
+      return kept;
+  }
   const LauncherFile& file = list.files.list;
   const std::string path = launcher_file_path(program_dir, file.name);
   if (!file.found) return Status(Fault::not_found, std::string(program_dir));
@@ -41,19 +64,12 @@ std::optional<bool> lists_short_initial_lines(const LauncherList& list) {
 }
 
 Status publish_launcher_list(std::string_view program_dir, LauncherList& list, bool short_initial,
-                             bool preview, bool force, const LogSink& sink, BuildReport& report) {
-  BuildRequest request;
-  request.program_dir = program_dir;
+                             const ListWriting& writing, BuildReport& report) {
+  BuildRequest request = writing_request(program_dir, writing);
   request.opt_short_initial = short_initial;
-  request.opt_update_favourites = true;
-  request.opt_preview = preview;
-  if (!force)
-    request.confirm_losing_unreadable_names = [](const std::string&, const std::string&) {
-      return false;
-    };
   restore_scan_order(list.entries, list.lines);
   report = BuildReport{};
-  return publish_list(request, list.files, list.entries, sink, report, *list.folder);
+  return publish_list(request, list.files, list.entries, writing.sink, report, *list.folder);
 }
 
 }  // namespace quorbel

@@ -28,15 +28,26 @@ struct LauncherList {
   std::unique_ptr<FolderLock> lock;
 };
 
-// program_dir is UTF-8. With writing_sink, for a command that will write the
-// list back: the folder is locked first (busy, logged, when another run kept
-// it for the whole wait: nothing is read then), and what an interrupted run
-// left broken is put back and logged there (restore_interrupted_files).
-// Why there is no list to work on: too_long (program_dir is longer than a
-// run takes), not_found (no list in program_dir, the path), unreadable (the
-// list's native path and the system's reason) or damaged (the same path).
+// How a command that will write the list back reaches it, and writes it.
+struct ListWriting {
+  LogSink sink;
+  bool preview = false;  // nothing is written
+  // Writes even where names that cannot be read would be lost (a ".bak",
+  // or a damaged file that restore_cut_off_run would replace).
+  bool force = false;
+};
+
+// program_dir is UTF-8. With writing, for a command that will write the list
+// back: the folder is locked first unless in a preview (busy, logged, when
+// another run kept it for the whole wait: nothing is read then), and what a
+// cut-off run left broken is put back and logged there (restore_cut_off_run;
+// a preview takes what it would put back). Why there is no list to work on:
+// too_long (program_dir is longer than a run takes), not_found (no list in
+// program_dir, the path), unreadable (the list's native path and the
+// system's reason; or what restore_cut_off_run kept) or damaged (the same
+// path).
 Result<LauncherList> read_launcher_list(std::string_view program_dir, FileSystem& fs,
-                                        const LogSink* writing_sink = nullptr);
+                                        const ListWriting* writing = nullptr);
 
 // Whether the list's lines hold each ROM under the initial of its 8.3 name
 // too, as a build run lays them out by default; none when they do not show
@@ -50,6 +61,6 @@ std::optional<bool> lists_short_initial_lines(const LauncherList& list);
 // (unreadable, its path; a preview notes it in real_run_stop). Fills
 // report; the result of publish_list.
 Status publish_launcher_list(std::string_view program_dir, LauncherList& list, bool short_initial,
-                             bool preview, bool force, const LogSink& sink, BuildReport& report);
+                             const ListWriting& writing, BuildReport& report);
 
 }  // namespace quorbel

@@ -251,7 +251,8 @@ Status import_names(std::string_view program_dir, std::string_view csv,
                     const NamesImportOptions& options, const LogSink& sink,
                     NamesImportReport& report, FileSystem& fs) {
   report = NamesImportReport{};
-  Result<LauncherList> read = read_launcher_list(program_dir, fs, options.preview ? nullptr : &sink);
+  const ListWriting writing{sink, options.preview, options.force};
+  Result<LauncherList> read = read_launcher_list(program_dir, fs, &writing);
   if (!read) return read.status();
   LauncherList& list = *read;
   report.list_read = true;
@@ -273,8 +274,8 @@ Status import_names(std::string_view program_dir, std::string_view csv,
                                         : LayoutSource::run_default;
   report.layout_guessed = report.layout == LayoutSource::run_default &&
                           build_list_items(list.entries, 1).size() != list.entries.count();
-  Status published = publish_launcher_list(program_dir, list, report.short_initial,
-                                           options.preview, options.force, sink, report.list);
+  Status published =
+      publish_launcher_list(program_dir, list, report.short_initial, writing, report.list);
   if (published && refused) report.list.real_run_stop = Status(Fault::refused);
   return published;
 }

@@ -30,7 +30,8 @@ std::string dat_title_as_file_name(DatImageNamer& namer, const LineFile& file, F
 Status tidy_list_names(std::string_view program_dir, const NamesTidyOptions& options,
                        const LogSink& sink, NamesTidyReport& report, FileSystem& fs) {
   report = NamesTidyReport{};
-  Result<LauncherList> read = read_launcher_list(program_dir, fs, options.preview ? nullptr : &sink);
+  const ListWriting writing{sink, options.preview, options.force};
+  Result<LauncherList> read = read_launcher_list(program_dir, fs, &writing);
   if (!read) return read.status();
   LauncherList& list = *read;
   report.list_read = true;
@@ -73,8 +74,7 @@ Status tidy_list_names(std::string_view program_dir, const NamesTidyOptions& opt
   if (report.changed == 0) return {};
   for (std::size_t i = 0; i < names.size(); ++i)
     if (names[i].tidy) set_display_name(list.entries.entries[i], tidied[i]);
-  return publish_launcher_list(program_dir, list, short_initial, options.preview, options.force,
-                               sink, report.list);
+  return publish_launcher_list(program_dir, list, short_initial, writing, report.list);
 }
 
 }  // namespace quorbel

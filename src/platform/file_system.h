@@ -90,6 +90,10 @@ class ReadHandle {
   // A hint that the reads to come are few and far apart: the system should
   // read no more than each asks for, not the pages after it as well.
   virtual void no_read_ahead() {}
+  // When the file's bytes were last changed, in nanoseconds of the system's
+  // clock (files of one volume compare); Fault::unreadable when it does not
+  // tell.
+  virtual Result<std::int64_t> modified() { return Status(Fault::unreadable); }
 };
 
 // Held while a program changes the launcher's files of a folder.

@@ -11,9 +11,6 @@
 
 namespace quorbel {
 
-namespace {
-
-// The bytes of the open file; failures name path (UTF-8).
 Result<ByteBuffer> read_open_file(ReadHandle& file, const std::string& path) {
   const Status unreadable(Fault::unreadable, path);
   const Result<std::int64_t> size = file.size();
@@ -24,8 +21,6 @@ Result<ByteBuffer> read_open_file(ReadHandle& file, const std::string& path) {
   if (!bytes) return Status(Fault::unreadable, path, bytes.status().os_error());
   return bytes;
 }
-
-}  // namespace
 
 Result<ByteBuffer> read_whole(ReadHandle& file, std::int64_t size) {
   ByteBuffer buffer(static_cast<std::size_t>(size));

@@ -19,6 +19,8 @@ Result<ByteBuffer> read_whole_file(std::u16string_view path, FileSystem& fs);
 // The same for the entry of that name of an open folder, through no link
 // but this program's own (UNTRUSTED_LINK); failures name it.
 Result<ByteBuffer> read_whole_file(FolderHandle& folder, std::u16string_view name);
+// The same for a file already open; failures name path (UTF-8).
+Result<ByteBuffer> read_open_file(ReadHandle& file, const std::string& path);
 
 // The size bytes of an open file from its start, or why they cannot be had
 // (Fault::unreadable with the system's reason; none when the file ends

@@ -140,7 +140,7 @@ RUN_FIELDS = ["exit_code", "error", "result", "real_run"] + REPORT_FIELDS + ["lo
 LOG_KINDS = {"rejected", "skipped", "cannot_read", "removed", "unreadable_list", "warning",
              "too_many_entries", "cannot_write", "folder_not_found", "no_short_name",
              "cancelled", "nothing_written", "would_stop", "oversized", "not_looked_at",
-             "no_short_names", "named_from_dat"}
+             "no_short_names", "named_from_dat", "restored", "would_restore"}
 
 
 def check_run_schema(test, report, exit_code):
@@ -933,6 +933,100 @@ class NamesThatCannotBeRead(CliTestCase):
                 # Forced, the real run goes on, and so does its preview.
                 preview = self.run_json("--preview", "--force", *args)
                 self.assertEqual(preview["real_run"], None)
+
+
+class CutOffRunRestore(CliTestCase):
+    """What a run cut off by a power cut left, the next run puts back, and
+    only that: a ".tmp" no older than the list and its ".bak". The preview
+    says exactly what the real run then puts back."""
+
+    def lists(self):
+        def named(prefix):
+            return lf.encode_list(sorted((lf.SECTION_LETTERS.index(prefix[0]), size, path, f"{prefix} {i}")
+                                         for i, (_, path, size, _) in enumerate(sorted(STANDARD_LINES))))
+        typed = named("Typed")
+        return {"typed": typed, "older": named("Older"), "newer": named("Newer"), "cut": typed[:-1],
+                "empty": b""}
+
+    # Files oldest first (list, tmp, bak: their bytes), the exit code, the
+    # file put back from, what the list's names and the ".bak" are after.
+    ROWS = [
+        ("emptied list, whole tmp", [("list", "empty"), ("bak", "older"), ("tmp", "typed")], 0, ".tmp",
+         "Typed", "typed"),
+        ("missing list, whole tmp", [("bak", "older"), ("tmp", "typed")], 0, ".tmp", "Typed", "typed"),
+        ("deleted list, tmp older than bak", [("tmp", "typed"), ("bak", "older")], 0, None, "scanned", "older"),
+        ("cut list, bak of another list", [("bak", "older"), ("list", "cut"), ("tmp", "typed")], 6, None,
+         "cut", "older"),
+        ("cut list, no bak", [("list", "cut"), ("tmp", "typed")], 6, ".tmp", "Typed", "cut"),
+        ("cut list, bak that holds it", [("bak", "typed"), ("list", "cut"), ("tmp", "newer")], 0, ".tmp",
+         "Newer", "newer"),
+        ("cut list, older tmp", [("tmp", "typed"), ("list", "cut")], 6, None, "cut", None),
+        ("emptied list, no tmp", [("bak", "older"), ("list", "empty")], 0, None, "scanned", "empty"),
+        ("emptied list, cut tmp", [("list", "empty"), ("bak", "older"), ("tmp", "cut")], 0, ".bak", "Older",
+         "older"),
+    ]
+
+    def lay_out(self, files):
+        lists = self.lists()
+        for name in ("romList.lch", "romList.lch.tmp", "romList.lch.bak"):
+            if self.card.exists(name):
+                os.remove(self.card.path(name))
+        moment = time.time() - 1000
+        for which, bytes_name in files:
+            name = {"list": "romList.lch", "tmp": "romList.lch.tmp", "bak": "romList.lch.bak"}[which]
+            self.card.write(name, lists[bytes_name])
+            moment += 10  # the next one newer, far beyond a FAT clock's two seconds
+            os.utime(self.card.path(name), (moment, moment))
+
+    def test_each_case_in_a_real_run_and_its_preview(self):
+        self.card.standard()
+        lists = self.lists()
+        path = host_path(self.card.path("romList.lch"))
+        for what, files, exit_code, source, names_after, backup_after in self.ROWS:
+            with self.subTest(what):
+                self.lay_out(files)
+                preview = self.run_json("--preview")
+                real = self.run_json()
+                self.assertEqual(real["exit"], exit_code, real["error"])
+                restored = [l for l in real["log"] if l["kind"] == "restored"]
+                would = [l for l in preview["log"] if l["kind"] == "would_restore"]
+                self.assertEqual(len(restored), 1 if source else 0, restored)
+                if source:
+                    text = restored[0]["text"]
+                    self.assertTrue(text.startswith(f"restored from romList.lch{source} ("), text)
+                    self.assertTrue(text.endswith(f"): {path}"), text)
+                    self.assertIn(restored[0]["reason"] + ": an earlier run was cut off", text)
+                    self.assertEqual(restored[0]["path"], path)
+                    self.assertEqual([l["text"] for l in would], ["a real run would restore from " + text[14:]])
+                else:
+                    self.assertEqual(would, [])
+                self.assertEqual(preview["exit"], 0)
+                self.assertEqual(preview["real_run"] and preview["real_run"]["exit_code"],
+                                 exit_code or None)
+                if exit_code == 0:
+                    self.assertEqual((preview["new_count"], preview["kept_count"]),
+                                     (real["new_count"], real["kept_count"]))
+                if names_after == "cut":
+                    self.assertEqual(self.card.read("romList.lch"), lists["cut"])
+                else:
+                    names = [l["name"] for l in self.card.list_lines()]
+                    scanned = names_after == "scanned"
+                    self.assertTrue(names and all(n.endswith(".ROM") if scanned else n.startswith(names_after)
+                                                  for n in names), names)
+                if backup_after is None:
+                    self.assertFalse(self.card.exists("romList.lch.bak"))
+                else:
+                    self.assertEqual(self.card.read("romList.lch.bak"), lists[backup_after])
+
+    def test_no_favourites_leaves_every_favourites_file_alone(self):
+        self.card.standard()
+        favourites = lf.encode_favourites([("ROMS\\GALAGA.ROM", 7, 0, 16, "G")] * 3)
+        self.card.write("VRAX.FAV", favourites[:20])
+        self.card.write("VRAX.FAV.tmp", favourites)
+        self.run_ok("--no-favourites")
+        self.assertEqual((self.card.read("VRAX.FAV"), self.card.read("VRAX.FAV.tmp")),
+                         (favourites[:20], favourites))
+        self.assertFalse(self.card.exists("VRAX.FAV.bak"))
 
 
 class LinesOfImagesThatAreThere(CliTestCase):

@@ -310,18 +310,19 @@ class WhichImage(unittest.TestCase):
         point = os.path.join(self.dir, "card")
         held = os.path.join(decoy_folder, "x")
         script = ('exec 3>"$1" && rm -- "$1" && ln -s -- "$2" "$1 (deleted)" && '
-                  'exec python3 -c "import time; time.sleep(600)" "$1 (deleted)" "$3"')
-        decoy = subprocess.Popen(as_user(NOBODY, ["bash", "-c", script, "decoy", held, secret.path, point]))
+                  'exec -a fusefat bash -c "sleep 600; :" decoy "$1 (deleted)" "$3"')
+        decoy = subprocess.Popen(as_user(NOBODY, ["bash", "-c", script, "decoy", held, secret.path, point]),
+                                 start_new_session=True)
         try:
             for _ in range(100):
                 with open(f"/proc/{decoy.pid}/cmdline", "rb") as f:
-                    if os.path.islink(held + " (deleted)") and b"time.sleep" in f.read():
+                    if os.path.islink(held + " (deleted)") and b"sleep 600" in f.read():
                         break
                 time.sleep(0.05)
             with Mount(card, point):
                 code, report, err = run_cli(point)
         finally:
-            decoy.kill()
+            os.killpg(decoy.pid, signal.SIGKILL)
             decoy.wait()
         self.assertEqual(code, 0, err)
         self.assertEqual(list_paths(card), card.short_paths(MARIOS))

@@ -19,6 +19,7 @@ struct MemoryFileSystem::Node {
   bool alternate_name_inexact = false;
   std::string bytes;        // file: the stored bytes
   std::uint64_t size = 0;   // file: the reported size; reads past bytes give zeros
+  std::int64_t modified = 0;  // file: a clock that each file made anew moves on
   std::vector<std::pair<std::u16string, std::shared_ptr<Node>>> children;  // folder, in insertion order
   std::vector<std::u16string> target;  // link: the components of the folder it leads to
 };
@@ -79,6 +80,7 @@ struct MemoryFileSystem::Impl {
     }
 
     Result<std::int64_t> size() override { return static_cast<std::int64_t>(node_->size); }
+    Result<std::int64_t> modified() override { return node_->modified; }
     void will_read(std::int64_t offset, std::int64_t length) override {
       impl_.note("will read " + std::to_string(offset) + " " + std::to_string(length));
     }
@@ -109,6 +111,7 @@ struct MemoryFileSystem::Impl {
     auto node = std::make_shared<Node>();
     node->kind = kind;
     node->id = next_id++;
+    node->modified = static_cast<std::int64_t>(node->id);
     return node;
   }
 
@@ -293,6 +296,10 @@ void MemoryFileSystem::add_folder_link(std::u16string_view path, std::u16string_
 void MemoryFileSystem::remove(std::u16string_view path) {
   const Components parts = split(path);
   if (auto parent = impl_->parent_folder(parts)) Impl::erase(parent, parts.back());
+}
+
+void MemoryFileSystem::set_modified(std::u16string_view path, std::int64_t time) {
+  if (auto file = impl_->file_at(path)) file->modified = time;
 }
 
 void MemoryFileSystem::fail(Op op, std::u16string_view path, int times) {

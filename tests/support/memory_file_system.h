@@ -56,6 +56,9 @@ class MemoryFileSystem : public FileSystem {
   // A folder entry at path that leads to the folder at target (a linked folder).
   void add_folder_link(std::u16string_view path, std::u16string_view target);
   void remove(std::u16string_view path);
+  // The file's time of last change. By default each file written, copied or
+  // added is newer than every one before it; a rename keeps the time.
+  void set_modified(std::u16string_view path, std::int64_t time);
   // What every folder lies on, as folder_volume gives it (nothing by default).
   void set_volume(std::optional<FolderVolume> volume) { volume_ = std::move(volume); }
 

@@ -31,6 +31,16 @@ preview() {
   step "preview $1" $?
 }
 
+# A preview with the C library's code-page modules hidden, as on a system
+# that has none.
+preview_without_code_pages() {
+  mount -t tmpfs none /usr/lib/x86_64-linux-gnu/gconv
+  quorbel-cli --root /mnt --preview --json > /tmp/step.out 2>&1
+  rc=$?
+  umount /usr/lib/x86_64-linux-gnu/gconv
+  step "preview $1" $rc
+}
+
 # Unmounted, so that everything is on the card when it is checked; mounted
 # again with the same options for the next step.
 check_card() {

@@ -58,7 +58,8 @@ CARDS = [
     ("fat16-cp850", 16, 32, 850, "codepage=850,iocharset=iso8859-1,shortname=mixed"),
 ]
 # A mount whose names cannot carry É: Café's short name must be refused, not
-# listed under a wrong path. A preview, so the card stays as it is.
+# listed under a wrong path, and its line kept. A preview, so the card stays
+# as it is.
 LOSSY_MOUNT = ("fat32-win95", "shortname=win95,utf8=0,iocharset=ascii")
 LOSSY_MESSAGE = "rejected (8.3 name cannot be read exactly): ROMS\\Caf?.rom"
 
@@ -300,6 +301,9 @@ def check(folder):
         log = json.loads(out)["log"] if out.startswith("{") else []
         f.expect(LOSSY_MESSAGE in [line["text"] for line in log],
                  "a lossy mount did not refuse Café.rom: " + out)
+        report = json.loads(out) if out.startswith("{") else {}
+        f.expect(report.get("removed_count") == 0 and report.get("unchecked_count", 0) >= 1,
+                 "a lossy mount removed the line of Café.rom: " + out)
     tidy_card.check(folder, f, steps)
     code_page_cards.check(folder, f, steps)
     for card, *_ in CARDS:

@@ -8,7 +8,10 @@
   entry stores, which the test reads from the image itself; the 866 card also
   in a preview with its own code page and shortname=lower, which shows a
   Cyrillic 8.3 name in small letters, so that its stored case cannot be told:
-  each such image is rejected, and the log names it as its long name reads;
+  each such image is rejected, and the log names it as its long name reads,
+  its line kept; and in a preview with its own code page while the C
+  library's code-page modules are hidden, which says once that code page 866
+  cannot be converted, and keeps the lines of the names it could not read;
 - an exFAT card, which keeps no 8.3 names, with a list made on a FAT card:
   the run says why its long-named image has no name, writes nothing and
   exits with 6, the old list intact."""
@@ -35,6 +38,9 @@ CODE_PAGE_CARDS = [(CP866, 866, CP866_IMAGES), (CP932, 932, CP932_IMAGES)]
 # small letters, its stored case cannot be told.
 CP866_LOWER = "codepage=866,utf8=1,shortname=lower"
 INEXACT = "rejected (8.3 name cannot be read exactly): "
+KEPT_UNTOLD = "kept as they are (not looked at): {} lines where 8.3 names could not be told"
+NO_CONVERTER = ("8.3 names beyond ASCII cannot be read exactly: the C library has no converter for code page 866 "
+                "(Invalid argument)")
 
 EXFAT = "exfat"
 EXFAT_OLD_LIST = lf.encode_list([(1, 1, "ROMS\\MYGAME~1.ROM", "A name typed by hand"),
@@ -80,7 +86,8 @@ def plan(first_device):
         lines += [f"card {device} {card}-desktop {DESKTOP}", f"generate {card} 1",
                   f"card {device} {card}-own {own}", f"generate {card} 2"]
         if code_page == 866:
-            lines += [f"card {device} {card}-lower {CP866_LOWER}", f"preview {card}-lower"]
+            lines += [f"card {device} {card}-lower {CP866_LOWER}", f"preview {card}-lower",
+                      f"card {device} {card}-noconv {own}", f"preview_without_code_pages {card}-noconv"]
         lines += [f"release_card {card}"]
     device = "vd" + chr(ord(first_device) + len(CODE_PAGE_CARDS))
     lines += [f"mount -t exfat /dev/{device} /mnt > /tmp/step.out 2>&1", 'step "mount exfat" $?',
@@ -159,6 +166,13 @@ def run_log(step):
     return json.loads("\n".join(lines[starts[0]:])) if starts else None
 
 
+def check_lines_kept(f, report, count, what):
+    """The lines of the images whose 8.3 names could not be read stay."""
+    f.expect(report["removed_count"] == 0 and report["unchecked_count"] == count
+             and KEPT_UNTOLD.format(count) in [l["text"] for l in report["log"]],
+             f"{what}: lines removed {report['removed_count']}, kept {report['unchecked_count']}: {report['log']}")
+
+
 def check(folder, f, steps):
     for card, code_page, names in CODE_PAGE_CARDS:
         image = image_of(folder, card)
@@ -189,6 +203,17 @@ def check(folder, f, steps):
                  f"{CP866} under {CP866_LOWER}: rejected {rejected}")
         f.expect(report["exit_code"] == 0 and report["roms_found"] == 1,
                  f"{CP866} under {CP866_LOWER}: {report}")
+        check_lines_kept(f, report, len(non_ascii), f"{CP866} under {CP866_LOWER}")
+
+    step = steps.get(f"preview {CP866}-noconv")
+    report = run_log(step)
+    if f.expect(report is not None, f"{CP866} without code pages: no preview {step}"):
+        texts = [l["text"] for l in report["log"]]
+        f.expect(texts.count(NO_CONVERTER) == 1 and step["out"].count("quorbel-cli: " + NO_CONVERTER) == 1,
+                 f"{CP866} without code pages: said {step['out']}")
+        f.expect(report["exit_code"] == 0 and report["roms_found"] == 1,
+                 f"{CP866} without code pages: {report}")
+        check_lines_kept(f, report, len(CP866_IMAGES) - 1, f"{CP866} without code pages")
 
     report = run_log(steps.get("run exfat 1"))
     if f.expect(report is not None, f"exfat: no run: {steps.get('run exfat 1')} {steps.get('mount exfat')}"):

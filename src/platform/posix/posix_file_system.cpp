@@ -277,6 +277,15 @@ Status at_path(Status status, std::u16string_view folder) {
 
 constexpr int FOLDER_FLAGS = O_RDONLY | O_DIRECTORY | O_NONBLOCK;
 
+// The open folder's entries as the system lists them, read afresh: what the
+// volume reader checks a volume against.
+std::optional<std::vector<FoundEntry>> listed_entries(int folder_fd) {
+  UniqueFd fd(open_at_retrying(folder_fd, ".", FOLDER_FLAGS));
+  std::vector<FoundEntry> out;
+  if (!fd || !list_open_folder(std::move(fd), false, -1, out)) return std::nullopt;
+  return out;
+}
+
 class PosixReadHandle : public ReadHandle {
  public:
   // on_fat: whether the file lives on FAT, when the opener knows.
@@ -334,6 +343,12 @@ class PosixReadHandle : public ReadHandle {
     if (::fstat(fd_.get(), &info) != 0) return Status(Fault::unreadable, {}, errno);
     if (!S_ISREG(info.st_mode)) return Status(Fault::not_found);
     return static_cast<std::int64_t>(info.st_size);
+  }
+
+  Result<std::int64_t> modified() override {
+    struct stat info;
+    if (::fstat(fd_.get(), &info) != 0) return Status(Fault::unreadable, {}, errno);
+    return static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
   }
 
  private:
@@ -513,7 +528,7 @@ class PosixFolderHandle : public FolderHandle {
       // A volume folder is read once: listed again (after a write), the
       // folder is read afresh.
       if (!looked_up_ || listed_) {
-        VolumeFolderLookup lookup = volume_folder_of(fd_.get(), *sources_);
+        VolumeFolderLookup lookup = volume_folder_of(fd_.get(), *sources_, [&] { return listed_entries(fd_.get()); });
         on_volume_ = lookup.on_such_volume;
         volume_ = std::move(lookup.folder);
         looked_up_ = true;
@@ -652,7 +667,7 @@ class PosixFileSystem : public FileSystem {
     if (!fd) return os_failure(Fault::unreadable, folder, errno);
     const bool on_fat = is_fat_folder(fd.get());
     std::optional<VolumeFolderLookup> lookup;
-    if (!on_fat && may_hide_short_names(fd.get())) lookup = volume_folder_of(fd.get(), *sources_);
+    if (!on_fat && may_hide_short_names(fd.get())) lookup = volume_folder_of(fd.get(), *sources_, [&] { return listed_entries(fd.get()); });
     const std::size_t from = out.size();
     Status listed = list_open_folder(std::move(fd), on_fat, -1, out);
     if (!listed && !is_cut_short(listed)) return at_path(std::move(listed), folder);
@@ -665,15 +680,10 @@ class PosixFileSystem : public FileSystem {
     if (!fd) return {};
     if (is_fat_folder(fd.get())) return converters_status(fat_charsets(fd.get()));
     if (!may_hide_short_names(fd.get())) return {};
-    const VolumeFolderLookup lookup = volume_folder_of(fd.get(), *sources_);
+    const VolumeFolderLookup lookup = volume_folder_of(fd.get(), *sources_, [&] { return listed_entries(fd.get()); });
     if (!lookup.on_such_volume) return {};
-    if (!lookup.folder) return Status(Fault::unreadable, lookup.source, lookup.failure.os_error(), lookup.failure.detail());
-    std::vector<FoundEntry> listed;
-    if (Status status = list_open_folder(std::move(fd), false, -1, listed); !status && !is_cut_short(status))
-      return Status(Fault::unreadable, lookup.source, status.os_error());
-    if (!shows_volume_folder(*lookup.folder, listed, 0))
-      return Status(Fault::unreadable, lookup.source, 0, "it holds other entries than the mount shows");
-    return {};
+    if (lookup.folder) return {};
+    return Status(Fault::unreadable, lookup.source, lookup.failure.os_error(), lookup.failure.detail());
   }
 
   Result<std::unique_ptr<FolderHandle>> open_folder(std::u16string_view path) override {

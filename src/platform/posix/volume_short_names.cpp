@@ -193,8 +193,7 @@ Result<std::shared_ptr<BoundedReader>> VolumeSources::reader(std::uint64_t devic
                                                              const std::string& source,
                                                              const std::function<bool()>& still_there) {
   const std::lock_guard<std::mutex> hold(mutex_);
-  for (const Source& known : sources_)
-    if (known.device == device && known.opened_as == opened_as && known.source == source) return known.reader;
+  if (const Source* known = find(device, opened_as, source)) return known->reader;
   Result<std::shared_ptr<BoundedReader>> reader = Status(Fault::unreadable);
   if (Result<std::unique_ptr<BoundedReader>> opened = BoundedReader::open(opened_as, SOURCE_ANSWER_MS); !opened)
     reader = opened.status();
@@ -202,11 +201,27 @@ Result<std::shared_ptr<BoundedReader>> VolumeSources::reader(std::uint64_t devic
     reader = Status(Fault::unreadable, {}, 0, "the process that serves the mount ended");
   else
     reader = std::shared_ptr<BoundedReader>(std::move(*opened));
-  sources_.push_back({device, opened_as, source, reader});
+  sources_.push_back({device, opened_as, source, reader, std::nullopt});
   return reader;
 }
 
-VolumeFolderLookup volume_folder_of(int folder_fd, VolumeSources& sources) {
+VolumeSources::Source* VolumeSources::find(std::uint64_t device, const std::string& opened_as,
+                                           const std::string& source) {
+  for (Source& known : sources_)
+    if (known.device == device && known.opened_as == opened_as && known.source == source) return &known;
+  return nullptr;
+}
+
+Status VolumeSources::checked(std::uint64_t device, const std::string& opened_as, const std::string& source,
+                              const std::function<Status()>& check) {
+  const std::lock_guard<std::mutex> hold(mutex_);
+  Source* known = find(device, opened_as, source);
+  if (known == nullptr) return check();
+  if (!known->verdict) known->verdict = check();
+  return *known->verdict;
+}
+
+VolumeFolderLookup volume_folder_of(int folder_fd, VolumeSources& sources, const FolderLister& listed) {
   VolumeFolderLookup lookup;
   std::optional<FolderMount> mount = mount_of_folder(folder_fd);
   if (!mount) return lookup;
@@ -217,8 +232,9 @@ VolumeFolderLookup volume_folder_of(int folder_fd, VolumeSources& sources) {
     lookup.failure = std::move(mount->failure);
     return lookup;
   }
+  const std::uint64_t device = device_of(folder_fd);
   Result<std::shared_ptr<BoundedReader>> reader =
-      sources.reader(device_of(folder_fd), mount->opened_as, mount->source, mount->still_there);
+      sources.reader(device, mount->opened_as, mount->source, mount->still_there);
   if (!reader) {
     lookup.failure = reader.status();
     return lookup;
@@ -249,6 +265,14 @@ VolumeFolderLookup volume_folder_of(int folder_fd, VolumeSources& sources) {
     lookup.failure = Status(Fault::unreadable, {}, 0, "the folder is not found on it");
     return lookup;
   }
+  lookup.failure = sources.checked(device, mount->opened_as, mount->source, [&] {
+    const std::optional<std::vector<FoundEntry>> shown = listed();
+    if (!shown) return Status(Fault::unreadable, {}, 0, "the mount's folder cannot be listed to check it");
+    if (!shows_volume_folder(*entries, *shown))
+      return Status(Fault::unreadable, {}, 0, "it holds other entries than the mount shows");
+    return Status();
+  });
+  if (!lookup.failure) return lookup;
   folder->entries = std::move(*entries);
   lookup.folder = std::move(folder);
   return lookup;
@@ -265,27 +289,25 @@ std::shared_ptr<VolumeFolder> volume_subfolder(const VolumeFolder& parent, std::
   return folder;
 }
 
-bool shows_volume_folder(const VolumeFolder& folder, const std::vector<FoundEntry>& entries, std::size_t from) {
-  const ShownNames names(folder.entries);
-  std::vector<bool> shown(folder.entries.size());
-  for (std::size_t i = from; i < entries.size(); ++i) {
-    const FoundEntry& listed = entries[i];
-    const FatFolderEntry* on_volume = names.find(wide_to_utf8(listed.long_name));
+bool shows_volume_folder(const std::vector<FatFolderEntry>& on_volume, const std::vector<FoundEntry>& listed) {
+  const ShownNames names(on_volume);
+  std::vector<bool> shown(on_volume.size());
+  for (const FoundEntry& entry : listed) {
+    const FatFolderEntry* found = names.find(wide_to_utf8(entry.long_name));
     // What the volume does not hold (fusefat shows the volume's label as a
     // file) is left without a name from it.
-    if (on_volume == nullptr) continue;
-    const bool sized = !listed.is_directory && !listed.is_special && listed.kind_error == 0;
-    if (on_volume->is_directory != listed.is_directory || (sized && on_volume->size != listed.size)) return false;
-    shown[static_cast<std::size_t>(on_volume - folder.entries.data())] = true;
+    if (found == nullptr) continue;
+    const bool sized = !entry.is_directory && !entry.is_special && entry.kind_error == 0;
+    if (found->is_directory != entry.is_directory || (sized && found->size != entry.size)) return false;
+    shown[static_cast<std::size_t>(found - on_volume.data())] = true;
   }
   return std::find(shown.begin(), shown.end(), false) == shown.end();
 }
 
 void add_volume_short_names(const VolumeFolder* folder, std::vector<FoundEntry>& entries, std::size_t from) {
-  // On a FAT volume every entry has an 8.3 name; one that cannot be read
-  // must not be guessed from the long name, nor taken from a volume that is
-  // not the one listed.
-  if (folder == nullptr || !shows_volume_folder(*folder, entries, from)) {
+  if (folder == nullptr) {
+    // On a FAT volume every entry has an 8.3 name; one that cannot be read
+    // must not be guessed from the long name.
     for (std::size_t i = from; i < entries.size(); ++i) entries[i].alternate_name_inexact = true;
     return;
   }

@@ -62,6 +62,11 @@ class VolumeSources {
   // named the mount's own image.
   Result<std::shared_ptr<BoundedReader>> reader(std::uint64_t device, const std::string& opened_as,
                                                 const std::string& source, const std::function<bool()>& still_there);
+  // Whether that source holds what its mount lists: check's verdict, asked
+  // once, at the first folder looked up (before the run writes anything, so
+  // that no write the driver has yet to store tells them apart).
+  Status checked(std::uint64_t device, const std::string& opened_as, const std::string& source,
+                 const std::function<Status()>& check);
 
  private:
   struct Source {
@@ -69,7 +74,9 @@ class VolumeSources {
     std::string opened_as;
     std::string source;
     Result<std::shared_ptr<BoundedReader>> reader;
+    std::optional<Status> verdict;
   };
+  Source* find(std::uint64_t device, const std::string& opened_as, const std::string& source);
   std::mutex mutex_;
   std::vector<Source> sources_;
 };
@@ -78,21 +85,24 @@ class VolumeSources {
 // names: a FUSE file system on Linux, msdos on macOS. One statfs.
 bool may_hide_short_names(int folder_fd);
 
-// The volume under the open folder and the folder's entries on it.
-VolumeFolderLookup volume_folder_of(int folder_fd, VolumeSources& sources);
+// The open folder's entries as its system lists them, or nothing.
+using FolderLister = std::function<std::optional<std::vector<FoundEntry>>()>;
+
+// The volume under the open folder and the folder's entries on it; the
+// first folder of a volume is checked against its listing.
+VolumeFolderLookup volume_folder_of(int folder_fd, VolumeSources& sources, const FolderLister& listed);
 
 // The sub-folder of that shown name, read from the same volume; null when
 // it is no folder there or cannot be read.
 std::shared_ptr<VolumeFolder> volume_subfolder(const VolumeFolder& parent, std::string_view shown);
 
-// Whether the listed entries (from `from` on) are the folder's on the volume:
-// each that the volume holds is of its kind and size there, and the volume
-// holds none that is not listed.
-bool shows_volume_folder(const VolumeFolder& folder, const std::vector<FoundEntry>& entries, std::size_t from);
+// Whether the listed entries are the folder's on the volume: each that the
+// volume holds is of its kind and size there, and the volume holds none
+// that is not listed.
+bool shows_volume_folder(const std::vector<FatFolderEntry>& on_volume, const std::vector<FoundEntry>& listed);
 
 // The 8.3 names of listed entries from the folder's entries on the volume;
-// an entry not found there, and every entry of a folder that the volume does
-// not show, gets an 8.3 name that cannot be told.
+// an entry not found there gets an 8.3 name that cannot be told.
 void add_volume_short_names(const VolumeFolder* folder, std::vector<FoundEntry>& entries, std::size_t from);
 
 }  // namespace quorbel

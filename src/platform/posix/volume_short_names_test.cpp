@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
+#include "support/temp_folder.h"
+
 namespace quorbel {
 namespace {
 
@@ -62,9 +66,8 @@ FoundEntry listed(std::u16string name, std::uint64_t size, bool folder = false) 
   return e;
 }
 
-// The names of a volume are taken only for the folder the mount lists: a
-// volume that holds another folder (another image behind a mount of the same
-// name) gives none.
+// A volume's names are taken only when its folder is the one the mount
+// lists: another image behind a mount of the same name gives none.
 TEST(ShownNames, OnlyAVolumeThatHoldsTheListedFolder) {
   VolumeFolder folder;
   folder.entries = {entry("SUPERM~1.ROM", u"Super Mario Bros.rom"), entry("GAME2.ROM"), entry("SUB")};
@@ -87,13 +90,46 @@ TEST(ShownNames, OnlyAVolumeThatHoldsTheListedFolder) {
       {"an entry of the volume that is not listed", {mount[0], mount[2]}, false},
       {"nothing the volume holds", {listed(u"Other.rom", 32768)}, false},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(shows_volume_folder(folder, c.entries, 0), c.shown) << c.what;
-    std::vector<FoundEntry> named = c.entries;
-    add_volume_short_names(&folder, named, 0);
-    EXPECT_EQ(named[0].alternate_name.empty(), !c.shown) << c.what;
-    EXPECT_EQ(named[0].alternate_name_inexact, !c.shown) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(shows_volume_folder(folder.entries, c.entries), c.shown) << c.what;
+}
+
+// A run opens each source once and checks it against its mount once: a
+// source that does not answer costs one wait, and the check is made before
+// the run writes anything.
+TEST(VolumeSources, OpensAndChecksEachSourceOnce) {
+  testing::TempFolder folder;
+  const std::string image = folder.write("card.img", std::string(4096, '\0')).string();
+  const std::string missing = (folder.path() / "missing.img").string();
+  VolumeSources sources;
+  int asked = 0;
+  const auto still_there = [&] {
+    ++asked;
+    return true;
+  };
+  const auto first = sources.reader(1, image, image, still_there);
+  ASSERT_TRUE(first);
+  const auto again = sources.reader(1, image, image, still_there);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(first->get(), again->get());
+  EXPECT_EQ(asked, 1);
+  const auto other_device = sources.reader(2, image, image, still_there);
+  ASSERT_TRUE(other_device);
+  EXPECT_NE(first->get(), other_device->get());
+  for (int i = 0; i < 2; ++i) {
+    const auto failed = sources.reader(1, missing, missing, still_there);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.status().os_error(), ENOENT);
   }
+
+  int checks = 0;
+  const Status mismatch(Fault::unreadable, {}, 0, "it holds other entries than the mount shows");
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(sources.checked(1, image, image, [&] {
+      ++checks;
+      return mismatch;
+    }), mismatch);
+  }
+  EXPECT_EQ(checks, 1);
 }
 
 }  // namespace

@@ -141,6 +141,16 @@ class Win32ReadHandle : public ReadHandle {
     return static_cast<std::int64_t>(size.QuadPart);
   }
 
+  Result<std::int64_t> modified() override {
+    FILETIME written;
+    if (!GetFileTime(file_.get(), nullptr, nullptr, &written))
+      return Status(Fault::unreadable, {}, last_error());
+    // Counted in 100-nanosecond steps.
+    return static_cast<std::int64_t>(
+               (static_cast<std::uint64_t>(written.dwHighDateTime) << 32) | written.dwLowDateTime) *
+           100;
+  }
+
  private:
   UniqueHandle file_;
 };
