@@ -8,6 +8,9 @@
 
 namespace quorbel {
 
+// The bound on a DAT's memory counts on it.
+static_assert(sizeof(DatRom) <= 48);
+
 namespace {
 
 int hex_digit(char c) {

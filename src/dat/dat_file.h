@@ -31,8 +31,9 @@ struct DatRom {
 };
 
 // What a DAT holds: each game's title once, then the roms of every game.
-// A rom takes 48 bytes here and at least 17 of the file, a game 32 and 13:
-// reading a DAT takes at most 8 times the file's size beside it.
+// A rom takes 48 bytes here and at least 17 of the file, a game 32 and 13;
+// with the file itself and the growth of the tables, reading a DAT takes at
+// most ten times the file's size.
 struct DatFile {
   std::vector<std::string> titles;  // UTF-8: the description, else the name
   std::vector<DatRom> roms;         // in the DAT's order: a game's roms stand together

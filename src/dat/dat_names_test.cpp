@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/memory_file_system.h"
 #include "support/temp_folder.h"
 
 namespace quorbel {
@@ -122,6 +123,28 @@ TEST(DatNames, ADatFileThatCannotBeUsedIsNamedWithItsLineAndAddsNothing) {
   for (const char* empty : {"empty.dat", "empty.xml"})
     EXPECT_EQ(refusal(empty), "no game in " + (dir.path() / empty).string());
   EXPECT_FALSE(names.has_size(1));
+}
+
+// The file read is the one whose size was checked, even when another takes
+// its place once it is open.
+TEST(DatNames, TheFileReadIsTheOneOpened) {
+  class SwappedOnceOpen : public testing::MemoryFileSystem {
+   public:
+    Result<std::unique_ptr<ReadHandle>> open_shared_read(std::u16string_view path) override {
+      Result<std::unique_ptr<ReadHandle>> opened = MemoryFileSystem::open_shared_read(path);
+      if (!swapped_) add_file(path, "<html/>");
+      swapped_ = true;
+      return opened;
+    }
+
+   private:
+    bool swapped_ = false;
+  } fs;
+  fs.add_file(u"/dats/good.dat", "game ( name \"G\" rom ( name g.rom size 4 crc 1 ) )\n");
+  DatNames names;
+  const Status added = add_dat_file(names, u"/dats/good.dat", fs);
+  EXPECT_TRUE(added) << dat_file_problem(added);
+  EXPECT_TRUE(names.has_size(4));
 }
 
 }  // namespace
