@@ -15,6 +15,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("tree")
     parser.add_argument("out")
+    parser.add_argument("--miss", action="store_true",
+                        help="give each rom a CRC32 that its image lacks: every image is read, none named")
     args = parser.parse_args()
     games = []
     for folder, _, files in sorted(os.walk(args.tree)):
@@ -25,7 +27,8 @@ def main():
                 data = f.read()
             title = "Game %d (Bench)" % len(games)
             games.append('game (\n\tname "%s"\n\trom ( name "%s.rom" size %d crc %08x sha1 %s )\n)\n'
-                         % (title, title, len(data), zlib.crc32(data), hashlib.sha1(data).hexdigest()))
+                         % (title, title, len(data), zlib.crc32(data) ^ (0xFFFFFFFF if args.miss else 0),
+                            hashlib.sha1(data).hexdigest()))
     with open(args.out, "w", encoding="utf-8") as f:
         f.write('clrmamepro (\n\tname "Bench"\n)\n\n' + "\n".join(games))
 

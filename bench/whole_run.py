@@ -12,7 +12,9 @@ largest.
 With --dat, each tree also gets a DAT that knows every image
 (bench/make_dat.py), and the table compares runs that add every image to
 the list (--no-update-list) without and with it: the cost of reading the
-images whole and hashing them.
+images whole and hashing them. A second DAT knows each image's size and
+none of its CRC32s (make_dat.py --miss): the run with it against
+read_floor --crc, which reads every image whole with its CRC32 alone.
 """
 import argparse
 import math
@@ -88,6 +90,9 @@ def main():
         commands["new list"] = lambda root: [args.cli, "--quiet", "--force", "--no-update-list", "--root", root]
         commands["new list --dat"] = lambda root: [args.cli, "--quiet", "--force", "--no-update-list", "--dat",
                                                    root + ".dat", "--root", root]
+        commands["--dat, no CRC matches"] = lambda root: [args.cli, "--quiet", "--force", "--no-update-list",
+                                                          "--dat", root + ".miss.dat", "--root", root]
+        commands["crc floor"] = lambda root: [args.floor, "--crc", root]
     results = {}
     for n in sizes:
         root = os.path.join(args.work, "tree-%d" % n)
@@ -95,6 +100,9 @@ def main():
         if args.dat and not os.path.exists(root + ".dat"):
             subprocess.run([sys.executable, os.path.join(HERE, "make_dat.py"), root, root + ".dat"],
                            check=True)
+        if args.dat and not os.path.exists(root + ".miss.dat"):
+            subprocess.run([sys.executable, os.path.join(HERE, "make_dat.py"), "--miss", root,
+                            root + ".miss.dat"], check=True)
         # The first run writes the old list that every timed run merges with.
         subprocess.run(commands["quorbel"](root), check=True, stdout=subprocess.DEVNULL)
         for name in commands:  # warm the cache
@@ -136,6 +144,15 @@ def main():
             lines.append("%8d | %12.1f %12.1f %10.1f | %10d" % (
                 n, med["new list"] * 1e3, med["new list --dat"] * 1e3,
                 (med["new list --dat"] - med["new list"]) * 1e3, peak["new list --dat"]))
+        lines.append("")
+        lines.append("a DAT that knows every image's size and none of its CRC32s, against reading every image")
+        lines.append("whole with its CRC32 (target <= 1.2x):")
+        lines.append("%8s | %12s %12s | %9s" % ("images", "DAT ms", "crc floor ms", "DAT/floor"))
+        for n in sizes:
+            med, _ = results[n]
+            lines.append("%8d | %12.1f %12.1f | %8.2fx" % (
+                n, med["--dat, no CRC matches"] * 1e3, med["crc floor"] * 1e3,
+                med["--dat, no CRC matches"] / med["crc floor"]))
     lines.append("")
     lines.append("targets: no-sig/find <= 1.5, quorbel/floor <= 1.5, exponent <= 1.1, peak <= 65536 KiB at 32768;")
     lines.append("at 32768: no-sig/list <= 1.2 and quorbel/floor <= 1.2 (the floors walk with directory-relative calls)")

@@ -72,8 +72,10 @@ std::string check_dat_read(std::span<const std::uint8_t> data) {
     if (r.game >= dat.titles.size()) return "a rom of no game";
     if (i > 0 && r.game < dat.roms[i - 1].game) return "the roms are out of their games' order";
     // Never two names alike from one game.
+    const std::string tags = rom_tags(dat, i);
+    if (i > 0 && dat.roms[i - 1].game == r.game && tags.empty()) return "a rom of several without tags";
     for (std::size_t j = i + 1; j < dat.roms.size() && dat.roms[j].game == r.game; ++j)
-      if (dat.roms[j].tags == r.tags) return "two roms of one game have the same tags: " + r.tags;
+      if (rom_tags(dat, j) == tags) return "two roms of one game have the same tags: " + tags;
   }
   if (!writable) return {};
   // What was read, written as a text DAT, reads back the same.

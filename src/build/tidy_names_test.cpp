@@ -23,6 +23,8 @@ TEST(TidyName, Cases) {
   const std::string only_tags_long = "(" + std::string(120, 'x') + ").rom";
   const std::string only_tags_cut = only_tags_long.substr(0, 91) + ".rom";
   const std::string cut(95, 'a');
+  const std::string separators_first = ": (1987)(Konami)" + std::string(90, '\xFF') + "[a].rom";
+  const std::string separators_first_cut = ": (1987)(Konami)" + std::string(79, '\xFF');
   const std::string words_cut = "The Legend of the Sword of Ancient Light Chapter One Hero of Lora and the Dark";
   const std::string long_words = words_cut + " Sorcerer of the Northern Mountains (1990)(Japan)(En).rom";
   const std::string long_words_tidy = words_cut + " (Japan) (En)";
@@ -73,7 +75,9 @@ TEST(TidyName, Cases) {
       {"Game (EN) (FM).rom", KEEP_LANGUAGE, "Game (EN)"},
       {"Game (pt-BR) (JP).rom", KEEP_LANGUAGE, "Game (pt-BR)"},
       {"Game (Ver 1.1) (IC).rom", KEEP_VERSION, "Game (Ver 1.1)"},
-      // A long title is cut at a word end so that the kept tags fit.
+      // A long title is cut at a word end so that the kept tags fit; in the
+      // word where the words before it are only separators.
+      {separators_first, 0, separators_first_cut},
       {long_words, KEEP_REGION | KEEP_LANGUAGE, long_words_tidy},
       // 95 bytes at most; tags past the first 95 bytes still go.
       {long_file, 0, cut},

@@ -8,6 +8,9 @@
 
 namespace quorbel {
 
+// The bound on a DAT's memory counts on it.
+static_assert(sizeof(DatRom) <= 48);
+
 namespace {
 
 int hex_digit(char c) {
@@ -59,14 +62,23 @@ Status text_fits(std::string_view text, std::string_view what) {
   return dat_refused(0, std::string(what) + " longer than " + std::to_string(MAX_DAT_TEXT) + " bytes");
 }
 
-// For the roms of one game (their names), what tells each apart from the
-// others, after the game's title: the tags of its name that not every rom
-// has and the title lacks; the disk tags alone when they do it ("Disk 1 of 3",
-// "Side B"). A rom that no tag tells apart is "(rom N of M)".
-std::vector<std::string> telling_tags(std::string_view title, const std::vector<std::string>& names) {
+// What tells each rom of one game apart from the others, after the game's
+// title: the tags of its name that not every rom has and the title lacks;
+// the disk tags alone when they do it ("Disk 1 of 3", "Side B"). Where a
+// rom is left that no tag tells apart, every rom is numbered instead (null):
+// a number is never taken for a tag, nor the other way round.
+std::vector<std::optional<std::string>> telling_tags(std::string_view title,
+                                                     const std::vector<std::string_view>& names) {
   const std::size_t n = names.size();
-  std::vector<std::string> tags(n);
+  std::vector<std::optional<std::string>> tags(n, std::string());
   if (n < 2) return tags;
+  // Names without a group leave every rom to its number.
+  if (std::none_of(names.begin(), names.end(), [](std::string_view name) {
+        return name.find_first_of(")]") != std::string_view::npos;
+      })) {
+    std::fill(tags.begin(), tags.end(), std::nullopt);
+    return tags;
+  }
   const NameParts title_parts = split_tags(title);
   auto in_title = [&](const NameTag& tag) {
     return std::any_of(title_parts.tags.begin(), title_parts.tags.end(),
@@ -83,25 +95,24 @@ std::vector<std::string> telling_tags(std::string_view title, const std::vector<
         ++holders[tag.text];
       }
   }
+  // The roms whose tags, of the disks only or of every class, are empty or
+  // shared.
   auto tell = [&](bool disks_only) {
     for (std::size_t i = 0; i < n; ++i) {
-      tags[i].clear();
+      tags[i] = std::string();
       for (const NameTag& tag : of_rom[i])
         if (holders[tag.text] < n && (!disks_only || tag.kind == TagClass::disk) && !in_title(tag))
-          tags[i].append(" ").append(tag.text);
+          tags[i]->append(" ").append(tag.text);
     }
-    // The roms whose tags are empty or shared.
     std::unordered_map<std::string_view, std::size_t> uses;
-    for (const std::string& t : tags) ++uses[t];
+    for (const std::optional<std::string>& t : tags) ++uses[*t];
     std::vector<std::size_t> alike;
     for (std::size_t i = 0; i < n; ++i)
-      if (tags[i].empty() || uses[tags[i]] > 1) alike.push_back(i);
+      if (tags[i]->empty() || uses[*tags[i]] > 1) alike.push_back(i);
     return alike;
   };
-  if (tell(true).empty()) return tags;
-  const std::vector<std::size_t> alike = tell(false);
-  for (const std::size_t i : alike)
-    tags[i] = " (rom " + std::to_string(i + 1) + " of " + std::to_string(n) + ")";
+  if (tell(true).empty() || tell(false).empty()) return tags;
+  std::fill(tags.begin(), tags.end(), std::nullopt);
   return tags;
 }
 
@@ -125,12 +136,24 @@ Result<DatFile> read_dat(std::span<const std::uint8_t> bytes) {
   return xml ? read_logiqx_dat(bytes) : read_clrmamepro_dat(bytes);
 }
 
+std::string rom_tags(const DatFile& dat, std::size_t rom) {
+  const DatRom& r = dat.roms[rom];
+  if (!r.numbered) return dat.tag_text.substr(r.tags_at, r.tags_size);
+  const auto of_game = std::equal_range(
+      dat.roms.begin(), dat.roms.end(), r,
+      [](const DatRom& a, const DatRom& b) { return a.game < b.game; });
+  const auto number = static_cast<std::size_t>(&r - &*of_game.first) + 1;
+  const auto count = static_cast<std::size_t>(of_game.second - of_game.first);
+  return " (rom " + std::to_string(number) + " of " + std::to_string(count) + ")";
+}
+
 void DatFileBuilder::begin_game() {
   name_.clear();
   description_.clear();
   named_ = false;
   first_rom_ = file_.roms.size();
   rom_names_.clear();
+  rom_name_ends_.clear();
 }
 
 Status DatFileBuilder::set_game_name(std::string_view name) {
@@ -163,7 +186,8 @@ Status DatFileBuilder::add_rom(const DatRomText& text) {
   if (!text.size || text.size->empty() || !text.crc || text.crc->empty()) return {};
   rom.game = static_cast<std::uint32_t>(file_.titles.size());
   file_.roms.push_back(std::move(rom));
-  rom_names_.emplace_back(text.name.value_or(std::string_view()));
+  rom_names_ += text.name.value_or(std::string_view());
+  rom_name_ends_.push_back(static_cast<std::uint32_t>(rom_names_.size()));
   return {};
 }
 
@@ -171,8 +195,18 @@ Status DatFileBuilder::end_game() {
   // A game without roms still needs its name.
   if (!named_) return dat_refused(0, "a game without a name");
   std::string title = has_text(description_) ? std::move(description_) : std::move(name_);
-  std::vector<std::string> tags = telling_tags(title, rom_names_);
-  for (std::size_t i = 0; i < tags.size(); ++i) file_.roms[first_rom_ + i].tags = std::move(tags[i]);
+  std::vector<std::string_view> names;
+  for (std::size_t i = 0, start = 0; i < rom_name_ends_.size(); start = rom_name_ends_[i++])
+    names.push_back(std::string_view(rom_names_).substr(start, rom_name_ends_[i] - start));
+  const std::vector<std::optional<std::string>> tags = telling_tags(title, names);
+  for (std::size_t i = 0; i < tags.size(); ++i) {
+    DatRom& rom = file_.roms[first_rom_ + i];
+    rom.numbered = !tags[i];
+    if (!tags[i]) continue;
+    rom.tags_at = static_cast<std::uint32_t>(file_.tag_text.size());
+    rom.tags_size = static_cast<std::uint16_t>(tags[i]->size());
+    file_.tag_text += *tags[i];
+  }
   file_.titles.push_back(std::move(title));
   begin_game();
   return {};

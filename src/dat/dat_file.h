@@ -22,19 +22,28 @@ struct DatRom {
   std::uint64_t size = 0;
   std::uint32_t crc32 = 0;
   std::uint32_t game = 0;  // its game's place in DatFile::titles
+  // What tells the rom apart from the other roms of its game (rom_tags):
+  // tags of its name, in DatFile::tag_text, or its number among them.
+  std::uint32_t tags_at = 0;
+  std::uint16_t tags_size = 0;
+  bool numbered = false;
   std::optional<Sha1Digest> sha1;
-  // What tells the rom apart from the other roms of its game, as tags after
-  // its title (" (Disk 1 of 3)"), UTF-8; empty for the only rom of a game.
-  std::string tags;
 };
 
 // What a DAT holds: each game's title once, then the roms of every game.
-// Its memory is bounded by a small multiple of the file's size: a rom takes
-// at least 17 bytes of the file, and about 100 bytes here.
+// A rom takes 48 bytes here and at least 17 of the file, a game 32 and 13;
+// with the file itself and the growth of the tables, reading a DAT takes at
+// most ten times the file's size.
 struct DatFile {
   std::vector<std::string> titles;  // UTF-8: the description, else the name
-  std::vector<DatRom> roms;         // in the DAT's order
+  std::vector<DatRom> roms;         // in the DAT's order: a game's roms stand together
+  std::string tag_text;             // UTF-8: the roms' tags, one after the other
 };
+
+// What tells the rom at that place apart from the other roms of its game,
+// as text after the game's title: " (Disk 1 of 3)", " (rom 2 of 3)"; empty
+// for the only rom of a game.
+std::string rom_tags(const DatFile& dat, std::size_t rom);
 
 // Longest text a DAT may give for a name or a description, in bytes.
 inline constexpr std::size_t MAX_DAT_TEXT = 4096;
@@ -80,7 +89,10 @@ class DatFileBuilder {
   std::string name_, description_;
   bool named_ = false;
   std::size_t first_rom_ = 0;
-  std::vector<std::string> rom_names_;  // of the game's roms taken
+  // The names of the game's roms taken, one after the other, and where each
+  // ends.
+  std::string rom_names_;
+  std::vector<std::uint32_t> rom_name_ends_;
 };
 
 }  // namespace quorbel

@@ -17,10 +17,11 @@ std::span<const std::uint8_t> bytes_of(std::string_view text) {
 // The number of games, then each rom as "game's title|tags|size|crc|sha1 or -".
 std::string summary(const DatFile& dat) {
   std::string out = std::to_string(dat.titles.size()) + " games\n";
-  for (const DatRom& r : dat.roms) {
+  for (std::size_t i = 0; i < dat.roms.size(); ++i) {
+    const DatRom& r = dat.roms[i];
     char crc[9];
     std::snprintf(crc, sizeof crc, "%08x", static_cast<unsigned>(r.crc32));
-    out += dat.titles.at(r.game) + "|" + r.tags + "|" + std::to_string(r.size) + "|" + crc + "|" +
+    out += dat.titles.at(r.game) + "|" + rom_tags(dat, i) + "|" + std::to_string(r.size) + "|" + crc + "|" +
            (r.sha1 ? std::to_string((*r.sha1)[0]) + "." + std::to_string((*r.sha1)[19]) : "-") +
            "\n";
   }
@@ -108,9 +109,11 @@ TEST(DatFile, TheRomsOfOneGameAreToldApartByTheTagsOfTheirNames) {
       {"no disk tag: every tag that differs, none of the title's",
        rom("Aleste 2 (Japan) (SCC).rom", 1) + rom("Aleste 2 (Japan) (FM) [b].rom", 2),
        " (SCC)| (FM) [b]|"},
-      {"tags alike: by number",
+      {"tags alike: every rom by its number",
        rom("a (Japan).rom", 1) + rom("b (Japan).rom", 2) + rom("c (Side A).rom", 3),
-       " (rom 1 of 3)| (rom 2 of 3)| (Side A)|"},
+       " (rom 1 of 3)| (rom 2 of 3)| (rom 3 of 3)|"},
+      {"a tag that reads as a number",
+       rom("a (rom 2 of 2).rom", 1) + rom("b.rom", 2), " (rom 1 of 2)| (rom 2 of 2)|"},
       {"a nodump is no rom of the game",
        rom("Aleste 2 (Disk 1).dsk", 1) + "<rom name=\"x (Disk 2).dsk\" status=\"nodump\"/>",
        "|"},
@@ -121,7 +124,7 @@ TEST(DatFile, TheRomsOfOneGameAreToldApartByTheTagsOfTheirNames) {
     const Result<DatFile> read = read_dat(bytes_of(dat));
     ASSERT_TRUE(read) << c.what << ": " << read.status().detail();
     std::string tags;
-    for (const DatRom& r : read->roms) tags += r.tags + "|";
+    for (std::size_t i = 0; i < read->roms.size(); ++i) tags += rom_tags(*read, i) + "|";
     EXPECT_EQ(tags, c.summary) << c.what;
   }
 }

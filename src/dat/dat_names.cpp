@@ -1,7 +1,6 @@
 #include "dat/dat_names.h"
 
 #include <algorithm>
-#include <iterator>
 #include <memory>
 
 #include "common/text_encoding.h"
@@ -33,32 +32,34 @@ std::string folded(std::string_view text) {
 }  // namespace
 
 void DatNames::add(DatFile dat) {
-  const std::size_t first_game = titles_.size();
+  const auto first_game = static_cast<std::uint32_t>(dats_.titles.size());
+  const auto first_tag = static_cast<std::uint32_t>(dats_.tag_text.size());
   for (std::string& title : dat.titles) {
-    titles_.push_back(utf8_to_cp1252(folded(title)));
+    dats_.titles.push_back(utf8_to_cp1252(folded(title)));
     std::string().swap(title);
   }
-  const std::size_t first_rom = roms_.size();
   for (DatRom& rom : dat.roms) {
-    rom.game += static_cast<std::uint32_t>(first_game);
-    // After the title's last character, as folded as the title.
-    if (!rom.tags.empty()) rom.tags = " " + utf8_to_cp1252(folded(rom.tags));
+    rom.game += first_game;
+    rom.tags_at += first_tag;
   }
+  const std::size_t first_rom = dats_.roms.size();
   // The first DAT's roms are taken as they are, without a copy beside them.
-  if (roms_.empty())
-    roms_ = std::move(dat.roms);
+  if (dats_.roms.empty())
+    dats_.roms = std::move(dat.roms);
   else
-    roms_.insert(roms_.end(), std::make_move_iterator(dat.roms.begin()),
-                 std::make_move_iterator(dat.roms.end()));
-  for (std::size_t i = first_rom; i < roms_.size(); ++i) by_size_.push_back(i);
-  // Stable: of one size, the roms added first match first.
-  std::stable_sort(by_size_.begin(), by_size_.end(),
-                   [&](std::size_t a, std::size_t b) { return roms_[a].size < roms_[b].size; });
+    dats_.roms.insert(dats_.roms.end(), dat.roms.begin(), dat.roms.end());
+  dats_.tag_text += dat.tag_text;
+  by_size_.reserve(dats_.roms.size());
+  for (std::size_t i = first_rom; i < dats_.roms.size(); ++i) by_size_.push_back(i);
+  std::sort(by_size_.begin(), by_size_.end(), [&](std::size_t a, std::size_t b) {
+    const std::uint64_t size_a = dats_.roms[a].size, size_b = dats_.roms[b].size;
+    return size_a != size_b ? size_a < size_b : a < b;
+  });
 }
 
 std::pair<std::size_t, std::size_t> DatNames::of_size(std::uint64_t size) const {
-  const auto below = [&](std::size_t i, std::uint64_t s) { return roms_[i].size < s; };
-  const auto above = [&](std::uint64_t s, std::size_t i) { return s < roms_[i].size; };
+  const auto below = [&](std::size_t i, std::uint64_t s) { return dats_.roms[i].size < s; };
+  const auto above = [&](std::uint64_t s, std::size_t i) { return s < dats_.roms[i].size; };
   const auto first = std::lower_bound(by_size_.begin(), by_size_.end(), size, below);
   const auto end = std::upper_bound(first, by_size_.end(), size, above);
   return {static_cast<std::size_t>(first - by_size_.begin()),
@@ -73,7 +74,7 @@ bool DatNames::has_size(std::uint64_t size) const {
 bool DatNames::gives_sha1(std::uint64_t size) const {
   const auto [first, end] = of_size(size);
   for (std::size_t at = first; at < end; ++at)
-    if (roms_[by_size_[at]].sha1) return true;
+    if (dats_.roms[by_size_[at]].sha1) return true;
   return false;
 }
 
@@ -82,7 +83,7 @@ const DatRom* DatNames::match(std::uint64_t size, std::uint32_t crc32,
   std::optional<Sha1Digest> digest;
   const auto [first, end] = of_size(size);
   for (std::size_t at = first; at < end; ++at) {
-    const DatRom& rom = roms_[by_size_[at]];
+    const DatRom& rom = dats_.roms[by_size_[at]];
     if (rom.crc32 != crc32) continue;
     if (rom.sha1) {
       if (!digest) digest = sha1();
@@ -93,7 +94,12 @@ const DatRom* DatNames::match(std::uint64_t size, std::uint32_t crc32,
   return nullptr;
 }
 
-std::string DatNames::title_of(const DatRom& rom) const { return titles_[rom.game] + rom.tags; }
+std::string DatNames::title_of(const DatRom& rom) const {
+  const std::string tags = rom_tags(dats_, static_cast<std::size_t>(&rom - dats_.roms.data()));
+  // After the title's last character, as folded as the title.
+  return tags.empty() ? dats_.titles[rom.game]
+                      : dats_.titles[rom.game] + " " + utf8_to_cp1252(folded(tags));
+}
 
 Status add_dat_file(DatNames& names, std::u16string_view path, FileSystem& fs) {
   const std::string named = wide_to_utf8(path);
@@ -109,10 +115,15 @@ Status add_dat_file(DatNames& names, std::u16string_view path, FileSystem& fs) {
   if (*size > static_cast<std::int64_t>(MAX_DAT_FILE_SIZE))
     return refused(Fault::bad_input, 0,
                    "larger than " + std::to_string(MAX_DAT_FILE_SIZE >> 20) + " MiB");
-  const Result<ByteBuffer> bytes = read_whole(**file, *size);
-  if (!bytes) return refused(bytes.status().fault(), bytes.status().os_error(), "cannot read the file");
-  Result<DatFile> dat = read_dat(bytes->bytes());
-  if (!dat) return refused(dat.status().fault(), 0, dat.status().detail());
+  // The file's bytes go before the games are added.
+  Result<DatFile> dat = [&]() -> Result<DatFile> {
+    const Result<ByteBuffer> bytes = read_whole(**file, *size);
+    if (!bytes) return refused(bytes.status().fault(), bytes.status().os_error(), "cannot read the file");
+    Result<DatFile> read = read_dat(bytes->bytes());
+    if (!read) return refused(read.status().fault(), 0, read.status().detail());
+    return read;
+  }();
+  if (!dat) return dat.status();
   if (dat->titles.empty()) return Status(Fault::bad_input, named, 0, "no game in " + named);
   names.add(std::move(*dat));
   return {};

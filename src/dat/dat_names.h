@@ -18,7 +18,7 @@ class DatNames {
   // A DAT's games and roms, after those of the DATs added before: they match
   // first.
   void add(DatFile dat);
-  bool empty() const { return roms_.empty(); }
+  bool empty() const { return dats_.roms.empty(); }
   // Whether some rom has that size, and whether one of those gives a SHA-1.
   bool has_size(std::uint64_t size) const;
   bool gives_sha1(std::uint64_t size) const;
@@ -39,9 +39,8 @@ class DatNames {
   // The range of by_size_ whose roms have that size.
   std::pair<std::size_t, std::size_t> of_size(std::uint64_t size) const;
 
-  std::vector<std::string> titles_;   // Windows-1252, folded; one per game
-  std::vector<DatRom> roms_;          // game: in titles_; tags in Windows-1252
-  std::vector<std::size_t> by_size_;  // into roms_, by size, then in the order added
+  DatFile dats_;  // every DAT added, one after the other; titles in Windows-1252, folded
+  std::vector<std::size_t> by_size_;  // into dats_.roms, by size, then in the order added
 };
 
 // Reads the DAT file at path and adds its games; or why it cannot be used,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/memory_file_system.h"
 #include "support/temp_folder.h"
 
 namespace quorbel {
@@ -10,24 +11,31 @@ namespace {
 using testing::TempFolder;
 
 // A DAT of one game per rom, each game's title its own.
-DatFile dat_of(std::vector<std::pair<std::string, DatRom>> games) {
+struct Rom {
+  std::uint64_t size;
+  std::uint32_t crc;
+  std::optional<Sha1Digest> sha1 = std::nullopt;
+  std::string tags = {};
+};
+DatFile dat_of(std::vector<std::pair<std::string, Rom>> games) {
   DatFile dat;
-  for (auto& [title, rom] : games) {
-    rom.game = static_cast<std::uint32_t>(dat.titles.size());
+  for (const auto& [title, rom] : games) {
+    DatRom& r = dat.roms.emplace_back();
+    r.size = rom.size;
+    r.crc32 = rom.crc;
+    r.sha1 = rom.sha1;
+    r.game = static_cast<std::uint32_t>(dat.titles.size());
+    r.tags_at = static_cast<std::uint32_t>(dat.tag_text.size());
+    r.tags_size = static_cast<std::uint16_t>(rom.tags.size());
+    dat.tag_text += rom.tags;
     dat.titles.push_back(title);
-    dat.roms.push_back(rom);
   }
   return dat;
 }
 
-DatRom rom(std::uint64_t size, std::uint32_t crc, std::optional<Sha1Digest> sha1 = std::nullopt,
-           std::string tags = {}) {
-  DatRom r;
-  r.size = size;
-  r.crc32 = crc;
-  r.sha1 = sha1;
-  r.tags = std::move(tags);
-  return r;
+Rom rom(std::uint64_t size, std::uint32_t crc, std::optional<Sha1Digest> sha1 = std::nullopt,
+        std::string tags = {}) {
+  return {size, crc, sha1, std::move(tags)};
 }
 
 TEST(DatNames, TheFirstRomOfSizeCrcAndSha1WhereGivenMatches) {
@@ -71,12 +79,13 @@ TEST(DatNames, TheTitleIsFoldedInWindows1252WithTheRomsTagsAndUncut) {
   const std::string long_title(120, 'n');
   const struct {
     std::string title;
-    DatRom rom;
+    Rom rom;
     std::string name;
   } cases[] = {
       {"Metal Gear (Japan)", rom(1, 1), "Metal Gear (Japan)"},
       {"  Caf\xC3\xA9\n\t au \xE2\x98\xBA lait  ", rom(1, 1), "Caf\xE9 au ? lait"},
       {"Aleste 2 (Japan)", rom(1, 1, std::nullopt, " (Disk 1 of 3)"), "Aleste 2 (Japan) (Disk 1 of 3)"},
+      {"Caf\xC3\xA9", rom(1, 1, std::nullopt, " (\xC3\xA9t\xC3\xA9)"), "Caf\xE9 (\xE9t\xE9)"},
       {long_title, rom(1, 1), long_title},
   };
   for (const auto& c : cases) {
@@ -114,6 +123,28 @@ TEST(DatNames, ADatFileThatCannotBeUsedIsNamedWithItsLineAndAddsNothing) {
   for (const char* empty : {"empty.dat", "empty.xml"})
     EXPECT_EQ(refusal(empty), "no game in " + (dir.path() / empty).string());
   EXPECT_FALSE(names.has_size(1));
+}
+
+// The file read is the one whose size was checked, even when another takes
+// its place once it is open.
+TEST(DatNames, TheFileReadIsTheOneOpened) {
+  class SwappedOnceOpen : public testing::MemoryFileSystem {
+   public:
+    Result<std::unique_ptr<ReadHandle>> open_shared_read(std::u16string_view path) override {
+      Result<std::unique_ptr<ReadHandle>> opened = MemoryFileSystem::open_shared_read(path);
+      if (!swapped_) add_file(path, "<html/>");
+      swapped_ = true;
+      return opened;
+    }
+
+   private:
+    bool swapped_ = false;
+  } fs;
+  fs.add_file(u"/dats/good.dat", "game ( name \"G\" rom ( name g.rom size 4 crc 1 ) )\n");
+  DatNames names;
+  const Status added = add_dat_file(names, u"/dats/good.dat", fs);
+  EXPECT_TRUE(added) << dat_file_problem(added);
+  EXPECT_TRUE(names.has_size(4));
 }
 
 }  // namespace

@@ -225,18 +225,15 @@ std::size_t group_start(std::string_view text) {
   return std::string_view::npos;
 }
 
-// The first bytes of text, at most room, ending at a word end when there is
-// one; no blank or separator left at the end.
+// The first bytes of text, at most room, ending at a word end with no blank
+// or separator after it when there is one; else cut in the word.
 std::string_view cut_at_word_end(std::string_view text, std::size_t room) {
   if (text.size() <= room) return text;
   std::string_view cut = text.substr(0, room);
-  if (text[room] != ' ') {
-    const std::size_t blank = cut.rfind(' ');
-    if (blank != std::string_view::npos) cut = cut.substr(0, blank);
-  }
+  if (text[room] != ' ') cut = cut.substr(0, cut.rfind(' ') == std::string_view::npos ? room : cut.rfind(' '));
   while (!cut.empty() && std::string_view(" -,:;/").find(cut.back()) != std::string_view::npos)
     cut.remove_suffix(1);
-  return cut;
+  return cut.empty() ? trim(text.substr(0, room)) : cut;
 }
 
 }  // namespace

@@ -36,6 +36,16 @@ const Regression REGRESSIONS[] = {
      "\x01Zanac (1986)(Pony).rom\nZanac (1987)(Pony).rom\n=Zanac\nZ (1986)(A).rom\n"
      "Z (1986)(B).rom\nZ (1987)(A).rom\nZ (1987)(B).rom\nGame  (1987).rom\nGame (1987).rom\n"
      "(1987).rom\n=Zanac (1986)\nGalaga (USA).rom\nGalaga (USA) (Rev 1).rom"},
+    // A long title whose only blank follows a separator: cut in the word.
+    {"tidy_title_of_separators", check_tidy_names,
+     "\x01: (1987)(Konami)\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF"
+     "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF"
+     "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF"
+     "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF[a].rom"},
+    // A rom of a game whose name's tag reads as another rom's number.
+    {"dat_tag_like_a_number", check_dat_read,
+     "<datafile><game name=\"g\"><rom name=\"a (rom 2 of 2)\" size=\"1\" crc=\"1\"/>"
+     "<rom size=\"1\" crc=\"2\"/></game></datafile>"},
     // Names with quotes of the other kind and entities: the text DAT keeps them.
     {"dat_quotes_and_entities", check_dat_read,
      "<datafile><game name=\"It's &amp; &lt;b&gt;\"><description>x</description>"

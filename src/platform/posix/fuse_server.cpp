@@ -159,9 +159,10 @@ Result<FuseImage> fuse_image(unsigned major, unsigned minor, unsigned owner) {
   if (servers.size() > 1) return Status(Fault::unreadable, {}, 0, "more than one process serves the mount");
   if (servers.empty()) {
     if (search.unreadable != 0) return Status(Fault::unreadable, {}, search.unreadable);
+    const bool untold = search.untold && !search.told;
     return Status(Fault::unreadable, {}, 0,
-                  search.untold && !search.told ? "the system does not tell which process serves the mount"
-                                : "no process of the mount's owner serves it");
+                  untold ? "the system does not tell which process serves the mount"
+                         : "no process of the mount's owner serves it");
   }
 
   const std::string process = "/proc/" + servers[0];
