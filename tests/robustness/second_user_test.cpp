@@ -176,7 +176,9 @@ TEST_F(SecondUser, ACardSwappedDuringTheScanEndsTheRunWithNothingWritten) {
   const fs::path paused = top.path() / "paused";
   CliLimits limits;
   limits.environment = {std::string("LD_PRELOAD=") + PAUSE_LISTING_LIBRARY,
-                        "QUORBEL_PAUSE_ENTRY=PAUSE.ROM", "QUORBEL_PAUSE_FILE=" + paused.string()};
+                        "QUORBEL_PAUSE_ENTRY=PAUSE.ROM", "QUORBEL_PAUSE_FILE=" + paused.string(),
+                        // A sanitized build accepts a preloaded library before its runtime.
+                        "ASAN_OPTIONS=verify_asan_link_order=0"};
   limits.output_file = (top.path() / "run.out").string();
 
   CliProcess run(run_on_card(), limits);

@@ -186,9 +186,10 @@ Result<FuseImage> fuse_image(unsigned major, unsigned minor, unsigned owner) {
   return FuseImage{static_cast<int>(*decimal(servers[0])), descriptors[*image], files[*image]};
 }
 
-bool still_serves(int server, unsigned major, unsigned minor) {
+bool still_serves(const FuseImage& image, unsigned major, unsigned minor) {
   ConnectionSearch search;
-  return holds_connection("/proc/" + std::to_string(server), connection_of(major, minor), search);
+  return holds_connection("/proc/" + std::to_string(image.server), connection_of(major, minor), search) &&
+         link_target(image.descriptor) == image.path;
 }
 
 #else
@@ -197,7 +198,7 @@ Result<FuseImage> fuse_image(unsigned, unsigned, unsigned) {
   return Status(Fault::unreadable, {}, 0, "the system does not tell which process serves the mount");
 }
 
-bool still_serves(int, unsigned, unsigned) { return false; }
+bool still_serves(const FuseImage&, unsigned, unsigned) { return false; }
 
 #endif
 

@@ -30,8 +30,9 @@ struct FuseImage {
 // that user could not be looked into.
 Result<FuseImage> fuse_image(unsigned major, unsigned minor, unsigned owner);
 
-// Whether that process still holds the connection of device major:minor.
-bool still_serves(int server, unsigned major, unsigned minor);
+// Whether the image's process still holds the connection of device
+// major:minor, and the image at the same descriptor.
+bool still_serves(const FuseImage& image, unsigned major, unsigned minor);
 
 // The connection that the fdinfo text of a /dev/fuse descriptor names.
 std::optional<std::uint64_t> fuse_connection_in(std::string_view fdinfo);

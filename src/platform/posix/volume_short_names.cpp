@@ -74,7 +74,7 @@ struct FolderMount {
 
 #ifdef __linux__
 
-std::optional<FolderMount> mount_of_folder(int folder_fd) {
+std::optional<FolderMount> mount_of_folder(int folder_fd, VolumeSources& sources) {
   struct stat info;
   if (::fstat(folder_fd, &info) != 0) return std::nullopt;
   const unsigned device_major = major(info.st_dev), device_minor = minor(info.st_dev);
@@ -88,15 +88,15 @@ std::optional<FolderMount> mount_of_folder(int folder_fd) {
     found.failure = Status(Fault::unreadable, {}, 0, "the mount table does not say whose the mount is");
     return found;
   }
-  Result<FuseImage> image = fuse_image(device_major, device_minor, *owner);
+  Result<FuseImage> image = sources.fuse_image_of(device_major, device_minor, *owner);
   if (!image) {
     found.failure = image.status();
     return found;
   }
   found.source = image->path;
   found.opened_as = image->descriptor;
-  found.still_there = [server = image->server, device_major, device_minor] {
-    return still_serves(server, device_major, device_minor);
+  found.still_there = [image = *image, device_major, device_minor] {
+    return still_serves(image, device_major, device_minor);
   };
   return found;
 }
@@ -114,7 +114,7 @@ std::string folder_path(int folder_fd) {
 // msdos mounts a device ("/dev/disk4s1"), and only the system mounts it; its
 // raw twin ("/dev/rdisk4s1") reads without the system's cache, in the whole
 // sectors this reader asks for.
-std::optional<FolderMount> mount_of_folder(int folder_fd) {
+std::optional<FolderMount> mount_of_folder(int folder_fd, VolumeSources&) {
   struct statfs info;
   if (::fstatfs(folder_fd, &info) != 0 || std::strcmp(info.f_fstypename, "msdos") != 0) return std::nullopt;
   FolderMount found{info.f_mntonname, "/", true, info.f_mntfromname, {}, {}, [] { return true; }};
@@ -130,7 +130,7 @@ std::string folder_path(int folder_fd) {
 
 #else
 
-std::optional<FolderMount> mount_of_folder(int) { return std::nullopt; }
+std::optional<FolderMount> mount_of_folder(int, VolumeSources&) { return std::nullopt; }
 std::string folder_path(int) { return {}; }
 
 #endif
@@ -205,6 +205,20 @@ Result<std::shared_ptr<BoundedReader>> VolumeSources::reader(std::uint64_t devic
   return reader;
 }
 
+Result<FuseImage> VolumeSources::fuse_image_of(unsigned major, unsigned minor, unsigned owner) {
+  const std::lock_guard<std::mutex> hold(mutex_);
+  const std::uint64_t device = (std::uint64_t{major} << 32) | minor;
+  for (auto at = images_.begin(); at != images_.end(); ++at) {
+    if (at->first != device) continue;
+    if (still_serves(at->second, major, minor)) return at->second;
+    images_.erase(at);
+    break;
+  }
+  Result<FuseImage> image = fuse_image(major, minor, owner);
+  if (image) images_.emplace_back(device, *image);
+  return image;
+}
+
 VolumeSources::Source* VolumeSources::find(std::uint64_t device, const std::string& opened_as,
                                            const std::string& source) {
   for (Source& known : sources_)
@@ -223,7 +237,7 @@ Status VolumeSources::checked(std::uint64_t device, const std::string& opened_as
 
 VolumeFolderLookup volume_folder_of(int folder_fd, VolumeSources& sources, const FolderLister& listed) {
   VolumeFolderLookup lookup;
-  std::optional<FolderMount> mount = mount_of_folder(folder_fd);
+  std::optional<FolderMount> mount = mount_of_folder(folder_fd, sources);
   if (!mount) return lookup;
   lookup.source = mount->source;
   // Only a driver known to be one for FAT says what it holds without a read.

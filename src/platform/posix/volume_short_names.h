@@ -20,6 +20,7 @@
 #include "platform/file_system.h"
 #include "platform/posix/bounded_reader.h"
 #include "platform/posix/dos_code_page.h"
+#include "platform/posix/fuse_server.h"
 
 namespace quorbel {
 
@@ -53,10 +54,14 @@ struct VolumeFolderLookup {
   Status failure;                        // why it could not be read, when it could not
 };
 
-// The readers of the images and devices looked up so far, each opened once:
-// one that does not answer costs a run one wait, not one for each folder.
+// The images and devices looked up so far, each found and opened once: one
+// that does not answer costs a run one wait, not one for each folder.
 class VolumeSources {
  public:
+  // The image of the FUSE mount of device major:minor owned by owner, as
+  // fuse_image finds it; once found, taken again while its process still
+  // serves the mount from it.
+  Result<FuseImage> fuse_image_of(unsigned major, unsigned minor, unsigned owner);
   // The reader of what opened_as opens, the source of the folder's volume
   // on device; still_there tells, once it is open, whether opened_as still
   // named the mount's own image.
@@ -79,6 +84,7 @@ class VolumeSources {
   Source* find(std::uint64_t device, const std::string& opened_as, const std::string& source);
   std::mutex mutex_;
   std::vector<Source> sources_;
+  std::vector<std::pair<std::uint64_t, FuseImage>> images_;  // by device: major, then minor
 };
 
 // Whether the open folder's system may show a FAT volume without its 8.3
