@@ -1,5 +1,6 @@
 // Checking the folder that the user chose to scan, as typed, against the
-// program folder, and cutting out the sub-path that the list builder takes.
+// program folder, and cutting out the sub-path that the list builder takes;
+// and whether a folder looks like the card's own.
 #pragma once
 
 #include <optional>
