@@ -385,7 +385,7 @@ class CommandDetails(NamesTestCase):
 
     def test_a_card_that_another_run_writes_counts_nothing(self):
         if e2e.WINE:
-            self.skipTest("on Windows the card's lock is a file of the temporary folder")
+            self.skipTest("the test holds the lock as a POSIX run takes it; on Windows it is a named object")
         self.card.write("romList.lch", lf.encode_list([(1, 8, "A.ROM", "Alpha")]))
         self.card.write("names.csv", csv_bytes([HEADER.split(","), ["A.ROM", "8", "Beta"]]))
         before = self.files()
