@@ -62,6 +62,12 @@ Status text_fits(std::string_view text, std::string_view what) {
   return dat_refused(0, std::string(what) + " longer than " + std::to_string(MAX_DAT_TEXT) + " bytes");
 }
 
+// A game of more roms than this is no set of disks: its roms are numbered.
+// With the last groups of each name alone, this bounds the memory of telling
+// them apart.
+constexpr std::size_t MAX_ROMS_TOLD_APART = 64;
+constexpr std::size_t MAX_TAGS_READ = 8;
+
 // What tells each rom of one game apart from the others, after the game's
 // title: the tags of its name that not every rom has and the title lacks;
 // the disk tags alone when they do it ("Disk 1 of 3", "Side B"). Where a
@@ -73,7 +79,7 @@ std::vector<std::optional<std::string>> telling_tags(std::string_view title,
   std::vector<std::optional<std::string>> tags(n, std::string());
   if (n < 2) return tags;
   // Names without a group leave every rom to its number.
-  if (std::none_of(names.begin(), names.end(), [](std::string_view name) {
+  if (n > MAX_ROMS_TOLD_APART || std::none_of(names.begin(), names.end(), [](std::string_view name) {
         return name.find_first_of(")]") != std::string_view::npos;
       })) {
     std::fill(tags.begin(), tags.end(), std::nullopt);
@@ -88,6 +94,8 @@ std::vector<std::optional<std::string>> telling_tags(std::string_view title,
   std::unordered_map<std::string_view, std::size_t> holders;
   for (std::size_t i = 0; i < n; ++i) {
     of_rom[i] = split_file_name(names[i]).tags;
+    if (of_rom[i].size() > MAX_TAGS_READ)
+      of_rom[i].erase(of_rom[i].begin(), of_rom[i].end() - MAX_TAGS_READ);
     std::vector<std::string_view> seen;
     for (const NameTag& tag : of_rom[i])
       if (std::find(seen.begin(), seen.end(), tag.text) == seen.end()) {

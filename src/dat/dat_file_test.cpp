@@ -96,11 +96,16 @@ TEST(DatFile, TheRomsOfOneGameAreToldApartByTheTagsOfTheirNames) {
   struct Case {
     const char* what;
     std::string roms;  // the rom elements of one game "Aleste 2 (Japan)"
-    const char* summary;
+    std::string summary;
   };
   auto rom = [](const char* name, int crc) {
     return std::string("<rom name=\"") + name + "\" size=\"1\" crc=\"" + std::to_string(crc) + "\"/>";
   };
+  std::string many_disks, many_disks_told;
+  for (int i = 1; i <= 65; ++i) {
+    many_disks += rom(("x (Disk " + std::to_string(i) + ").dsk").c_str(), i);
+    many_disks_told += " (rom " + std::to_string(i) + " of 65)|";
+  }
   const Case cases[] = {
       {"disks: only the disk tags",
        rom("Aleste 2 (Japan) (Disk 1 of 3) [a].dsk", 1) + rom("Aleste 2 (Japan) (Disk 2 of 3).dsk", 2) +
@@ -114,6 +119,7 @@ TEST(DatFile, TheRomsOfOneGameAreToldApartByTheTagsOfTheirNames) {
        " (rom 1 of 3)| (rom 2 of 3)| (rom 3 of 3)|"},
       {"a tag that reads as a number",
        rom("a (rom 2 of 2).rom", 1) + rom("b.rom", 2), " (rom 1 of 2)| (rom 2 of 2)|"},
+      {"more roms than a set of disks: numbered", many_disks, many_disks_told},
       {"a nodump is no rom of the game",
        rom("Aleste 2 (Disk 1).dsk", 1) + "<rom name=\"x (Disk 2).dsk\" status=\"nodump\"/>",
        "|"},
