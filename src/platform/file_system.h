@@ -174,8 +174,8 @@ inline constexpr std::string_view UNTRUSTED_LINK = "a link that another user own
 // A folder handle's opens: a link that leads outside the card,
 // Fault::unreadable.
 inline constexpr std::string_view LEADS_OUTSIDE = "link leads outside the card";
-// The path of a folder opened once no longer leads to it: nothing may be
-// written there (Fault::not_written).
+// The path of a folder opened once leads to another folder, or to none:
+// nothing may be written there (Fault::not_written).
 inline constexpr std::string_view FOLDER_REPLACED = "folder moved or replaced during the run";
 
 // Whether the listing's status says that it ended partway, its entries so
