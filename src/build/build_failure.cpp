@@ -38,7 +38,10 @@ std::string failure_text(const Status& status) {
     case Fault::none:
       return {};
     case Fault::not_found:
-      // A folder of the path to scan.
+      // A folder of the path to scan; one that is there but may not be read
+      // says why.
+      if (status.os_error() != 0 && !is_not_found(status.os_error()))
+        return "cannot read folder (" + os_error_text(status.os_error()) + "): " + path;
       if (detail.empty()) return "folder not found: " + path;
       return "folder has " + detail + ": " + path;
     case Fault::cancelled:

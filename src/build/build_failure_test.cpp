@@ -19,6 +19,8 @@ TEST(FailureText, SaysWhatTheRunLogged) {
   } cases[] = {
       {Status(), ""},
       {Status(Fault::not_found, "Jeux"), "folder not found: Jeux"},
+      {Status(Fault::not_found, "Jeux", testing::MEMORY_NOT_FOUND), "folder not found: Jeux"},
+      {Status(Fault::not_found, "Roms\\Jeux", denied), "cannot read folder (" + reason + "): Roms\\Jeux"},
       {Status(Fault::not_found, "Caf\xC3\xA9", 0, std::string(NO_SHORT_NAME)),
        "folder has no 8.3 name: Caf\xC3\xA9"},
       {Status(Fault::cancelled), "cancelled"},

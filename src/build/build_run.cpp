@@ -62,10 +62,19 @@ Status resolve_scan_folder(const BuildRequest& request, const LogSink& sink, Fol
   for (std::string_view part = next_component(rest); !part.empty(); part = next_component(rest)) {
     const std::string component(part);
     DirListing listing;
+    const Status listed = folder.handle != nullptr ? list_folder(*folder.handle, folder.path, listing)
+                                                   : Status(Fault::unreadable, {}, folder.open_error);
+    // A folder on the way that is there but may not be read: said with why.
+    if (!was_listed(listed) && !is_not_found(listed.os_error()) && listed.os_error() != 0) {
+      const Status unreadable(Fault::not_found,
+                              folder.long_prefix[0] != '\0' ? folder.long_prefix : request.program_dir,
+                              listed.os_error());
+      log_printf(sink, {LogKind::folder_not_found, unreadable.path(), os_error_text(listed.os_error())}, "%s",
+                 failure_text(unreadable).c_str());
+      return unreadable;
+    }
     const std::optional<std::size_t> found =
-        folder.handle != nullptr && was_listed(list_folder(*folder.handle, folder.path, listing))
-            ? find_dir_entry(listing, component.c_str(), true)
-            : std::nullopt;
+        was_listed(listed) ? find_dir_entry(listing, component.c_str(), true) : std::nullopt;
     const DirEntry* entry = found ? &listing.entries[*found] : nullptr;
     if (entry == nullptr || entry->short_name[0] == '\0') {
       const Status missing(Fault::not_found, component, 0,

@@ -512,9 +512,18 @@ INSTANTIATE_TEST_SUITE_P(
         ResultCase{"FolderWithout83Name", "Long Folder Name",
                    [](MemoryFileSystem& fs) { fs.add_folder(u"/card/Long Folder Name"); }, nullptr,
                    Fault::not_found, ALL_ZERO, {"folder has no 8.3 name: Long Folder Name"}},
+        // There, but it may not be read: said with why.
         ResultCase{"ProgramFolderUnreadable", "ROMS",
                    [](MemoryFileSystem& fs) { fs.fail(Op::list, u"/card"); }, nullptr,
-                   Fault::not_found, ALL_ZERO, {"folder not found: ROMS"}},
+                   Fault::not_found, ALL_ZERO,
+                   {"cannot read folder (" + os_error_text(testing::MEMORY_FAILURE) + "): /card"}},
+        ResultCase{"FolderOnTheWayUnreadable", "ROMS/Jeux",
+                   [](MemoryFileSystem& fs) {
+                     fs.add_folder(u"/card/ROMS/Jeux");
+                     fs.fail(Op::list, u"/card/ROMS");
+                   },
+                   nullptr, Fault::not_found, ALL_ZERO,
+                   {"cannot read folder (" + os_error_text(testing::MEMORY_FAILURE) + "): ROMS"}},
         ResultCase{"Cancelled", "ROMS", nullptr, [] { return true; }, Fault::cancelled, ALL_ZERO,
                    {"cancelled"}},
         ResultCase{"TooManyEntries", "BIG", add_too_many, nullptr, Fault::too_many,

@@ -587,20 +587,25 @@ class WhereTheCardIs(CliTestCase):
         program = scratch_tests.copy_program(CLI, home)
         denied = os.strerror(13)  # EACCES
         # Below a folder only its owner enters; a root that others may
-        # write and enter but not read, with a ROMS folder and without.
-        cases = (("locked/card", "locked", "ROMS/GAME.ROM"), ("card", "card", "ROMS/GAME.ROM"),
-                 ("flat", "flat", "GAME.ROM"))
-        for card, closed, image in cases:
+        # write and enter but not read, with a ROMS folder and without; a
+        # folder on the way to FOLDER that others may enter but not read.
+        cases = (("locked/card", "locked", 0o700, "ROMS/GAME.ROM", (), "{card}: {denied}"),
+                 ("card", "card", 0o333, "ROMS/GAME.ROM", (), "{card}: {denied}"),
+                 ("flat", "flat", 0o333, "GAME.ROM", (), "{card}: {denied}"),
+                 ("deep", "deep/ROMS", 0o311, "ROMS/A/GAME.ROM", ("ROMS/A",), "cannot read folder ({denied}): ROMS"))
+        for card, closed, mode, image, args, message in cases:
             with self.subTest(card=card):
                 card = os.path.join(home, card)
                 Card(card).write(image, lf.rom_image(8))
                 closed = os.path.join(home, closed)
-                os.chmod(closed, 0o700 if closed != card else 0o333)
+                os.chmod(closed, mode)
                 self.addCleanup(os.chmod, closed, 0o755)
-                done = subprocess.run(as_user + [program, "--root", card], env=cli_environment(),
+                done = subprocess.run(as_user + [program, "--root", card, *args], env=cli_environment(),
                                       stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
                 out, err = done.stdout.decode(), done.stderr.decode()
-                self.assertEqual((done.returncode, out, err), (1, "", f"quorbel-cli: {card}: {denied}\n"))
+                message = message.format(card=card, denied=denied)
+                self.assertEqual((done.returncode, err), (1, f"quorbel-cli: {message}\n"), out)
+                self.assertIn(out, ("", message + "\n"))
                 self.assertEqual(sorted(n for n in os.listdir(card) if n.startswith("romList")), [])
 
     def test_a_relative_folder_is_taken_from_the_root_when_not_here(self):
