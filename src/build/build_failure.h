@@ -33,10 +33,12 @@ std::string kept_reason(const Status& kept);
 
 // Whether a guard kept what is there (Fault::unreadable): a ".bak" whose
 // names cannot be read (its path), or a damaged file (its damage); not a
-// file that cannot be read at all, which has neither.
+// file that cannot be read at all, which has neither or is another user's
+// link (UNTRUSTED_LINK).
 inline bool is_kept_by_guard(const Status& kept) {
   return kept.fault() == Fault::unreadable &&
-         (kept.path().ends_with(".bak") || !kept.detail().empty());
+         (kept.path().ends_with(".bak") ||
+          (!kept.detail().empty() && kept.detail() != UNTRUSTED_LINK));
 }
 
 // The message (UTF-8) of a status that build_rom_list, merge_and_write or

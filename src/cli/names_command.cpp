@@ -51,6 +51,9 @@ std::string list_failure(const UiStrings& strings, const Status& status) {
       if (is_kept_by_guard(status))
         return failure_text(status) +
                in_language(strings, "; --force writes anyway", " ; --force écrit quand même");
+      if (status.os_error() == 0 && !status.detail().empty())
+        return in_language(strings, "cannot read ", "impossible de lire ") + path + ": " +
+               status.detail();
       return with_os_reason(in_language(strings, "cannot read ", "impossible de lire ") + path,
                             status.os_error());
     case Fault::damaged:

@@ -136,6 +136,10 @@ TEST_F(SecondUser, AListThatIsAnotherUsersLinkIsNeitherCopiedNorRead) {
   const CliResult forced = run_cli(run_on_card({"--force"}));
   EXPECT_EQ(forced.exit_code, 5) << forced.out << forced.err;
   EXPECT_EQ(forced.err, "quorbel-cli: cannot write " + link + ": a link that another user owns\n");
+  // The names commands have no list to work on.
+  const CliResult tidied = run_cli({"names", "tidy", "--root", card.string(), "--force"});
+  EXPECT_EQ(tidied.exit_code, 1) << tidied.out << tidied.err;
+  EXPECT_EQ(tidied.err, "quorbel-cli: cannot read " + link + ": a link that another user owns\n");
 
   EXPECT_EQ(fs::read_symlink(link), "evil");
   EXPECT_EQ(names_in(card), (std::vector<std::string>{"ROMS", "evil", "romList.lch"}));
