@@ -130,7 +130,10 @@ std::string check_merge_and_write(std::span<const std::uint8_t> data) {
     return "the new list is not the encoded lines";
   RomTable written;
   if (!read_rom_list(list.data(), list.size(), written)) return "the new list is unreadable";
-  if (fs.contents(list_path + u".bak") != old_list) return "the old list is not the backup";
+  // An empty old list holds nothing to keep, so no copy of it is made.
+  const std::optional<std::string> backup =
+      old_list && !old_list->empty() ? old_list : std::nullopt;
+  if (fs.contents(list_path + u".bak") != backup) return "the old list is not the backup";
 
   ByteBuffer fav;
   int kept = 0;

@@ -249,12 +249,12 @@ Status may_lose_names(const BuildRequest& request, const NamesProblem& problem,
                     report, sink);
 }
 
-// Writing the list refreshes its ".bak" from it (when there is a list to
-// copy): every writer asks first when that ".bak" holds names that cannot be
-// read.
+// Writing the list refreshes its ".bak" from it (when there is a list that
+// holds bytes to copy; an empty one leaves the ".bak" alone): every writer
+// asks first when that ".bak" holds names that cannot be read.
 Status may_refresh_backup(const BuildRequest& request, const LauncherFile& list,
                           BuildReport& report, const LogSink& sink, FolderHandle& card) {
-  if (!list.bytes) return {};
+  if (!list.bytes || list.bytes.size() == 0) return {};
   const std::optional<NamesProblem> backup = backup_problem(request.program_dir, list, card);
   return backup ? may_lose_names(request, *backup, report, sink) : Status();
 }

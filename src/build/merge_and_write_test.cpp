@@ -531,14 +531,16 @@ INSTANTIATE_TEST_SUITE_P(
         RestoreCase{"unreadable_list_beside_a_newer_tmp", {"list", "tmp"}, TYPED, NEWER, "", true,
                     nullptr, Fault::unreadable, TYPED, std::nullopt},
         // Emptied by hand: no ".tmp" tells of a run cut off.
+        // The run's new list replaces an empty file: the ".bak" keeps the
+        // whole list it holds.
         RestoreCase{"emptied_list_stays_empty", {"bak", "list"}, "", "", OLDER, false, nullptr,
-                    Fault::none, SCANNED, ""},
+                    Fault::none, SCANNED, OLDER},
         RestoreCase{"emptied_list_cut_tmp_from_bak", {"list", "bak", "tmp"}, "", CUT, OLDER, false,
                     "restored from romList.lch.bak (romList.lch empty beside an unfinished, newer "
                     "romList.lch.tmp: an earlier run was cut off)",
                     Fault::none, named("Older"), OLDER},
         RestoreCase{"emptied_list_beside_a_tmp_older_than_its_bak", {"tmp", "list", "bak"}, "", CUT,
-                    OLDER, false, nullptr, Fault::none, SCANNED, ""},
+                    OLDER, false, nullptr, Fault::none, SCANNED, OLDER},
         RestoreCase{"sound_list_stays", {"list", "bak", "tmp"}, TYPED, OLDER, OLDER, false, nullptr,
                     Fault::none, named("Typed"), TYPED}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -60,13 +60,17 @@ std::size_t name_start(std::string_view path) {
   return start;
 }
 
-// Whether the entry holds bytes that a replacement would lose: a plain file,
-// also one that cannot be opened (its copy then fails and says why).
-// Nothing, a dangling link, a folder, a pipe or a device hold none.
+// Whether the entry holds bytes that a replacement would lose: a plain file
+// that is not empty, also one that cannot be opened (its copy then fails and
+// says why). Nothing, an empty file, a dangling link, a folder, a pipe or a
+// device hold none: copying an empty file would only overwrite the backup
+// that an earlier replacement left, perhaps the one copy of a whole file.
 bool holds_bytes(FolderHandle& folder, std::u16string_view name) {
   if (folder.kind(name) != PathKind::file) return false;
   const Result<std::unique_ptr<ReadHandle>> file = folder.open_trusted_read(name);
-  return file ? (*file)->size().ok() : !is_not_found(file.status().os_error());
+  if (!file) return !is_not_found(file.status().os_error());
+  const Result<std::int64_t> size = (*file)->size();
+  return size && *size > 0;
 }
 
 // name + suffix, or false when that does not fit the name buffer whole.

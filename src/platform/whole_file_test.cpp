@@ -269,6 +269,14 @@ TEST_F(RealFiles, NewTargetLeavesAnOlderBackupAlone) {
   EXPECT_EQ(on_disk("romList.lch.bak"), "from an earlier run");
 }
 
+TEST_F(RealFiles, AnEmptiedTargetLeavesTheBackupAlone) {
+  dir_.write("romList.lch.bak", "a whole list");
+  dir_.write("romList.lch", "");
+  EXPECT_TRUE(write("romList.lch", "new list"));
+  EXPECT_EQ(on_disk("romList.lch"), "new list");
+  EXPECT_EQ(on_disk("romList.lch.bak"), "a whole list");
+}
+
 TEST_F(RealFiles, TwoWritesInARowBackUpTheFirst) {
   EXPECT_TRUE(write("romList.lch", "first"));
   EXPECT_TRUE(write("romList.lch", "second, longer"));

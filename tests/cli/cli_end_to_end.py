@@ -902,6 +902,12 @@ class NamesThatCannotBeRead(CliTestCase):
                 self.card.write("romList.lch", listed)
                 self.card.write("romList.lch.bak", self.damaged)
                 self.card.write("edited.csv", b"path,size_kib,name\r\nROMS\\GALAGA.ROM,16,Galaga\r\n")
+                if not listed:
+                    # An empty list is replaced without a copy of it, so the
+                    # ".bak" is not at stake.
+                    self.run_ok(*args)
+                    self.assertEqual(self.card.read("romList.lch.bak"), self.damaged)
+                    continue
                 refused = self.run_cli(*args)
                 self.assertEqual(refused.returncode, 6, refused.out + refused.err)
                 self.assertIn("nothing written: the names in this file cannot be read (damaged: ", refused.err)
@@ -966,7 +972,7 @@ class CutOffRunRestore(CliTestCase):
         ("cut list, bak that holds it", [("bak", "typed"), ("list", "cut"), ("tmp", "newer")], 0, ".tmp",
          "Newer", "newer"),
         ("cut list, older tmp", [("tmp", "typed"), ("list", "cut")], 6, None, "cut", None),
-        ("emptied list, no tmp", [("bak", "older"), ("list", "empty")], 0, None, "scanned", "empty"),
+        ("emptied list, no tmp", [("bak", "older"), ("list", "empty")], 0, None, "scanned", "older"),
         ("emptied list, cut tmp", [("list", "empty"), ("bak", "older"), ("tmp", "cut")], 0, ".bak", "Older",
          "older"),
     ]

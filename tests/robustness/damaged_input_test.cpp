@@ -170,7 +170,12 @@ TEST_P(DamagedListTest, IsIgnoredOrUsedAndKeptAsBackup) {
   // An empty list is said to be empty, not unreadable.
   EXPECT_EQ(has_line(result.out, damaged.empty() ? IGNORED_EMPTY : IGNORED), c.ignored) << result.out;
   EXPECT_EQ(names_in(card.read("romList.lch")), c.ignored ? scanned_names() : kept_names());
-  EXPECT_EQ(card.read("romList.lch.bak"), damaged);
+  // An empty list leaves no copy: it holds nothing, and its copy would only
+  // overwrite an older ".bak".
+  if (damaged.empty())
+    EXPECT_FALSE(card.read("romList.lch.bak"));
+  else
+    EXPECT_EQ(card.read("romList.lch.bak"), damaged);
   // A ".bak" that holds a list (its bytes begin as one) is kept.
   if (asks && is_rom_list_file({reinterpret_cast<const std::uint8_t*>(damaged.data()), damaged.size()})) {
     const CliResult later = run();
