@@ -291,7 +291,7 @@ int export_names_command(const CliOptions& options, Language language, std::FILE
     return names_exit_code(read.status());
   }
   const LauncherList& list = *read;
-  const std::string csv = names_csv(list.entries, find_line_files(program_dir, list.entries, fs));
+  const std::string csv = names_csv(list.entries, find_line_files(*list.folder, list.entries));
   if (options.output_file.empty()) {
     write_text(out, out_is_terminal ? csv_for_terminal(csv) : csv);
     return EXIT_DONE;
