@@ -31,8 +31,8 @@ Status tidy_list_names(std::string_view program_dir, const NamesTidyOptions& opt
                        const LogSink& sink, NamesTidyReport& report, FileSystem& fs) {
   report = NamesTidyReport{};
   const ListWriting writing{sink, options.preview, options.force};
-  Result<LauncherList> read = read_launcher_list(program_dir, fs, &writing);
-  if (!read) return read.status();
+  Result<LauncherList> read = read_launcher_list(program_dir, fs, &writing, &report.list);
+  if (!read) return unread_list_result(read.status(), report.list);
   LauncherList& list = *read;
   report.list_read = true;
   report.list.list_entries = static_cast<int>(list.lines.size());
