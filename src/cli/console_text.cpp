@@ -30,14 +30,16 @@ std::string counted(long long count, std::string_view one, std::string_view many
 }
 
 const char* in_language(const UiStrings& strings, const char* english, const char* french) {
-  return &strings == &UI_STRINGS_FRENCH ? french : english;
+  return is_french(strings) ? french : english;
 }
 
 std::string counted(const UiStrings& strings, long long count, std::string_view one,
                     std::string_view many, std::string_view french_one,
                     std::string_view french_many) {
-  if (&strings != &UI_STRINGS_FRENCH) return counted(count, one, many);
-  return std::to_string(count) + " " + std::string(count > -2 && count < 2 ? french_one : french_many);
+  const bool french = is_french(strings);
+  const bool singular = takes_singular(strings, count);
+  return std::to_string(count) + " " +
+         std::string(french ? (singular ? french_one : french_many) : (singular ? one : many));
 }
 
 std::string real_run_line(const UiStrings& strings, int exit_code, const std::string& error) {

@@ -136,9 +136,13 @@ const CountedWords COUNTED_FRENCH[COUNTED_TEXT_COUNT] = {
     {u"nommée d'après les fichiers DAT", u"nommées d'après les fichiers DAT"},
 };
 
+}  // namespace
+
 bool is_french(const UiStrings& strings) { return &strings == &UI_STRINGS_FRENCH; }
 
-}  // namespace
+bool takes_singular(const UiStrings& strings, long long count) {
+  return is_french(strings) ? count > -2 && count < 2 : count == 1;
+}
 
 const UiStrings& strings_for_language(std::uint16_t language_id) {
   constexpr std::uint16_t FRENCH = 0x0C;
@@ -150,11 +154,10 @@ const char16_t* extra_text(const UiStrings& strings, ExtraText which) {
 }
 
 std::u16string counted_text(const UiStrings& strings, CountedText which, int count) {
-  const bool french = is_french(strings);
-  const CountedWords& words = (french ? COUNTED_FRENCH : COUNTED_ENGLISH)[which];
-  const bool one = french ? count > -2 && count < 2 : count == 1;
+  const CountedWords& words = (is_french(strings) ? COUNTED_FRENCH : COUNTED_ENGLISH)[which];
   const std::string digits = std::to_string(count);
-  return std::u16string(digits.begin(), digits.end()) + u" " + (one ? words.one : words.many);
+  return std::u16string(digits.begin(), digits.end()) + u" " +
+         (takes_singular(strings, count) ? words.one : words.many);
 }
 
 }  // namespace quorbel

@@ -77,6 +77,12 @@ enum CountedText : int {
   COUNTED_DAT_NAMED = 8,  // images named after the games of DAT files
   COUNTED_TEXT_COUNT = 9,
 };
+// Whether strings is the French table.
+bool is_french(const UiStrings& strings);
+// Whether a count takes the singular in the language of strings: French
+// takes it for 0 too.
+bool takes_singular(const UiStrings& strings, long long count);
+
 // The count and its words in the language of the given table: "1 ROM
 // found", "2 ROMs found"; French takes the singular for 0 too ("0 ROM
 // trouvée").

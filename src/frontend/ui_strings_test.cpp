@@ -98,6 +98,23 @@ TEST(UiStrings, ExtraTextsFollowTheActiveTable) {
   }
 }
 
+TEST(UiStrings, TheSingularIsForOneAndInFrenchForZeroToo) {
+  const struct {
+    const UiStrings* strings;
+    long long count;
+    bool singular;
+  } cases[] = {
+      {&UI_STRINGS_ENGLISH, 0, false}, {&UI_STRINGS_ENGLISH, 1, true},
+      {&UI_STRINGS_ENGLISH, 2, false}, {&UI_STRINGS_ENGLISH, -1, false},
+      {&UI_STRINGS_FRENCH, 0, true},   {&UI_STRINGS_FRENCH, 1, true},
+      {&UI_STRINGS_FRENCH, -1, true},  {&UI_STRINGS_FRENCH, 2, false},
+      {&UI_STRINGS_FRENCH, -2, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(takes_singular(*c.strings, c.count), c.singular)
+        << (is_french(*c.strings) ? "fr " : "en ") << c.count;
+}
+
 TEST(UiStrings, TheUnreadableNamesQuestionTakesTheFileAndWhy) {
   for (const UiStrings* strings : {&UI_STRINGS_ENGLISH, &UI_STRINGS_FRENCH}) {
     const std::u16string question = extra_text(*strings, EXTRA_CONFIRM_UNREADABLE);

@@ -219,9 +219,11 @@ class FileSystem {
   // Where the system shows the long names of a FAT volume but not its 8.3
   // names, the listings read those from the volume. Ok when they can for the
   // volume under this folder (or it is no such volume); else
-  // Fault::unreadable, the path being the device or image as the mount table
-  // names it and the system's reason why it could not be opened (none when it
-  // is no volume that can be read). Where the system shows the 8.3 names in a
+  // Fault::unreadable, the path being the device or image (as the process
+  // that serves the mount names it; the mount table's word when none was
+  // found) and why it could not be read: the system's reason, or our words
+  // in the detail (no server found, no answer in time, a volume that does
+  // not hold what the mount lists). Where the system shows the 8.3 names in a
   // character set that must be converted back to the card's code page, and
   // the C library cannot: Fault::unreadable, NO_CONVERTER, the path being the
   // set as the mount names it ("code page 850") and the system's reason.

@@ -13,6 +13,8 @@
 #include <chrono>
 #include <vector>
 
+#include "platform/posix/read_at_fully.h"
+
 namespace quorbel {
 
 namespace {
@@ -65,20 +67,6 @@ bool receive_all(int fd, void* out, std::size_t size) {
     size -= static_cast<std::size_t>(n);
   }
   return true;
-}
-
-// The bytes read at offset (fewer at the end), or -errno.
-std::int64_t read_fully(int fd, char* out, std::int32_t length, std::int64_t offset) {
-  std::int64_t total = 0;
-  while (total < length) {
-    const ssize_t n = ::pread(fd, out + total, static_cast<std::size_t>(length - total),
-                              static_cast<off_t>(offset + total));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return -errno;
-    if (n == 0) break;
-    total += n;
-  }
-  return total;
 }
 
 // A helper stuck in a wait must hold nothing of this program's: not the
@@ -158,14 +146,14 @@ int open_readable(const char* path, std::int32_t& error) {
   if (answer.error == 0) {
     answer.regular = S_ISREG(info.st_mode) ? 1 : 0;
     answer.length = answer.regular ? static_cast<std::int64_t>(info.st_size) : ::lseek(fd, 0, SEEK_END);
-    if (const std::int64_t got = read_fully(fd, buffer, FIRST_SECTOR_BYTES, 0); got < 0)
+    if (const std::int64_t got = read_at_fully(fd, buffer, FIRST_SECTOR_BYTES, 0); got < 0)
       answer.error = static_cast<std::int32_t>(-got);
   }
   if (!send_all(0, &answer, sizeof answer) || answer.error != 0) ::_exit(0);
   ReadRequest request;
   while (receive_all(0, &request, sizeof request)) {
     if (request.length < 0 || request.length > PART_BYTES) ::_exit(1);
-    const std::int64_t got = read_fully(fd, buffer, request.length, request.offset);
+    const std::int64_t got = read_at_fully(fd, buffer, request.length, request.offset);
     if (!send_all(0, &got, sizeof got) || (got > 0 && !send_all(0, buffer, static_cast<std::size_t>(got))))
       ::_exit(0);
   }

@@ -22,6 +22,7 @@
 #include "platform/file_system.h"
 #include "platform/posix/fat_names.h"
 #include "platform/posix/folder_volume.h"
+#include "platform/posix/read_at_fully.h"
 #include "platform/posix/volume_short_names.h"
 
 namespace quorbel {
@@ -293,17 +294,9 @@ class PosixReadHandle : public ReadHandle {
 
   Result<int> read_at(std::int64_t offset, void* buffer, int length) override {
     if (offset < 0 || length < 0) return Status(Fault::unreadable, {}, EINVAL);
-    auto* out = static_cast<char*>(buffer);
-    int total = 0;
-    while (total < length) {
-      const ssize_t n = ::pread(fd_.get(), out + total, static_cast<std::size_t>(length - total),
-                                static_cast<off_t>(offset + total));
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return Status(Fault::unreadable, {}, errno);
-      if (n == 0) break;
-      total += static_cast<int>(n);
-    }
-    return total;
+    const std::int64_t got = read_at_fully(fd_.get(), buffer, length, offset);
+    if (got < 0) return Status(Fault::unreadable, {}, static_cast<OsError>(-got));
+    return static_cast<int>(got);
   }
 
   void will_read(std::int64_t offset, std::int64_t length) override {
