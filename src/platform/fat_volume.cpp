@@ -73,7 +73,9 @@ class EntryParser {
       }
       units_.assign(static_cast<std::size_t>(order) * UNITS_PER_LONG_ENTRY, 0xFFFF);
       checksum_ = entry[13];
-    } else if (expected_ == NONE || order != expected_ || entry[13] != checksum_) {
+    } else if (expected_ <= 0 || order != expected_ || entry[13] != checksum_) {
+      // None is awaited, or the run ended with its first part (an order of
+      // 0 would stand before the name).
       expected_ = NONE;
       return;
     }

@@ -97,6 +97,10 @@ TEST(FatVolume, ABrokenLongNameLeavesTheShortName) {
       {"two entries swapped", {three[0], three[2], three[1], game}, ""},
       {"a deleted entry between", {three[0], three[1], deleted(three[2]), game}, ""},
       {"order 0", {with_order(three[0], 0x40), game}, ""},
+      // The run ended with its first part; an entry of order 0 (a byte that
+      // is neither the end of the folder nor a last part) is none of it.
+      {"order 0 after the run's first part", {three[0], three[1], three[2], with_order(three[2], 0x20), game},
+       ""},
       {"order over 20", {with_order(three[0], 0x40 | 21), game}, ""},
       // A new run starts over: the last one is whole.
       {"a broken run, then a whole one",

@@ -18,6 +18,13 @@ extern char** environ;
 
 namespace quorbel::testing {
 
+std::vector<std::string> as_nobody(std::vector<std::string> command) {
+  const std::string id = std::to_string(NOBODY);
+  command.insert(command.begin(),
+                 {"/usr/bin/setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups"});
+  return command;
+}
+
 namespace {
 
 // A run as nobody starts a copy of the program from a folder that every user
@@ -38,11 +45,9 @@ struct Command {
 
   Command(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
           const TempFolder* program_home) {
-    if (program_home)
-      strings.insert(strings.end(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
-                                     "--clear-groups"});
     strings.push_back(program_home ? (program_home->path() / std::filesystem::path(cli_program()).filename()).string() : cli_program());
     strings.insert(strings.end(), arguments.begin(), arguments.end());
+    if (program_home) strings = as_nobody(std::move(strings));
     for (std::string& s : strings) argv.push_back(s.data());
     argv.push_back(nullptr);
     // A variable given here replaces the test's own of that name.

@@ -17,6 +17,11 @@ namespace quorbel::testing {
 // The quorbel-cli of this build.
 const char* cli_program();
 
+// The user "nobody", whom a test runs a second user's steps as.
+inline constexpr uid_t NOBODY = 65534;
+// The command, run as NOBODY with no group of the test's (setpriv).
+std::vector<std::string> as_nobody(std::vector<std::string> command);
+
 struct CliLimits {
   std::uint64_t address_space = 0;  // RLIMIT_AS in bytes, 0 for none
   // A runaway write fails instead of filling the disk.

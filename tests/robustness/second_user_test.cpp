@@ -33,11 +33,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uid_t OTHER_USER = 65534;  // nobody
+constexpr uid_t OTHER_USER = NOBODY;
 
 // A command of the other user's; its exit code.
 int as_other_user(std::vector<std::string> command) {
-  command.insert(command.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+  command = as_nobody(std::move(command));
   std::vector<char*> argv;
   for (std::string& part : command) argv.push_back(part.data());
   argv.push_back(nullptr);

@@ -144,7 +144,7 @@ TEST(PosixFolderHandle, ReachesItsEntriesWhereverItsPathGoes) {
 
 // Opened from the card's folder, a folder tells of a link out of the card
 // only that it is one (and whether it leads to a folder), and opens nothing
-// through it; links that stay in the card are followed as ever.
+// through it; links that stay in the card are followed.
 TEST(PosixFolderHandle, FollowsNoLinkOutOfTheCard) {
   TempFolder outside;
   outside.write("secret.bin", "AB secret");
