@@ -3,6 +3,7 @@
 // the OS layer up to where a front end makes its message and exit code.
 #pragma once
 
+#include <cassert>
 #include <optional>
 #include <string>
 #include <utility>
@@ -61,19 +62,35 @@ template <typename T>
 class [[nodiscard]] Result {
  public:
   Result(T value) : value_(std::move(value)) {}  // NOLINT: a value converts
-  Result(Status status) : status_(std::move(status)) {}  // NOLINT: so does a failure
+  // A failure needs its fault: an ok status here is the caller's mistake. Debug
+  // builds stop on it; release builds keep the result failed, as damaged with
+  // words that say so, rather than neither a value nor a reason.
+  Result(Status status) : status_(std::move(status)) {  // NOLINT: so does a failure
+    assert(!status_.ok() && "a failed Result needs a failed Status");
+    if (status_.ok()) status_ = Status(Fault::damaged, {}, 0, "no value and no reason");
+  }
 
   bool ok() const { return value_.has_value(); }
   explicit operator bool() const { return ok(); }
   const Status& status() const { return status_; }
-  T& value() { return *value_; }
-  const T& value() const { return *value_; }
-  T& operator*() { return *value_; }
-  const T& operator*() const { return *value_; }
-  T* operator->() { return &*value_; }
-  const T* operator->() const { return &*value_; }
+  // Only when ok(): debug builds stop on a read of the value that is not there.
+  T& value() { return checked(); }
+  const T& value() const { return checked(); }
+  T& operator*() { return checked(); }
+  const T& operator*() const { return checked(); }
+  T* operator->() { return &checked(); }
+  const T* operator->() const { return &checked(); }
 
  private:
+  T& checked() {
+    assert(value_.has_value() && "no value in a failed Result");
+    return *value_;
+  }
+  const T& checked() const {
+    assert(value_.has_value() && "no value in a failed Result");
+    return *value_;
+  }
+
   std::optional<T> value_;
   Status status_;
 };
