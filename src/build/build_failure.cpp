@@ -22,7 +22,7 @@ std::string_view backed_up_file(std::string_view backup) {
 
 std::string write_failure_reason(const Status& status) {
   if (status.os_error() != 0) return os_error_text(status.os_error());
-  return status.detail() == BACKUP_NOT_MADE ? std::string() : status.detail();
+  return status.sub_fault() == SubFault::backup_not_made ? std::string() : status.detail();
 }
 
 std::string kept_reason(const Status& kept) {
@@ -49,7 +49,7 @@ std::string failure_text(const Status& status) {
     case Fault::too_many:
       return "too many entries";
     case Fault::not_written:
-      if (detail == BACKUP_NOT_MADE)
+      if (status.sub_fault() == SubFault::backup_not_made)
         return with_reason("cannot write " + path + ", so " + std::string(backed_up_file(path)) +
                                " was not replaced",
                            status);

@@ -19,12 +19,13 @@ inline constexpr std::string_view NO_SHORT_NAME = "no 8.3 name";
 inline constexpr std::string_view PATH_TOO_LONG = "path too long";
 
 // How the reason of the guard against emptying the old list begins (a
-// refusal's detail): the names typed into the list would go with its lines.
+// refusal's detail, SubFault::every_line_removed): the names typed into the
+// list would go with its lines.
 inline constexpr std::string_view EVERY_LINE_REMOVED = "the run would remove every line of ";
 
 // Whether a refusal is that guard's, not the one beside unnamed images.
 inline bool is_emptying_refusal(const Status& refused) {
-  return refused.fault() == Fault::refused && refused.detail().starts_with(EVERY_LINE_REMOVED);
+  return refused.fault() == Fault::refused && refused.sub_fault() == SubFault::every_line_removed;
 }
 
 // Why a guard kept the files as they are (Fault::refused or unreadable):
@@ -38,7 +39,7 @@ std::string kept_reason(const Status& kept);
 inline bool is_kept_by_guard(const Status& kept) {
   return kept.fault() == Fault::unreadable &&
          (kept.path().ends_with(".bak") ||
-          (!kept.detail().empty() && kept.detail() != UNTRUSTED_LINK));
+          (!kept.detail().empty() && kept.sub_fault() != SubFault::untrusted_link));
 }
 
 // The message (UTF-8) of a status that build_rom_list, merge_and_write or

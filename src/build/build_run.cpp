@@ -102,7 +102,7 @@ Status resolve_scan_folder(const BuildRequest& request, const LogSink& sink, Fol
 // ASCII. Said once, with what to do.
 void say_why_short_names_are_unreadable(const Status& problem, const LogSink& sink) {
   if (problem) return;
-  if (problem.detail() == NO_CONVERTER) {
+  if (problem.sub_fault() == SubFault::no_converter) {
     const std::string reason = os_error_text(problem.os_error());
     log_printf(sink, {LogKind::volume_unreadable, {}, reason},
                "8.3 names beyond ASCII cannot be read exactly: the C library has no converter for %s%s%s%s",
@@ -159,7 +159,7 @@ Status build_rom_list(const BuildRequest& request, BuildReport& report, const Lo
   // Said before the scan, whose every image it explains; a set that cannot
   // be converted only once a name needed it.
   const Status short_names = fs.check_short_names(folder.path);
-  if (short_names.detail() != NO_CONVERTER) say_why_short_names_are_unreadable(short_names, sink);
+  if (short_names.sub_fault() != SubFault::no_converter) say_why_short_names_are_unreadable(short_names, sink);
   if (Status resolved = resolve_scan_folder(request, sink, *card, folder); !resolved)
     return resolved;
 
@@ -186,7 +186,7 @@ Status build_rom_list(const BuildRequest& request, BuildReport& report, const Lo
     log_printf(sink, {LogKind::cancelled}, "%s", failure_text(cancelled).c_str());
     return cancelled;
   }
-  if (short_names.detail() == NO_CONVERTER && context.outcome.inexact_names != 0)
+  if (short_names.sub_fault() == SubFault::no_converter && context.outcome.inexact_names != 0)
     say_why_short_names_are_unreadable(short_names, sink);
   const UnnamedCount unnamed =
       explain_missing_short_names(fs, folder.path, folder.long_prefix,

@@ -807,7 +807,7 @@ TEST(ShortNamesUnreadable, ASetWithoutConverterIsSaidOnceWhereANameNeededIt) {
   for (const bool accented : {true, false}) {
     SCOPED_TRACE(accented);
     CardWithShortNameProblem fs;
-    fs.problem = Status(Fault::unreadable, "code page 850", unsupported, std::string(NO_CONVERTER));
+    fs.problem = Status(Fault::unreadable, "code page 850", unsupported, std::string(NO_CONVERTER), SubFault::no_converter);
     fs.add_file(u"/card/ROMS/zap.rom", IMAGE, "ZAP.ROM");
     if (accented) {
       for (const char16_t* name : {u"/card/ROMS/Caf\u00e9.rom", u"/card/ROMS/\u00c9t\u00e9.rom"}) {

@@ -147,7 +147,8 @@ Status may_remove_every_line(const BuildRequest& request, const LauncherFile& li
                              BuildReport& report, const LogSink& sink) {
   if (!asks_before_removing_every_line(request, old_entries, table)) return {};
   const int old_lines = old_line_count(list);
-  return meet_guard(request, Status(Fault::refused, list.name, 0, every_line_reason(list)),
+  const Status refusal(Fault::refused, list.name, 0, every_line_reason(list), SubFault::every_line_removed);
+  return meet_guard(request, refusal,
                     [&] { return request.confirm_removing_every_line(old_lines); }, report, sink);
 }
 
@@ -186,8 +187,9 @@ struct NamesProblem {
   std::string file;
   OsError error = 0;
   std::string damage;
+  SubFault sub_fault = SubFault::none;
   std::string why() const { return error != 0 ? os_error_text(error) : damage; }
-  Status status() const { return Status(Fault::unreadable, file, error, damage); }
+  Status status() const { return Status(Fault::unreadable, file, error, damage, sub_fault); }
 };
 
 // Reads the old list into old_entries; what keeps its names from being read,
@@ -198,7 +200,7 @@ std::optional<NamesProblem> list_problem(const LauncherFile& list, RomTable& old
   if (!list.bytes) {
     if ((list.read_error == 0 && list.read_detail.empty()) || is_not_found(list.read_error))
       return std::nullopt;
-    return NamesProblem{list.name, list.read_error, list.read_detail};
+    return NamesProblem{list.name, list.read_error, list.read_detail, list.read_sub_fault};
   }
   const Status parsed = read_rom_list(list.bytes.data(), list.bytes.size(), old_entries);
   if (parsed) return std::nullopt;

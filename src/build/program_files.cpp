@@ -23,12 +23,13 @@ void read_into(LauncherFile& file, std::u16string_view name, FolderHandle& folde
   Result<ByteBuffer> read = read_whole_file(folder, name);
   file.read_error = read.status().os_error();
   file.read_detail = read.status().detail();
+  file.read_sub_fault = read.status().sub_fault();
   file.bytes = read ? std::move(*read) : ByteBuffer();
 }
 
 LauncherFile find_program_file(const DirListing& listing, const char* default_name,
                                FolderHandle& folder) {
-  LauncherFile file{default_name, {}, false, 0, {}, {}};
+  LauncherFile file{default_name, {}, false, 0, {}, SubFault::none, {}};
   if (const std::optional<std::size_t> found = find_dir_entry(listing, default_name, false)) {
     const DirEntry& entry = listing.entries[*found];
     // The listing's long_name is Windows-1252; the write path is UTF-8.
@@ -177,7 +178,7 @@ void restore_file(Restore restore, FolderHandle& folder, LauncherFile& file, boo
   if (restore.keep_replaced) {
     if (const Status copied = folder.copy_file(target, restore.backup); !copied) {
       const Status failed(Fault::not_written, restore.target + ".bak", copied.os_error(),
-                          std::string(BACKUP_NOT_MADE));
+                          std::string(BACKUP_NOT_MADE), SubFault::backup_not_made);
       log_printf(sink, {LogKind::cannot_write, failed.path(), write_failure_reason(failed)}, "%s",
                  failure_text(failed).c_str());
       return;
@@ -243,22 +244,24 @@ Status write_program_file(std::string_view program_dir, FolderHandle& folder,
   Status status;
   if (!path) {
     const std::string shown = launcher_file_path(program_dir, name).substr(0, WRITE_PATH_BUFFER - 1);
-    status = Status(Fault::not_written, shown, 0, std::string(PATH_TOO_LONG));
+    status = Status(Fault::not_written, shown, 0, std::string(PATH_TOO_LONG), SubFault::path_too_long);
   } else if (!fits) {
-    status = Status(Fault::not_written, *path, 0, std::string(PATH_TOO_LONG));
+    status = Status(Fault::not_written, *path, 0, std::string(PATH_TOO_LONG), SubFault::path_too_long);
   } else if (Status written = write_file_safely(folder, name.c_str(), bytes.data(), bytes.size());
              !written) {
     // A ".tmp" or ".bak" name that does not fit is a path too long too.
     status = written.fault() == Fault::too_long
-                 ? Status(Fault::not_written, *path, 0, std::string(PATH_TOO_LONG))
+                 ? Status(Fault::not_written, *path, 0, std::string(PATH_TOO_LONG), SubFault::path_too_long)
                  : Status(Fault::not_written, launcher_file_path(program_dir, written.path()),
-                          written.os_error(), written.detail());
+                          written.os_error(), written.detail(), written.sub_fault());
   } else {
     return status;
   }
   // The line names the file that failed and gives its reason apart.
-  const Status unexplained(Fault::not_written, status.path(), 0,
-                           status.detail() == BACKUP_NOT_MADE ? status.detail() : std::string());
+  const Status unexplained =
+      status.sub_fault() == SubFault::backup_not_made
+          ? Status(Fault::not_written, status.path(), 0, status.detail(), status.sub_fault())
+          : Status(Fault::not_written, status.path());
   log_printf(sink, {LogKind::cannot_write, status.path(), write_failure_reason(status)}, "%s",
              failure_text(unexplained).c_str());
   return status;

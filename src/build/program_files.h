@@ -29,14 +29,15 @@ struct LauncherFile {
   bool found = false;
   OsError read_error = 0;  // why a file found has no bytes
   std::string read_detail;  // or our words for it, where the system gave none (UNTRUSTED_LINK)
+  SubFault read_sub_fault = SubFault::none;  // and which of the failures it was
   // A preview's: what a real run would have put in its ".bak" when putting
   // it back (null: the ".bak" as it is).
   ByteBuffer planned_backup;
 };
 
 struct LauncherFiles {
-  LauncherFile list{LIST_FILE_NAME, {}, false, 0, {}, {}};
-  LauncherFile favourites{FAV_FILE_NAME, {}, false, 0, {}, {}};
+  LauncherFile list{LIST_FILE_NAME, {}, false, 0, {}, SubFault::none, {}};
+  LauncherFile favourites{FAV_FILE_NAME, {}, false, 0, {}, SubFault::none, {}};
 };
 
 // Both files of the program folder (UTF-8 path; `folder`, the same opened);

@@ -10,7 +10,7 @@ bool view_list_file(std::span<const std::uint8_t> data, ListFileView& view) {
   view.file_size = data.size();
   ListFileHeader header;
   view.result = decode_list_header(data, header);
-  if (view.result.detail() == LIST_NOT_A_LIST_FILE) return false;
+  if (view.result.sub_fault() == SubFault::not_a_list_file) return false;
   view.has_fixed_part = true;
   view.line_count = header.line_count;
   view.counted_lines = header.counted_lines;

@@ -104,18 +104,18 @@ std::array<std::span<const ListLineView>, SECTION_COUNT> lines_by_section(const 
 }
 
 std::string list_problem(const ListFileView& view) {
-  const std::string& damage = view.result.detail();
-  if (damage == LIST_NOT_A_LIST_FILE)
+  const SubFault damage = view.result.sub_fault();
+  if (damage == SubFault::not_a_list_file)
     return format("damaged romList.lch: %d bytes, fewer than the %d of its fixed part",
                   static_cast<int>(view.file_size), static_cast<int>(ROMLIST_FIXED_SIZE));
-  if (damage == LIST_COUNTS_DO_NOT_ADD_UP)
+  if (damage == SubFault::counts_do_not_add_up)
     return format("damaged romList.lch: its section line counts add up to %u, its line count is %u",
                   view.counted_lines, view.line_count);
-  if (damage == LIST_CUT_SHORT)
+  if (damage == SubFault::list_cut_short)
     return "damaged romList.lch: its " + counted(view.line_count, "line needs", "lines need") +
            format(" at least %d bytes, the file has %d", static_cast<int>(view.fixed_size),
                   static_cast<int>(view.file_size));
-  if (damage == LIST_NAME_WITHOUT_END)
+  if (damage == SubFault::name_without_end)
     return format("damaged romList.lch: the name of line %d of %u has no terminating zero byte",
                   static_cast<int>(view.unterminated_line.value_or(0) + 1), view.line_count);
   return "damaged romList.lch";

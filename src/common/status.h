@@ -31,15 +31,40 @@ enum class Fault {
   cancelled,    // the user asked to stop
 };
 
+// Which failure of its fault, where a caller must tell them apart; the words
+// for it stay in the status's detail, made where the status is made.
+enum class SubFault {
+  none,
+  cut_short,           // a listing that stopped before its end
+  not_created,         // a file to write that could not be made
+  incomplete,          // a file made whose bytes did not all go in
+  untrusted_link,      // a link that another user owns, not followed
+  leads_outside,       // a link that leads out of the folder it lies in
+  no_converter,        // a character set that the C library cannot convert
+  backup_not_made,     // the ".bak" that must come first could not be made
+  path_too_long,       // a path that does not fit the buffers it is formed in
+  every_line_removed,  // the guard against emptying the old list
+  not_a_list_file,     // a list file too short for its format, or of another
+  counts_do_not_add_up,  // a list file whose section counts miss its line count
+  list_cut_short,      // a list file too short for its lines
+  name_without_end,    // a list file whose name runs off its end
+};
+
 class [[nodiscard]] Status {
  public:
   Status() = default;  // done
-  explicit Status(Fault fault, std::string path = {}, OsError os_error = 0, std::string detail = {})
-      : fault_(fault), os_error_(os_error), path_(std::move(path)), detail_(std::move(detail)) {}
+  explicit Status(Fault fault, std::string path = {}, OsError os_error = 0, std::string detail = {},
+                  SubFault sub_fault = SubFault::none)
+      : fault_(fault),
+        sub_fault_(sub_fault),
+        os_error_(os_error),
+        path_(std::move(path)),
+        detail_(std::move(detail)) {}
 
   bool ok() const { return fault_ == Fault::none; }
   explicit operator bool() const { return ok(); }
   Fault fault() const { return fault_; }
+  SubFault sub_fault() const { return sub_fault_; }
   // The system's reason, 0 when it gave none (or the fault is none of its).
   OsError os_error() const { return os_error_; }
   // The file or folder it concerns, UTF-8; empty when none.
@@ -52,6 +77,7 @@ class [[nodiscard]] Status {
 
  private:
   Fault fault_ = Fault::none;
+  SubFault sub_fault_ = SubFault::none;
   OsError os_error_ = 0;
   std::string path_;
   std::string detail_;

@@ -129,7 +129,7 @@ bool is_rom_list_file(std::span<const std::uint8_t> data) {
 
 Status decode_list_header(std::span<const std::uint8_t> data, ListFileHeader& header) {
   header = ListFileHeader{};
-  if (data.size() < ROMLIST_FIXED_SIZE || !is_rom_list_file(data)) return damaged_list(LIST_NOT_A_LIST_FILE);
+  if (data.size() < ROMLIST_FIXED_SIZE || !is_rom_list_file(data)) return damaged_list(LIST_NOT_A_LIST_FILE, SubFault::not_a_list_file);
   const std::uint8_t* const file = data.data();
   header.line_count = get_u16(file + ROMLIST_LINE_COUNT_AT);
   for (int s = 0; s < SECTION_COUNT; ++s) {
@@ -137,8 +137,8 @@ Status decode_list_header(std::span<const std::uint8_t> data, ListFileHeader& he
     header.section_name_bytes[s] = get_u32(file + ROMLIST_SECTION_NAME_BYTES_AT + 4 * s);
     header.counted_lines += header.section_lines[s];
   }
-  if (header.counted_lines != header.line_count) return damaged_list(LIST_COUNTS_DO_NOT_ADD_UP);
-  if (data.size() < header.fixed_size()) return damaged_list(LIST_CUT_SHORT);
+  if (header.counted_lines != header.line_count) return damaged_list(LIST_COUNTS_DO_NOT_ADD_UP, SubFault::counts_do_not_add_up);
+  if (data.size() < header.fixed_size()) return damaged_list(LIST_CUT_SHORT, SubFault::list_cut_short);
   return {};
 }
 

@@ -80,9 +80,10 @@ struct ListFileLine {
   std::string_view name;  // without its terminator
 };
 
-// The status of a list file that cannot be read, for one of the details above.
-inline Status damaged_list(std::string_view detail) {
-  return Status(Fault::damaged, {}, 0, std::string(detail));
+// The status of a list file that cannot be read, for one of the details above
+// and the sub-fault that goes with it.
+inline Status damaged_list(std::string_view detail, SubFault sub_fault) {
+  return Status(Fault::damaged, {}, 0, std::string(detail), sub_fault);
 }
 
 // Ok when the lines can be read: the header is filled as far as the format's
@@ -112,7 +113,7 @@ Status decode_list_lines(std::span<const std::uint8_t> data, const ListFileHeade
     }
     const void* zero = std::memchr(names, 0, static_cast<std::size_t>(end - names));
     if (zero == nullptr) {
-      result = damaged_list(LIST_NAME_WITHOUT_END);
+      result = damaged_list(LIST_NAME_WITHOUT_END, SubFault::name_without_end);
       break;
     }
     const auto* const terminator = static_cast<const std::uint8_t*>(zero);

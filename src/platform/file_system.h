@@ -180,7 +180,7 @@ inline constexpr std::string_view FOLDER_REPLACED = "folder moved or replaced du
 
 // Whether the listing's status says that it ended partway, its entries so
 // far given.
-inline bool is_cut_short(const Status& status) { return status.detail() == CUT_SHORT; }
+inline bool is_cut_short(const Status& status) { return status.sub_fault() == SubFault::cut_short; }
 // Whether the listing's status says that the folder was read, whole or in part.
 inline bool was_listed(const Status& status) { return status.ok() || is_cut_short(status); }
 

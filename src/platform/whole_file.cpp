@@ -46,7 +46,7 @@ Result<ByteBuffer> read_whole_file(FolderHandle& folder, std::u16string_view nam
   const std::string named = wide_to_utf8(name);
   if (!file) {
     const Status& why = file.status();
-    return Status(why.fault(), named, why.os_error(), why.detail());
+    return Status(why.fault(), named, why.os_error(), why.detail(), why.sub_fault());
   }
   return read_open_file(**file, named);
 }
@@ -105,9 +105,9 @@ Status write_file_safely(FolderHandle& folder, const char* name, const std::uint
   if (holds_bytes(folder, target)) {
     if (const Status copied = folder.copy_file(target, backup); !copied) {
       // A link that must not be read through is the target's fault, not the backup's.
-      if (copied.detail() == UNTRUSTED_LINK)
-        return Status(Fault::not_written, name, 0, copied.detail());
-      return Status(Fault::not_written, backup_name, copied.os_error(), std::string(BACKUP_NOT_MADE));
+      if (copied.sub_fault() == SubFault::untrusted_link)
+        return Status(Fault::not_written, name, 0, copied.detail(), copied.sub_fault());
+      return Status(Fault::not_written, backup_name, copied.os_error(), std::string(BACKUP_NOT_MADE), SubFault::backup_not_made);
     }
     folder.sync();
   }
@@ -136,7 +136,8 @@ Status write_file_safely(const char* path, const std::uint8_t* data, std::size_t
   }
   Status written = write_file_safely(**folder, path + start, data, size);
   if (written) return written;
-  return Status(written.fault(), folder_path + written.path(), written.os_error(), written.detail());
+  return Status(written.fault(), folder_path + written.path(), written.os_error(), written.detail(),
+                written.sub_fault());
 }
 
 }  // namespace quorbel

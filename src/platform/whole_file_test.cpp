@@ -71,7 +71,9 @@ TEST_P(SafeWriteOutcome, LeavesTheFilesAsItsRowSays) {
   if (row.failed_file != nullptr) {
     EXPECT_EQ(failure.path(), wide_to_utf8(row.failed_file));
     EXPECT_NE(failure.os_error(), 0);
-    EXPECT_EQ(failure.detail() == BACKUP_NOT_MADE, *row.failure == Op::copy);
+    const bool backup = *row.failure == Op::copy;
+    EXPECT_EQ(failure.sub_fault() == SubFault::backup_not_made, backup);
+    EXPECT_EQ(failure.detail(), backup ? BACKUP_NOT_MADE : std::string_view());
   }
 }
 

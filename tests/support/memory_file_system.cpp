@@ -355,7 +355,7 @@ Status MemoryFileSystem::list_entries(std::u16string_view folder, std::vector<Fo
     }
     out.push_back(std::move(found));
     if (stops_early)
-      return Status(Fault::unreadable, wide_to_utf8(folder), MEMORY_FAILURE, std::string(CUT_SHORT));
+      return Status(Fault::unreadable, wide_to_utf8(folder), MEMORY_FAILURE, std::string(CUT_SHORT), SubFault::cut_short);
   }
   return {};
 }
@@ -390,12 +390,12 @@ Status MemoryFileSystem::write_file(std::u16string_view path, const std::uint8_t
   auto parent = impl_->writable_parent(parts);
   if (impl_->fails(Op::write_open, key) || !parent)
     return Status(Fault::not_written, wide_to_utf8(path), parent ? MEMORY_FAILURE : MEMORY_NOT_FOUND,
-                  std::string(NOT_CREATED));
+                  std::string(NOT_CREATED), SubFault::not_created);
   const bool complete = !impl_->fails(Op::write_short, key) && !impl_->fails(Op::write_close, key);
   if (!complete) {
     // What was at the name went first; the failed file goes as well.
     Impl::erase(parent, parts.back());
-    return Status(Fault::not_written, wide_to_utf8(path), MEMORY_FAILURE, std::string(INCOMPLETE));
+    return Status(Fault::not_written, wide_to_utf8(path), MEMORY_FAILURE, std::string(INCOMPLETE), SubFault::incomplete);
   }
   auto file = impl_->make(Node::Kind::file);
   if (size > 0) file->bytes.assign(reinterpret_cast<const char*>(data), size);

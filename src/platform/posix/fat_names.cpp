@@ -142,11 +142,11 @@ FatCharsets fat_charsets_of(const std::optional<MountEntry>& mount) {
 Status converters_status(const FatCharsets& charsets) {
   if (!charsets.disk)
     return Status(Fault::unreadable, "code page " + std::to_string(charsets.code_page),
-                  charsets.disk.status().os_error(), std::string(NO_CONVERTER));
+                  charsets.disk.status().os_error(), std::string(NO_CONVERTER), SubFault::no_converter);
   // The msdos driver shows the stored bytes as they are.
   if (!charsets.shown_set && !charsets.shows_stored_bytes)
     return Status(Fault::unreadable, "character set " + charsets.shown, charsets.shown_set.status().os_error(),
-                  std::string(NO_CONVERTER));
+                  std::string(NO_CONVERTER), SubFault::no_converter);
   return {};
 }
 

@@ -126,9 +126,9 @@ TEST(FatNames, TheSetThatCannotBeConverted) {
   } cases[] = {
       {"both there", "vfat", true, true, {}},
       {"no code page", "vfat", false, true,
-       Status(Fault::unreadable, "code page 850", EINVAL, std::string(NO_CONVERTER))},
+       Status(Fault::unreadable, "code page 850", EINVAL, std::string(NO_CONVERTER), SubFault::no_converter)},
       {"no shown set", "vfat", true, false,
-       Status(Fault::unreadable, "character set iso8859-1", EINVAL, std::string(NO_CONVERTER))},
+       Status(Fault::unreadable, "character set iso8859-1", EINVAL, std::string(NO_CONVERTER), SubFault::no_converter)},
       // msdos shows the stored bytes: no set to convert them from.
       {"msdos", "msdos", true, false, {}},
   };

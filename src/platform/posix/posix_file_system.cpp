@@ -260,7 +260,7 @@ Status list_open_folder(UniqueFd fd, bool on_fat, int card, std::vector<FoundEnt
     out.push_back(describe(::dirfd(dir.get()), card, name, found->d_type == DT_DIR));
   }
   if (const OsError error = errno; error != 0)
-    return Status(Fault::unreadable, {}, error, std::string(CUT_SHORT));
+    return Status(Fault::unreadable, {}, error, std::string(CUT_SHORT), SubFault::cut_short);
   return {};
 }
 
@@ -273,7 +273,8 @@ Status os_errno_status(Fault fault, const std::string& path) {
 // The listing's status, with the folder's path when it failed.
 Status at_path(Status status, std::u16string_view folder) {
   if (status.ok()) return status;
-  return Status(status.fault(), wide_to_utf8(folder), status.os_error(), status.detail());
+  return Status(status.fault(), wide_to_utf8(folder), status.os_error(), status.detail(),
+                status.sub_fault());
 }
 
 constexpr int FOLDER_FLAGS = O_RDONLY | O_DIRECTORY | O_NONBLOCK;
@@ -413,7 +414,7 @@ Status write_new_file(int folder, const std::string& name, const std::uint8_t* d
   UniqueFd fd(create_exclusively(folder, name, mode));
   if (!fd) {
     const OsError error = errno;
-    return Status(Fault::not_written, name, error, std::string(NOT_CREATED));
+    return Status(Fault::not_written, name, error, std::string(NOT_CREATED), SubFault::not_created);
   }
   const bool written = write_all(fd.get(), data, size) && ::fsync(fd.get()) == 0;
   OsError error = written ? 0 : errno;
@@ -421,7 +422,7 @@ Status write_new_file(int folder, const std::string& name, const std::uint8_t* d
   if (written && !closed) error = errno;
   if (written && closed) return {};
   ::unlinkat(folder, name.c_str(), 0);
-  return Status(Fault::not_written, name, error, std::string(INCOMPLETE));
+  return Status(Fault::not_written, name, error, std::string(INCOMPLETE), SubFault::incomplete);
 }
 
 // The copy is made under a temporary name and renamed onto the target, so
@@ -431,7 +432,7 @@ Status copy_within(int folder, const std::string& source, const std::string& tar
   const std::string partial = target + ".tmp";
   bool untrusted = false;
   UniqueFd in(open_plain_file(folder, source, O_RDONLY, untrusted));
-  if (untrusted) return Status(Fault::not_written, source, 0, std::string(UNTRUSTED_LINK));
+  if (untrusted) return Status(Fault::not_written, source, 0, std::string(UNTRUSTED_LINK), SubFault::untrusted_link);
   if (!in) return os_errno_status(Fault::not_written, source);
   // Only a plain file is replaced: never a folder or a device.
   struct stat target_info;
@@ -542,7 +543,7 @@ class PosixFolderHandle : public FolderHandle {
   Result<std::unique_ptr<ReadHandle>> open_trusted_read(std::u16string_view name) override {
     bool untrusted = false;
     const int fd = open_trusted(fd_.get(), native_name(name), O_RDONLY | O_NONBLOCK, untrusted);
-    if (untrusted) return Status(Fault::unreadable, {}, 0, std::string(UNTRUSTED_LINK));
+    if (untrusted) return Status(Fault::unreadable, {}, 0, std::string(UNTRUSTED_LINK), SubFault::untrusted_link);
     if (fd < 0) return os_failure(Fault::unreadable, {}, errno);
     return std::unique_ptr<ReadHandle>(std::make_unique<PosixReadHandle>(fd, on_fat_));
   }
@@ -632,7 +633,7 @@ class PosixFolderHandle : public FolderHandle {
     UniqueFd followed(open_at_retrying(fd_.get(), name, flags));
     if (!followed) return os_failure(Fault::unreadable, {}, errno);
     if (!lies_inside(followed.get(), card_->get()))
-      return Status(Fault::unreadable, {}, 0, std::string(LEADS_OUTSIDE));
+      return Status(Fault::unreadable, {}, 0, std::string(LEADS_OUTSIDE), SubFault::leads_outside);
     return followed.release();
   }
 
@@ -676,7 +677,8 @@ class PosixFileSystem : public FileSystem {
     const VolumeFolderLookup lookup = volume_folder_of(fd.get(), *sources_, [&] { return listed_entries(fd.get()); });
     if (!lookup.on_such_volume) return {};
     if (lookup.folder) return {};
-    return Status(Fault::unreadable, lookup.source, lookup.failure.os_error(), lookup.failure.detail());
+    return Status(Fault::unreadable, lookup.source, lookup.failure.os_error(), lookup.failure.detail(),
+                  lookup.failure.sub_fault());
   }
 
   Result<std::unique_ptr<FolderHandle>> open_folder(std::u16string_view path) override {

@@ -198,7 +198,11 @@ TEST(PosixWrites, NoCopyIsMadeThroughAnotherUsersLink) {
             UNTRUSTED_LINK);
   EXPECT_EQ(folder->open_trusted_read(u"list.lch").status().detail(), UNTRUSTED_LINK);
   EXPECT_FALSE(fs::exists(dir.path() / "list.lch.bak"));
-  EXPECT_EQ(write_file_safely(*folder, "list.lch", bytes_of("new"), 3).detail(), UNTRUSTED_LINK);
+  const Status not_replaced = write_file_safely(*folder, "list.lch", bytes_of("new"), 3);
+  EXPECT_EQ(not_replaced.detail(), UNTRUSTED_LINK);
+  EXPECT_EQ(not_replaced.sub_fault(), SubFault::untrusted_link);
+  EXPECT_EQ(refused.sub_fault(), SubFault::untrusted_link);
+  EXPECT_EQ(folder->open_trusted_read(u"list.lch").status().sub_fault(), SubFault::untrusted_link);
   EXPECT_TRUE(fs::is_symlink(dir.path() / "list.lch"));
 
   ASSERT_EQ(::lchown((dir.path() / "list.lch").c_str(), 0, 0), 0);

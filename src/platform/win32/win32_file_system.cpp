@@ -190,7 +190,7 @@ class Win32FileSystem : public FileSystem {
       }
     } while (FindNextFileW(find, &data));
     if (const OsError reason = last_error(); reason != ERROR_NO_MORE_FILES)
-      return Status(Fault::unreadable, wide_to_utf8(folder), reason, std::string(CUT_SHORT));
+      return Status(Fault::unreadable, wide_to_utf8(folder), reason, std::string(CUT_SHORT), SubFault::cut_short);
     return {};
   }
 
@@ -253,7 +253,7 @@ class Win32FileSystem : public FileSystem {
     entry.close();
     UniqueHandle followed(CreateFileW(name.c_str(), access, share, nullptr, OPEN_EXISTING, flags, nullptr));
     if (!followed) return os_failure(Fault::unreadable, {}, last_error());
-    if (!lies_inside(followed.get(), card)) return Status(Fault::unreadable, {}, 0, std::string(LEADS_OUTSIDE));
+    if (!lies_inside(followed.get(), card)) return Status(Fault::unreadable, {}, 0, std::string(LEADS_OUTSIDE), SubFault::leads_outside);
     return followed.release();
   }
 
@@ -261,7 +261,7 @@ class Win32FileSystem : public FileSystem {
     const Result<HANDLE> opened =
         open_inside(path, FILE_READ_ATTRIBUTES, FILE_FLAG_BACKUP_SEMANTICS, card);
     if (opened) CloseHandle(*opened);
-    return opened.ok() || opened.status().detail() != LEADS_OUTSIDE;
+    return opened.ok() || opened.status().sub_fault() != SubFault::leads_outside;
   }
 
   // CREATE_NEW never opens what is there already, a link included, so the
@@ -274,7 +274,7 @@ class Win32FileSystem : public FileSystem {
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) {
       const OsError error = last_error();
-      return Status(Fault::not_written, wide_to_utf8(path), error, std::string(NOT_CREATED));
+      return Status(Fault::not_written, wide_to_utf8(path), error, std::string(NOT_CREATED), SubFault::not_created);
     }
     bool written = true;
     while (written && size > 0) {
@@ -291,7 +291,7 @@ class Win32FileSystem : public FileSystem {
     if (written && closed) return {};
     const OsError reason = written ? last_error() : error;
     DeleteFileW(name.c_str());
-    return Status(Fault::not_written, wide_to_utf8(path), reason, std::string(INCOMPLETE));
+    return Status(Fault::not_written, wide_to_utf8(path), reason, std::string(INCOMPLETE), SubFault::incomplete);
   }
 
   // The copy is made under a temporary name and renamed onto the target, so
@@ -411,7 +411,7 @@ class Win32FolderHandle : public FolderHandle {
                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!file) return os_failure(Fault::unreadable, {}, last_error());
-    if (is_reparse_point(file.get())) return Status(Fault::unreadable, {}, 0, std::string(UNTRUSTED_LINK));
+    if (is_reparse_point(file.get())) return Status(Fault::unreadable, {}, 0, std::string(UNTRUSTED_LINK), SubFault::untrusted_link);
     return std::unique_ptr<ReadHandle>(std::make_unique<Win32ReadHandle>(file.release()));
   }
 
@@ -435,8 +435,8 @@ class Win32FolderHandle : public FolderHandle {
 
   Status copy_file(std::u16string_view from, std::u16string_view to) override {
     if (!still_here()) return replaced();
-    if (const auto source = open_trusted_read(from); !source && source.status().detail() == UNTRUSTED_LINK)
-      return Status(Fault::not_written, wide_to_utf8(from), 0, std::string(UNTRUSTED_LINK));
+    if (const auto source = open_trusted_read(from); !source && source.status().sub_fault() == SubFault::untrusted_link)
+      return Status(Fault::not_written, wide_to_utf8(from), 0, std::string(UNTRUSTED_LINK), SubFault::untrusted_link);
     return fs_.copy_file(at(from), at(to));
   }
 
