@@ -119,9 +119,12 @@ std::string changes_text(const std::vector<NameChange>& changes) {
   return text;
 }
 
-std::string log_text(const std::vector<LogLine>& log) {
+// The log, then the line that says where the command for real would stop.
+std::string log_text(const UiStrings& strings, const std::vector<LogLine>& log,
+                     const std::optional<RealRunStop>& real_run) {
   std::string text;
   for (const LogLine& line : log) add_line(text, line.text);
+  if (real_run) add_line(text, real_run_line(strings, real_run->exit_code, real_run->error));
   return text;
 }
 
@@ -184,16 +187,16 @@ void write_import_text(std::FILE* out, std::FILE* err, const UiStrings& strings,
   if (result.fault() == Fault::refused)
     for (const std::string& line : spreadsheet_lines(report, file)) write_error(err, line);
   const std::string failure = failure_of(strings, result, report, file);
+  const std::optional<RealRunStop> real_run = real_import_stop(strings, report, file);
   // Nothing was laid out: no list, or a names file that is not taken.
   if (!report.list_read || names_exit_code(result) == EXIT_BAD_NAMES_FILE) {
-    write_text(out, log_text(log));
-    write_error(err, failure);
+    write_text(out, log_text(strings, log, real_run));
+    if (!failure.empty()) write_error(err, failure);
     return;
   }
   std::string text = changes_text(report.changes);
   for (const CsvRowNote& u : report.unknown)
     add_line(text, "not in the list (line " + std::to_string(u.line) + "): " + u.text);
-  const std::optional<RealRunStop> real_run = real_import_stop(strings, report, file);
   if (real_run)
     for (const std::string& line : spreadsheet_lines(report, file)) add_line(text, line);
   if (report.layout_guessed)
@@ -209,8 +212,7 @@ void write_import_text(std::FILE* out, std::FILE* err, const UiStrings& strings,
                         "choose).\n",
                         " ces lignes, comme le fait une génération (--short-initial ou "
                         "--no-short-initial pour choisir).\n");
-  text += log_text(log);
-  if (real_run) add_line(text, real_run_line(strings, real_run->exit_code, real_run->error));
+  text += log_text(strings, log, real_run);
   text += counted(strings, report.changed, "name changed", "names changed", "nom changé",
                   "noms changés") +
           ", " +
@@ -291,7 +293,7 @@ int export_names_command(const CliOptions& options, Language language, std::FILE
     return names_exit_code(read.status());
   }
   const LauncherList& list = *read;
-  const std::string csv = names_csv(list.entries, find_line_files(program_dir, list.entries, fs));
+  const std::string csv = names_csv(list.entries, find_line_files(*list.folder, list.entries));
   if (options.output_file.empty()) {
     write_text(out, out_is_terminal ? csv_for_terminal(csv) : csv);
     return EXIT_DONE;
@@ -411,10 +413,9 @@ int tidy_names_command(const CliOptions& options, Language language, std::FILE* 
     write_list_and_log(json, report.list, log);
     write_text(out, json.text() + "\n");
   } else if (!report.list_read) {
-    write_text(out, log_text(log));
+    write_text(out, log_text(strings, log, real_run));
   } else {
-    std::string text = changes_text(report.changes) + log_text(log);
-    if (real_run) add_line(text, real_run_line(strings, real_run->exit_code, real_run->error));
+    std::string text = changes_text(report.changes) + log_text(strings, log, real_run);
     text += counted(strings, report.changed, "name changed", "names changed", "nom changé",
                     "noms changés") +
             ", " +

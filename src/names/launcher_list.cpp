@@ -25,7 +25,7 @@ BuildRequest writing_request(std::string_view program_dir, const ListWriting& wr
 }  // namespace
 
 Result<LauncherList> read_launcher_list(std::string_view program_dir, FileSystem& fs,
-                                        const ListWriting* writing) {
+                                        const ListWriting* writing, BuildReport* report) {
   if (program_dir.size() > MAX_PROGRAM_DIR_BYTES)
     return Status(Fault::too_long, std::string(program_dir));
   LauncherList list;
@@ -40,10 +40,10 @@ Result<LauncherList> read_launcher_list(std::string_view program_dir, FileSystem
   }
   list.files = read_launcher_files(program_dir, *list.folder);
   if (writing != nullptr) {
-    // A preview's question goes unanswered here: its line says it.
     BuildReport unused;
     if (Status kept = restore_cut_off_run(writing_request(program_dir, *writing), *list.folder,
-                                          list.files, unused, writing->sink);
+                                          list.files, report != nullptr ? *report : unused,
+                                          writing->sink);
         !kept)
       return kept;
   }
@@ -68,7 +68,9 @@ Status publish_launcher_list(std::string_view program_dir, LauncherList& list, b
   BuildRequest request = writing_request(program_dir, writing);
   request.opt_short_initial = short_initial;
   restore_scan_order(list.entries, list.lines);
-  report = BuildReport{};
+  BuildReport fresh;
+  fresh.real_run_stop = std::move(report.real_run_stop);
+  report = std::move(fresh);
   return publish_list(request, list.files, list.entries, writing.sink, report, *list.folder);
 }
 

@@ -41,13 +41,22 @@ struct ListWriting {
 // back: the folder is locked first unless in a preview (busy, logged, when
 // another run kept it for the whole wait: nothing is read then), and what a
 // cut-off run left broken is put back and logged there (restore_cut_off_run;
-// a preview takes what it would put back). Why there is no list to work on:
-// too_long (program_dir is longer than a run takes), not_found (no list in
-// program_dir, the path), unreadable (the list's native path and the
-// system's reason; or what restore_cut_off_run kept) or damaged (the same
-// path).
+// a preview takes what it would put back, and the question at which the
+// command for real would stop goes to report's real_run_stop). Why there is
+// no list to work on: too_long (program_dir is longer than a run takes),
+// not_found (no list in program_dir, the path), unreadable (the list's
+// native path and the system's reason; or what restore_cut_off_run kept) or
+// damaged (the same path).
 Result<LauncherList> read_launcher_list(std::string_view program_dir, FileSystem& fs,
-                                        const ListWriting* writing = nullptr);
+                                        const ListWriting* writing = nullptr,
+                                        BuildReport* report = nullptr);
+
+// What a names command ends with when read_launcher_list gave it no list: the
+// failure, but none for a preview that met the question at which the command
+// for real stops (in report's real_run_stop), since that preview is done.
+inline Status unread_list_result(Status failure, const BuildReport& report) {
+  return report.real_run_stop.ok() ? failure : Status();
+}
 
 // Whether the list's lines hold each ROM under the initial of its 8.3 name
 // too, as a build run lays them out by default; none when they do not show
@@ -58,8 +67,8 @@ std::optional<bool> lists_short_initial_lines(const LauncherList& list);
 // out again (a name may move its lines to another section) in the scan
 // order that the old lines imply, "VRAX.FAV" re-pointed; nothing is written
 // with preview. Without force, a ".bak" whose names cannot be read is kept
-// (unreadable, its path; a preview notes it in real_run_stop). Fills
-// report; the result of publish_list.
+// (unreadable, its path; a preview notes it in real_run_stop unless the read
+// put an earlier stop there). Fills report; the result of publish_list.
 Status publish_launcher_list(std::string_view program_dir, LauncherList& list, bool short_initial,
                              const ListWriting& writing, BuildReport& report);
 

@@ -1,10 +1,11 @@
 #include "names/line_files.h"
 
-#include <map>
+#include <algorithm>
 #include <memory>
+#include <numeric>
+#include <string_view>
 #include <unordered_map>
 
-#include "common/text_encoding.h"
 #include "scan/dir_listing.h"
 
 namespace quorbel {
@@ -33,56 +34,90 @@ struct IndexedFolder {
   }
 };
 
-// Folders by their 8.3 path from the program folder ("" for itself), each
-// listed at most once; null for one that is not there.
-class FolderCache {
- public:
-  FolderCache(std::u16string_view program_dir, FileSystem& fs) : fs_(fs) {
-    folders_.emplace("", listed(program_dir));
-  }
-
-  const IndexedFolder* folder(const std::string& short_path) {
-    if (auto known = folders_.find(short_path); known != folders_.end()) return known->second.get();
-    const std::size_t cut = short_path.rfind('\\');
-    const std::string parent = cut == std::string::npos ? "" : short_path.substr(0, cut);
-    const std::string name = cut == std::string::npos ? short_path : short_path.substr(cut + 1);
-    std::unique_ptr<IndexedFolder> found;
-    if (const IndexedFolder* above = folder(parent))
-      if (const DirEntry* entry = above->find(name, true)) found = listed(entry->full_path);
-    return folders_.emplace(short_path, std::move(found)).first->second.get();
-  }
-
- private:
-  std::unique_ptr<IndexedFolder> listed(std::u16string_view path) {
-    DirListing listing;
-    if (!was_listed(list_folder(path, listing, fs_))) return nullptr;
-    return std::make_unique<IndexedFolder>(std::move(listing));
-  }
-
-  FileSystem& fs_;
-  std::map<std::string, std::unique_ptr<IndexedFolder>> folders_;
+// A folder on the way from the card to the files looked for; no listing
+// where it is not there or cannot be read.
+struct OpenFolder {
+  std::string_view name;  // its 8.3 name as the list's paths give it
+  FolderHandle* handle = nullptr;
+  std::unique_ptr<FolderHandle> owned;  // null for the card, which the caller holds
+  std::unique_ptr<IndexedFolder> listed;
 };
+
+std::unique_ptr<IndexedFolder> listed(FolderHandle& folder) {
+  DirListing listing;
+  if (!was_listed(list_folder(folder, u"", listing))) return nullptr;
+  return std::make_unique<IndexedFolder>(std::move(listing));
+}
+
+OpenFolder entered(const OpenFolder& parent, std::string_view name) {
+  OpenFolder folder{name, nullptr, nullptr, nullptr};
+  const DirEntry* entry = parent.listed ? parent.listed->find(name, true) : nullptr;
+  if (entry == nullptr) return folder;
+  Result<std::unique_ptr<FolderHandle>> opened = parent.handle->open_folder(entry->wide_name());
+  if (!opened) return folder;
+  folder.owned = std::move(*opened);
+  folder.handle = folder.owned.get();
+  folder.listed = listed(*folder.handle);
+  return folder;
+}
+
+// The folder part of an 8.3 path ("" for the card's own files) and its name.
+std::pair<std::string_view, std::string_view> split_path(std::string_view path) {
+  const std::size_t cut = path.rfind('\\');
+  if (cut == std::string_view::npos) return {{}, path};
+  return {path.substr(0, cut), path.substr(cut + 1)};
+}
+
+std::vector<std::string_view> parts_of(std::string_view folder) {
+  std::vector<std::string_view> parts;
+  if (folder.empty()) return parts;
+  for (std::size_t start = 0;;) {
+    const std::size_t cut = folder.find('\\', start);
+    parts.push_back(folder.substr(start, cut - start));
+    if (cut == std::string_view::npos) return parts;
+    start = cut + 1;
+  }
+}
+
+// Folders in the order of their parts ("\" before every character), so that
+// the files of a folder and of the folders below it come together: each
+// folder is opened and listed once, and only those on the way stay open.
+bool walks_before(std::string_view a, std::string_view b) {
+  const auto key = [](char c) { return c == '\\' ? 0 : static_cast<unsigned char>(c) + 1; };
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                      [&](char x, char y) { return key(x) < key(y); });
+}
 
 }  // namespace
 
-std::vector<LineFile> find_line_files(std::string_view program_dir, const RomTable& entries,
-                                      FileSystem& fs) {
+std::vector<LineFile> find_line_files(FolderHandle& card, const RomTable& entries,
+                                      const LineFileVisit& visit) {
   std::vector<LineFile> files(entries.count());
-  FolderCache cache(utf8_to_wide(program_dir), fs);
-  for (std::size_t i = 0; i < entries.count(); ++i) {
-    const std::string path(short_path_of(entries.entries[i]));
-    const std::size_t cut = path.rfind('\\');
-    const IndexedFolder* folder = cache.folder(cut == std::string::npos ? "" : path.substr(0, cut));
-    if (folder == nullptr) continue;
-    const std::string_view name =
-        cut == std::string::npos ? std::string_view(path) : std::string_view(path).substr(cut + 1);
-    if (const DirEntry* entry = folder->find(name, false)) {
-      files[i].found = true;
-      files[i].long_name = entry->long_name;
-      files[i].wide_name = entry->wide_name();
-      files[i].full_path = entry->full_path;
-      files[i].size = entry->size;
-    }
+  const auto place = [&](std::size_t i) { return split_path(short_path_of(entries.entries[i])); };
+  std::vector<std::size_t> order(files.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return walks_before(place(a).first, place(b).first);
+  });
+  std::vector<OpenFolder> way;
+  way.push_back({{}, &card, nullptr, listed(card)});
+  for (const std::size_t i : order) {
+    const auto [folder, name] = place(i);
+    const std::vector<std::string_view> parts = parts_of(folder);
+    std::size_t common = 0;
+    while (common < parts.size() && common + 1 < way.size() && way[common + 1].name == parts[common])
+      ++common;
+    way.erase(way.begin() + static_cast<std::ptrdiff_t>(common + 1), way.end());
+    for (std::size_t k = common; k < parts.size(); ++k) way.push_back(entered(way.back(), parts[k]));
+    const OpenFolder& here = way.back();
+    const DirEntry* entry = here.listed ? here.listed->find(name, false) : nullptr;
+    if (entry == nullptr) continue;
+    LineFile& file = files[i];
+    file.found = true;
+    file.long_name = entry->long_name;
+    file.wide_name = entry->wide_name();
+    file.size = entry->size;
+    if (visit) visit(i, file, *here.handle);
   }
   return files;
 }

@@ -1,10 +1,13 @@
 // The image files that a list's entries point at, found by their 8.3 paths:
 // each folder of the paths listed once, each file taken by its 8.3 name.
+// Every folder and file is reached from the card's folder as the scan
+// reaches it, so a link that leads outside the card is not followed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "formats/rom_table.h"
@@ -16,12 +19,15 @@ struct LineFile {
   bool found = false;      // false: the file is gone (or its folder)
   std::string long_name;   // Windows-1252, "?" where it has no form: as a scan names it
   std::u16string wide_name;  // the long name as the file system gives it
-  std::u16string full_path;
   std::uint64_t size = 0;
 };
 
-// One per entry, in table order. program_dir is UTF-8.
-std::vector<LineFile> find_line_files(std::string_view program_dir, const RomTable& entries,
-                                      FileSystem& fs);
+// Called for each file found, while its folder is open: the file is read
+// through that folder (by its wide_name), as the scan reads an image.
+using LineFileVisit = std::function<void(std::size_t entry, const LineFile& file, FolderHandle& folder)>;
+
+// One per entry, in table order. card: the program folder, opened by its path.
+std::vector<LineFile> find_line_files(FolderHandle& card, const RomTable& entries,
+                                      const LineFileVisit& visit = {});
 
 }  // namespace quorbel

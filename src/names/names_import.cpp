@@ -252,8 +252,8 @@ Status import_names(std::string_view program_dir, std::string_view csv,
                     NamesImportReport& report, FileSystem& fs) {
   report = NamesImportReport{};
   const ListWriting writing{sink, options.preview, options.force};
-  Result<LauncherList> read = read_launcher_list(program_dir, fs, &writing);
-  if (!read) return read.status();
+  Result<LauncherList> read = read_launcher_list(program_dir, fs, &writing, &report.list);
+  if (!read) return unread_list_result(read.status(), report.list);
   LauncherList& list = *read;
   report.list_read = true;
   // Read before the names change them.
@@ -276,7 +276,8 @@ Status import_names(std::string_view program_dir, std::string_view csv,
                           build_list_items(list.entries, 1).size() != list.entries.count();
   Status published =
       publish_launcher_list(program_dir, list, report.short_initial, writing, report.list);
-  if (published && refused) report.list.real_run_stop = Status(Fault::refused);
+  if (published && refused && report.list.real_run_stop.ok())
+    report.list.real_run_stop = Status(Fault::refused);
   return published;
 }
 

@@ -91,9 +91,10 @@ struct NamesImportOptions {
 // when a row is in error (bad_input: report.errors say where), when a change
 // looks like a spreadsheet's and such changes are not accepted (refused:
 // report.spreadsheet_changes; a preview lays them out as given and keeps
-// the refusal in report.list.real_run_stop), with preview, or when no name
-// changes. Other
-// failures: those of read_launcher_list (no list to import into) and of
+// the refusal in report.list.real_run_stop, unless the list's read put an
+// earlier stop there), with preview, or when no name changes. Other
+// failures: those of read_launcher_list (no list to import into; none for a
+// preview that met where the import for real stops) and of
 // publish_launcher_list (logged, as a build run logs them).
 Status import_names(std::string_view program_dir, std::string_view csv,
                  const NamesImportOptions& options, const LogSink& sink,

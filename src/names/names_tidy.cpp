@@ -16,10 +16,10 @@ namespace {
 
 // The DAT's title of the file as the file name that the tidy rule reads;
 // empty when no DAT knows the file or it cannot be read whole.
-std::string dat_title_as_file_name(DatImageNamer& namer, const LineFile& file, FileSystem& fs,
-                                   ByteBuffer& buffer) {
+std::string dat_title_as_file_name(DatImageNamer& namer, const LineFile& file,
+                                   FolderHandle& folder, ByteBuffer& buffer) {
   if (!namer.wants({}, file.size)) return {};
-  const Result<std::unique_ptr<ReadHandle>> handle = fs.open_shared_read(file.full_path);
+  const Result<std::unique_ptr<ReadHandle>> handle = folder.open_shared_read(file.wide_name);
   if (!handle) return {};
   const std::string title = read_whole_image(namer, **handle, file.size, buffer).name;
   return title.empty() ? title : title + ".rom";
@@ -31,28 +31,37 @@ Status tidy_list_names(std::string_view program_dir, const NamesTidyOptions& opt
                        const LogSink& sink, NamesTidyReport& report, FileSystem& fs) {
   report = NamesTidyReport{};
   const ListWriting writing{sink, options.preview, options.force};
-  Result<LauncherList> read = read_launcher_list(program_dir, fs, &writing);
-  if (!read) return read.status();
+  Result<LauncherList> read = read_launcher_list(program_dir, fs, &writing, &report.list);
+  if (!read) return unread_list_result(read.status(), report.list);
   LauncherList& list = *read;
   report.list_read = true;
   report.list.list_entries = static_cast<int>(list.lines.size());
   // Read before the names change them.
   const bool short_initial =
       options.short_initial.value_or(lists_short_initial_lines(list).value_or(true));
-  const std::vector<LineFile> files = find_line_files(program_dir, list.entries, fs);
-  std::vector<NameToTidy> names(list.entries.count());
-  std::vector<std::string> dat_titles(names.size());
+  // A name still its file's own, or every name with all.
+  const auto tidies = [&](std::size_t i, const LineFile& file) {
+    return options.all || display_name_of(list.entries.entries[i]) == file_display_name(file.long_name);
+  };
+  std::vector<std::string> dat_titles(list.entries.count());
   std::optional<DatImageNamer> namer;
-  if (options.dat_names != nullptr) namer.emplace(*options.dat_names, std::vector<std::string>());
+  LineFileVisit read_title;
   ByteBuffer image_buffer;  // reused from file to file
+  if (options.dat_names != nullptr) {
+    namer.emplace(*options.dat_names, std::vector<std::string>());
+    read_title = [&](std::size_t i, const LineFile& file, FolderHandle& folder) {
+      if (tidies(i, file)) dat_titles[i] = dat_title_as_file_name(*namer, file, folder, image_buffer);
+    };
+  }
+  const std::vector<LineFile> files = find_line_files(*list.folder, list.entries, read_title);
+  std::vector<NameToTidy> names(list.entries.count());
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::string_view current = display_name_of(list.entries.entries[i]);
     names[i] = {current, files[i].long_name, false};
     if (!files[i].found) {
       ++report.gone;
-    } else if (options.all || current == file_display_name(files[i].long_name)) {
+    } else if (tidies(i, files[i])) {
       names[i].tidy = true;
-      if (namer) dat_titles[i] = dat_title_as_file_name(*namer, files[i], fs, image_buffer);
       if (!dat_titles[i].empty()) names[i].long_name = dat_titles[i];
     } else {
       ++report.typed;

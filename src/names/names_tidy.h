@@ -43,9 +43,10 @@ struct NamesTidyReport {
   BuildReport list;
 };
 
-// Done, or a failure of read_launcher_list (no list to tidy) or of
-// publish_launcher_list (logged). Nothing is written with preview or when no
-// name changes.
+// Done, or a failure of read_launcher_list (no list to tidy; none for a
+// preview that met where the tidy for real stops, in report.list's
+// real_run_stop) or of publish_launcher_list (logged). Nothing is written
+// with preview or when no name changes.
 Status tidy_list_names(std::string_view program_dir, const NamesTidyOptions& options,
                        const LogSink& sink, NamesTidyReport& report, FileSystem& fs);
 

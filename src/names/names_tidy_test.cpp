@@ -207,7 +207,9 @@ TEST_F(TidyOnCard, LineFilesAreFoundByTheir83PathsOnly) {
   const RomTable entries = table_of({{"ROMS\\KONAMI~1\\NEMESI~1.ROM", "x", 1},
                                      {"ROMS\\NOPE\\X.ROM", "x", 1},
                                      {"ROMS\\METALG~1.ROM", "x", 1}});
-  const std::vector<LineFile> files = find_line_files("/card", entries, fs);
+  Result<std::unique_ptr<FolderHandle>> card = fs.open_folder(u"/card");
+  ASSERT_TRUE(card);
+  const std::vector<LineFile> files = find_line_files(**card, entries);
   ASSERT_EQ(files.size(), 3u);
   EXPECT_TRUE(files[0].found);
   EXPECT_EQ(files[0].long_name, "Nemesis (1986)(Konami).rom");

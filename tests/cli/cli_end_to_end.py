@@ -979,13 +979,19 @@ class CutOffRunRestore(CliTestCase):
 
     def lay_out(self, files):
         lists = self.lists()
-        for name in ("romList.lch", "romList.lch.tmp", "romList.lch.bak"):
-            if self.card.exists(name):
-                os.remove(self.card.path(name))
+        self.lay_out_files([({"list": "romList.lch", "tmp": "romList.lch.tmp", "bak": "romList.lch.bak"}[which],
+                             lists[bytes_name]) for which, bytes_name in files])
+
+    def lay_out_files(self, files):
+        """The launcher's files, theirs and their copies, as given (name,
+        bytes), oldest first; the others gone."""
+        for name in ("romList.lch", "VRAX.FAV"):
+            for copy in ("", ".tmp", ".bak"):
+                if self.card.exists(name + copy):
+                    os.remove(self.card.path(name + copy))
         moment = time.time() - 1000
-        for which, bytes_name in files:
-            name = {"list": "romList.lch", "tmp": "romList.lch.tmp", "bak": "romList.lch.bak"}[which]
-            self.card.write(name, lists[bytes_name])
+        for name, data in files:
+            self.card.write(name, data)
             moment += 10  # the next one newer, far beyond a FAT clock's two seconds
             os.utime(self.card.path(name), (moment, moment))
 
@@ -1028,6 +1034,40 @@ class CutOffRunRestore(CliTestCase):
                     self.assertFalse(self.card.exists("romList.lch.bak"))
                 else:
                     self.assertEqual(self.card.read("romList.lch.bak"), lists[backup_after])
+
+    def test_a_names_preview_says_where_the_restore_would_stop(self):
+        """A damaged file beside a whole, newer ".tmp" while its ".bak"
+        holds another one: each names command for real stops there (exit
+        6), and its preview says so and exits 0."""
+        self.card.standard()
+        self.run_ok()
+        lists = self.lists()
+        favourites = lf.encode_favourites([("ROMS\\GALAGA.ROM", 7, 0, 16, "G")] * 3)
+        layouts = [
+            ("the list", [("romList.lch.bak", lists["older"]), ("romList.lch", lists["cut"]),
+                          ("romList.lch.tmp", lists["typed"])]),
+            ("the favourites", [("romList.lch", self.card.read("romList.lch")),
+                                ("VRAX.FAV.bak", lf.encode_favourites([("ROMS\\ARKANOID.ROM", 1, 0, 32, "A")])),
+                                ("VRAX.FAV", favourites[:-1]), ("VRAX.FAV.tmp", favourites)]),
+        ]
+        self.card.write("edited.csv", b"path,size_kib,name\r\nROMS\\GALAGA.ROM,16,Galaga\r\n")
+        for command in (("names", "import", "edited.csv"), ("names", "tidy")):
+            for what, files in layouts:
+                with self.subTest(command=command[1], damaged=what):
+                    self.lay_out_files(files)
+                    real = self.run_cli(*command, "--json")
+                    error = json.loads(real.out)["error"]
+                    self.assertEqual(real.returncode, 6, real.out + real.err)
+                    text = self.run_cli(*command, "--preview")
+                    self.assertEqual((text.returncode, text.err), (0, ""))
+                    self.assertIn(f"A real run would end with exit code 6: {error}.", text.out.splitlines())
+                    preview = self.run_cli(*command, "--preview", "--json")
+                    report = json.loads(preview.out)
+                    self.assertEqual((preview.returncode, report["error"], report["real_run"]),
+                                     (0, None, {"exit_code": 6, "error": error}))
+                    self.assertIn("would_stop", [l["kind"] for l in report["log"]])
+                    damaged, damaged_bytes = files[-2]
+                    self.assertEqual(self.card.read(damaged), damaged_bytes)
 
     def test_no_favourites_leaves_every_favourites_file_alone(self):
         self.card.standard()

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "card_folder.h"
 #include "cli_process.h"
@@ -114,10 +116,29 @@ class SecondUser : public ::testing::Test {
     ::chmod(path.c_str(), 04755);
   }
 
+  // Links of the other user's in the card: ROMS/S.ROM to a file that only
+  // root may read, ROMS/OUT to a folder outside the card, ROMS/IN.ROM to an
+  // image inside it.
+  void plant_links() {
+    const fs::path secret = top.make_folder("secret");
+    ::chmod(secret.c_str(), 0700);
+    write_file_at(secret / "S.BIN", secret_image);
+    ::chmod((secret / "S.BIN").c_str(), 0600);
+    write_file_at(secret / "Z.ROM", outside_image);
+    write_file_at(card / "OTHER" / "X.ROM", inside_image);
+    give_to_other_user(home);
+    ASSERT_EQ(as_other_user({"/bin/ln", "-s", (secret / "S.BIN").string(), (card / "ROMS" / "S.ROM").string()}), 0);
+    ASSERT_EQ(as_other_user({"/bin/ln", "-s", secret.string(), (card / "ROMS" / "OUT").string()}), 0);
+    ASSERT_EQ(as_other_user({"/bin/ln", "-s", "../OTHER/X.ROM", (card / "ROMS" / "IN.ROM").string()}), 0);
+  }
+
   TempFolder top{Reach::everyone};
   fs::path home = top.make_folder("home");
   fs::path card = home / "card";
   const std::string typed_list = list_of({{"ROMS\\A.ROM", "Typed by the user", 3}});
+  const std::string secret_image = "AB" + std::string(3000000, 'x');
+  const std::string outside_image = "AB outside the card";
+  const std::string inside_image = "AB inside the card";
 };
 
 // A list planted as a link to a setuid program of the other user's: root
@@ -210,16 +231,7 @@ TEST_F(SecondUser, ACardSwappedDuringTheScanEndsTheRunWithNothingWritten) {
 // read and one to a folder outside the card are not followed (nothing of
 // them is told, not even a size); one to an image inside the card is.
 TEST_F(SecondUser, LinksOutOfTheCardAreNotFollowedAndLinksInsideAre) {
-  const fs::path secret = top.make_folder("secret");
-  ::chmod(secret.c_str(), 0700);
-  write_file_at(secret / "S.BIN", "AB" + std::string(3000000, 'x'));
-  ::chmod((secret / "S.BIN").c_str(), 0600);
-  write_file_at(secret / "Z.ROM", "AB");
-  write_file_at(card / "OTHER" / "X.ROM", "AB");
-  give_to_other_user(home);
-  ASSERT_EQ(as_other_user({"/bin/ln", "-s", (secret / "S.BIN").string(), (card / "ROMS" / "S.ROM").string()}), 0);
-  ASSERT_EQ(as_other_user({"/bin/ln", "-s", secret.string(), (card / "ROMS" / "OUT").string()}), 0);
-  ASSERT_EQ(as_other_user({"/bin/ln", "-s", "../OTHER/X.ROM", (card / "ROMS" / "IN.ROM").string()}), 0);
+  ASSERT_NO_FATAL_FAILURE(plant_links());
 
   const CliResult result = run_cli(run_on_card({"--no-short-initial"}));
   EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
@@ -233,6 +245,43 @@ TEST_F(SecondUser, LinksOutOfTheCardAreNotFollowedAndLinksInsideAre) {
   EXPECT_NE(list.find("ROMS\\IN.ROM"), std::string::npos);
   EXPECT_EQ(list.find("ROMS\\S.ROM"), std::string::npos);
   EXPECT_EQ(list.find("OUT"), std::string::npos);
+}
+
+// The names commands reach the list's files as the scan does. names export
+// tells nothing of what a link out of the card leads to (not the name of a
+// file in the folder it leads to), names tidy reads none of it for a DAT;
+// through a link inside the card, both do.
+TEST_F(SecondUser, TheNamesCommandsFollowNoLinkOutOfTheCard) {
+  write_file_at(card / "romList.lch",
+                list_of({{"ROMS\\IN.ROM", "IN.ROM", 1},
+                         {"ROMS\\OUT\\Z.ROM", "Z.ROM", 1},
+                         {"ROMS\\S.ROM", "S.ROM", 2930}}));
+  ASSERT_NO_FATAL_FAILURE(plant_links());
+  std::string games;
+  for (const auto& [title, image] : {std::pair{"Inside", inside_image}, {"Outside", outside_image},
+                                     {"Secret", secret_image}}) {
+    char crc[9];
+    std::snprintf(crc, sizeof crc, "%08lx",
+                  crc32(0, reinterpret_cast<const Bytef*>(image.data()), static_cast<uInt>(image.size())));
+    games += "<game name=\"" + std::string(title) + "\"><rom name=\"x.rom\" size=\"" +
+             std::to_string(image.size()) + "\" crc=\"" + crc + "\"/></game>\n";
+  }
+  const fs::path dat = top.write("msx.xml", "<?xml version=\"1.0\"?>\n<datafile>\n" + games + "</datafile>\n");
+
+  const CliResult exported = run_cli({"names", "export", "--root", card.string()});
+  EXPECT_EQ(exported.exit_code, 0) << exported.err;
+  EXPECT_EQ(exported.out,
+            "\xEF\xBB\xBFpath,size_kib,name,file\r\n"
+            "\"ROMS\\IN.ROM\",1,\"IN.ROM\",\"IN.ROM\"\r\n"
+            "\"ROMS\\S.ROM\",2930,\"S.ROM\",\"S.ROM\"\r\n"
+            "\"ROMS\\OUT\\Z.ROM\",1,\"Z.ROM\",\"\"\r\n");
+  const CliResult tidied = run_cli({"names", "tidy", "--root", card.string(), "--dat", dat.string()});
+  EXPECT_EQ(tidied.exit_code, 0) << tidied.out << tidied.err;
+  EXPECT_EQ(tidied.out,
+            "changed: ROMS\\IN.ROM: \"IN.ROM\" -> \"Inside\"\n"
+            "changed: ROMS\\S.ROM: \"S.ROM\" -> \"S\"\n"
+            "2 names changed, 0 unchanged, 0 typed names kept, 1 file not found.\n"
+            "romList.lch written.\n");
 }
 
 }  // namespace
