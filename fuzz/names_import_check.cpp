@@ -88,9 +88,15 @@ std::string check_names_import(std::span<const std::uint8_t> data) {
   if (result != Fault::none && result != Fault::bad_input && result != Fault::refused)
     return "import_names gave " + std::to_string(static_cast<int>(result));
   if ((result == Fault::bad_input) != !report.errors.empty()) return "errors without a refusal, or the other way";
-  if (report.errors.empty() &&
-      (result == Fault::refused) != (!report.spreadsheet_changes.empty() && !options.accept_spreadsheet_changes))
+  // A preview is made all the same and says that the import for real would
+  // refuse them.
+  const bool refuses = report.errors.empty() && !report.spreadsheet_changes.empty() &&
+                       !options.accept_spreadsheet_changes;
+  const bool refused = options.preview ? report.list.real_run_stop.fault() == Fault::refused
+                                       : result == Fault::refused;
+  if (report.errors.empty() && refused != refuses)
     return "spreadsheet changes without a refusal, or the other way";
+  if (options.preview && result == Fault::refused) return "a preview was refused";
   // The list is laid out as it was unless asked otherwise.
   if (writes && !options.short_initial && report.short_initial != (list_short_initial == 1) &&
       report.layout == LayoutSource::list)

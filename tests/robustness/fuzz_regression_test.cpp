@@ -56,6 +56,10 @@ const Regression REGRESSIONS[] = {
     // A rename that moves a ROM into another section, with the 8.3 initial.
     {"names_import_rename", check_names_import,
      "\x03path,size_kib,name\r\nROMS\\GAME1.ROM,16,Zebra\r\nroms\\elite.rom,64,\xC3\x89lite II\r\n"},
+    // A preview of an import whose names look like a spreadsheet's errors:
+    // made, and the import for real refused.
+    {"names_import_preview_of_spreadsheet_changes", check_names_import,
+     "\x06path,zke_iizb,name\nroms\\elite.rom,64,Erreur:\xC3\x89lite \xE2\x82\xAC\nGONE.ROM,1,x\n"},
     // A stored 8.3 name whose second byte is a small letter is taken as it is.
     {"text_alternate_name_as_stored", check_text,
      std::string_view("\x09\xc9\0l\0i\0t\0e\0t\0e\0.\0r\0o\0*\xde", 23)},
