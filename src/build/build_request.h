@@ -79,10 +79,10 @@ struct BuildReport {
   bool dat_files = false;
   // Why the favourites were not written when the list was (the run itself
   // is done); ok otherwise.
-  Status favourites_status;
+  Status favourites_status{};
   // A preview's: the refusal that would end the same run for real, where a
   // question would be asked; ok otherwise.
-  Status real_run_stop;
+  Status real_run_stop{};
 };
 
 }  // namespace quorbel

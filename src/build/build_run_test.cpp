@@ -29,14 +29,13 @@ using testing::counts;
 using testing::list_file;
 using testing::native;
 using testing::MemoryFileSystem;
-using testing::ReportCounts;
 using testing::TempFolder;
 using Op = MemoryFileSystem::Op;
 
 // 16 bytes with the signature at 0: 1 KiB.
 const std::string IMAGE = std::string("AB") + std::string(14, '\0');
 
-const ReportCounts ALL_ZERO;
+const BuildReport ALL_ZERO;
 
 // The window's defaults: every option but Preview.
 BuildRequest request_for(std::string_view program_dir, std::string_view subpath) {
@@ -102,8 +101,8 @@ TEST_F(RealFolderRun, FirstRunWritesEveryImageAsNewAndCreatesNoFavourites) {
   dir.write("ROMS/readme.txt", "x");
 
   ASSERT_EQ(run(request()), Fault::none);
-  EXPECT_EQ(counts(report), (ReportCounts{.roms_found = 3, .list_entries = 3, .new_count = 3,
-                             .rejected_count = 1, .list_written = 1}));
+  EXPECT_EQ(counts(report), counts({.roms_found = 3, .list_entries = 3, .new_count = 3,
+                                    .rejected_count = 1, .list_written = 1}));
   EXPECT_EQ(log.lines, std::vector<std::string>{"rejected (no AB signature): ROMS\\bad.rom"});
   EXPECT_EQ(file("romList.lch"), SCANNED_LIST);
   EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"ROMS", "romList.lch"}));
@@ -140,9 +139,9 @@ class SecondRun : public RealFolderRun {
 TEST_F(SecondRun, KeepsNamesDropsGoneImagesAndMovesFavourites) {
   ASSERT_EQ(run(request()), Fault::none);
 
-  EXPECT_EQ(counts(report), (ReportCounts{.roms_found = 3, .list_entries = 4, .new_count = 1,
-                             .removed_count = 1, .kept_count = 2, .fav_kept = 2, .fav_removed = 1,
-                             .list_written = 1, .fav_written = 1}));
+  EXPECT_EQ(counts(report), counts({.roms_found = 3, .list_entries = 4, .new_count = 1,
+                                    .removed_count = 1, .kept_count = 2, .fav_kept = 2,
+                                    .fav_removed = 1, .list_written = 1, .fav_written = 1}));
   EXPECT_EQ(log.lines, LOG);
   // The renamed image keeps its name, and with it its section K; its file
   // name puts it under Z too. ALPHA moves down behind the new image of ROMS.
@@ -167,16 +166,16 @@ TEST_F(SecondRun, PreviewWritesNothingYetReportsWhatAWriteWould) {
 
   ASSERT_EQ(run(preview), Fault::none);
   EXPECT_EQ(snapshot(dir.path()), before);
-  EXPECT_EQ(counts(report), (ReportCounts{.roms_found = 3, .list_entries = 4, .new_count = 1,
-                             .removed_count = 1, .kept_count = 2, .fav_kept = 2,
-                             .fav_removed = 1}));
+  EXPECT_EQ(counts(report), counts({.roms_found = 3, .list_entries = 4, .new_count = 1,
+                                    .removed_count = 1, .kept_count = 2, .fav_kept = 2,
+                                    .fav_removed = 1}));
   EXPECT_EQ(log.lines, LOG);
 
   log.lines.clear();
   ASSERT_EQ(run(request()), Fault::none);
-  EXPECT_EQ(counts(report), (ReportCounts{.roms_found = 3, .list_entries = 4, .new_count = 1,
-                             .removed_count = 1, .kept_count = 2, .fav_kept = 2, .fav_removed = 1,
-                             .list_written = 1, .fav_written = 1}));
+  EXPECT_EQ(counts(report), counts({.roms_found = 3, .list_entries = 4, .new_count = 1,
+                                    .removed_count = 1, .kept_count = 2, .fav_kept = 2,
+                                    .fav_removed = 1, .list_written = 1, .fav_written = 1}));
   EXPECT_EQ(log.lines, LOG);
 }
 
@@ -186,7 +185,7 @@ TEST_F(SecondRun, CancelAtOnceNeitherReadsNorWritesTheOldFiles) {
       build_rom_list(request(), report, log.sink(), [] { return true; }, os_file_system()).fault();
   EXPECT_EQ(result, Fault::cancelled);
   EXPECT_EQ(log.lines, std::vector<std::string>{"cancelled"});
-  EXPECT_EQ(counts(report), ALL_ZERO);
+  EXPECT_EQ(counts(report), counts(ALL_ZERO));
   EXPECT_EQ(snapshot(dir.path()), before);
 }
 
@@ -230,8 +229,8 @@ TEST_P(UnusedOldList, CountsEverythingAsNewAndReplacesTheFile) {
   r.opt_update_list = GetParam().update_list;
 
   ASSERT_EQ(run(r), Fault::none);
-  EXPECT_EQ(counts(report), (ReportCounts{.roms_found = 3, .list_entries = 3, .new_count = 3,
-                             .list_written = 1}));
+  EXPECT_EQ(counts(report), counts({.roms_found = 3, .list_entries = 3, .new_count = 3,
+                                    .list_written = 1}));
   EXPECT_EQ(log.lines, GetParam().log);
   EXPECT_EQ(file("romList.lch"), SCANNED_LIST);
   EXPECT_EQ(file("romList.lch.bak"), GetParam().old_list);
@@ -273,7 +272,7 @@ TEST_F(RealFolderRun, FolderNamedLikeTheListIsNeitherReadNorReplaced) {
   EXPECT_EQ(log.lines, std::vector<std::string>{"cannot write " + std::string(r.program_dir) +
                                                 static_cast<char>(native_separator()) +
                                                 "romList.lch"});
-  EXPECT_EQ(counts(report), (ReportCounts{.roms_found = 3, .list_entries = 3, .new_count = 3}));
+  EXPECT_EQ(counts(report), counts({.roms_found = 3, .list_entries = 3, .new_count = 3}));
   EXPECT_EQ(file("romList.lch/keep.txt"), "kept");
 }
 
@@ -483,7 +482,7 @@ struct ResultCase {
   std::function<void(MemoryFileSystem&)> setup;
   CancelCheck cancel;
   Fault result;
-  ReportCounts report;
+  BuildReport report;
   std::vector<std::string> log;
 };
 
@@ -495,7 +494,7 @@ TEST_P(ResultCode, EndsWithItsLogLine) {
   const ResultCase& c = GetParam();
   if (c.setup) c.setup(fs);
   EXPECT_EQ(run(request_for("/card", c.subpath), c.cancel), c.result);
-  EXPECT_EQ(counts(report), c.report);
+  EXPECT_EQ(counts(report), counts(c.report));
   EXPECT_EQ(log.lines, c.log);
 }
 
@@ -515,8 +514,8 @@ INSTANTIATE_TEST_SUITE_P(
     , ResultCode,
     ::testing::Values(
         ResultCase{"Completed", "ROMS", nullptr, nullptr, Fault::none,
-                   ReportCounts{.roms_found = 1, .list_entries = 1, .new_count = 1,
-                   .list_written = 1}, {}},
+                   BuildReport{.roms_found = 1, .list_entries = 1, .new_count = 1,
+                               .list_written = 1}, {}},
         ResultCase{"FolderNotFound", "NOPE", nullptr, nullptr, Fault::not_found, ALL_ZERO,
                    {"folder not found: NOPE"}},
         ResultCase{"FolderWithout83Name", "Long Folder Name",
@@ -537,8 +536,8 @@ INSTANTIATE_TEST_SUITE_P(
         ResultCase{"Cancelled", "ROMS", nullptr, [] { return true; }, Fault::cancelled, ALL_ZERO,
                    {"cancelled"}},
         ResultCase{"TooManyEntries", "BIG", add_too_many, nullptr, Fault::too_many,
-                   ReportCounts{.roms_found = 32768, .list_entries = 65536, .new_count = 32768,
-                   .warning_count = 4},
+                   BuildReport{.roms_found = 32768, .list_entries = 65536, .new_count = 32768,
+                               .warning_count = 4},
                    {"WARNING: section A has 32768 ROMs (VRAX limit 255)",
                     "WARNING: section A names use 458752 bytes (VRAX limit 10240)",
                     "WARNING: section Z has 32768 ROMs (VRAX limit 255)",
@@ -546,8 +545,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "too many entries"}},
         ResultCase{"WriteFailed", "ROMS",
                    [](MemoryFileSystem& fs) { fs.fail(Op::write_open, u"/card/romList.lch.tmp"); },
-                   nullptr, Fault::not_written, ReportCounts{.roms_found = 1, .list_entries = 1,
-                                                .new_count = 1},
+                   nullptr, Fault::not_written, BuildReport{.roms_found = 1, .list_entries = 1,
+                                                            .new_count = 1},
                    {"cannot write " + native("/card/romList.lch.tmp")}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -569,8 +568,8 @@ TEST_F(MemoryRun, TidyNamesGoToNewImagesOnly) {
   request.tidy_keep_tags = KEEP_VERSION;
 
   ASSERT_EQ(run(request), Fault::none);
-  EXPECT_EQ(counts(report), (ReportCounts{.roms_found = 6, .list_entries = 6, .new_count = 4,
-                             .kept_count = 2, .list_written = 1}));
+  EXPECT_EQ(counts(report), counts({.roms_found = 6, .list_entries = 6, .new_count = 4,
+                                    .kept_count = 2, .list_written = 1}));
   std::map<std::string, std::string> names;
   RomTable written;
   const std::string list = fs.contents(u"/card/romList.lch").value_or("");
@@ -622,7 +621,7 @@ TEST_F(MemoryRun, CancelledRunReportsTheScanAsItStood) {
   // yes at its second (before the 65th): the images of the first 64 records stay.
   int calls = 0;
   EXPECT_EQ(run(request, [&calls] { return ++calls == 2; }), Fault::cancelled);
-  EXPECT_EQ(counts(report), (ReportCounts{.roms_found = 56, .rejected_count = 8}));
+  EXPECT_EQ(counts(report), counts({.roms_found = 56, .rejected_count = 8}));
   EXPECT_EQ(log.lines.back(), "cancelled");
   EXPECT_EQ(fs.calls(Op::open_read), 0);
   EXPECT_EQ(fs.calls(Op::write_open), 0);
@@ -740,7 +739,7 @@ TEST_F(MemoryRun, UnresolvedSubpathEndsTheRunBeforeAnyFileIsTouched) {
     log.lines.clear();
     EXPECT_EQ(run(request_for("/card", c.subpath)), Fault::not_found);
     EXPECT_EQ(log.lines, std::vector<std::string>{c.log});
-    EXPECT_EQ(counts(report), ALL_ZERO);
+    EXPECT_EQ(counts(report), counts(ALL_ZERO));
   }
   EXPECT_EQ(fs.calls(Op::open_read), 0);
   EXPECT_EQ(fs.calls(Op::write_open), 0);

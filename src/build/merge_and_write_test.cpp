@@ -22,7 +22,6 @@ using testing::counts;
 using testing::list_file;
 using testing::native;
 using testing::MemoryFileSystem;
-using testing::ReportCounts;
 using Op = MemoryFileSystem::Op;
 
 constexpr char PROGRAM_DIR[] = "/card/sub";
@@ -80,8 +79,8 @@ TEST_F(Merge, KeptImagesTakeTheOldNameAndItsSectionEachPathCountedOnce) {
   add("R\\NEW.ROM", "new.rom");
 
   ASSERT_EQ(run(), Fault::none);
-  EXPECT_EQ(counts(report), (ReportCounts{.list_entries = 3, .new_count = 1, .removed_count = 1,
-                             .kept_count = 2, .list_written = 1}));
+  EXPECT_EQ(counts(report), counts({.list_entries = 3, .new_count = 1, .removed_count = 1,
+                                    .kept_count = 2, .list_written = 1}));
   EXPECT_EQ(log.lines, std::vector<std::string>{"removed from list: R\\GONE.ROM"});
   EXPECT_EQ(display_name_of(table.entries[1]), "The Kept");
   // Sizes are the scan's; the kept name moves KEPT.ROM to section T.
@@ -166,8 +165,8 @@ TEST_P(LineLimit, RefusesMoreThan65535LinesBeforeWritingAnything) {
     EXPECT_EQ(log.lines.back(), "too many entries");
     EXPECT_EQ(fs.calls(Op::write_open), 0);
     EXPECT_EQ(fs.calls(Op::copy), 0);
-    EXPECT_EQ(counts(report), (ReportCounts{.list_entries = lines, .new_count = c.two_line_images,
-                               .warning_count = 4}));
+    EXPECT_EQ(counts(report), counts({.list_entries = lines, .new_count = c.two_line_images,
+                                      .warning_count = 4}));
     EXPECT_EQ(file("VRAX.FAV"), favourites);
   } else {
     EXPECT_EQ(report.list_written, 1);
@@ -189,7 +188,7 @@ struct WriteFailureCase {
   const char* failing_path;
   Fault result;
   std::string log;
-  ReportCounts report;
+  BuildReport report;
 };
 
 void PrintTo(const WriteFailureCase& c, std::ostream* os) { *os << c.name; }
@@ -214,7 +213,7 @@ TEST_P(WriteFailure, IsLoggedWithTheNativePath) {
   EXPECT_EQ("cannot write " + log.subjects[0].path, GetParam().log);
   EXPECT_EQ(log.subjects[0].reason, os_error_text(testing::MEMORY_FAILURE));
   EXPECT_FALSE(log.subjects[0].reason.empty());
-  EXPECT_EQ(counts(report), GetParam().report);
+  EXPECT_EQ(counts(report), counts(GetParam().report));
   EXPECT_EQ(file("VRAX.FAV"), favourites);
   if (GetParam().result == Fault::not_written) {
     EXPECT_FALSE(file("VRAX.FAV.bak"));
@@ -230,14 +229,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         WriteFailureCase{"ListNotCreated", Op::write_open, "/card/sub/romList.lch.tmp",
                          Fault::not_written, "cannot write " + native("/card/sub/romList.lch.tmp"),
-                         ReportCounts{.list_entries = 2, .new_count = 2}},
+                         BuildReport{.list_entries = 2, .new_count = 2}},
         WriteFailureCase{"ListNotReplaced", Op::rename, "/card/sub/romList.lch", Fault::not_written,
                          "cannot write " + native("/card/sub/romList.lch"),
-                         ReportCounts{.list_entries = 2, .new_count = 2}},
+                         BuildReport{.list_entries = 2, .new_count = 2}},
         WriteFailureCase{"FavouritesNotCreated", Op::write_open, "/card/sub/VRAX.FAV.tmp", Fault::none,
                          "cannot write " + native("/card/sub/VRAX.FAV.tmp"),
-                         ReportCounts{.list_entries = 2, .new_count = 2, .fav_kept = 1,
-                         .fav_removed = 1, .list_written = 1}}),
+                         BuildReport{.list_entries = 2, .new_count = 2, .fav_kept = 1,
+                                     .fav_removed = 1, .list_written = 1}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A write path longer than its 1200-byte buffer is refused, not cut: the cut
@@ -300,8 +299,8 @@ TEST_F(Merge, OldFilesAreFilesOfAnyCaseRewrittenUnderTheirNames) {
   add("R\\ZAP.ROM", "zap.rom");
 
   ASSERT_EQ(run(), Fault::none);
-  EXPECT_EQ(counts(report), (ReportCounts{.list_entries = 1, .kept_count = 1, .fav_kept = 1,
-                             .list_written = 1, .fav_written = 1}));
+  EXPECT_EQ(counts(report), counts({.list_entries = 1, .kept_count = 1, .fav_kept = 1,
+                                    .list_written = 1, .fav_written = 1}));
   EXPECT_EQ(fs.kind(in_program_dir("romList.lch")), PathKind::directory);
   EXPECT_EQ(file("ROMLIST.LCH"), list_file({{26, "R\\ZAP.ROM", 1, "Zap"}}));
   EXPECT_EQ(file("vrax.fav"), testing::favourites_file({}, {{"R\\ZAP.ROM", 1, 26, 0, "Zap"}}));
@@ -333,7 +332,7 @@ TEST_F(Merge, UnlistableProgramFolderReadsNoOldFile) {
   add("R\\ZAP.ROM", "zap.rom");
 
   ASSERT_EQ(run(), Fault::none);
-  EXPECT_EQ(counts(report), (ReportCounts{.list_entries = 1, .new_count = 1, .list_written = 1}));
+  EXPECT_EQ(counts(report), counts({.list_entries = 1, .new_count = 1, .list_written = 1}));
   EXPECT_TRUE(log.lines.empty());
   EXPECT_EQ(file("romList.lch"), list_file({{26, "R\\ZAP.ROM", 1, "zap.rom"}}));
   EXPECT_EQ(file("VRAX.FAV"), favourites);
@@ -627,7 +626,7 @@ TEST_F(EmptyingGuard, NoWritesNothingAndSaysWhy) {
                            "nothing written: the run would remove every line of romList.lch (3 in all)"}));
   EXPECT_EQ(log.subjects.back().kind, LogKind::nothing_written);
   EXPECT_EQ(log.subjects.back().path, "romList.lch");
-  EXPECT_EQ(counts(report), (ReportCounts{.list_entries = 1, .new_count = 1, .removed_count = 2}));
+  EXPECT_EQ(counts(report), counts({.list_entries = 1, .new_count = 1, .removed_count = 2}));
   EXPECT_EQ(file("romList.lch"), old);
   EXPECT_EQ(file("romList.lch.bak"), "an older backup");
   EXPECT_EQ(fs.calls(Op::write_open), 0);

@@ -2,8 +2,8 @@
 // the launcher files laid out by hand.
 #pragma once
 
-#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "build/build_request.h"
@@ -13,39 +13,21 @@
 
 namespace quorbel::testing {
 
-// The report's counters by name, so that a row says which is which and a
-// mismatch shows every one.
-struct ReportCounts {
-  int roms_found = 0;
-  int list_entries = 0;
-  int new_count = 0;
-  int removed_count = 0;
-  int kept_count = 0;
-  int rejected_count = 0;
-  int fav_kept = 0;
-  int fav_removed = 0;
-  int list_written = 0;
-  int fav_written = 0;
-  int warning_count = 0;
-  int unchecked_count = 0;
-  int dat_named = 0;
-
-  friend bool operator==(const ReportCounts&, const ReportCounts&) = default;
-};
-
-inline ReportCounts counts(const BuildReport& r) {
-  return {r.roms_found,   r.list_entries, r.new_count,     r.removed_count, r.kept_count,
-          r.rejected_count, r.fav_kept,   r.fav_removed,   r.list_written,  r.fav_written,
-          r.warning_count, r.unchecked_count, r.dat_named};
-}
-
-inline void PrintTo(const ReportCounts& c, std::ostream* os) {
-  *os << "{roms_found " << c.roms_found << ", list_entries " << c.list_entries << ", new_count "
-      << c.new_count << ", removed_count " << c.removed_count << ", kept_count " << c.kept_count
-      << ", rejected_count " << c.rejected_count << ", fav_kept " << c.fav_kept << ", fav_removed "
-      << c.fav_removed << ", list_written " << c.list_written << ", fav_written " << c.fav_written
-      << ", warning_count " << c.warning_count << ", unchecked_count " << c.unchecked_count
-      << ", dat_named " << c.dat_named << "}";
+// The report's counters by name, so that a mismatch shows which is which;
+// the expected report is given by name too (designated initialisers).
+inline std::string counts(const BuildReport& r) {
+  const std::pair<const char*, int> named[] = {
+      {"roms_found", r.roms_found},       {"list_entries", r.list_entries},
+      {"new_count", r.new_count},         {"removed_count", r.removed_count},
+      {"kept_count", r.kept_count},       {"rejected_count", r.rejected_count},
+      {"fav_kept", r.fav_kept},           {"fav_removed", r.fav_removed},
+      {"list_written", r.list_written},   {"fav_written", r.fav_written},
+      {"warning_count", r.warning_count}, {"unchecked_count", r.unchecked_count},
+      {"dat_named", r.dat_named}};
+  std::string text;
+  for (const auto& [name, value] : named)
+    text += (text.empty() ? "" : ", ") + std::string(name) + " " + std::to_string(value);
+  return text;
 }
 
 // A path that the test spells with "/", with the platform's separator.
