@@ -534,17 +534,21 @@ INSTANTIATE_TEST_SUITE_P(
                     Fault::unreadable, CUT, std::nullopt},
         RestoreCase{"unreadable_list_beside_a_newer_tmp", {"list", "tmp"}, TYPED, NEWER, "", true,
                     nullptr, Fault::unreadable, TYPED, std::nullopt},
-        // Emptied by hand: no ".tmp" tells of a run cut off.
-        // The run's new list replaces an empty file: the ".bak" keeps the
-        // whole list it holds.
-        RestoreCase{"emptied_list_stays_empty", {"bak", "list"}, "", "", OLDER, false, nullptr,
-                    Fault::none, SCANNED, OLDER},
+        // An empty list and no ".tmp" is what a cut during the last rename
+        // leaves on vfat: the whole ".bak" is the list as it was.
+        RestoreCase{"emptied_list_from_bak", {"bak", "list"}, "", "", OLDER, false,
+                    "restored from romList.lch.bak (romList.lch empty beside a whole romList.lch.bak: "
+                    "an earlier run was cut off)",
+                    Fault::none, named("Older"), OLDER},
         RestoreCase{"emptied_list_cut_tmp_from_bak", {"list", "bak", "tmp"}, "", CUT, OLDER, false,
                     "restored from romList.lch.bak (romList.lch empty beside an unfinished, newer "
                     "romList.lch.tmp: an earlier run was cut off)",
                     Fault::none, named("Older"), OLDER},
         RestoreCase{"emptied_list_beside_a_tmp_older_than_its_bak", {"tmp", "list", "bak"}, "", CUT,
-                    OLDER, false, nullptr, Fault::none, SCANNED, OLDER},
+                    OLDER, false,
+                    "restored from romList.lch.bak (romList.lch empty beside a whole romList.lch.bak: "
+                    "an earlier run was cut off)",
+                    Fault::none, named("Older"), OLDER},
         RestoreCase{"sound_list_stays", {"list", "bak", "tmp"}, TYPED, OLDER, OLDER, false, nullptr,
                     Fault::none, named("Typed"), TYPED}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -116,16 +116,26 @@ std::optional<Restore> plan_restore(std::string_view program_dir, FolderHandle& 
   restore.temporary = entry + u".tmp";
   restore.backup = entry + u".bak";
   FileState temporary = file_state(folder, restore.temporary);
-  if (!temporary.modified) return std::nullopt;  // no ".tmp", or none that tells its age
   FileState backup = file_state(folder, restore.backup);
+  const bool empty = file.found && file.bytes.size() == 0;
+  // A cut during the last rename leaves the list empty and no ".tmp" on
+  // vfat; a whole ".bak" is then the list as it was, whatever the ".tmp".
+  const auto from_backup = [&](std::string found) -> std::optional<Restore> {
+    if (!empty || !is_whole(backup.bytes, favourites)) return std::nullopt;
+    restore.source = Restore::Source::backup;
+    restore.bytes = std::move(backup.bytes);
+    restore.found = std::move(found);
+    return std::move(restore);
+  };
+  const std::string& name = file.name;
+  const std::string beside_backup = name + " empty beside a whole " + name + ".bak";
+  if (!temporary.modified) return from_backup(beside_backup);  // no ".tmp" that tells its age
   const FileState current = file.found ? file_state(folder, entry) : FileState();
   const auto no_older_than = [&](const FileState& other) {
     return !other.present || (other.modified && *other.modified <= *temporary.modified);
   };
-  if (!no_older_than(current) || !no_older_than(backup)) return std::nullopt;
+  if (!no_older_than(current) || !no_older_than(backup)) return from_backup(beside_backup);
 
-  const std::string& name = file.name;
-  const bool empty = file.found && file.bytes.size() == 0;
   const std::string damage = file.found && !empty ? damage_of(file.bytes, favourites) : std::string();
   const std::string state = !file.found ? "no " + name
                             : empty     ? name + " empty"
@@ -150,13 +160,7 @@ std::optional<Restore> plan_restore(std::string_view program_dir, FolderHandle& 
     }
     return restore;
   }
-  if (empty && is_whole(backup.bytes, favourites)) {
-    restore.source = Restore::Source::backup;
-    restore.bytes = std::move(backup.bytes);
-    restore.found = state + " beside an unfinished, newer " + tmp_name;
-    return restore;
-  }
-  return std::nullopt;
+  return from_backup(state + " beside an unfinished, newer " + tmp_name);
 }
 
 void restore_file(Restore restore, FolderHandle& folder, LauncherFile& file, bool preview,

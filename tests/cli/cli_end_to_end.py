@@ -972,7 +972,7 @@ class CutOffRunRestore(CliTestCase):
         ("cut list, bak that holds it", [("bak", "typed"), ("list", "cut"), ("tmp", "newer")], 0, ".tmp",
          "Newer", "newer"),
         ("cut list, older tmp", [("tmp", "typed"), ("list", "cut")], 6, None, "cut", None),
-        ("emptied list, no tmp", [("bak", "older"), ("list", "empty")], 0, None, "scanned", "older"),
+        ("emptied list, no tmp", [("bak", "older"), ("list", "empty")], 0, ".bak", "Older", "older"),
         ("emptied list, cut tmp", [("list", "empty"), ("bak", "older"), ("tmp", "cut")], 0, ".bak", "Older",
          "older"),
     ]
