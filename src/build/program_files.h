@@ -60,8 +60,9 @@ Result<std::unique_ptr<FolderLock>> lock_program_dir(std::string_view program_di
 // own work is put back: beside a file that is missing, empty or damaged, a
 // ".tmp" no older than the file and its ".bak" (the run made its ".bak",
 // then its ".tmp"); one whole by its header's counts finishes the
-// replacement, one unfinished beside an empty file gives the file back its
-// ".bak". Anything else (no ".tmp", an older one) is the user's doing.
+// replacement. An empty file beside a whole ".bak" is given the ".bak" back,
+// whatever the ".tmp": a cut during the last rename leaves it so on vfat.
+// Anything else (no ".tmp", an older one) is the user's doing.
 struct Restore {
   enum class Source { temporary, backup };
   Source source = Source::temporary;
