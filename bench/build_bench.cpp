@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "formats/romlist_format.h"
-#include "build/favourites.h"
-#include "build/list_order.h"
+#include "list_builder/favourites.h"
+#include "list_builder/list_order.h"
 
 namespace quorbel {
 namespace {

@@ -20,10 +20,10 @@
 
 #include "common/text_encoding.h"
 #include "formats/romlist_format.h"
-#include "build/build_run.h"
-#include "build/favourites.h"
-#include "build/list_order.h"
-#include "build/merge_and_write.h"
+#include "list_builder/build_run.h"
+#include "list_builder/favourites.h"
+#include "list_builder/list_order.h"
+#include "list_builder/merge_and_write.h"
 #include "rounds.h"
 #include "scan/rom_scan.h"
 

@@ -6,7 +6,7 @@
 
 #include "checks.h"
 #include "common/text_encoding.h"
-#include "build/favourites.h"
+#include "list_builder/favourites.h"
 #include "launcher_files.h"
 #include "sample_list.h"
 

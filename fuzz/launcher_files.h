@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "formats/rom_table.h"
-#include "build/list_order.h"
+#include "list_builder/list_order.h"
 #include "support/test_roms.h"
 
 namespace quorbel::fuzz {

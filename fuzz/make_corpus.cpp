@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "formats/romlist_format.h"
-#include "build/favourites.h"
+#include "list_builder/favourites.h"
 #include "launcher_files.h"
 #include "merge_input.h"
 #include "names/names_export.h"

@@ -7,8 +7,8 @@
 
 #include "checks.h"
 #include "formats/romlist_format.h"
-#include "build/favourites.h"
-#include "build/merge_and_write.h"
+#include "list_builder/favourites.h"
+#include "list_builder/merge_and_write.h"
 #include "launcher_files.h"
 #include "merge_input.h"
 #include "sample_list.h"

@@ -5,7 +5,7 @@
 
 #include "checks.h"
 #include "formats/romlist_format.h"
-#include "build/list_order.h"
+#include "list_builder/list_order.h"
 #include "launcher_files.h"
 #include "names/csv.h"
 #include "names/names_import.h"

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "checks.h"
-#include "build/tidy_names.h"
+#include "list_builder/tidy_name_rule.h"
 #include "scan/display_name.h"
 
 namespace quorbel::fuzz {

@@ -10,7 +10,7 @@ import pathlib
 import re
 import sys
 
-LAYERS = ["common", "platform", "formats", "scan", "dat", "build", ("frontend", "names"), ("window", "cli")]
+LAYERS = ["common", "platform", "formats", "scan", "dat", "list_builder", ("frontend", "names"), ("window", "cli")]
 RANK = {}
 for rank, layer in enumerate(LAYERS):
     for name in (layer if isinstance(layer, tuple) else (layer,)):

@@ -5,7 +5,7 @@
 
 #include "common/program_version.h"
 #include "common/text_encoding.h"
-#include "build/tidy_names.h"
+#include "list_builder/tidy_name_rule.h"
 
 namespace quorbel {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "build/build_request.h"
+#include "list_builder/build_request.h"
 #include "frontend/ui_strings.h"
 
 namespace quorbel {

@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "build/tidy_names.h"
+#include "list_builder/tidy_name_rule.h"
 
 namespace quorbel {
 namespace {

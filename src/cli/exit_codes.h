@@ -4,7 +4,7 @@
 
 #include "common/alloc.h"
 #include "common/status.h"
-#include "build/build_failure.h"
+#include "list_builder/build_failure.h"
 #include "platform/console.h"
 
 namespace quorbel {

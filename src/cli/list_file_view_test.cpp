@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "formats/romlist_format.h"
-#include "build/list_order.h"
+#include "list_builder/list_order.h"
 #include "support/launcher_files.h"
 
 namespace quorbel {

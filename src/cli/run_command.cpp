@@ -16,8 +16,8 @@
 #include "frontend/closing_lines.h"
 #include "frontend/folder_choice.h"
 #include "frontend/run_request.h"
-#include "build/build_failure.h"
-#include "build/build_run.h"
+#include "list_builder/build_failure.h"
+#include "list_builder/build_run.h"
 #include "platform/path.h"
 
 namespace quorbel {

@@ -8,7 +8,7 @@
 
 #include "cli/json_writer.h"
 #include "cli/log_lines.h"
-#include "build/build_request.h"
+#include "list_builder/build_request.h"
 #include "common/status.h"
 
 namespace quorbel {

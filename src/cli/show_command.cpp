@@ -13,7 +13,7 @@
 #include "common/text_encoding.h"
 #include "formats/favourites_format.h"
 #include "formats/romlist_format.h"
-#include "build/merge_and_write.h"
+#include "list_builder/merge_and_write.h"
 #include "platform/whole_file.h"
 
 namespace quorbel {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "frontend/ui_strings.h"
-#include "build/build_request.h"
+#include "list_builder/build_request.h"
 
 namespace quorbel {
 

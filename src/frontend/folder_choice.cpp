@@ -1,6 +1,6 @@
 #include "frontend/folder_choice.h"
 
-#include "build/program_files.h"
+#include "list_builder/program_files.h"
 #include "common/text_encoding.h"
 #include "platform/path.h"
 #include "scan/dir_listing.h"

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "build/build_request.h"
+#include "list_builder/build_request.h"
 #include "common/status.h"
 #include "platform/file_system.h"
 

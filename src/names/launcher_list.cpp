@@ -1,8 +1,8 @@
 #include "names/launcher_list.h"
 
 #include "formats/romlist_format.h"
-#include "build/list_order.h"
-#include "build/merge_and_write.h"
+#include "list_builder/list_order.h"
+#include "list_builder/merge_and_write.h"
 #include "names/list_scan_order.h"
 
 namespace quorbel {

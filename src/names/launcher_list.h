@@ -12,8 +12,8 @@
 #include "common/status.h"
 #include "formats/list_item.h"
 #include "formats/rom_table.h"
-#include "build/build_request.h"
-#include "build/program_files.h"
+#include "list_builder/build_request.h"
+#include "list_builder/program_files.h"
 #include "platform/file_system.h"
 
 namespace quorbel {

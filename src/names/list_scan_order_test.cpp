@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "formats/romlist_format.h"
-#include "build/list_order.h"
+#include "list_builder/list_order.h"
 #include "support/test_roms.h"
 
 namespace quorbel {

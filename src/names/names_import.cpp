@@ -7,7 +7,7 @@
 #include "common/bounded_format.h"
 #include "common/excerpt.h"
 #include "common/text_encoding.h"
-#include "build/list_order.h"
+#include "list_builder/list_order.h"
 #include "names/csv.h"
 #include "names/names_export.h"
 #include "names/launcher_list.h"

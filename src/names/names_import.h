@@ -12,7 +12,7 @@
 #include "common/log.h"
 #include "common/status.h"
 #include "formats/rom_table.h"
-#include "build/build_request.h"
+#include "list_builder/build_request.h"
 #include "platform/file_system.h"
 
 namespace quorbel {

@@ -13,7 +13,7 @@
 
 #include "common/excerpt.h"
 #include "formats/romlist_format.h"
-#include "build/list_order.h"
+#include "list_builder/list_order.h"
 #include "names/names_export.h"
 #include "support/memory_file_system.h"
 #include "support/run_test_files.h"

@@ -5,7 +5,7 @@
 
 #include "common/text_encoding.h"
 #include "dat/dat_image_namer.h"
-#include "build/tidy_names.h"
+#include "list_builder/tidy_name_rule.h"
 #include "names/line_files.h"
 #include "names/launcher_list.h"
 #include "scan/display_name.h"

@@ -10,7 +10,7 @@
 
 #include "common/log.h"
 #include "common/status.h"
-#include "build/build_request.h"
+#include "list_builder/build_request.h"
 #include "names/names_import.h"
 #include "platform/file_system.h"
 

@@ -11,8 +11,8 @@
 
 #include "dat/dat_names.h"
 #include "formats/romlist_format.h"
-#include "build/list_order.h"
-#include "build/tidy_names.h"
+#include "list_builder/list_order.h"
+#include "list_builder/tidy_name_rule.h"
 #include "names/line_files.h"
 #include "names/names_export.h"
 #include "support/memory_file_system.h"

@@ -10,8 +10,8 @@
 #include "common/visible_text.h"
 #include "frontend/closing_lines.h"
 #include "frontend/run_request.h"
-#include "build/build_failure.h"
-#include "build/build_run.h"
+#include "list_builder/build_failure.h"
+#include "list_builder/build_run.h"
 #include "window/window_state.h"
 #include "window/window_text.h"
 

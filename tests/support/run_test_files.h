@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "build/build_request.h"
+#include "list_builder/build_request.h"
 #include "platform/file_system.h"
 #include "support/collected_log.h"
 #include "support/launcher_files.h"

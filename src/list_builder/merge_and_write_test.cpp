@@ -1,4 +1,4 @@
-#include "build/merge_and_write.h"
+#include "list_builder/merge_and_write.h"
 
 #include <gtest/gtest.h>
 

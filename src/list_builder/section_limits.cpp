@@ -1,4 +1,4 @@
-#include "build/section_limits.h"
+#include "list_builder/section_limits.h"
 
 #include <cstdint>
 

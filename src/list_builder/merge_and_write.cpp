@@ -1,4 +1,4 @@
-#include "build/merge_and_write.h"
+#include "list_builder/merge_and_write.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -11,10 +11,10 @@
 #include "common/bounded_format.h"
 #include "common/text_encoding.h"
 #include "formats/romlist_format.h"
-#include "build/build_failure.h"
-#include "build/favourites.h"
-#include "build/list_order.h"
-#include "build/tidy_names.h"
+#include "list_builder/build_failure.h"
+#include "list_builder/favourites.h"
+#include "list_builder/list_order.h"
+#include "list_builder/tidy_name_rule.h"
 #include "platform/whole_file.h"
 
 namespace quorbel {

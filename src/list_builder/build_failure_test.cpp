@@ -1,4 +1,4 @@
-#include "build/build_failure.h"
+#include "list_builder/build_failure.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-// Display names made readable from file names: the extension and the tags
-// that ROM naming conventions append dropped, "_" read as a space, and never
-// two names alike that were not.
+// The tidy name of a file name: the extension and the tags that ROM naming
+// conventions append dropped, "_" read as a space, and never two names alike
+// that were not.
 #pragma once
 
 #include <optional>

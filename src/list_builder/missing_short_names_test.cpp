@@ -1,12 +1,12 @@
 // Why images have no 8.3 name, said once from what the folder lies on; and
 // the guard of the old list's lines beside them.
-#include "build/missing_short_names.h"
+#include "list_builder/missing_short_names.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
-#include "build/build_run.h"
+#include "list_builder/build_run.h"
 #include "support/collected_log.h"
 #include "support/launcher_files.h"
 #include "support/memory_file_system.h"

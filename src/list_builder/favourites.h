@@ -8,7 +8,7 @@
 #include "common/alloc.h"
 #include "formats/favourites_format.h"
 #include "formats/rom_table.h"
-#include "build/list_order.h"
+#include "list_builder/list_order.h"
 
 namespace quorbel {
 

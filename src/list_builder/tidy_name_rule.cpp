@@ -1,4 +1,4 @@
-#include "build/tidy_names.h"
+#include "list_builder/tidy_name_rule.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -6,7 +6,7 @@
 #include <unordered_set>
 
 #include "common/text_encoding.h"
-#include "build/list_order.h"
+#include "list_builder/list_order.h"
 #include "scan/name_tags.h"
 #include "scan/display_name.h"
 

@@ -1,4 +1,4 @@
-#include "build/build_run.h"
+#include "list_builder/build_run.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,10 +10,10 @@
 #include "common/text_encoding.h"
 #include "dat/dat_image_namer.h"
 #include "formats/romlist_format.h"
-#include "build/build_failure.h"
-#include "build/merge_and_write.h"
-#include "build/missing_short_names.h"
-#include "build/program_files.h"
+#include "list_builder/build_failure.h"
+#include "list_builder/merge_and_write.h"
+#include "list_builder/missing_short_names.h"
+#include "list_builder/program_files.h"
 #include "scan/dir_listing.h"
 #include "scan/rom_scan.h"
 

@@ -1,4 +1,4 @@
-#include "build/favourites.h"
+#include "list_builder/favourites.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "build/program_files.h"
+#include "list_builder/program_files.h"
 
 #include <algorithm>
 #include <cstring>
 #include <span>
 
-#include "build/build_failure.h"
+#include "list_builder/build_failure.h"
 #include "common/bounded_format.h"
 #include "common/text_encoding.h"
 #include "formats/favourites_format.h"

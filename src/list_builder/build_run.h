@@ -4,7 +4,7 @@
 
 #include "common/log.h"
 #include "common/status.h"
-#include "build/build_request.h"
+#include "list_builder/build_request.h"
 #include "platform/file_system.h"
 #include "scan/rom_scan.h"
 

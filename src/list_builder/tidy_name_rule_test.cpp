@@ -1,4 +1,4 @@
-#include "build/tidy_names.h"
+#include "list_builder/tidy_name_rule.h"
 
 #include <gtest/gtest.h>
 

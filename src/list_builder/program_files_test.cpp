@@ -1,6 +1,6 @@
 // The launcher's two files in the program folder: the check, after a write,
 // that the system gave each its own 8.3 name.
-#include "build/program_files.h"
+#include "list_builder/program_files.h"
 
 #include <gtest/gtest.h>
 

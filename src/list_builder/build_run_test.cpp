@@ -1,4 +1,4 @@
-#include "build/build_run.h"
+#include "list_builder/build_run.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 
 #include "common/text_encoding.h"
 #include "formats/romlist_format.h"
-#include "build/tidy_names.h"
+#include "list_builder/tidy_name_rule.h"
 #include "scan/dir_listing.h"
 #include "support/memory_file_system.h"
 #include "support/run_test_files.h"

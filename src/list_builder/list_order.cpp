@@ -1,4 +1,4 @@
-#include "build/list_order.h"
+#include "list_builder/list_order.h"
 
 #include <algorithm>
 #include <array>

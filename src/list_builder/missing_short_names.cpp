@@ -1,4 +1,4 @@
-#include "build/missing_short_names.h"
+#include "list_builder/missing_short_names.h"
 
 #include <string>
 

@@ -6,7 +6,7 @@
 
 #include "common/log.h"
 #include "formats/rom_table.h"
-#include "build/list_order.h"
+#include "list_builder/list_order.h"
 
 namespace quorbel {
 
