@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
 
-ensure_packages g++ cmake ninja-build libgtest-dev googletest libbenchmark-dev python3 \
+ensure_packages g++ cmake ninja-build libgtest-dev googletest libbenchmark-dev python3 clang-format \
   $native_libraries $windows_libraries \
   clang libclang-rt-14-dev dosfstools mtools fuse fusefat \
   g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth xdotool imagemagick openbox \
