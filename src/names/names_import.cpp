@@ -7,6 +7,7 @@
 #include "common/bounded_format.h"
 #include "common/excerpt.h"
 #include "common/text_encoding.h"
+#include "formats/path_index.h"
 #include "list_builder/list_order.h"
 #include "names/csv.h"
 #include "names/names_export.h"
@@ -136,12 +137,12 @@ class RowMatcher {
       error(record.line, "a name without a path");
       return;
     }
-    const int found = index_.find(list_path_of(path));
-    if (found < 0) {
+    const std::optional<std::size_t> found = index_.find(list_path_of(path));
+    if (!found) {
       report_.unknown.push_back({record.line, excerpt(path)});
       return;
     }
-    EntryRow& row = rows_[static_cast<std::size_t>(found)];
+    EntryRow& row = rows_[*found];
     if (row.line != 0) {
       if (name != row.as_given)
         error(record.line, path + " has another name on line " + std::to_string(row.line));
@@ -151,7 +152,7 @@ class RowMatcher {
     row.as_given = name;
     std::string why;
     const std::optional<std::string> converted = cp1252_name(name, why);
-    const RomEntry& entry = entries_.entries[static_cast<std::size_t>(found)];
+    const RomEntry& entry = entries_.entries[*found];
     if (!converted) {
       error(record.line, why);
     } else if (*converted == display_name_of(entry)) {
