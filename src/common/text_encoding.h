@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -53,6 +54,9 @@ std::string utf8_to_cp1252(std::string_view text);
 // double-byte character (code page 932's "\x83" "c" is one character; "\x83"
 // "C" is another).
 void to_upper_inplace(char* text);
+// The same for a text in a field that is zero after it (and holds a zero):
+// a word of ASCII is raised at once.
+void to_upper_inplace(std::span<char> field);
 // Only a to z and A to Z change: no byte of a double-byte character, no unit
 // beyond ASCII, and "_" stays below every letter.
 inline char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }

@@ -19,12 +19,14 @@ constexpr std::size_t DASHES_AT = 56;
 constexpr std::size_t DASH_COUNT = 5;
 constexpr std::size_t MAX_PATH_LENGTH = ROMLIST_PATH_FIELD_SIZE - 1;
 
-// The path field as the table spells paths, into a zeroed field: cut at its
+// The path field as the table spells paths, into a field zero after it: cut at its
 // first zero and to 31 bytes, upper case (the launcher may have stored it in
 // lower case).
 void read_path_field(const std::uint8_t* field, char (&path)[ROMLIST_PATH_FIELD_SIZE]) {
-  for (std::size_t i = 0; i < MAX_PATH_LENGTH && field[i] != 0; ++i) path[i] = static_cast<char>(field[i]);
-  to_upper_inplace(path);
+  std::memcpy(path, field, MAX_PATH_LENGTH);
+  const std::size_t length = strnlen(path, MAX_PATH_LENGTH);
+  std::memset(path + length, 0, ROMLIST_PATH_FIELD_SIZE - length);
+  to_upper_inplace(std::span<char>(path));
 }
 
 }  // namespace
@@ -118,7 +120,7 @@ Status read_rom_list(const std::uint8_t* data, std::size_t size, RomTable& entri
   std::vector<ListItem> lines;
   if (lines_out) lines.reserve(header.line_count);
   Status result = decode_list_lines(bytes, header, [&](const ListFileLine& line) {
-    char path[ROMLIST_PATH_FIELD_SIZE] = {};
+    char path[ROMLIST_PATH_FIELD_SIZE];
     read_path_field(line.path_field, path);
     // The first line of a path decides its entry's name and size.
     const std::size_t next = table.count();
