@@ -95,6 +95,20 @@ std::size_t ascii_length(std::string_view text) {
   return i;
 }
 
+// Copies the text's leading run of ASCII units to out as bytes, four at a
+// time; its length.
+std::size_t copy_ascii(std::u16string_view text, char* out) {
+  std::size_t i = 0;
+  for (std::uint64_t units; i + 4 <= text.size(); i += 4) {
+    std::memcpy(&units, text.data() + i, sizeof units);
+    if ((units & 0xFF80FF80FF80FF80u) != 0) break;
+    // The low byte of each unit, in order, whatever the machine's byte order.
+    for (std::size_t k = 0; k < 4; ++k) out[i + k] = static_cast<char>(text[i + k]);
+  }
+  for (; i < text.size() && text[i] < 0x80; ++i) out[i] = static_cast<char>(text[i]);
+  return i;
+}
+
 constexpr char16_t ESCAPE_BASE = 0xDC00;  // + a byte of 0x80 to 0xFF
 bool is_escaped_byte(char16_t c) { return c >= 0xDC80 && c <= 0xDCFF; }
 
@@ -147,9 +161,7 @@ std::string cp1252_to_utf8(std::string_view bytes) {
 
 std::size_t wide_to_cp1252(std::u16string_view text, char replacement, char* out,
                            std::size_t capacity) {
-  std::size_t length = 0;
-  for (; length < text.size() && length + 1 < capacity && text[length] < 0x80; ++length)
-    out[length] = static_cast<char>(text[length]);
+  std::size_t length = copy_ascii(text.substr(0, capacity - 1), out);
   text.remove_prefix(length);
   for_each_cp1252_byte(text, replacement, [&](char byte) {
     if (length + 1 >= capacity) return false;
@@ -161,11 +173,10 @@ std::size_t wide_to_cp1252(std::u16string_view text, char replacement, char* out
 }
 
 std::string wide_to_cp1252(std::u16string_view text, char replacement) {
-  std::size_t ascii = 0;
-  while (ascii < text.size() && text[ascii] < 0x80) ++ascii;
-  std::string bytes(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(ascii));
+  std::string bytes(text.size(), '\0');
+  const std::size_t ascii = copy_ascii(text, bytes.data());
+  bytes.resize(ascii);
   if (ascii == text.size()) return bytes;
-  bytes.reserve(text.size());
   for_each_cp1252_byte(text.substr(ascii), replacement, [&](char byte) {
     bytes.push_back(byte);
     return true;
@@ -174,31 +185,30 @@ std::string wide_to_cp1252(std::u16string_view text, char replacement) {
 }
 
 std::u16string utf8_to_wide(std::string_view text) {
-  std::u16string wide;
-  wide.reserve(text.size());
+  // A byte makes at most one unit: a surrogate pair comes of four.
+  std::u16string wide(text.size(), u'\0');
+  char16_t* at = wide.data();
   std::size_t i = 0;
   while (i < text.size()) {
-    if (const std::size_t ascii = ascii_length(text.substr(i)); ascii != 0) {
-      wide.append(text.begin() + static_cast<std::ptrdiff_t>(i),
-                  text.begin() + static_cast<std::ptrdiff_t>(i + ascii));
-      i += ascii;
-      continue;
-    }
+    for (const std::size_t end = i + ascii_length(text.substr(i)); i < end; ++i)
+      *at++ = static_cast<unsigned char>(text[i]);
+    if (i == text.size()) break;
     const Decoded decoded = decode_utf8(text, i);
     if (decoded.end == 0) {
-      wide.push_back(static_cast<char16_t>(ESCAPE_BASE + static_cast<unsigned char>(text[i])));
+      *at++ = static_cast<char16_t>(ESCAPE_BASE + static_cast<unsigned char>(text[i]));
       ++i;
       continue;
     }
     if (decoded.code_point < 0x10000) {
-      wide.push_back(static_cast<char16_t>(decoded.code_point));
+      *at++ = static_cast<char16_t>(decoded.code_point);
     } else {
       const char32_t v = decoded.code_point - 0x10000;
-      wide.push_back(static_cast<char16_t>(0xD800 + (v >> 10)));
-      wide.push_back(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
+      *at++ = static_cast<char16_t>(0xD800 + (v >> 10));
+      *at++ = static_cast<char16_t>(0xDC00 + (v & 0x3FF));
     }
     i = decoded.end;
   }
+  wide.resize(static_cast<std::size_t>(at - wide.data()));
   return wide;
 }
 
