@@ -87,7 +87,10 @@ bool is_rom_list_file(std::span<const std::uint8_t> data) {
          std::memcmp(data.data(), ROMLIST_FORMAT_NAME.data(), ROMLIST_FORMAT_NAME.size()) == 0;
 }
 
-Status decode_list_header(std::span<const std::uint8_t> data, ListFileHeader& header) {
+namespace {
+
+// The format's name and the counts of the fixed part.
+Status decode_fixed_part(std::span<const std::uint8_t> data, ListFileHeader& header) {
   header = ListFileHeader{};
   if (data.size() < ROMLIST_FIXED_SIZE || !is_rom_list_file(data)) return damaged_list(LIST_NOT_A_LIST_FILE, SubFault::not_a_list_file);
   const std::uint8_t* const file = data.data();
@@ -98,7 +101,25 @@ Status decode_list_header(std::span<const std::uint8_t> data, ListFileHeader& he
     header.counted_lines += header.section_lines[s];
   }
   if (header.counted_lines != header.line_count) return damaged_list(LIST_COUNTS_DO_NOT_ADD_UP, SubFault::counts_do_not_add_up);
+  return {};
+}
+
+}  // namespace
+
+Status decode_list_header(std::span<const std::uint8_t> data, ListFileHeader& header) {
+  if (Status fixed = decode_fixed_part(data, header); !fixed) return fixed;
   if (data.size() < header.fixed_size()) return damaged_list(LIST_CUT_SHORT, SubFault::list_cut_short);
+  return {};
+}
+
+Status check_rom_list_header(std::span<const std::uint8_t> head, std::uint64_t size) {
+  ListFileHeader header;
+  if (Status fixed = decode_fixed_part(head, header); !fixed) return fixed;
+  if (size < header.fixed_size()) return damaged_list(LIST_CUT_SHORT, SubFault::list_cut_short);
+  std::uint64_t name_bytes = 0;
+  for (const std::uint32_t bytes : header.section_name_bytes) name_bytes += bytes;
+  if (size - header.fixed_size() < std::max<std::uint64_t>(name_bytes, header.line_count))
+    return damaged_list(LIST_NAME_WITHOUT_END, SubFault::name_without_end);
   return {};
 }
 

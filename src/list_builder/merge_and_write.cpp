@@ -209,15 +209,43 @@ void log_ignored_list(const NamesProblem& problem, bool empty, const LogSink& si
              "existing romList.lch ignored (%s)", empty ? "empty" : "unreadable");
 }
 
-// What keeps the names in a ".bak" of these bytes from being read, or
-// nothing. One that is no list at all (empty, or another file's bytes) holds
-// no names to keep.
+// What keeps the names in a ".bak" of `size` bytes, which begin with head,
+// from being read, or nothing. One that is no list at all (empty, or another
+// file's bytes) holds no names to keep.
 std::optional<NamesProblem> backup_damage(const std::string& path,
-                                          std::span<const std::uint8_t> bytes) {
-  if (!is_rom_list_file(bytes)) return std::nullopt;
-  const Status parsed = check_rom_list(bytes);
-  if (parsed) return std::nullopt;
-  return NamesProblem{path, 0, "damaged: " + parsed.detail()};
+                                          std::span<const std::uint8_t> head, std::uint64_t size) {
+  if (!is_rom_list_file(head)) return std::nullopt;
+  const Status checked = check_rom_list_header(head, size);
+  if (checked) return std::nullopt;
+  return NamesProblem{path, 0, "damaged: " + checked.detail()};
+}
+
+// The first bytes of a file, up to the fixed part of a list, and its size.
+struct FileHead {
+  std::uint8_t bytes[ROMLIST_FIXED_SIZE];
+  std::size_t length = 0;
+  std::uint64_t size = 0;
+  std::span<const std::uint8_t> head() const { return {bytes, length}; }
+};
+
+// Nothing where the file is no plain file to read; why it cannot be read.
+Result<std::optional<FileHead>> read_head(FolderHandle& card, std::u16string_view name) {
+  Result<std::unique_ptr<ReadHandle>> file = card.open_trusted_read(name);
+  if (!file) return file.status();
+  const Result<std::int64_t> size = (*file)->size();
+  if (!size || *size < 0) return std::optional<FileHead>();
+  FileHead head;
+  head.size = static_cast<std::uint64_t>(*size);
+  const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(head.size, sizeof head.bytes));
+  while (head.length < wanted) {
+    const Result<int> got = (*file)->read_at(static_cast<std::int64_t>(head.length),
+                                             head.bytes + head.length,
+                                             static_cast<int>(wanted - head.length));
+    if (!got) return got.status();
+    if (*got == 0) break;
+    head.length += static_cast<std::size_t>(*got);
+  }
+  return std::optional<FileHead>(head);
 }
 
 // The ".bak" of a list keeps the only copy of the names of the list that it
@@ -227,15 +255,22 @@ std::optional<NamesProblem> backup_problem(std::string_view program_dir, const L
   const std::string name = list.name + ".bak";
   const std::optional<std::string> path = program_file_path(program_dir, name);
   if (!path) return std::nullopt;
-  if (list.planned_backup) return backup_damage(*path, list.planned_backup.bytes());
-  if (card.kind(utf8_to_wide(name)) != PathKind::file) return std::nullopt;
-  const Result<ByteBuffer> read = read_whole_file(card, utf8_to_wide(name));
+  if (const ByteBuffer& planned = list.planned_backup) {
+    const std::span<const std::uint8_t> bytes = planned.bytes();
+    return backup_damage(*path, bytes.first(std::min(bytes.size(), ROMLIST_FIXED_SIZE)),
+                         bytes.size());
+  }
+  const std::u16string entry = utf8_to_wide(name);
+  if (card.kind(entry) != PathKind::file) return std::nullopt;
+  // Only the header: the names are about to be replaced, not read.
+  const Result<std::optional<FileHead>> read = read_head(card, entry);
   if (!read) {
     const OsError error = read.status().os_error();
     if (error == 0 || is_not_found(error)) return std::nullopt;
     return NamesProblem{*path, error, {}};
   }
-  return backup_damage(*path, read->bytes());
+  if (!*read) return std::nullopt;
+  return backup_damage(*path, (*read)->head(), (*read)->size);
 }
 
 // Whether a run may go on and lose the names of a file it cannot read.
