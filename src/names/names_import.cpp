@@ -187,7 +187,7 @@ class RowMatcher {
       if (const char* looks_like = spreadsheet_change(old_name, name))
         report_.spreadsheet_changes.push_back(
             {record.line, {cp1252_to_utf8(short_path_of(entry)), old_name, name}, looks_like});
-      check_file(record, columns, static_cast<std::size_t>(found));
+      check_file(record, columns, *found);
     }
   }
 
