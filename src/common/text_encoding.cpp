@@ -146,17 +146,25 @@ std::u16string cp1252_to_wide(std::string_view bytes) {
 }
 
 std::string cp1252_to_utf8(std::string_view bytes) {
+  std::string out;
+  cp1252_to_utf8(bytes, out);
+  return out;
+}
+
+void cp1252_to_utf8(std::string_view bytes, std::string& out) {
   const std::size_t ascii = ascii_length(bytes);
-  if (ascii == bytes.size()) return std::string(bytes);
+  if (ascii == bytes.size()) {
+    out.assign(bytes);
+    return;
+  }
   // Every character of the code page lies in the Basic Multilingual Plane:
   // at most 3 bytes each.
-  std::string out(3 * bytes.size(), '\0');
+  out.resize(3 * bytes.size());
   bytes.copy(out.data(), ascii);
   char* at = out.data() + ascii;
   for (const char byte : bytes.substr(ascii))
     put_utf8(at, cp1252_to_char16(static_cast<std::uint8_t>(byte)));
   out.resize(static_cast<std::size_t>(at - out.data()));
-  return out;
 }
 
 std::size_t wide_to_cp1252(std::u16string_view text, char replacement, char* out,

@@ -17,6 +17,8 @@ char16_t cp1252_to_char16(std::uint8_t b);
 std::u16string cp1252_to_wide(std::string_view bytes);
 // Windows-1252 to UTF-8, the five unassigned bytes as their C1 controls.
 std::string cp1252_to_utf8(std::string_view bytes);
+// The same into out, whose memory serves again.
+void cp1252_to_utf8(std::string_view bytes, std::string& out);
 // The byte that stands for the character c, or -1 when Windows-1252 has no
 // form for it (a surrogate has none).
 int cp1252_byte_of(char16_t c);

@@ -68,17 +68,12 @@ void counting_sort(const std::vector<T>& from, std::vector<T>& to, std::size_t b
   for (const T& element : from) to[start[key_of(element)]++] = element;
 }
 
-// The place of every entry's folder in the list order; folders equal after
-// folding share one.
-struct FolderRanks {
-  std::vector<std::uint32_t> of_entry;
-  std::size_t count = 0;  // distinct places
-};
+}  // namespace
 
 // Each distinct folder text is sorted once: entries find theirs through a hash
 // of its bytes, asked again only where the folder changes from one entry to
 // the next.
-FolderRanks folder_ranks(const RomTable& table) {
+FolderRanks rank_folders(const RomTable& table, const FolderOrder& before) {
   std::unordered_map<std::string_view, std::uint32_t> id_of;
   std::vector<std::string_view> folders;
   std::vector<std::uint32_t> ids(table.count());
@@ -94,28 +89,37 @@ FolderRanks folder_ranks(const RomTable& table) {
   }
   std::vector<std::uint32_t> by_text(folders.size());
   std::iota(by_text.begin(), by_text.end(), 0u);
-  std::sort(by_text.begin(), by_text.end(), [&folders](std::uint32_t a, std::uint32_t b) {
-    return compare_folders(folders[a], folders[b]) < 0;
+  std::sort(by_text.begin(), by_text.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return before(folders[a], folders[b]);
   });
   std::vector<std::uint32_t> rank_of(folders.size());
   std::uint32_t rank = 0;
   for (std::size_t r = 0; r < by_text.size(); ++r) {
-    if (r > 0 && compare_folders(folders[by_text[r - 1]], folders[by_text[r]]) != 0) ++rank;
+    if (r > 0 && before(folders[by_text[r - 1]], folders[by_text[r]])) ++rank;
     rank_of[by_text[r]] = rank;
   }
   for (std::uint32_t& id : ids) id = rank_of[id];
   return {std::move(ids), folders.empty() ? 0 : rank + std::size_t{1}};
 }
 
+std::vector<int> entries_by_folder(const FolderRanks& ranks) {
+  std::vector<int> in_table(ranks.of_entry.size());
+  std::iota(in_table.begin(), in_table.end(), 0);
+  std::vector<int> order(in_table.size());
+  counting_sort(in_table, order, ranks.count,
+                [&ranks](int j) { return ranks.of_entry[static_cast<std::size_t>(j)]; });
+  return order;
+}
+
+namespace {
+
 // Entry indexes in the order that compare_list_items gives the lines of one
 // section. Entries that it cannot tell apart keep their table order.
 std::vector<int> entries_in_list_order(const RomTable& table) {
-  const FolderRanks ranks = folder_ranks(table);
-  std::vector<int> in_table(table.count());
-  std::iota(in_table.begin(), in_table.end(), 0);
-  std::vector<int> order(table.count());
-  counting_sort(in_table, order, ranks.count,
-                [&ranks](int j) { return ranks.of_entry[static_cast<std::size_t>(j)]; });
+  const FolderRanks ranks = rank_folders(table, [](std::string_view a, std::string_view b) {
+    return compare_folders(a, b) < 0;
+  });
+  std::vector<int> order = entries_by_folder(ranks);
   // Within a folder by scan index, then path; the entries of a scanned table
   // are in scan order already.
   const auto before = [&table](int a, int b) {

@@ -1,6 +1,8 @@
 // Which line of the list lands where: sections, list lines and their order.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +18,22 @@ int section_of(std::string_view text);
 // short_initial a second one in the section of its 8.3 file name when that
 // differs. Items stand in table order.
 std::vector<ListItem> build_list_items(const RomTable& table, int short_initial);
+
+// Whether folder part a (folder_of) stands before b.
+using FolderOrder = std::function<bool(std::string_view a, std::string_view b)>;
+
+// The place of every entry's folder among the table's folders in the order
+// `before` gives them; folders that neither stands before share one.
+// `before` is asked only of distinct folder texts.
+struct FolderRanks {
+  std::vector<std::uint32_t> of_entry;
+  std::size_t count = 0;  // distinct places
+};
+FolderRanks rank_folders(const RomTable& table, const FolderOrder& before);
+
+// The table's indexes by the places of their folders, in table order within
+// one place.
+std::vector<int> entries_by_folder(const FolderRanks& ranks);
 
 // Negative when a stands before b in the list, positive when after.
 int compare_list_items(const RomTable& table, const ListItem& a, const ListItem& b);

@@ -1,6 +1,7 @@
 #include "names/names_export.h"
 
 #include <array>
+#include <charconv>
 
 #include "common/text_encoding.h"
 #include "names/csv.h"
@@ -13,20 +14,26 @@ std::string names_csv(const RomTable& entries, std::span<const LineFile> files) 
   const std::array<std::string_view, 4> header = {NAMES_COLUMN_PATH, NAMES_COLUMN_SIZE,
                                                   NAMES_COLUMN_NAME, NAMES_COLUMN_FILE};
   out += csv_record(header);
+  // Reused from row to row: once grown, a row allocates nothing.
+  std::string path, name, file;
   for (std::size_t i = 0; i < entries.count(); ++i) {
     const RomEntry& entry = entries.entries[i];
     // Paths are ASCII or the ANSI code page's; read as Windows-1252 like the names.
-    const std::string path =
-        spreadsheet_safe_text(cp1252_to_utf8(short_path_of(entry)));
-    const std::string size = std::to_string(entry.size_kib);
-    const std::string name =
-        spreadsheet_safe_text(cp1252_to_utf8(display_name_of(entry)));
-    const std::string file = i < files.size() && files[i].found
-                                 ? spreadsheet_safe_text(wide_to_utf8(files[i].wide_name))
-                                 : std::string();
+    cp1252_to_utf8(short_path_of(entry), path);
+    make_spreadsheet_safe(path);
+    char size[16];
+    const std::string_view size_text(size, static_cast<std::size_t>(
+                                               std::to_chars(size, size + sizeof size, entry.size_kib).ptr - size));
+    cp1252_to_utf8(display_name_of(entry), name);
+    make_spreadsheet_safe(name);
+    file.clear();
+    if (i < files.size() && files[i].found) {
+      wide_to_utf8(files[i].wide_name, file);
+      make_spreadsheet_safe(file);
+    }
     const std::array<CsvField, 4> row = {
-        {{path, true}, {size, false}, {name, true}, {file, true}}};
-    out += csv_record(row);
+        {{path, true}, {size_text, false}, {name, true}, {file, true}}};
+    append_csv_record(out, row);
   }
   return out;
 }
