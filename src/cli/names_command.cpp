@@ -142,9 +142,9 @@ void write_changes(JsonWriter& json, const std::vector<NameChange>& changes) {
 // The figures of the list laid out again, then the log; closes the object.
 void write_list_and_log(JsonWriter& json, const BuildReport& list,
                         const std::vector<LogLine>& log) {
-  static constexpr int BuildReport::*LIST_FIGURES[] = {
-      &BuildReport::list_entries, &BuildReport::warning_count, &BuildReport::list_written,
-      &BuildReport::fav_written,  &BuildReport::fav_kept,      &BuildReport::fav_removed};
+  static constexpr std::string_view LIST_FIGURES[] = {"list_entries", "warning_count",
+                                                      "list_written", "fav_written",
+                                                      "fav_kept",     "fav_removed"};
   write_report_fields(json, list, LIST_FIGURES);
   json.key("log");
   write_log_lines(json, log);

@@ -241,10 +241,11 @@ std::string favourites_json(const FavouritesFile& view, std::string_view label) 
 
 FileDescription describe_favourites(std::span<const std::uint8_t> data, std::string_view label,
                                     bool json) {
-  FavouritesFile view;
-  if (!decode_favourites_file(data, view))
+  const Result<FavouritesFile> decoded = decode_favourites_file(data);
+  if (!decoded)
     return {{}, format("damaged VRAX.FAV: %d bytes, fewer than the %d of its header",
                        static_cast<int>(data.size()), static_cast<int>(FAV_HEADER_SIZE))};
+  const FavouritesFile& view = *decoded;
   if (view.entries.size() < static_cast<std::size_t>(view.entry_count))
     return {{}, "damaged VRAX.FAV: its header announces " +
                     counted(view.entry_count, "entry", "entries") +

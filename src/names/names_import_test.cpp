@@ -274,7 +274,7 @@ TEST_F(ImportOnCard, ExportedNamesImportedUneditedWriteNothingAtAll) {
   ASSERT_EQ(run(names_csv(entries)), Fault::none);
   EXPECT_EQ(report.changed, 0);
   EXPECT_EQ(report.unchanged, 5);
-  EXPECT_EQ(report.list.list_written, 0);
+  EXPECT_FALSE(report.list.list_written);
   EXPECT_EQ(writes(), 0);
   EXPECT_EQ(file(u"romList.lch"), list);
   EXPECT_EQ(file(u"VRAX.FAV"), favourites);
@@ -300,7 +300,7 @@ TEST_F(ImportOnCard, ACardThatAnotherRunHoldsIsLeftAlone) {
   EXPECT_EQ(run(csv, preview), Fault::none);
   other->reset();
   EXPECT_EQ(run(csv), Fault::none);
-  EXPECT_EQ(report.list.list_written, 1);
+  EXPECT_TRUE(report.list.list_written);
 }
 
 TEST_F(ImportOnCard, RenameMovesARomToAnotherSectionAndFavouritesFollow) {
@@ -328,7 +328,7 @@ TEST_F(ImportOnCard, RenameMovesARomToAnotherSectionAndFavouritesFollow) {
   renamed.entries[2].display_name[5] = 0;
   EXPECT_EQ(file(u"romList.lch"), list_of(renamed, 1));
   EXPECT_EQ(file(u"romList.lch.bak"), list);
-  EXPECT_EQ(report.list.list_written, 1);
+  EXPECT_TRUE(report.list.list_written);
   EXPECT_EQ(report.list.list_entries, 8);
 
   // GAME2 leaves B for D; GAME3 moves up in B; the G lines stay.
@@ -337,7 +337,7 @@ TEST_F(ImportOnCard, RenameMovesARomToAnotherSectionAndFavouritesFollow) {
                                                  {"ROMS\\GAME3.ROM", 8, 2, 1, "Box"},
                                                  {"ROMS\\GAME2.ROM", 48, 7, 1, "Delta"}};
   EXPECT_EQ(file(u"VRAX.FAV"), testing::favourites_file({2, 1, "ROMS\\GAME3.ROM", 3}, new_favourites));
-  EXPECT_EQ(report.list.fav_written, 1);
+  EXPECT_TRUE(report.list.fav_written);
   EXPECT_EQ(report.list.fav_kept, 4);
   EXPECT_FALSE(file(u"romList.lch.tmp"));
 }
@@ -397,7 +397,7 @@ TEST_F(ImportOnCard, ChangesThatLookLikeASpreadsheetsAreRefusedUnlessAccepted) {
   accept.accept_spreadsheet_changes = true;
   EXPECT_EQ(run(csv, accept), Fault::none);
   EXPECT_EQ(report.changed, 2);
-  EXPECT_EQ(report.list.list_written, 1);
+  EXPECT_TRUE(report.list.list_written);
 }
 
 TEST_F(ImportOnCard, PreviewCountsEverythingAndWritesNothing) {
@@ -411,7 +411,7 @@ TEST_F(ImportOnCard, PreviewCountsEverythingAndWritesNothing) {
   EXPECT_EQ(report.changed, 1);
   ASSERT_EQ(report.unknown.size(), 1u);
   EXPECT_EQ(report.list.fav_kept, 1);
-  EXPECT_EQ(report.list.list_written + report.list.fav_written, 0);
+  EXPECT_FALSE(report.list.list_written || report.list.fav_written);
   EXPECT_EQ(writes(), 0);
   EXPECT_EQ(file(u"romList.lch"), list);
   EXPECT_EQ(file(u"VRAX.FAV"), favourites);

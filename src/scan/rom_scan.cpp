@@ -323,7 +323,7 @@ void scan_folder(ScanContext& context, FolderHandle* handle, OsError open_error,
 WholeImage read_whole_image(ContentNamer& namer, ReadHandle& file, std::uint64_t size,
                             ByteBuffer& buffer) {
   WholeImage result;
-  if (!buffer) buffer = ByteBuffer(WHOLE_READ_CHUNK);
+  if (buffer.size() == 0) buffer = ByteBuffer(WHOLE_READ_CHUNK);
   // An image that fits is read into the buffer whole, one after the other
   // piece; a larger one piece by piece at its start.
   const bool whole_at_end = size <= buffer.size();
