@@ -413,8 +413,9 @@ int tidy_names_command(const CliOptions& options, Language language, std::FILE* 
   tidy.short_initial = options.names_short_initial;
   tidy.preview = options.opt_preview;
   tidy.force = options.force;
-  DatNames dat_names;
-  if (std::string message; !load_dat_files(options, dat_names, message, fs)) {
+  const Result<DatNames> dat_names = load_dat_files(options, fs);
+  if (!dat_names) {
+    const std::string message = dat_file_problem(dat_names.status());
     write_error(err, message);
     if (options.json) {
       JsonWriter json;
@@ -424,7 +425,7 @@ int tidy_names_command(const CliOptions& options, Language language, std::FILE* 
     }
     return EXIT_BAD_DAT;
   }
-  tidy.dat_names = &dat_names;
+  tidy.dat_names = &*dat_names;
   std::vector<LogLine> log;
   NamesTidyReport report;
   const Status result = tidy_list_names(
