@@ -197,6 +197,11 @@ class RowMatcher {
   NamesImportReport& report_;
 };
 
+// A real import keeps names that a spreadsheet program changed out.
+Status spreadsheet_refusal() {
+  return Status(Fault::refused, {}, 0, {}, SubFault::spreadsheet_changes);
+}
+
 }  // namespace
 
 std::string names_file_size_problem(std::int64_t size) {
@@ -264,7 +269,7 @@ Status import_names(std::string_view program_dir, std::string_view csv,
   report.list.list_entries = static_cast<int>(list.lines.size());
   if (!report.errors.empty()) return Status(Fault::bad_input);
   const bool refused = !report.spreadsheet_changes.empty() && !options.accept_spreadsheet_changes;
-  if (refused && !options.preview) return Status(Fault::refused);
+  if (refused && !options.preview) return spreadsheet_refusal();
   // Nothing to change: the files and their backups stay as they are.
   if (report.changed == 0) return {};
 
@@ -277,7 +282,7 @@ Status import_names(std::string_view program_dir, std::string_view csv,
   Status published =
       publish_launcher_list(program_dir, list, report.short_initial, writing, report.list);
   if (published && refused && report.list.real_run_stop.ok())
-    report.list.real_run_stop = Status(Fault::refused);
+    report.list.real_run_stop = spreadsheet_refusal();
   return published;
 }
 

@@ -141,7 +141,6 @@ void on_generate(WindowState& state, HWND owner) {
       break;
     }
     case Fault::refused:
-    case Fault::unreadable:
       append_log_line(state, wide(extra_text(*state.strings, EXTRA_OLD_LIST_KEPT)));
       done = true;
       break;
@@ -150,6 +149,7 @@ void on_generate(WindowState& state, HWND owner) {
       break;
     // The log has said why.
     case Fault::not_found:
+    case Fault::unreadable:
     case Fault::damaged:
     case Fault::not_written:
     case Fault::too_many:
