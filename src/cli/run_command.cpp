@@ -195,9 +195,9 @@ class RunSession {
     progress_.clear();
     // With the list written, the one write that can still fail is the
     // favourites'.
-    const bool favourites_failed = result.ok() && !report.favourites_status.ok();
+    const bool favourites_failed = result.ok() && !report.fav_status.ok();
     const std::string favourites_failure =
-        favourites_failed ? failure_text(report.favourites_status) : std::string();
+        favourites_failed ? failure_text(report.fav_status) : std::string();
     const int exit_code = favourites_failed ? EXIT_FAVOURITES_NOT_WRITTEN : run_exit_code(result);
     const std::string error = favourites_failed ? "VRAX.FAV not written: " + favourites_failure
                                                 : ending_message(result, report);

@@ -434,7 +434,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"removed from list: ROMS\\GONE.ROM"}},
         NotGoneCase{"FolderGone", "ROMS\\SUB\\S.ROM", [](MemoryFileSystem&, BuildRequest&) {},
                     false, {"removed from list: ROMS\\SUB\\S.ROM"}},
-        // An image the scan read and refused is no longer a ROM of the list.
+        // An image the scan read and refused leaves the list.
         NotGoneCase{"NotAPlainFile", "ROMS\\PIPE.ROM",
                     [](MemoryFileSystem& fs, BuildRequest&) { fs.add_special(u"/card/ROMS/PIPE.ROM"); },
                     false,

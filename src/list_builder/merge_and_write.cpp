@@ -426,9 +426,9 @@ Status publish_list(const BuildRequest& request, const LauncherFiles& files, con
                                                   table, items, &report.fav_kept,
                                                   &report.fav_removed);
     if (rebuilt) {
-      report.favourites_status =
+      report.fav_status =
           write_program_file(program_dir, card, files.favourites.name, rebuilt, sink);
-      report.fav_written = report.favourites_status.ok() ? 1 : 0;
+      report.fav_written = report.fav_status.ok() ? 1 : 0;
     }
   }
   report.warning_count += warn_at_launcher_short_names(card, files, sink);

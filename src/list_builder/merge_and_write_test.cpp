@@ -219,7 +219,7 @@ TEST_P(WriteFailure, IsLoggedWithTheNativePath) {
     EXPECT_FALSE(file("VRAX.FAV.bak"));
   } else {
     // The run is done; why the favourites were not written travels in the report.
-    EXPECT_EQ(report.favourites_status,
+    EXPECT_EQ(report.fav_status,
               Status(Fault::not_written, native(GetParam().failing_path), testing::MEMORY_FAILURE));
   }
 }
