@@ -64,7 +64,7 @@ inline int names_exit_code(const Status& status) {
     case Fault::outside: return EXIT_USAGE;
     case Fault::bad_input: return EXIT_BAD_NAMES_FILE;
     case Fault::refused:
-      return status.sub_fault() == SubFault::spreadsheet_changes ? EXIT_BAD_NAMES_FILE
+      return status.sub_fault() == SubFault::doubtful_changes ? EXIT_BAD_NAMES_FILE
                                                                  : EXIT_OLD_LIST_KEPT;
     case Fault::too_many: return EXIT_TOO_MANY_ENTRIES;
     case Fault::not_written: return EXIT_WRITE_FAILED;

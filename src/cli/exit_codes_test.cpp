@@ -30,7 +30,7 @@ TEST(ExitCodes, EachFaultMeansOneThing) {
       {"names of the list unreadable", Status(Fault::refused, "/card/romList.lch", testing::MEMORY_FAILURE, {},
                                               SubFault::names_unreadable),
        EXIT_OLD_LIST_KEPT, EXIT_OLD_LIST_KEPT},
-      {"spreadsheet changes", Status(Fault::refused, {}, 0, {}, SubFault::spreadsheet_changes),
+      {"spreadsheet changes", Status(Fault::refused, {}, 0, {}, SubFault::doubtful_changes),
        EXIT_OLD_LIST_KEPT, EXIT_BAD_NAMES_FILE},
       {"list read with the system's reason", Status(Fault::unreadable, "/card/romList.lch", testing::MEMORY_FAILURE),
        EXIT_NOT_FOUND, EXIT_NOT_FOUND},

@@ -55,7 +55,8 @@ enum class SubFault {
   every_line_removed,  // the run would remove every line of the old list
   removes_beside_unnamed,  // it would remove lines beside images left without an 8.3 name
   names_unreadable,    // it would lose names that cannot be read (the list or its ".bak")
-  spreadsheet_changes,  // names import: names that a spreadsheet program changed
+  doubtful_changes,    // names import: names a spreadsheet program seems to have changed,
+                       // or rows that no longer match the files
 };
 
 class [[nodiscard]] Status {

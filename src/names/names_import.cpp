@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <span>
 
 #include "common/bounded_format.h"
 #include "common/excerpt.h"
@@ -20,6 +21,9 @@ namespace {
 struct Columns {
   std::size_t path = 0;
   std::size_t name = 0;
+  // Checked against the card where the header has them.
+  std::optional<std::size_t> size;
+  std::optional<std::size_t> file;
 };
 
 std::string_view trimmed(std::string_view text) {
@@ -30,14 +34,16 @@ std::string_view trimmed(std::string_view text) {
 
 // The columns that the header names, in any order among others.
 std::optional<Columns> find_columns(const CsvRecord& header) {
-  std::optional<std::size_t> path, name;
+  std::optional<std::size_t> path, name, size, file;
   for (std::size_t i = 0; i < header.fields.size(); ++i) {
     const std::string_view title = trimmed(header.fields[i]);
     if (!path && equals_ignoring_ascii_case(title, NAMES_COLUMN_PATH)) path = i;
     if (!name && equals_ignoring_ascii_case(title, NAMES_COLUMN_NAME)) name = i;
+    if (!size && equals_ignoring_ascii_case(title, NAMES_COLUMN_SIZE)) size = i;
+    if (!file && equals_ignoring_ascii_case(title, NAMES_COLUMN_FILE)) file = i;
   }
   if (!path || !name) return std::nullopt;
-  return Columns{*path, *name};
+  return Columns{*path, *name, size, file};
 }
 
 bool is_blank(const CsvRecord& record) {
@@ -118,10 +124,18 @@ struct EntryRow {
   std::string new_name;   // Windows-1252, when changed
 };
 
+// A field of an optional column as the spreadsheet gave it; empty where the
+// header or the row lacks it.
+std::string optional_field(const CsvRecord& record, std::optional<std::size_t> column) {
+  if (!column || *column >= record.fields.size()) return {};
+  return text_from_spreadsheet(record.fields[*column]);
+}
+
 class RowMatcher {
  public:
-  RowMatcher(const RomTable& entries, NamesImportReport& report)
-      : entries_(entries), index_(entries), rows_(entries.count()), report_(report) {}
+  RowMatcher(const RomTable& entries, std::span<const LineFile> files, NamesImportReport& report)
+      : entries_(entries), files_(files), index_(entries), rows_(entries.count()),
+        report_(report) {}
 
   void take(const CsvRecord& record, const Columns& columns) {
     if (is_blank(record)) return;
@@ -172,6 +186,7 @@ class RowMatcher {
       if (const char* looks_like = spreadsheet_change(old_name, name))
         report_.spreadsheet_changes.push_back(
             {record.line, {cp1252_to_utf8(short_path_of(entry)), old_name, name}, looks_like});
+      check_file(record, columns, static_cast<std::size_t>(found));
     }
   }
 
@@ -191,15 +206,32 @@ class RowMatcher {
  private:
   void error(int line, std::string text) { report_.errors.push_back({line, std::move(text)}); }
 
+  // A name written for one image must not land on another that took its
+  // 8.3 path: the row's size and file against the card's file, where the
+  // row gives them and the file is there.
+  void check_file(const CsvRecord& record, const Columns& columns, std::size_t e) {
+    if (e >= files_.size() || !files_[e].found) return;
+    const LineFile& file = files_[e];
+    StaleRow stale{record.line, cp1252_to_utf8(short_path_of(entries_.entries[e])),
+                   std::string(trimmed(optional_field(record, columns.size))),
+                   optional_field(record, columns.file),
+                   listed_size_kib(file.size), wide_to_utf8(file.wide_name)};
+    const bool size_differs =
+        !stale.row_size.empty() && stale.row_size != std::to_string(stale.card_size_kib);
+    const bool file_differs = !stale.row_file.empty() && stale.row_file != stale.card_file;
+    if (size_differs || file_differs) report_.stale_rows.push_back(std::move(stale));
+  }
+
   const RomTable& entries_;
+  const std::span<const LineFile> files_;
   const PathIndex index_;
   std::vector<EntryRow> rows_;
   NamesImportReport& report_;
 };
 
-// A real import keeps names that a spreadsheet program changed out.
-Status spreadsheet_refusal() {
-  return Status(Fault::refused, {}, 0, {}, SubFault::spreadsheet_changes);
+// A real import takes no change it doubts without --yes.
+Status doubtful_refusal() {
+  return Status(Fault::refused, {}, 0, {}, SubFault::doubtful_changes);
 }
 
 }  // namespace
@@ -211,7 +243,7 @@ std::string names_file_size_problem(std::int64_t size) {
 }
 
 void apply_names_csv(std::string_view csv, RomTable& entries, NamesImportReport& report,
-                     bool accept_spreadsheet_changes) {
+                     bool accept_doubtful_changes, std::span<const LineFile> files) {
   if (const std::string too_big = names_file_size_problem(static_cast<std::int64_t>(csv.size()));
       !too_big.empty()) {
     report.errors.push_back({1, too_big});
@@ -241,7 +273,7 @@ void apply_names_csv(std::string_view csv, RomTable& entries, NamesImportReport&
                             "(separated by commas, semicolons or tabs)"});
     return;
   }
-  RowMatcher matcher(entries, report);
+  RowMatcher matcher(entries, files, report);
   bool header = true;
   const CsvError error = for_each_csv_record(csv, layout, [&](const CsvRecord& record) {
     if (!header) matcher.take(record, *columns);
@@ -249,7 +281,8 @@ void apply_names_csv(std::string_view csv, RomTable& entries, NamesImportReport&
     return true;
   });
   if (!error.text.empty()) report.errors.push_back({error.line, error.text});
-  matcher.apply(entries, report.spreadsheet_changes.empty() || accept_spreadsheet_changes);
+  matcher.apply(entries, (report.spreadsheet_changes.empty() && report.stale_rows.empty()) ||
+                            accept_doubtful_changes);
 }
 
 Status import_names(std::string_view program_dir, std::string_view csv,
@@ -263,13 +296,16 @@ Status import_names(std::string_view program_dir, std::string_view csv,
   report.list_read = true;
   // Read before the names change them.
   const std::optional<bool> listed = lists_short_initial_lines(list);
+  const std::vector<LineFile> files = find_line_files(*list.folder, list.entries);
   // A preview shows what the changes would do, even those a real import refuses.
-  apply_names_csv(csv, list.entries, report,
-                  options.accept_spreadsheet_changes || options.preview);
+  apply_names_csv(csv, list.entries, report, options.accept_doubtful_changes || options.preview,
+                  files);
   report.list.list_entries = static_cast<int>(list.lines.size());
   if (!report.errors.empty()) return Status(Fault::bad_input);
-  const bool refused = !report.spreadsheet_changes.empty() && !options.accept_spreadsheet_changes;
-  if (refused && !options.preview) return spreadsheet_refusal();
+  const bool refused =
+      (!report.spreadsheet_changes.empty() || !report.stale_rows.empty()) &&
+      !options.accept_doubtful_changes;
+  if (refused && !options.preview) return doubtful_refusal();
   // Nothing to change: the files and their backups stay as they are.
   if (report.changed == 0) return {};
 
@@ -282,7 +318,7 @@ Status import_names(std::string_view program_dir, std::string_view csv,
   Status published =
       publish_launcher_list(program_dir, list, report.short_initial, writing, report.list);
   if (published && refused && report.list.real_run_stop.ok())
-    report.list.real_run_stop = spreadsheet_refusal();
+    report.list.real_run_stop = doubtful_refusal();
   return published;
 }
 
