@@ -488,6 +488,39 @@ TEST_F(ImportOnCard, ChangesThatLookLikeASpreadsheetsAreRefusedUnlessAccepted) {
   EXPECT_EQ(report.list.list_written, 1);
 }
 
+// Names typed in the window go the import's way, row by row: a name that
+// looks like a spreadsheet's number is the user's own, a path the list lacks
+// is told, and the list and favourites are written as an import writes them.
+TEST_F(ImportOnCard, TypedNamesAreTakenAsRowsAndWrittenAsAnImportWrites) {
+  const RomTable table = games_table();
+  const std::string list = list_of(table, 1);
+  put(u"romList.lch", list);
+  put(u"VRAX.FAV", testing::favourites_file({}, {{"ROMS\\GAME2.ROM", 48, 2, 1, "Beta"}}));
+  const std::vector<TypedName> typed = {
+      {"ROMS\\GAME2.ROM", "1942"}, {"ROMS\\GONE.ROM", "Gone"}, {"ROMS\\ALPHA.ROM", "Alpha"}};
+  ASSERT_EQ(import_typed_names("/card", typed, {}, log.sink(), report, fs).fault(), Fault::none);
+  EXPECT_EQ(report.changed, 1);
+  EXPECT_EQ(report.unchanged, 1);
+  EXPECT_TRUE(report.spreadsheet_changes.empty());
+  ASSERT_EQ(report.unknown.size(), 1u);
+  EXPECT_EQ(report.unknown[0].line, 2);
+  RomTable renamed = table;
+  set_display_name(renamed.entries[2], "1942");
+  EXPECT_EQ(file(u"romList.lch"), list_of(renamed, 1));
+  EXPECT_EQ(file(u"romList.lch.bak"), list);
+  EXPECT_EQ(file(u"VRAX.FAV"),
+            testing::favourites_file({}, {{"ROMS\\GAME2.ROM", 48, 0, 0, "1942"}}));
+
+  // A name the launcher cannot hold stops them all, as a row in error does.
+  const std::string written = *file(u"romList.lch");
+  const std::vector<TypedName> bad = {{"ROMS\\GAME1.ROM", "Fine"}, {"ROMS\\GAME3.ROM", " "}};
+  EXPECT_EQ(import_typed_names("/card", bad, {}, log.sink(), report, fs).fault(), Fault::bad_input);
+  ASSERT_EQ(report.errors.size(), 1u);
+  EXPECT_EQ(report.errors[0].line, 2);
+  EXPECT_EQ(report.errors[0].text, "blank name (spaces only) for ROMS\\GAME3.ROM");
+  EXPECT_EQ(file(u"romList.lch"), written);
+}
+
 // A names file exported before a file took another's 8.3 name: refused
 // with exit code 8's fault, shown by a preview, taken when accepted.
 TEST_F(ImportOnCard, ARowWrittenForAnotherFileIsRefusedUnlessAccepted) {
