@@ -47,10 +47,10 @@ std::string list_failure(const UiStrings& strings, const Status& status) {
     case Fault::not_found:
       return in_language(strings, "no ", "pas de ") + std::string(LIST_FILE_NAME) +
              in_language(strings, " in ", " dans ") + path;
+    case Fault::refused:
+      return failure_text(status) +
+             in_language(strings, "; --force writes anyway", " ; --force écrit quand même");
     case Fault::unreadable:
-      if (is_kept_by_guard(status))
-        return failure_text(status) +
-               in_language(strings, "; --force writes anyway", " ; --force écrit quand même");
       if (status.os_error() == 0 && !status.detail().empty())
         return in_language(strings, "cannot read ", "impossible de lire ") + path + ": " +
                status.detail();
@@ -67,7 +67,6 @@ std::string list_failure(const UiStrings& strings, const Status& status) {
     case Fault::too_many:
     case Fault::busy:
     case Fault::cancelled:
-    case Fault::refused:
     case Fault::bad_input:
     case Fault::outside: return failure_text(status);
   }
@@ -82,7 +81,7 @@ std::string failure_of(const UiStrings& strings, const Status& result,
            counted(strings, static_cast<long long>(report.errors.size()), "row", "rows", "ligne",
                    "lignes") +
            in_language(strings, " in error - nothing written", " en erreur - rien n'a été écrit");
-  if (result.fault() == Fault::refused) {
+  if (result.sub_fault() == SubFault::doubtful_changes) {
     std::string why;
     if (!report.stale_rows.empty())
       why = counted(strings, static_cast<long long>(report.stale_rows.size()),
@@ -208,7 +207,7 @@ void write_import_text(std::FILE* out, std::FILE* err, const UiStrings& strings,
     for (const CsvRowNote& e : report.errors)
       write_error(err, file + ", line " + std::to_string(e.line) + ": " + e.text);
   }
-  if (result.fault() == Fault::refused)
+  if (result.sub_fault() == SubFault::doubtful_changes)
     for (const std::string& line : refused_lines(report, file)) write_error(err, line);
   const std::string failure = failure_of(strings, result, report, file);
   const std::optional<RealRunStop> real_run = real_import_stop(strings, report, file);
