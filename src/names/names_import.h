@@ -120,4 +120,18 @@ Status import_names(std::string_view program_dir, std::string_view csv,
                  const NamesImportOptions& options, const LogSink& sink,
                  NamesImportReport& report, FileSystem& fs);
 
+// A name typed for a line of the list (in the window): its 8.3 path and the
+// name, both UTF-8.
+struct TypedName {
+  std::string path;
+  std::string name;
+};
+
+// The typed names into the list of program_dir, as import_names takes a
+// CSV's rows, each one a row of its own (line: its place in names, from 1);
+// no name is taken for a spreadsheet's doing.
+Status import_typed_names(std::string_view program_dir, std::span<const TypedName> names,
+                          const NamesImportOptions& options, const LogSink& sink,
+                          NamesImportReport& report, FileSystem& fs);
+
 }  // namespace quorbel
