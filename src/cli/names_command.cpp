@@ -150,9 +150,9 @@ void write_changes(JsonWriter& json, const std::vector<NameChange>& changes) {
 // The figures of the list laid out again, then the log; closes the object.
 void write_list_and_log(JsonWriter& json, const BuildReport& list,
                         const std::vector<LogLine>& log) {
-  static constexpr int BuildReport::*LIST_FIGURES[] = {
-      &BuildReport::list_entries, &BuildReport::warning_count, &BuildReport::list_written,
-      &BuildReport::fav_written,  &BuildReport::fav_kept,      &BuildReport::fav_removed};
+  static constexpr std::string_view LIST_FIGURES[] = {"list_entries", "warning_count",
+                                                      "list_written", "fav_written",
+                                                      "fav_kept",     "fav_removed"};
   write_report_fields(json, list, LIST_FIGURES);
   json.key("log");
   write_log_lines(json, log);
@@ -415,8 +415,9 @@ int tidy_names_command(const CliOptions& options, Language language, std::FILE* 
   tidy.short_initial = options.names_short_initial;
   tidy.preview = options.opt_preview;
   tidy.force = options.force;
-  DatNames dat_names;
-  if (std::string message; !load_dat_files(options, dat_names, message, fs)) {
+  const Result<DatNames> dat_names = load_dat_files(options, fs);
+  if (!dat_names) {
+    const std::string message = dat_file_problem(dat_names.status());
     write_error(err, message);
     if (options.json) {
       JsonWriter json;
@@ -426,7 +427,7 @@ int tidy_names_command(const CliOptions& options, Language language, std::FILE* 
     }
     return EXIT_BAD_DAT;
   }
-  tidy.dat_names = &dat_names;
+  tidy.dat_names = &*dat_names;
   std::vector<LogLine> log;
   NamesTidyReport report;
   const Status result = tidy_list_names(

@@ -71,7 +71,7 @@ Result<LauncherList> read_launcher_list(std::string_view program_dir, FileSystem
   const std::string path = launcher_file_path(program_dir, file.name);
   if (!file.found) return no_list_in(program_dir);
   if (!file.bytes) return Status(Fault::unreadable, path, file.read_error, file.read_detail, file.read_sub_fault);
-  if (!read_rom_list(file.bytes.data(), file.bytes.size(), list.entries, &list.lines))
+  if (!read_rom_list(file.bytes->data(), file.bytes->size(), list.entries, &list.lines))
     return Status(Fault::damaged, path);
   list.record = read_record(*list.folder);
   return list;
