@@ -9,13 +9,15 @@
 
 namespace quorbel {
 
-std::string names_csv(const RomTable& entries, std::span<const LineFile> files) {
+std::string names_csv(const RomTable& entries, std::span<const LineFile> files,
+                      std::span<const NameSource> sources) {
   std::string out(UTF8_BYTE_ORDER_MARK);
-  const std::array<std::string_view, 4> header = {NAMES_COLUMN_PATH, NAMES_COLUMN_SIZE,
-                                                  NAMES_COLUMN_NAME, NAMES_COLUMN_FILE};
+  const std::array<std::string_view, 5> header = {NAMES_COLUMN_PATH, NAMES_COLUMN_SIZE,
+                                                  NAMES_COLUMN_NAME, NAMES_COLUMN_FILE,
+                                                  NAMES_COLUMN_ORIGIN};
   out += csv_record(header);
   // Reused from row to row: once grown, a row allocates nothing.
-  std::string path, name, file;
+  std::string path, name, file, origin;
   for (std::size_t i = 0; i < entries.count(); ++i) {
     const RomEntry& entry = entries.entries[i];
     // Paths are ASCII or the ANSI code page's; read as Windows-1252 like the names.
@@ -31,8 +33,13 @@ std::string names_csv(const RomTable& entries, std::span<const LineFile> files) 
       wide_to_utf8(files[i].wide_name, file);
       make_spreadsheet_safe(file);
     }
-    const std::array<CsvField, 4> row = {
-        {{path, true}, {size_text, false}, {name, true}, {file, true}}};
+    origin.clear();
+    if (i < sources.size()) {
+      origin = origin_text(sources[i]);
+      make_spreadsheet_safe(origin);
+    }
+    const std::array<CsvField, 5> row = {
+        {{path, true}, {size_text, false}, {name, true}, {file, true}, {origin, true}}};
     append_csv_record(out, row);
   }
   return out;
