@@ -126,7 +126,7 @@ std::vector<std::string> paths_named_by_old_list(const BuildRequest& request, Fo
   const LauncherFiles files = read_launcher_files(request.program_dir, card);
   RomTable old_entries;
   if (!files.list.bytes ||
-      !read_rom_list(files.list.bytes.data(), files.list.bytes.size(), old_entries))
+      !read_rom_list(files.list.bytes->data(), files.list.bytes->size(), old_entries))
     return paths;
   for (const RomEntry& entry : old_entries.entries)
     paths.emplace_back(short_path_of(entry));
