@@ -181,7 +181,7 @@ Status may_remove_beside_unnamed(const BuildRequest& request, const LauncherFile
                     report, sink);
 }
 
-// A file that holds typed names and cannot be read: its native path (UTF-8)
+// A file that holds typed names and cannot be read: its native path
 // and why, the system's reason or what is damaged.
 struct NamesProblem {
   std::string file;
@@ -232,8 +232,8 @@ std::optional<NamesProblem> backup_problem(std::string_view program_dir, const L
   const std::optional<std::string> path = program_file_path(program_dir, name);
   if (!path) return std::nullopt;
   if (list.planned_backup) return backup_damage(*path, list.planned_backup.bytes());
-  if (card.kind(utf8_to_wide(name)) != PathKind::file) return std::nullopt;
-  const Result<ByteBuffer> read = read_whole_file(card, utf8_to_wide(name));
+  if (card.kind(name) != PathKind::file) return std::nullopt;
+  const Result<ByteBuffer> read = read_whole_file(card, name);
   if (!read) {
     const OsError error = read.status().os_error();
     if (error == 0 || is_not_found(error)) return std::nullopt;
@@ -348,7 +348,7 @@ Status merge_and_write(const BuildRequest& request, RomTable& table, const LogSi
     if (!locked) return locked.status();
     lock = std::move(*locked);
   }
-  LauncherFiles files = read_launcher_files(program_dir, card);
+  LauncherFiles files = read_launcher_files(card);
   if (Status kept = restore_cut_off_run(request, card, files, report, sink); !kept) return kept;
   const LauncherFile& list = files.list;
 

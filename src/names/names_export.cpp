@@ -22,7 +22,7 @@ std::string names_csv(const RomTable& entries, std::span<const LineFile> files) 
     const std::string name =
         spreadsheet_safe_text(cp1252_to_utf8(display_name_of(entry)));
     const std::string file = i < files.size() && files[i].found
-                                 ? spreadsheet_safe_text(wide_to_utf8(files[i].wide_name))
+                                 ? spreadsheet_safe_text(files[i].name)
                                  : std::string();
     const std::array<CsvField, 4> row = {
         {{path, true}, {size, false}, {name, true}, {file, true}}};

@@ -19,7 +19,7 @@ namespace {
 std::string dat_title_as_file_name(DatImageNamer& namer, const LineFile& file,
                                    FolderHandle& folder, ByteBuffer& buffer) {
   if (!namer.wants({}, file.size)) return {};
-  const Result<std::unique_ptr<ReadHandle>> handle = folder.open_shared_read(file.wide_name);
+  const Result<std::unique_ptr<ReadHandle>> handle = folder.open_shared_read(file.name);
   if (!handle) return {};
   const std::string title = read_whole_image(namer, **handle, file.size, buffer).name;
   return title.empty() ? title : title + ".rom";
