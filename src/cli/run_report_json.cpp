@@ -10,12 +10,12 @@ namespace {
 int builder_code(const Status& status) {
   switch (status.fault()) {
     case Fault::none: return 0;
-    case Fault::not_found: return -1;
+    case Fault::not_found:
+    case Fault::unreadable: return -1;
     case Fault::cancelled: return -2;
     case Fault::too_many: return -3;
     case Fault::not_written: return -4;
-    case Fault::refused:
-    case Fault::unreadable: return -5;
+    case Fault::refused: return -5;
     case Fault::busy: return -6;
     // Not given by the builder.
     case Fault::damaged:

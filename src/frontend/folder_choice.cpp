@@ -41,7 +41,8 @@ Result<std::string> choose_scan_folder(std::string_view text,
     // A folder on the way that the user may not enter hides what lies below.
     const Result<std::unique_ptr<FolderHandle>> opened = fs.open_folder(text);
     const OsError error = opened ? 0 : opened.status().os_error();
-    return Status(Fault::not_found, std::string(text), is_access_denied(error) ? error : 0);
+    return is_access_denied(error) ? Status(Fault::unreadable, std::string(text), error)
+                                   : Status(Fault::not_found, std::string(text));
   }
 
   const std::size_t n = program_dir.size();

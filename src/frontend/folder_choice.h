@@ -23,11 +23,12 @@ struct PathRules {
 // Trailing separators are removed from text (a lone one stays), the result
 // must be an existing folder that begins with program_dir followed by the
 // end or a separator. Gives the rest without its leading separators (empty
-// for the program folder itself), else not_found (nothing there, or a file;
-// the system's reason when it would not let the user look) or outside (not
-// inside the program folder), with the text as path.
+// for the program folder itself), else not_found (nothing there, or a file),
+// unreadable (a folder on the way that the user may not enter, with the
+// system's reason) or outside (not inside the program folder), with the text
+// as path.
 Result<std::string> choose_scan_folder(std::string_view text,
-                                          std::string_view program_dir,
+                                       std::string_view program_dir,
                                           const PathRules& rules, FileSystem& fs);
 
 // Whether the folder (absolute) looks like the launcher's folder: it holds the

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "frontend/folder_choice.h"
+#include "list_builder/build_failure.h"
 
 namespace quorbel {
 
@@ -15,7 +16,7 @@ Result<BuildRequest> make_build_request(std::string_view folder,
   if (!subpath) return subpath.status();
   std::vector<FoundEntry> entries;
   if (const Status listed = fs.list_entries(program_dir, entries); !was_listed(listed))
-    return Status(Fault::not_found, std::string(program_dir), listed.os_error());
+    return folder_failure(std::string(program_dir), listed.os_error());
   BuildRequest request;
   static_cast<BuildOptions&>(request) = options;
   request.program_dir = program_dir;

@@ -433,7 +433,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"removed from list: ROMS\\GONE.ROM"}},
         NotGoneCase{"FolderGone", "ROMS\\SUB\\S.ROM", [](MemoryFileSystem&, BuildRequest&) {},
                     false, {"removed from list: ROMS\\SUB\\S.ROM"}},
-        // An image the scan read and refused is no longer a ROM of the list.
+        // An image the scan read and refused leaves the list.
         NotGoneCase{"NotAPlainFile", "ROMS\\PIPE.ROM",
                     [](MemoryFileSystem& fs, BuildRequest&) { fs.add_special("/card/ROMS/PIPE.ROM"); },
                     false,
@@ -523,14 +523,14 @@ INSTANTIATE_TEST_SUITE_P(
         // There, but it may not be read: said with why.
         ResultCase{"ProgramFolderUnreadable", "ROMS",
                    [](MemoryFileSystem& fs) { fs.fail(Op::list, "/card"); }, nullptr,
-                   Fault::not_found, ALL_ZERO,
+                   Fault::unreadable, ALL_ZERO,
                    {"cannot read folder (" + os_error_text(testing::MEMORY_FAILURE) + "): /card"}},
         ResultCase{"FolderOnTheWayUnreadable", "ROMS/Jeux",
                    [](MemoryFileSystem& fs) {
                      fs.add_folder("/card/ROMS/Jeux");
                      fs.fail(Op::list, "/card/ROMS");
                    },
-                   nullptr, Fault::not_found, ALL_ZERO,
+                   nullptr, Fault::unreadable, ALL_ZERO,
                    {"cannot read folder (" + os_error_text(testing::MEMORY_FAILURE) + "): ROMS"}},
         ResultCase{"Cancelled", "ROMS", nullptr, [] { return true; }, Fault::cancelled, ALL_ZERO,
                    {"cancelled"}},

@@ -120,9 +120,8 @@ std::string every_line_reason(const LauncherFile& list) {
 Status meet_guard(const BuildRequest& request, const Status& refusal,
                   const std::function<bool()>& ask, BuildReport& report, const LogSink& sink) {
   if (!ask) return {};
-  const std::string reason = refusal.fault() == Fault::unreadable && refusal.os_error() != 0
-                                 ? os_error_text(refusal.os_error())
-                                 : refusal.detail();
+  const std::string reason =
+      refusal.os_error() != 0 ? os_error_text(refusal.os_error()) : refusal.detail();
   if (request.opt_preview) {
     if (!report.real_run_stop.ok()) return {};
     report.real_run_stop = refusal;
@@ -176,7 +175,8 @@ Status may_remove_beside_unnamed(const BuildRequest& request, const LauncherFile
                  images, folders, unnamed.total() == 1 ? "has" : "have", report.removed_count,
                  report.removed_count == 1 ? "" : "s", list.name.c_str());
   const int removed = report.removed_count;
-  return meet_guard(request, Status(Fault::refused, list.name, 0, reason),
+  return meet_guard(request,
+                    Status(Fault::refused, list.name, 0, reason, SubFault::removes_beside_unnamed),
                     [&] { return request.confirm_removing_beside_unnamed(removed, unnamed.total()); },
                     report, sink);
 }
@@ -187,9 +187,11 @@ struct NamesProblem {
   std::string file;
   OsError error = 0;
   std::string damage;
-  SubFault sub_fault = SubFault::none;
   std::string why() const { return error != 0 ? os_error_text(error) : damage; }
-  Status status() const { return Status(Fault::unreadable, file, error, damage, sub_fault); }
+  // What the guard says when the answer is no.
+  Status refusal() const {
+    return Status(Fault::refused, file, error, damage, SubFault::names_unreadable);
+  }
 };
 
 // Reads the old list into old_entries; what keeps its names from being read,
@@ -200,7 +202,7 @@ std::optional<NamesProblem> list_problem(const LauncherFile& list, RomTable& old
   if (!list.bytes) {
     if ((list.read_error == 0 && list.read_detail.empty()) || is_not_found(list.read_error))
       return std::nullopt;
-    return NamesProblem{list.name, list.read_error, list.read_detail, list.read_sub_fault};
+    return NamesProblem{list.name, list.read_error, list.read_detail};
   }
   const Status parsed = read_rom_list(list.bytes.data(), list.bytes.size(), old_entries);
   if (parsed) return std::nullopt;
@@ -247,7 +249,7 @@ Status may_lose_names(const BuildRequest& request, const NamesProblem& problem,
                       BuildReport& report, const LogSink& sink) {
   const auto& confirm = request.confirm_losing_unreadable_names;
   if (!confirm) return {};
-  return meet_guard(request, problem.status(), [&] { return confirm(problem.file, problem.why()); },
+  return meet_guard(request, problem.refusal(), [&] { return confirm(problem.file, problem.why()); },
                     report, sink);
 }
 
@@ -263,7 +265,7 @@ Status may_refresh_backup(const BuildRequest& request, const LauncherFile& list,
 
 // Reads the old list's entries for the merge. A run that would replace a
 // list whose names it cannot read asks first; the answer no keeps everything
-// as it is (Fault::unreadable). Where nobody is asked ("/go") the log still
+// as it is (the guard's refusal). Where nobody is asked ("/go") the log still
 // says that the list was ignored.
 Status read_old_entries(const BuildRequest& request, std::string_view program_dir,
                         const LauncherFile& list, RomTable& old_entries, BuildReport& report,
@@ -424,9 +426,9 @@ Status publish_list(const BuildRequest& request, const LauncherFiles& files, con
                                                   table, items, &report.fav_kept,
                                                   &report.fav_removed);
     if (rebuilt) {
-      report.favourites_status =
+      report.fav_status =
           write_program_file(program_dir, card, files.favourites.name, rebuilt, sink);
-      report.fav_written = report.favourites_status.ok() ? 1 : 0;
+      report.fav_written = report.fav_status.ok() ? 1 : 0;
     }
   }
   report.warning_count += warn_at_launcher_short_names(card, files, sink);

@@ -220,7 +220,7 @@ TEST_P(WriteFailure, IsLoggedWithTheNativePath) {
     EXPECT_FALSE(file("VRAX.FAV.bak"));
   } else {
     // The run is done; why the favourites were not written travels in the report.
-    EXPECT_EQ(report.favourites_status,
+    EXPECT_EQ(report.fav_status,
               Status(Fault::not_written, native(GetParam().failing_path), testing::MEMORY_FAILURE));
   }
 }
@@ -373,7 +373,7 @@ TEST_F(Merge, UnreadableOldListIsAskedAboutAndReplacedOnlyOnYes) {
         merge_and_write(request, scanned, lines.sink(), figures, card, **folder).fault();
     EXPECT_EQ(asked, answer ? std::vector<std::string>{path + " | " + why} : std::vector<std::string>{});
     if (answer == false) {
-      EXPECT_EQ(result, Fault::unreadable);
+      EXPECT_EQ(result, Fault::refused);
       EXPECT_EQ(lines.lines, std::vector<std::string>{"nothing written: the names in this file cannot be read (" +
                                                       why + "): " + path});
       EXPECT_EQ(card.contents(in_program_dir("ROMLIST.LCH")), old);
@@ -520,9 +520,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "restored from romList.lch.tmp (romList.lch damaged (a name has no end) beside a whole, "
                     "newer romList.lch.tmp: an earlier run was cut off; the damaged file kept as "
                     "romList.lch.bak)",
-                    Fault::unreadable, TYPED, CUT},
+                    Fault::refused, TYPED, CUT},
         RestoreCase{"cut_list_beside_a_bak_of_another_list", {"bak", "list", "tmp"}, CUT, TYPED, OLDER,
-                    false, nullptr, Fault::unreadable, CUT, OLDER},
+                    false, nullptr, Fault::refused, CUT, OLDER},
         RestoreCase{"cut_list_that_its_bak_holds_whole", {"bak", "list", "tmp"}, CUT, NEWER, TYPED,
                     false,
                     "restored from romList.lch.tmp (romList.lch damaged (a name has no end) beside a whole, "
@@ -532,9 +532,9 @@ INSTANTIATE_TEST_SUITE_P(
         // A ".tmp" older than the list is no part of how it came to be cut:
         // the list is asked about as any other that cannot be read.
         RestoreCase{"cut_list_beside_an_older_tmp", {"tmp", "list"}, CUT, TYPED, "", false, nullptr,
-                    Fault::unreadable, CUT, std::nullopt},
+                    Fault::refused, CUT, std::nullopt},
         RestoreCase{"unreadable_list_beside_a_newer_tmp", {"list", "tmp"}, TYPED, NEWER, "", true,
-                    nullptr, Fault::unreadable, TYPED, std::nullopt},
+                    nullptr, Fault::refused, TYPED, std::nullopt},
         // An empty list and no ".tmp" is what a cut during the last rename
         // leaves on vfat: the whole ".bak" is the list as it was.
         RestoreCase{"emptied_list_from_bak", {"bak", "list"}, "", "", OLDER, false,

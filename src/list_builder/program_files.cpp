@@ -151,9 +151,10 @@ std::optional<Restore> plan_restore(std::string_view program_dir, FolderHandle& 
     restore.note = "; the damaged file kept as " + name + ".bak";
     if (backup.present && (!backup.bytes || holds_one(backup.bytes, favourites))) {
       restore.loses_backup =
-          Status(Fault::unreadable, *target, 0,
+          Status(Fault::refused, *target, 0,
                  "damaged: " + damage + ", beside a whole, newer " + tmp_name +
-                     " that would replace it while " + name + ".bak holds another one");
+                     " that would replace it while " + name + ".bak holds another one",
+                 SubFault::names_unreadable);
       restore.note += " in place of the one it held";
     }
     return restore;

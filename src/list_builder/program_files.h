@@ -78,7 +78,7 @@ struct Restore {
   // holds them already.
   bool keep_replaced = false;
   // Its ".bak" holds another file of its kind: keeping the damaged bytes
-  // there would lose that one (Fault::unreadable, the file; ok otherwise).
+  // there would lose that one (the guard's refusal, the file; ok otherwise).
   Status loses_backup;
 };
 

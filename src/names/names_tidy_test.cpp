@@ -196,7 +196,7 @@ TEST_F(TidyOnCard, TheListKeepsItsOwnLayoutUnlessAsked) {
 
 TEST_F(TidyOnCard, NoListIsSaid) {
   fs.remove("/card/romList.lch");
-  EXPECT_EQ(run(), Status(Fault::not_found, "/card"));
+  EXPECT_EQ(run(), Status(Fault::not_found, "/card", 0, {}, SubFault::no_list_file));
   EXPECT_EQ(writes(), 0);
 }
 

@@ -21,9 +21,6 @@ constexpr std::size_t MAX_SHORT_PATH = sizeof(RomEntry::short_path) - 1;
 // every 64th record.
 constexpr int CANCEL_PACING_MASK = 63;
 
-// The list keeps a size in 16 bits; a larger image is listed at the most.
-constexpr std::uint64_t MAX_SIZE_KIB = 65535;
-
 // What a folder holds under 8.3 names the scan could not tell: images, or
 // sub-folders it would have entered.
 struct UnknownNames {
@@ -59,8 +56,6 @@ bool has_rom_extension(std::string_view long_name) {
   const std::size_t dot = long_name.rfind('.');
   return dot != std::string_view::npos && equals_ignoring_ascii_case(long_name.substr(dot), ".rom");
 }
-
-std::uint64_t size_in_kib(std::uint64_t size) { return size / 1024 + (size % 1024 != 0 ? 1 : 0); }
 
 // "cannot read" and the system's words, or "cannot read" alone.
 std::string cannot_read_reason(OsError error) { return with_os_reason("cannot read", error); }
@@ -152,7 +147,7 @@ void scan_file(Walk& walk, const LogSink& log, FolderHandle& folder, const DirEn
                "size over 65535 KiB (%llu KiB), listed as 65535 KiB: %s",
                static_cast<unsigned long long>(kib), path.c_str());
   }
-  rom.size_kib = static_cast<int>(std::min(kib, MAX_SIZE_KIB));
+  rom.size_kib = listed_size_kib(entry.size);
   rom.scan_index = static_cast<int>(walk.in.table->count());
   const int at = push_rom_entry(*walk.in.table, rom);
   if (content_named) walk.in.table->content_named.push_back(static_cast<std::size_t>(at));
