@@ -224,9 +224,9 @@ INSTANTIATE_TEST_SUITE_P(Inputs, SpreadsheetChanges, ::testing::ValuesIn(SPREADS
 // now another file's, Knight gone.
 std::vector<LineFile> base_files() {
   std::vector<LineFile> files(4);
-  files[0] = {true, "Galaga (1981).rom", u"Galaga (1981).rom", 16 * 1024};
-  files[1] = {true, "Arkanoid II.rom", u"Arkanoid II.rom", 40000};
-  files[3] = {true, "=Long.rom", u"=Long.rom", 8 * 1024};
+  files[0] = {true, "Galaga (1981).rom", "Galaga (1981).rom", 16 * 1024};
+  files[1] = {true, "Arkanoid II.rom", "Arkanoid II.rom", 40000};
+  files[3] = {true, "=Long.rom", "=Long.rom", 8 * 1024};
   return files;
 }
 
@@ -494,8 +494,8 @@ TEST_F(ImportOnCard, ChangesThatLookLikeASpreadsheetsAreRefusedUnlessAccepted) {
 TEST_F(ImportOnCard, TypedNamesAreTakenAsRowsAndWrittenAsAnImportWrites) {
   const RomTable table = games_table();
   const std::string list = list_of(table, 1);
-  put(u"romList.lch", list);
-  put(u"VRAX.FAV", testing::favourites_file({}, {{"ROMS\\GAME2.ROM", 48, 2, 1, "Beta"}}));
+  put("romList.lch", list);
+  put("VRAX.FAV", testing::favourites_file({}, {{"ROMS\\GAME2.ROM", 48, 2, 1, "Beta"}}));
   const std::vector<TypedName> typed = {
       {"ROMS\\GAME2.ROM", "1942"}, {"ROMS\\GONE.ROM", "Gone"}, {"ROMS\\ALPHA.ROM", "Alpha"}};
   ASSERT_EQ(import_typed_names("/card", typed, {}, log.sink(), report, fs).fault(), Fault::none);
@@ -506,34 +506,34 @@ TEST_F(ImportOnCard, TypedNamesAreTakenAsRowsAndWrittenAsAnImportWrites) {
   EXPECT_EQ(report.unknown[0].line, 2);
   RomTable renamed = table;
   set_display_name(renamed.entries[2], "1942");
-  EXPECT_EQ(file(u"romList.lch"), list_of(renamed, 1));
-  EXPECT_EQ(file(u"romList.lch.bak"), list);
-  EXPECT_EQ(file(u"VRAX.FAV"),
+  EXPECT_EQ(file("romList.lch"), list_of(renamed, 1));
+  EXPECT_EQ(file("romList.lch.bak"), list);
+  EXPECT_EQ(file("VRAX.FAV"),
             testing::favourites_file({}, {{"ROMS\\GAME2.ROM", 48, 0, 0, "1942"}}));
 
   // A name the launcher cannot hold stops them all, as a row in error does.
-  const std::string written = *file(u"romList.lch");
+  const std::string written = *file("romList.lch");
   const std::vector<TypedName> bad = {{"ROMS\\GAME1.ROM", "Fine"}, {"ROMS\\GAME3.ROM", " "}};
   EXPECT_EQ(import_typed_names("/card", bad, {}, log.sink(), report, fs).fault(), Fault::bad_input);
   ASSERT_EQ(report.errors.size(), 1u);
   EXPECT_EQ(report.errors[0].line, 2);
   EXPECT_EQ(report.errors[0].text, "blank name (spaces only) for ROMS\\GAME3.ROM");
-  EXPECT_EQ(file(u"romList.lch"), written);
+  EXPECT_EQ(file("romList.lch"), written);
 }
 
 // A names file exported before a file took another's 8.3 name: refused
 // with exit code 8's fault, shown by a preview, taken when accepted.
 TEST_F(ImportOnCard, ARowWrittenForAnotherFileIsRefusedUnlessAccepted) {
   const std::string list = list_of(games_table(), 1);
-  put(u"romList.lch", list);
-  fs.add_folder(u"/card/ROMS");
-  put(u"ROMS/GAME2.ROM", std::string(96 * 1024, 'x'));
+  put("romList.lch", list);
+  fs.add_folder("/card/ROMS");
+  put("ROMS/GAME2.ROM", std::string(96 * 1024, 'x'));
   const std::string csv = std::string(EXPORT_HEADER) + "ROMS\\GAME2.ROM,48,Delta,GAME2.ROM\r\n";
   EXPECT_EQ(run(csv), Fault::refused);
   ASSERT_EQ(report.stale_rows.size(), 1u);
   EXPECT_EQ(report.stale_rows[0].card_size_kib, 96);
   EXPECT_EQ(writes(), 0);
-  EXPECT_EQ(file(u"romList.lch"), list);
+  EXPECT_EQ(file("romList.lch"), list);
 
   NamesImportOptions preview;
   preview.preview = true;

@@ -62,9 +62,9 @@ TEST(OsListEntries, GivesAFileItsLastChangeSince1970) {
   dir.make_folder("folder");
   // 2020-01-02 03:04:06 UTC: whole seconds, as every system sets them.
   const std::chrono::sys_seconds when{std::chrono::seconds(1577934246)};
-  std::filesystem::last_write_time(fs_path(dir.wide("game.rom")),
+  std::filesystem::last_write_time(fs_path(dir.native("game.rom")),
                                    std::chrono::file_clock::from_sys(when));
-  const auto found = entries_of(dir.wide());
+  const auto found = entries_of(dir.native());
   ASSERT_EQ(found.size(), 2u);
   EXPECT_EQ(found[1].modified, 1577934246000000000);
   EXPECT_EQ(found[0].modified, 0) << "a folder has none";
