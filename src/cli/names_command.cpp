@@ -15,6 +15,7 @@
 #include "list_builder/build_failure.h"
 #include "list_builder/program_files.h"
 #include "names/line_files.h"
+#include "names/name_origins.h"
 #include "names/names_export.h"
 #include "names/names_import.h"
 #include "names/names_tidy.h"
@@ -149,9 +150,9 @@ void write_changes(JsonWriter& json, const std::vector<NameChange>& changes) {
 // The figures of the list laid out again, then the log; closes the object.
 void write_list_and_log(JsonWriter& json, const BuildReport& list,
                         const std::vector<LogLine>& log) {
-  static constexpr int BuildReport::*LIST_FIGURES[] = {
-      &BuildReport::list_entries, &BuildReport::warning_count, &BuildReport::list_written,
-      &BuildReport::fav_written,  &BuildReport::fav_kept,      &BuildReport::fav_removed};
+  static constexpr std::string_view LIST_FIGURES[] = {"list_entries", "warning_count",
+                                                      "list_written", "fav_written",
+                                                      "fav_kept",     "fav_removed"};
   write_report_fields(json, list, LIST_FIGURES);
   json.key("log");
   write_log_lines(json, log);
@@ -326,7 +327,9 @@ int export_names_command(const CliOptions& options, Language language, std::FILE
     return names_exit_code(read.status());
   }
   const LauncherList& list = *read;
-  const std::string csv = names_csv(list.entries, find_line_files(*list.folder, list.entries));
+  const std::vector<LineFile> files = find_line_files(*list.folder, list.entries);
+  const std::string csv =
+      names_csv(list.entries, files, name_sources(list.entries, files, list.record));
   if (options.output_file.empty()) {
     write_text(out, out_is_terminal ? csv_for_terminal(csv) : csv);
     return EXIT_DONE;
@@ -412,8 +415,9 @@ int tidy_names_command(const CliOptions& options, Language language, std::FILE* 
   tidy.short_initial = options.names_short_initial;
   tidy.preview = options.opt_preview;
   tidy.force = options.force;
-  DatNames dat_names;
-  if (std::string message; !load_dat_files(options, dat_names, message, fs)) {
+  const Result<DatNames> dat_names = load_dat_files(options, fs);
+  if (!dat_names) {
+    const std::string message = dat_file_problem(dat_names.status());
     write_error(err, message);
     if (options.json) {
       JsonWriter json;
@@ -423,7 +427,7 @@ int tidy_names_command(const CliOptions& options, Language language, std::FILE* 
     }
     return EXIT_BAD_DAT;
   }
-  tidy.dat_names = &dat_names;
+  tidy.dat_names = &*dat_names;
   std::vector<LogLine> log;
   NamesTidyReport report;
   const Status result = tidy_list_names(
@@ -441,6 +445,7 @@ int tidy_names_command(const CliOptions& options, Language language, std::FILE* 
     json.field("changed", report.changed)
         .field("unchanged", report.unchanged)
         .field("typed", report.typed)
+        .field("dat_kept", report.dat_kept)
         .field("gone", report.gone);
     write_changes(json, report.changes);
     write_list_and_log(json, report.list, log);
@@ -458,6 +463,11 @@ int tidy_names_command(const CliOptions& options, Language language, std::FILE* 
             counted(strings, report.typed, "typed name kept", "typed names kept",
                     "nom saisi gardé", "noms saisis gardés") +
             ", " +
+            (report.dat_kept == 0
+                 ? std::string()
+                 : counted(strings, report.dat_kept, "DAT name kept", "DAT names kept",
+                           "nom de DAT gardé", "noms de DAT gardés") +
+                       ", ") +
             counted(strings, report.gone, "file not found", "files not found",
                     "fichier introuvable", "fichiers introuvables") +
             ".\n";

@@ -268,14 +268,11 @@ std::string program_dir_of(const CliOptions& options) {
   return program_dir;
 }
 
-bool load_dat_files(const CliOptions& options, DatNames& names, std::string& message,
-                    FileSystem& fs) {
+Result<DatNames> load_dat_files(const CliOptions& options, FileSystem& fs) {
+  DatNames names;
   for (const std::string& dat : options.dat_files)
-    if (const Status added = add_dat_file(names, dat, fs); !added) {
-      message = dat_file_problem(added);
-      return false;
-    }
-  return true;
+    if (Status added = add_dat_file(names, dat, fs); !added) return added;
+  return names;
 }
 
 int run_list_build(const CliOptions& options, Language language, const RunConsole& console,
@@ -288,15 +285,16 @@ int run_list_build(const CliOptions& options, Language language, const RunConsol
                  run_report_json(v.exit_code, v.error, std::nullopt, BuildReport{}, {}));
     return v.exit_code;
   }
-  DatNames dat_names;
-  if (std::string message; !load_dat_files(options, dat_names, message, fs)) {
+  const Result<DatNames> dat_names = load_dat_files(options, fs);
+  if (!dat_names) {
+    const std::string message = dat_file_problem(dat_names.status());
     write_error(console.err, message);
     if (options.json)
       write_text(console.out,
                  run_report_json(EXIT_BAD_DAT, message, std::nullopt, BuildReport{}, {}));
     return EXIT_BAD_DAT;
   }
-  v.request.dat_names = &dat_names;
+  v.request.dat_names = &*dat_names;
   // Without --force a run that would drop every line of the old list stops
   // before it writes anything: a mistyped or empty folder must not wipe out
   // the names typed into the list; nor must a copy of the card on a disk

@@ -29,10 +29,10 @@ int builder_code(const Status& status) {
 }  // namespace
 
 void write_report_fields(JsonWriter& json, const BuildReport& report,
-                         std::span<int BuildReport::* const> members) {
-  for (int BuildReport::*member : members)
+                         std::span<const std::string_view> names) {
+  for (std::string_view name : names)
     for (const ReportField& field : REPORT_FIELDS)
-      if (field.member == member) json.field(field.name, report.*member);
+      if (field.name == name) json.field(field.name, field.value(report));
 }
 
 void write_real_run(JsonWriter& json, const std::optional<RealRunStop>& real_run) {
@@ -58,7 +58,7 @@ std::string run_report_json(int exit_code, const std::string& error,
   else
     json.null();
   write_real_run(json, real_run);
-  for (const ReportField& field : REPORT_FIELDS) json.field(field.name, report.*field.member);
+  for (const ReportField& field : REPORT_FIELDS) json.field(field.name, field.value(report));
   json.key("log");
   write_log_lines(json, log);
   json.end_object();

@@ -6,6 +6,7 @@
 #include <cassert>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace quorbel {
@@ -91,6 +92,14 @@ class [[nodiscard]] Status {
   std::string path_;
   std::string detail_;
 };
+
+// A file given to read refused: Fault::bad_input, "line N: REASON", or
+// REASON alone where no line applies (line 0).
+inline Status bad_input_at(int line, std::string_view reason) {
+  std::string detail = line != 0 ? "line " + std::to_string(line) + ": " : std::string();
+  detail += reason;
+  return Status(Fault::bad_input, {}, 0, std::move(detail));
+}
 
 // A value, or the status that says why there is none.
 template <typename T>

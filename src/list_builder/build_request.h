@@ -68,8 +68,8 @@ struct BuildReport {
   int rejected_count = 0;
   int fav_kept = 0;
   int fav_removed = 0;
-  int list_written = 0;
-  int fav_written = 0;
+  bool list_written = false;
+  bool fav_written = false;
   int warning_count = 0;
   // Lines of the old list kept as they were, their images not looked at:
   // outside the folder scanned, or there but not readable.

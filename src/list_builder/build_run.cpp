@@ -125,7 +125,7 @@ std::vector<std::string> paths_named_by_old_list(const BuildRequest& request, Fo
   const LauncherFiles files = read_launcher_files(card);
   RomTable old_entries;
   if (!files.list.bytes ||
-      !read_rom_list(files.list.bytes.data(), files.list.bytes.size(), old_entries))
+      !read_rom_list(files.list.bytes->data(), files.list.bytes->size(), old_entries))
     return paths;
   for (const RomEntry& entry : old_entries.entries)
     paths.emplace_back(short_path_of(entry));

@@ -102,7 +102,7 @@ TEST_F(RealFolderRun, FirstRunWritesEveryImageAsNewAndCreatesNoFavourites) {
 
   ASSERT_EQ(run(request()), Fault::none);
   EXPECT_EQ(counts(report), counts({.roms_found = 3, .list_entries = 3, .new_count = 3,
-                                    .rejected_count = 1, .list_written = 1}));
+                                    .rejected_count = 1, .list_written = true}));
   EXPECT_EQ(log.lines, std::vector<std::string>{"rejected (no AB signature): ROMS\\bad.rom"});
   EXPECT_EQ(file("romList.lch"), SCANNED_LIST);
   EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"ROMS", "romList.lch"}));
@@ -141,7 +141,7 @@ TEST_F(SecondRun, KeepsNamesDropsGoneImagesAndMovesFavourites) {
 
   EXPECT_EQ(counts(report), counts({.roms_found = 3, .list_entries = 4, .new_count = 1,
                                     .removed_count = 1, .kept_count = 2, .fav_kept = 2,
-                                    .fav_removed = 1, .list_written = 1, .fav_written = 1}));
+                                    .fav_removed = 1, .list_written = true, .fav_written = true}));
   EXPECT_EQ(log.lines, LOG);
   // The renamed image keeps its name, and with it its section K; its file
   // name puts it under Z too. ALPHA moves down behind the new image of ROMS.
@@ -175,7 +175,7 @@ TEST_F(SecondRun, PreviewWritesNothingYetReportsWhatAWriteWould) {
   ASSERT_EQ(run(request()), Fault::none);
   EXPECT_EQ(counts(report), counts({.roms_found = 3, .list_entries = 4, .new_count = 1,
                                     .removed_count = 1, .kept_count = 2, .fav_kept = 2,
-                                    .fav_removed = 1, .list_written = 1, .fav_written = 1}));
+                                    .fav_removed = 1, .list_written = true, .fav_written = true}));
   EXPECT_EQ(log.lines, LOG);
 }
 
@@ -230,7 +230,7 @@ TEST_P(UnusedOldList, CountsEverythingAsNewAndReplacesTheFile) {
 
   ASSERT_EQ(run(r), Fault::none);
   EXPECT_EQ(counts(report), counts({.roms_found = 3, .list_entries = 3, .new_count = 3,
-                                    .list_written = 1}));
+                                    .list_written = true}));
   EXPECT_EQ(log.lines, GetParam().log);
   EXPECT_EQ(file("romList.lch"), SCANNED_LIST);
   EXPECT_EQ(file("romList.lch.bak"), GetParam().old_list);
@@ -514,7 +514,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ResultCase{"Completed", "ROMS", nullptr, nullptr, Fault::none,
                    BuildReport{.roms_found = 1, .list_entries = 1, .new_count = 1,
-                               .list_written = 1}, {}},
+                               .list_written = true}, {}},
         ResultCase{"FolderNotFound", "NOPE", nullptr, nullptr, Fault::not_found, ALL_ZERO,
                    {"folder not found: NOPE"}},
         ResultCase{"FolderWithout83Name", "Long Folder Name",
@@ -568,7 +568,7 @@ TEST_F(MemoryRun, TidyNamesGoToNewImagesOnly) {
 
   ASSERT_EQ(run(request), Fault::none);
   EXPECT_EQ(counts(report), counts({.roms_found = 6, .list_entries = 6, .new_count = 4,
-                                    .kept_count = 2, .list_written = 1}));
+                                    .kept_count = 2, .list_written = true}));
   std::map<std::string, std::string> names;
   RomTable written;
   const std::string list = fs.contents("/card/romList.lch").value_or("");

@@ -81,7 +81,7 @@ TEST_F(Merge, KeptImagesTakeTheOldNameAndItsSectionEachPathCountedOnce) {
 
   ASSERT_EQ(run(), Fault::none);
   EXPECT_EQ(counts(report), counts({.list_entries = 3, .new_count = 1, .removed_count = 1,
-                                    .kept_count = 2, .list_written = 1}));
+                                    .kept_count = 2, .list_written = true}));
   EXPECT_EQ(log.lines, std::vector<std::string>{"removed from list: R\\GONE.ROM"});
   EXPECT_EQ(display_name_of(table.entries[1]), "The Kept");
   // Sizes are the scan's; the kept name moves KEPT.ROM to section T.
@@ -170,8 +170,8 @@ TEST_P(LineLimit, RefusesMoreThan65535LinesBeforeWritingAnything) {
                                       .warning_count = 4}));
     EXPECT_EQ(file("VRAX.FAV"), favourites);
   } else {
-    EXPECT_EQ(report.list_written, 1);
-    EXPECT_EQ(report.fav_written, 1);
+    EXPECT_TRUE(report.list_written);
+    EXPECT_TRUE(report.fav_written);
     const std::string list = file("romList.lch").value_or("");
     ASSERT_GE(list.size(), 66u);
     EXPECT_EQ(list.substr(64, 2), "\xFF\xFF");
@@ -237,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
         WriteFailureCase{"FavouritesNotCreated", Op::write_open, "/card/sub/VRAX.FAV.tmp", Fault::none,
                          "cannot write " + native("/card/sub/VRAX.FAV.tmp"),
                          BuildReport{.list_entries = 2, .new_count = 2, .fav_kept = 1,
-                                     .fav_removed = 1, .list_written = 1}}),
+                                     .fav_removed = 1, .list_written = true}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A write path over the path limit is refused, not cut: the cut path would
@@ -281,8 +281,8 @@ TEST(MergeWritePath, OverThePathLimitIsRefusedNotCut) {
     EXPECT_EQ(merge_and_write(request, table, log.sink(), report, fs, **card).fault(), c.result);
     ASSERT_GT(c.too_long.size() + 4, MAX_PATH_BYTES);
     EXPECT_EQ(log.lines, std::vector<std::string>{"cannot write " + native(c.too_long)});
-    EXPECT_EQ(report.fav_written, 0);
-    EXPECT_EQ(report.list_written, c.result == Fault::none ? 1 : 0);
+    EXPECT_FALSE(report.fav_written);
+    EXPECT_EQ(report.list_written, c.result == Fault::none);
     // Nothing beside the old files but the list, when it fitted.
     std::vector<std::string> after = fs.names(wide(program_dir));
     std::vector<std::string> expected = before;
@@ -301,7 +301,7 @@ TEST_F(Merge, OldFilesAreFilesOfAnyCaseRewrittenUnderTheirNames) {
 
   ASSERT_EQ(run(), Fault::none);
   EXPECT_EQ(counts(report), counts({.list_entries = 1, .kept_count = 1, .fav_kept = 1,
-                                    .list_written = 1, .fav_written = 1}));
+                                    .list_written = true, .fav_written = true}));
   EXPECT_EQ(fs.kind(in_program_dir("romList.lch")), PathKind::directory);
   EXPECT_EQ(file("ROMLIST.LCH"), list_file({{26, "R\\ZAP.ROM", 1, "Zap"}}));
   EXPECT_EQ(file("vrax.fav"), testing::favourites_file({}, {{"R\\ZAP.ROM", 1, 26, 0, "Zap"}}));
@@ -333,7 +333,7 @@ TEST_F(Merge, UnlistableProgramFolderReadsNoOldFile) {
   add("R\\ZAP.ROM", "zap.rom");
 
   ASSERT_EQ(run(), Fault::none);
-  EXPECT_EQ(counts(report), counts({.list_entries = 1, .new_count = 1, .list_written = 1}));
+  EXPECT_EQ(counts(report), counts({.list_entries = 1, .new_count = 1, .list_written = true}));
   EXPECT_TRUE(log.lines.empty());
   EXPECT_EQ(file("romList.lch"), list_file({{26, "R\\ZAP.ROM", 1, "zap.rom"}}));
   EXPECT_EQ(file("VRAX.FAV"), favourites);
@@ -392,6 +392,45 @@ TEST_F(Merge, UnreadableOldListIsAskedAboutAndReplacedOnlyOnYes) {
   }
 }
 
+// Writing the list refreshes its ".bak": one whose names cannot be read is
+// asked about first, as the header of the ".bak" tells, without its names read.
+TEST_F(Merge, TheBackupToRefreshIsCheckedByItsHeader) {
+  std::vector<testing::ListLine> many;
+  for (int i = 0; i < 2000; ++i) many.push_back({1, "R\\A" + std::to_string(i) + ".ROM", 1, "A typed name"});
+  const std::string whole = list_file(many);
+  for (const bool cut : {false, true}) {
+    SCOPED_TRACE(cut ? "cut by one byte" : "whole");
+    MemoryFileSystem card;
+    const std::string old = list_file({{26, "R\\ZAP.ROM", 1, "Zap"}});
+    card.add_file(in_program_dir("romList.lch"), old);
+    const std::string backup = cut ? whole.substr(0, whole.size() - 1) : whole;
+    card.add_file(in_program_dir("romList.lch.bak"), backup);
+    std::vector<std::string> asked;
+    request.confirm_losing_unreadable_names = [&](const std::string& file, const std::string& reason) {
+      asked.push_back(file + " | " + reason);
+      return false;
+    };
+    RomTable scanned;
+    testing::add_scanned(scanned, "R\\ZAP.ROM", "zap.rom", 1);
+    CollectedLog lines;
+    BuildReport figures;
+    const auto folder = card.open_folder(wide(PROGRAM_DIR));
+    const Fault result = merge_and_write(request, scanned, lines.sink(), figures, card, **folder).fault();
+    const std::string bak = native(std::string(PROGRAM_DIR) + "/romList.lch.bak");
+    EXPECT_EQ(asked, cut ? std::vector<std::string>{bak + " | damaged: a name has no end"}
+                         : std::vector<std::string>{});
+    EXPECT_EQ(result, cut ? Fault::refused : Fault::none);
+    EXPECT_EQ(card.contents(in_program_dir("romList.lch.bak")), cut ? backup : old);
+    // No read asked for more than the old list's bytes: the ".bak" gave its header only.
+    for (const std::string& call : card.handle_calls()) {
+      unsigned long offset = 0, length = 0;
+      if (std::sscanf(call.c_str(), "read %lu %lu", &offset, &length) == 2) {
+        EXPECT_LE(offset + length, old.size()) << call;
+      }
+    }
+  }
+}
+
 // One run at a time: while another holds the card nothing is read or
 // written; a preview, which writes nothing, does not wait.
 TEST_F(Merge, ACardThatAnotherRunHoldsIsLeftAlone) {
@@ -409,7 +448,7 @@ TEST_F(Merge, ACardThatAnotherRunHoldsIsLeftAlone) {
   request.opt_preview = 0;
   other->reset();
   EXPECT_EQ(run(), Fault::none);
-  EXPECT_EQ(report.list_written, 1);
+  EXPECT_TRUE(report.list_written);
 }
 
 // What a replacement cut off by a power cut leaves broken, the next run puts
@@ -641,7 +680,7 @@ TEST_F(EmptyingGuard, YesWritesAsWithoutTheQuestion) {
   answer = true;
   EXPECT_EQ(run(), Fault::none);  // an empty table: the list of no line at all
   EXPECT_EQ(asked, std::vector<int>{3});
-  EXPECT_EQ(report.list_written, 1);
+  EXPECT_TRUE(report.list_written);
   EXPECT_EQ(file("romList.lch"), list_file({}));
   EXPECT_EQ(file("romList.lch.bak"), old);
 }
