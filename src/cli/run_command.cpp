@@ -36,14 +36,14 @@ struct Validation {
 // FOLDER from the current directory; a relative one that names no folder
 // there is taken from program_dir, where a user who gave --root means it. Every
 // path looked at goes into tried.
-std::u16string folder_to_scan(const CliOptions& options, const std::u16string& program_dir,
-                              FileSystem& fs, std::vector<std::u16string>& tried) {
-  const std::u16string from_here = make_absolute(options.folder);
+std::string folder_to_scan(const CliOptions& options, const std::string& program_dir,
+                           FileSystem& fs, std::vector<std::string>& tried) {
+  const std::string from_here = make_absolute(options.folder);
   tried.push_back(from_here);
   if (options.program_dir.empty() || !is_relative_path(options.folder) ||
       fs.path_kind(from_here) == PathKind::directory)
     return from_here;
-  const std::u16string from_program_dir = make_absolute(join_path_w(program_dir, options.folder));
+  const std::string from_program_dir = make_absolute(join_path(program_dir, options.folder));
   if (from_program_dir == from_here) return from_here;
   tried.push_back(from_program_dir);
   return fs.path_kind(from_program_dir) == PathKind::directory ? from_program_dir : from_here;
@@ -51,29 +51,29 @@ std::u16string folder_to_scan(const CliOptions& options, const std::u16string& p
 
 Validation validate(const CliOptions& options, const UiStrings& strings, FileSystem& fs) {
   Validation v;
-  const std::u16string program_dir = program_dir_of(options);
-  if (const std::optional<std::u16string> above = card_above(program_dir, fs)) {
+  const std::string program_dir = program_dir_of(options);
+  if (const std::optional<std::string> above = card_above(program_dir, fs)) {
     // A run there would write a second list, leaving the card's own alone.
     v.exit_code = EXIT_USAGE;
     v.error = message_text(strings, MESSAGE_NOT_PROGRAM_DIR,
-                           {wide_to_utf8(program_dir), wide_to_utf8(*above)});
+                           {program_dir, *above});
     return v;
   }
   if (options.folder.empty() && options.program_dir.empty() && !holds_a_card(program_dir, fs)) {
     // Scanning whatever folder the shell stands in would write a list there.
     v.exit_code = EXIT_USAGE;
-    v.error = message_text(strings, MESSAGE_NO_PROGRAM_DIR_HERE, {wide_to_utf8(program_dir)});
+    v.error = message_text(strings, MESSAGE_NO_PROGRAM_DIR_HERE, {program_dir});
     return v;
   }
-  std::vector<std::u16string> tried;
-  std::u16string folder;
+  std::vector<std::string> tried;
+  std::string folder;
   if (!options.folder.empty()) {
     folder = folder_to_scan(options, program_dir, fs, tried);
   } else {
-    folder = join_path_w(program_dir, u"ROMS");
+    folder = join_path(program_dir, "ROMS");
     if (fs.path_kind(folder) != PathKind::directory) folder = program_dir;
   }
-  const std::string shown = wide_to_utf8(options.folder.empty() ? folder : options.folder);
+  const std::string shown = options.folder.empty() ? folder : options.folder;
 
   Result<BuildRequest> request = make_build_request(folder, program_dir, options, fs);
   v.exit_code = run_exit_code(request.status());
@@ -90,12 +90,12 @@ Validation validate(const CliOptions& options, const UiStrings& strings, FileSys
       if (!tried.empty()) {
         std::string paths;
         for (std::size_t i = 0; i < tried.size(); ++i)
-          paths += (i == 0 ? "" : message_text(strings, MESSAGE_AND)) + wide_to_utf8(tried[i]);
+          paths += (i == 0 ? "" : message_text(strings, MESSAGE_AND)) + tried[i];
         v.error += message_text(strings, MESSAGE_LOOKED_FOR, {paths});
       }
       break;
     case Fault::outside:
-      v.error = message_text(strings, MESSAGE_OUTSIDE_PROGRAM_DIR, {shown, wide_to_utf8(program_dir)});
+      v.error = message_text(strings, MESSAGE_OUTSIDE_PROGRAM_DIR, {shown, program_dir});
       break;
     case Fault::too_long:
       v.error = message_text(strings, MESSAGE_PATH_TOO_LONG,
@@ -233,8 +233,8 @@ class RunSession {
 
 }  // namespace
 
-std::u16string program_dir_of(const CliOptions& options) {
-  std::u16string program_dir =
+std::string program_dir_of(const CliOptions& options) {
+  std::string program_dir =
       make_absolute(options.program_dir.empty() ? current_directory() : options.program_dir);
   while (program_dir.size() > 1 && is_path_separator(program_dir.back())) program_dir.pop_back();
   return program_dir;
@@ -242,7 +242,7 @@ std::u16string program_dir_of(const CliOptions& options) {
 
 Result<DatNames> load_dat_files(const CliOptions& options, FileSystem& fs) {
   DatNames names;
-  for (const std::u16string& dat : options.dat_files)
+  for (const std::string& dat : options.dat_files)
     if (Status added = add_dat_file(names, dat, fs); !added) return added;
   return names;
 }
