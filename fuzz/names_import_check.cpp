@@ -118,7 +118,7 @@ std::string check_names_import(std::span<const std::uint8_t> data) {
   std::vector<ListItem> items = build_list_items(expected, report.short_initial ? 1 : 0);
   if (report.list.list_entries != static_cast<int>(items.size())) return "the list has other lines than its names make";
   if (fs.contents(u"/card/romList.lch.bak") != as_text(list)) return "the old list is not the backup";
-  if (report.list.fav_written != 1 || report.list.fav_kept + report.list.fav_removed != 3)
+  if (!report.list.fav_written || report.list.fav_kept + report.list.fav_removed != 3)
     return "the favourites were not re-pointed";
   return {};
 }

@@ -47,10 +47,10 @@ std::string list_failure(const UiStrings& strings, const Status& status) {
     case Fault::not_found:
       return in_language(strings, "no ", "pas de ") + std::string(LIST_FILE_NAME) +
              in_language(strings, " in ", " dans ") + path;
+    case Fault::refused:
+      return failure_text(status) +
+             in_language(strings, "; --force writes anyway", " ; --force écrit quand même");
     case Fault::unreadable:
-      if (is_kept_by_guard(status))
-        return failure_text(status) +
-               in_language(strings, "; --force writes anyway", " ; --force écrit quand même");
       if (status.os_error() == 0 && !status.detail().empty())
         return in_language(strings, "cannot read ", "impossible de lire ") + path + ": " +
                status.detail();
@@ -67,7 +67,6 @@ std::string list_failure(const UiStrings& strings, const Status& status) {
     case Fault::too_many:
     case Fault::busy:
     case Fault::cancelled:
-    case Fault::refused:
     case Fault::bad_input:
     case Fault::outside: return failure_text(status);
   }
@@ -82,7 +81,7 @@ std::string failure_of(const UiStrings& strings, const Status& result,
            counted(strings, static_cast<long long>(report.errors.size()), "row", "rows", "ligne",
                    "lignes") +
            in_language(strings, " in error - nothing written", " en erreur - rien n'a été écrit");
-  if (result.fault() == Fault::refused) {
+  if (result.sub_fault() == SubFault::doubtful_changes) {
     std::string why;
     if (!report.stale_rows.empty())
       why = counted(strings, static_cast<long long>(report.stale_rows.size()),
@@ -150,9 +149,9 @@ void write_changes(JsonWriter& json, const std::vector<NameChange>& changes) {
 // The figures of the list laid out again, then the log; closes the object.
 void write_list_and_log(JsonWriter& json, const BuildReport& list,
                         const std::vector<LogLine>& log) {
-  static constexpr int BuildReport::*LIST_FIGURES[] = {
-      &BuildReport::list_entries, &BuildReport::warning_count, &BuildReport::list_written,
-      &BuildReport::fav_written,  &BuildReport::fav_kept,      &BuildReport::fav_removed};
+  static constexpr std::string_view LIST_FIGURES[] = {"list_entries", "warning_count",
+                                                      "list_written", "fav_written",
+                                                      "fav_kept",     "fav_removed"};
   write_report_fields(json, list, LIST_FIGURES);
   json.key("log");
   write_log_lines(json, log);
@@ -208,7 +207,7 @@ void write_import_text(std::FILE* out, std::FILE* err, const UiStrings& strings,
     for (const CsvRowNote& e : report.errors)
       write_error(err, file + ", line " + std::to_string(e.line) + ": " + e.text);
   }
-  if (result.fault() == Fault::refused)
+  if (result.sub_fault() == SubFault::doubtful_changes)
     for (const std::string& line : refused_lines(report, file)) write_error(err, line);
   const std::string failure = failure_of(strings, result, report, file);
   const std::optional<RealRunStop> real_run = real_import_stop(strings, report, file);
@@ -413,8 +412,9 @@ int tidy_names_command(const CliOptions& options, Language language, std::FILE* 
   tidy.short_initial = options.names_short_initial;
   tidy.preview = options.opt_preview;
   tidy.force = options.force;
-  DatNames dat_names;
-  if (std::string message; !load_dat_files(options, dat_names, message, fs)) {
+  const Result<DatNames> dat_names = load_dat_files(options, fs);
+  if (!dat_names) {
+    const std::string message = dat_file_problem(dat_names.status());
     write_error(err, message);
     if (options.json) {
       JsonWriter json;
@@ -424,7 +424,7 @@ int tidy_names_command(const CliOptions& options, Language language, std::FILE* 
     }
     return EXIT_BAD_DAT;
   }
-  tidy.dat_names = &dat_names;
+  tidy.dat_names = &*dat_names;
   std::vector<LogLine> log;
   NamesTidyReport report;
   const Status result = tidy_list_names(

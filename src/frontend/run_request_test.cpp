@@ -60,7 +60,7 @@ TEST_F(RunRequest, Refuses) {
 TEST_F(RunRequest, RefusesAProgramFolderThatCannotBeRead) {
   fs.fail(testing::MemoryFileSystem::Op::list, u"/card");
   const Result<BuildRequest> request = make_build_request(u"/card/ROMS", u"/card", {}, fs);
-  EXPECT_EQ(request.status().fault(), Fault::not_found);
+  EXPECT_EQ(request.status().fault(), Fault::unreadable);
   EXPECT_EQ(request.status().path(), "/card");
   EXPECT_EQ(request.status().os_error(), testing::MEMORY_FAILURE);
 }

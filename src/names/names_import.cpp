@@ -193,6 +193,11 @@ class RowMatcher {
   const bool from_spreadsheet_;
 };
 
+// A real import takes no change it doubts without --yes.
+Status doubtful_refusal() {
+  return Status(Fault::refused, {}, 0, {}, SubFault::doubtful_changes);
+}
+
 // Matches the given names against the list's entries (their files beside
 // them) and sets them, filling report; accept_doubtful_changes: changes that
 // look like a spreadsheet's or meet another file are taken.
@@ -221,7 +226,7 @@ Status import_into_list(std::string_view program_dir, const NamesApply& apply,
   const bool refused =
       (!report.spreadsheet_changes.empty() || !report.stale_rows.empty()) &&
       !options.accept_doubtful_changes;
-  if (refused && !options.preview) return Status(Fault::refused);
+  if (refused && !options.preview) return doubtful_refusal();
   // Nothing to change: the files and their backups stay as they are.
   if (report.changed == 0) return {};
 
@@ -234,7 +239,7 @@ Status import_into_list(std::string_view program_dir, const NamesApply& apply,
   Status published =
       publish_launcher_list(program_dir, list, report.short_initial, writing, report.list);
   if (published && refused && report.list.real_run_stop.ok())
-    report.list.real_run_stop = Status(Fault::refused);
+    report.list.real_run_stop = doubtful_refusal();
   return published;
 }
 

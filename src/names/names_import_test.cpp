@@ -362,7 +362,7 @@ TEST_F(ImportOnCard, ExportedNamesImportedUneditedWriteNothingAtAll) {
   ASSERT_EQ(run(names_csv(entries)), Fault::none);
   EXPECT_EQ(report.changed, 0);
   EXPECT_EQ(report.unchanged, 5);
-  EXPECT_EQ(report.list.list_written, 0);
+  EXPECT_FALSE(report.list.list_written);
   EXPECT_EQ(writes(), 0);
   EXPECT_EQ(file(u"romList.lch"), list);
   EXPECT_EQ(file(u"VRAX.FAV"), favourites);
@@ -388,7 +388,7 @@ TEST_F(ImportOnCard, ACardThatAnotherRunHoldsIsLeftAlone) {
   EXPECT_EQ(run(csv, preview), Fault::none);
   other->reset();
   EXPECT_EQ(run(csv), Fault::none);
-  EXPECT_EQ(report.list.list_written, 1);
+  EXPECT_TRUE(report.list.list_written);
 }
 
 TEST_F(ImportOnCard, RenameMovesARomToAnotherSectionAndFavouritesFollow) {
@@ -416,7 +416,7 @@ TEST_F(ImportOnCard, RenameMovesARomToAnotherSectionAndFavouritesFollow) {
   renamed.entries[2].display_name[5] = 0;
   EXPECT_EQ(file(u"romList.lch"), list_of(renamed, 1));
   EXPECT_EQ(file(u"romList.lch.bak"), list);
-  EXPECT_EQ(report.list.list_written, 1);
+  EXPECT_TRUE(report.list.list_written);
   EXPECT_EQ(report.list.list_entries, 8);
 
   // GAME2 leaves B for D; GAME3 moves up in B; the G lines stay.
@@ -425,7 +425,7 @@ TEST_F(ImportOnCard, RenameMovesARomToAnotherSectionAndFavouritesFollow) {
                                                  {"ROMS\\GAME3.ROM", 8, 2, 1, "Box"},
                                                  {"ROMS\\GAME2.ROM", 48, 7, 1, "Delta"}};
   EXPECT_EQ(file(u"VRAX.FAV"), testing::favourites_file({2, 1, "ROMS\\GAME3.ROM", 3}, new_favourites));
-  EXPECT_EQ(report.list.fav_written, 1);
+  EXPECT_TRUE(report.list.fav_written);
   EXPECT_EQ(report.list.fav_kept, 4);
   EXPECT_FALSE(file(u"romList.lch.tmp"));
 }
@@ -485,7 +485,7 @@ TEST_F(ImportOnCard, ChangesThatLookLikeASpreadsheetsAreRefusedUnlessAccepted) {
   accept.accept_doubtful_changes = true;
   EXPECT_EQ(run(csv, accept), Fault::none);
   EXPECT_EQ(report.changed, 2);
-  EXPECT_EQ(report.list.list_written, 1);
+  EXPECT_TRUE(report.list.list_written);
 }
 
 // Names typed in the window go the import's way, row by row: a name that
@@ -559,7 +559,7 @@ TEST_F(ImportOnCard, PreviewCountsEverythingAndWritesNothing) {
   EXPECT_EQ(report.changed, 1);
   ASSERT_EQ(report.unknown.size(), 1u);
   EXPECT_EQ(report.list.fav_kept, 1);
-  EXPECT_EQ(report.list.list_written + report.list.fav_written, 0);
+  EXPECT_FALSE(report.list.list_written || report.list.fav_written);
   EXPECT_EQ(writes(), 0);
   EXPECT_EQ(file(u"romList.lch"), list);
   EXPECT_EQ(file(u"VRAX.FAV"), favourites);

@@ -138,7 +138,7 @@ void scan_file(Walk& walk, const LogSink& log, FolderHandle& folder, const DirEn
       reject_unreadable(walk, log, named(), short_path, signature.status().os_error());
       return;
     }
-    if (!*signature) {
+    if (*signature == Signature::none) {
       ++walk.out.rejected_files;
       log_printf(log, {LogKind::rejected, named(), "no AB signature"},
                  "rejected (no AB signature): %s", long_path);
@@ -318,7 +318,7 @@ void scan_folder(ScanContext& context, FolderHandle* handle, OsError open_error,
 WholeImage read_whole_image(ContentNamer& namer, ReadHandle& file, std::uint64_t size,
                             ByteBuffer& buffer) {
   WholeImage result;
-  if (!buffer) buffer = ByteBuffer(WHOLE_READ_CHUNK);
+  if (buffer.size() == 0) buffer = ByteBuffer(WHOLE_READ_CHUNK);
   // An image that fits is read into the buffer whole, one after the other
   // piece; a larger one piece by piece at its start.
   const bool whole_at_end = size <= buffer.size();
@@ -329,11 +329,12 @@ WholeImage read_whole_image(ContentNamer& namer, ReadHandle& file, std::uint64_t
     const int length = static_cast<int>(
         std::min<std::uint64_t>(whole_at_end ? size : buffer.size(), size - done));
     const Result<int> got = file.read_at(static_cast<std::int64_t>(done), into, length);
-    if (!got && !(result.signature && *result.signature))
+    // A signature found stays found; one not found is unknown once a read fails.
+    if (!got && !(result.signature && *result.signature == Signature::found))
       result.signature = Status(Fault::unreadable, {}, got.status().os_error());
     if (!got || *got == 0) break;
     const std::span<const std::uint8_t> bytes(into, static_cast<std::size_t>(*got));
-    if (done == 0) result.signature = has_signature_in(bytes, size);
+    if (done == 0) result.signature = signature_in(bytes, size);
     namer.take(bytes);
     done += static_cast<std::uint64_t>(*got);
   }

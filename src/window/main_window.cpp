@@ -56,7 +56,7 @@ void create_controls(WindowState& state, HWND window, HINSTANCE instance,
     SendMessageW(box, BM_SETCHECK, BST_CHECKED, 0);
     set_font(box, font);
   }
-  // Unchecked: names as the files give them, as before the box was there.
+  // Unchecked: new images are named as their files are.
   set_font(create_control(window, instance, L"BUTTON",
                           wide(extra_text(*state.strings, EXTRA_OPT_TIDY_NAMES)),
                           WS_TABSTOP | BS_AUTOCHECKBOX, 16, TIDY_NAMES_TOP, 600, 20,

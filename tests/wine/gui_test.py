@@ -678,7 +678,7 @@ def scenario_tidy_names(harness):
         check(box["checked"] == 0, f"{language}: the tidy box starts checked")
         check(box["rect"] == [16, TIDY_TOP, 600, 20], f"{language}: tidy box at {box['rect']}")
 
-        # Unchecked: the names of the files, as before the box was there.
+        # Unchecked: new images are named as their files are.
         harness.click(controls[108])
         harness.probe("wait-run", written, 60000, timeout=90)
         names = {line["name"] for line in
