@@ -480,26 +480,19 @@ int wmain(int argc, wchar_t** argv) {
   const auto number = [&](std::size_t i) { return i < args.size() ? _wtoi(args[i].c_str()) : 0; };
   const std::wstring command = args.empty() ? L"" : args[0];
 
-  if (command == L"wait-window") {
+  const auto wait_visible = [&](HWND (*find)()) {
     return wait_for(number(1),
-                    [] {
-                      HWND w = main_window();
+                    [find] {
+                      HWND w = find();
                       return w != nullptr && IsWindowVisible(w);
                     })
                ? print("{}")
                : 1;
-  }
+  };
+  if (command == L"wait-window") return wait_visible(main_window);
   if (command == L"controls") return controls(main_window());
   if (command == L"editor-controls") return controls(names_editor());
-  if (command == L"wait-editor") {
-    return wait_for(number(1),
-                    [] {
-                      HWND w = names_editor();
-                      return w != nullptr && IsWindowVisible(w);
-                    })
-               ? print("{}")
-               : 1;
-  }
+  if (command == L"wait-editor") return wait_visible(names_editor);
   if (command == L"editor-gone") {
     return wait_for(number(1), [] { return names_editor() == nullptr; }) ? print("{}") : 1;
   }
