@@ -1,11 +1,14 @@
 #include "frontend/messages.h"
 
+#include "frontend/editor_texts.h"
+
 namespace quorbel {
 
 const Messages MESSAGES_ENGLISH = {
     false,
     EXTRA_ENGLISH,
     COUNTED_ENGLISH,
+    EDITOR_ENGLISH,
     {
         " and ",
         "%s: not the program folder: it holds neither a ROMS folder nor romList.lch, and the "
@@ -60,6 +63,7 @@ const Messages MESSAGES_FRENCH = {
     true,
     EXTRA_FRENCH,
     COUNTED_FRENCH,
+    EDITOR_FRENCH,
     {
         " et ",
         "%s : ce n'est pas le dossier du programme : il ne contient ni dossier ROMS ni "

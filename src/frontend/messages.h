@@ -72,6 +72,7 @@ struct Messages {
   bool zero_is_singular;
   const char16_t* const* extra;                    // EXTRA_TEXT_COUNT, the window's
   const CountedWords<char16_t>* counted;           // COUNTED_TEXT_COUNT, the closing lines'
+  const char16_t* const* editor;                   // EDITOR_TEXT_COUNT, the names editor's
   const char* text[MESSAGE_TEXT_COUNT];
   CountedWords<char> counted_messages[COUNTED_MESSAGE_COUNT];
 };
