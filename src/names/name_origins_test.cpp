@@ -15,7 +15,7 @@ LineFile file_of(std::string_view long_name, std::uint64_t size) {
   LineFile file;
   file.found = true;
   file.long_name = long_name;
-  file.name = std::string(long_name);
+  file.name = long_name;
   file.size = size;
   file.modified = 1700000000000000000;
   return file;
