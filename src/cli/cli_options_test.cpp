@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
+#include "common/text_encoding.h"
 #include "list_builder/tidy_name_rule.h"
 
 namespace quorbel {
@@ -175,6 +177,46 @@ TEST(CommandLine, HelpAndVersionWinOverWhatFollows) {
   EXPECT_EQ(parse({u"show", u"--help"}).options.command, CliCommand::help);
   EXPECT_EQ(parse({u"--version"}).options.command, CliCommand::version);
   EXPECT_NE(parse({u"--bogus", u"--help"}).error, "");
+}
+
+// The tables are what the parser takes: each command takes the options of
+// its own and refuses those of the others.
+TEST(CommandLine, EachCommandTakesTheOptionsOfItsTableAndNoOther) {
+  const struct {
+    CliCommand command;
+    std::vector<std::u16string> words;  // the command and its operand
+  } commands[] = {
+      {CliCommand::run, {}},
+      {CliCommand::show, {u"show", u"x.lch"}},
+      {CliCommand::names_export, {u"names", u"export"}},
+      {CliCommand::names_import, {u"names", u"import", u"n.csv"}},
+      {CliCommand::names_tidy, {u"names", u"tidy"}},
+  };
+  for (const auto& of : commands) {
+    for (const auto& to : commands) {
+      for (const CliOption& option : options_of(of.command)) {
+        std::vector<std::u16string> arguments = to.words;
+        arguments.push_back(utf8_to_wide(option.name));
+        if (option.action == OptionAction::lang)
+          arguments.push_back(u"en");
+        else if (option.action == OptionAction::keep_tags)
+          arguments.push_back(u"region");
+        else if (!option.value.empty())
+          arguments.push_back(u"x");
+        if (option.action == OptionAction::keep_tags && to.command == CliCommand::run)
+          arguments.push_back(u"--tidy-names");
+        const std::span<const CliOption> own = options_of(to.command);
+        const bool listed = std::any_of(own.begin(), own.end(), [&](const CliOption& o) {
+          return o.name == option.name;
+        });
+        const ParsedCommandLine parsed = parse(arguments);
+        SCOPED_TRACE(std::string(option.name) + " " + parsed.error);
+        EXPECT_EQ(parsed.options.command, to.command);
+        EXPECT_EQ(parsed.error.empty(), listed);
+        EXPECT_EQ(parsed.error.starts_with("unknown option"), !listed);
+      }
+    }
+  }
 }
 
 TEST(Language, FirstVariableThatIsSetDecides) {
