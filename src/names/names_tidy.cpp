@@ -1,5 +1,6 @@
 #include "names/names_tidy.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -78,6 +79,9 @@ Status tidy_list_names(std::string_view program_dir, const NamesTidyOptions& opt
       ++report.typed;
     }
   }
+  // Every name typed or gone: nothing to tidy, nothing to write.
+  if (std::none_of(names.begin(), names.end(), [](const NameToTidy& name) { return name.tidy; }))
+    return {};
   const std::vector<std::string> tidied = tidy_names(names, options.keep_tags);
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (!names[i].tidy) continue;
