@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "common/program_version.h"
-#include "common/text_encoding.h"
 #include "list_builder/tidy_name_rule.h"
 
 namespace quorbel {
@@ -122,35 +121,33 @@ std::string_view command_words(CliCommand command) {
   return {};
 }
 
-std::string utf8(std::u16string_view text) { return wide_to_utf8(text); }
-
-std::optional<Language> language_named(std::u16string_view name) {
-  if (name == u"en") return Language::english;
-  if (name == u"fr") return Language::french;
+std::optional<Language> language_named(std::string_view name) {
+  if (name == "en") return Language::english;
+  if (name == "fr") return Language::french;
   return std::nullopt;
 }
 
 // Walks the arguments; options may stand before and after the operands.
 class Parser {
  public:
-  explicit Parser(std::span<const std::u16string> arguments) : arguments_(arguments) {}
+  explicit Parser(std::span<const std::string> arguments) : arguments_(arguments) {}
 
   ParsedCommandLine parse() {
     std::size_t first = 1;
-    if (arguments_.size() > 1 && arguments_[1] == u"show") {
+    if (arguments_.size() > 1 && arguments_[1] == "show") {
       result_.options.command = CliCommand::show;
       first = 2;
-    } else if (arguments_.size() > 1 && arguments_[1] == u"names") {
-      const std::u16string_view action =
-          arguments_.size() > 2 ? std::u16string_view(arguments_[2]) : std::u16string_view();
+    } else if (arguments_.size() > 1 && arguments_[1] == "names") {
+      const std::string_view action =
+          arguments_.size() > 2 ? std::string_view(arguments_[2]) : std::string_view();
       first = 3;
-      if (action == u"export") {
+      if (action == "export") {
         result_.options.command = CliCommand::names_export;
-      } else if (action == u"import") {
+      } else if (action == "import") {
         result_.options.command = CliCommand::names_import;
-      } else if (action == u"tidy") {
+      } else if (action == "tidy") {
         result_.options.command = CliCommand::names_tidy;
-      } else if (action == u"--help" || action == u"-h") {
+      } else if (action == "--help" || action == "-h") {
         result_.options.command = CliCommand::help;
         return result_;
       } else {
@@ -159,10 +156,10 @@ class Parser {
     }
     bool options_ended = false;
     for (index_ = first; index_ < arguments_.size() && result_.error.empty(); ++index_) {
-      const std::u16string& argument = arguments_[index_];
-      if (!options_ended && argument == u"--") {
+      const std::string& argument = arguments_[index_];
+      if (!options_ended && argument == "--") {
         options_ended = true;
-      } else if (!options_ended && argument.size() > 1 && argument[0] == u'-') {
+      } else if (!options_ended && argument.size() > 1 && argument[0] == '-') {
         if (!take_option(argument)) return result_;
       } else {
         take_operand(argument);
@@ -184,29 +181,28 @@ class Parser {
  private:
   // Only the commands that take --json answer a usage error in JSON.
   bool asks_for_json(std::size_t first) const {
-    if (arguments_.size() > 1 && arguments_[1] == u"names" &&
+    if (arguments_.size() > 1 && arguments_[1] == "names" &&
         result_.options.command != CliCommand::names_import &&
         result_.options.command != CliCommand::names_tidy)
       return false;
-    for (std::size_t i = first; i < arguments_.size() && arguments_[i] != u"--"; ++i)
-      if (arguments_[i] == u"--json") return true;
+    for (std::size_t i = first; i < arguments_.size() && arguments_[i] != "--"; ++i)
+      if (arguments_[i] == "--json") return true;
     return false;
   }
 
   // False once the parse is over (help, version).
-  bool take_option(std::u16string_view argument) {
+  bool take_option(std::string_view argument) {
     CliOptions& options = result_.options;
-    if (argument == u"--help" || argument == u"-h") {
+    if (argument == "--help" || argument == "-h") {
       options.command = CliCommand::help;
       return false;
     }
-    if (argument == u"--version") {
+    if (argument == "--version") {
       options.command = CliCommand::version;
       return false;
     }
-    const std::string given = utf8(argument);
     for (const CliOption& option : options_of(options.command)) {
-      if (given == option.name || (!option.alias.empty() && given == option.alias)) {
+      if (argument == option.name || (!option.alias.empty() && argument == option.alias)) {
         if (option.value.empty()) {
           take_flag(option);
         } else if (index_ + 1 >= arguments_.size()) {
@@ -216,15 +212,15 @@ class Parser {
         }
         return true;
       }
-      if (!option.value.empty() && given.size() > option.name.size() &&
-          given.starts_with(option.name) && given[option.name.size()] == '=') {
+      if (!option.value.empty() && argument.size() > option.name.size() &&
+          argument.starts_with(option.name) && argument[option.name.size()] == '=') {
         take_value(option, argument.substr(option.name.size() + 1));
         return true;
       }
     }
     const std::string_view words = command_words(options.command);
     result_.error = "unknown option" + (words.empty() ? "" : " for " + std::string(words)) +
-                    ": " + given;
+                    ": " + std::string(argument);
     return true;
   }
 
@@ -243,7 +239,7 @@ class Parser {
     }
   }
 
-  void take_value(const CliOption& option, std::u16string_view value) {
+  void take_value(const CliOption& option, std::string_view value) {
     CliOptions& options = result_.options;
     switch (option.action) {
       case OptionAction::root:
@@ -265,21 +261,21 @@ class Parser {
           options.dat_files.emplace_back(value);
         break;
       case OptionAction::keep_tags:
-        if (const std::optional<unsigned> keep = parse_keep_tags(utf8(value))) {
+        if (const std::optional<unsigned> keep = parse_keep_tags(std::string(value))) {
           // Given again, the classes add up, as --dat files do.
           options.tidy_keep_tags |= *keep;
           options.keep_tags_given = true;
         } else {
           result_.error =
               "--keep-tags takes region, language and version, separated by commas; given: '" +
-              utf8(value) + "'";
+              std::string(value) + "'";
         }
         break;
       case OptionAction::lang:
         if (const std::optional<Language> language = language_named(value))
           options.language = *language;
         else
-          result_.error = "--lang takes en or fr, not '" + utf8(value) + "'";
+          result_.error = "--lang takes en or fr, not '" + std::string(value) + "'";
         break;
       case OptionAction::set:
       case OptionAction::clear:
@@ -288,38 +284,38 @@ class Parser {
     }
   }
 
-  void take_operand(const std::u16string& argument) {
+  void take_operand(const std::string& argument) {
     CliOptions& options = result_.options;
     if (options.command == CliCommand::names_export || options.command == CliCommand::names_tidy) {
       result_.error =
-          std::string(command_words(options.command)) + " takes no path; given: " + utf8(argument);
+          std::string(command_words(options.command)) + " takes no path; given: " + std::string(argument);
       return;
     }
-    std::u16string& slot = options.command == CliCommand::show           ? options.show_file
+    std::string& slot = options.command == CliCommand::show           ? options.show_file
                            : options.command == CliCommand::names_import ? options.names_file
                                                                           : options.folder;
     if (argument.empty())
       result_.error = "an empty argument is no path";
-    else if (options.command == CliCommand::run && (slot == u"show" || slot == u"names"))
+    else if (options.command == CliCommand::run && (slot == "show" || slot == "names"))
       result_.error = command_comes_first(slot, argument);
     else if (!slot.empty())
-      result_.error = "one path only; also given: " + utf8(argument);
+      result_.error = "one path only; also given: " + std::string(argument);
     else
       slot = argument;
   }
 
   // A command word taken for the FOLDER of a run, another operand after it.
-  static std::string command_comes_first(std::u16string_view command, std::u16string_view next) {
+  static std::string command_comes_first(std::string_view command, std::string_view next) {
     std::string line = "quorbel-cli show FILE [OPTIONS]";
-    if (command == u"names")
+    if (command == "names")
       line = "quorbel-cli names " +
-             (next == u"export" || next == u"import" || next == u"tidy" ? utf8(next)
+             (next == "export" || next == "import" || next == "tidy" ? std::string(next)
                                                                          : "export|import|tidy") +
              " [OPTIONS]";
-    return utf8(command) + " comes first, before every option: " + line;
+    return std::string(command) + " comes first, before every option: " + line;
   }
 
-  std::span<const std::u16string> arguments_;
+  std::span<const std::string> arguments_;
   std::size_t index_ = 0;
   ParsedCommandLine result_;
 };
@@ -328,7 +324,7 @@ bool begins_with_fr(std::string_view value) { return value.substr(0, 2) == "fr";
 
 }  // namespace
 
-ParsedCommandLine parse_command_line(std::span<const std::u16string> arguments) {
+ParsedCommandLine parse_command_line(std::span<const std::string> arguments) {
   return Parser(arguments).parse();
 }
 

@@ -116,7 +116,7 @@ bool find_program_dir(WindowState& state) {
 std::u16string default_scan_folder(const WindowState& state) {
   const std::u16string program_dir = utf16(state.program_dir);
   const std::optional<std::u16string> roms = path_in_folder(program_dir, u"ROMS");
-  if (roms && state.fs->path_kind(*roms) == PathKind::directory) return *roms;
+  if (roms && state.fs->path_kind(wide_to_utf8(*roms)) == PathKind::directory) return *roms;
   return program_dir;
 }
 
