@@ -29,6 +29,7 @@ enum ControlId : int {
   ID_LOG_BOX = 109,
   ID_STATUS_LINE = 110,
   ID_OPT_TIDY_NAMES = 111,  // between the five options and Preview
+  ID_NAMES = 112,           // opens the names editor
 };
 
 // The window program's state: run_main owns it and hands it to the main
@@ -43,6 +44,7 @@ struct WindowState {
   HWND generate_button = nullptr;
   LogBox log;
   HWND status_line = nullptr;
+  HWND names_window = nullptr;  // the names editor, while it is open
   bool unattended = false;  // "/go": no question is asked
   // A quit request that the pump took off the queue during a run (the window
   // was closed); the message loop must still see it.
