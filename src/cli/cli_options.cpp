@@ -15,7 +15,7 @@ using O = CliOptions;
 
 constexpr CliOption ROOT = {
     .name = "--root", .action = A::root, .value = "DIR",
-    .help = "the launcher's folder, which holds romList.lch and VRAX.FAV and to which every "
+    .help = "the program folder, which holds romList.lch and VRAX.FAV and to which every "
             "list path is relative (default: the current directory)"};
 constexpr CliOption LANG = {
     .name = "--lang", .action = A::lang, .value = "en|fr",
@@ -492,14 +492,14 @@ std::string version_text() {
 }
 
 Language resolve_language(Language chosen, const EnvironmentLookup& environment,
-                          bool system_is_french) {
+                          bool system_prefers_french) {
   if (chosen != Language::from_environment) return chosen;
   for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
     const char* value = environment(name);
     if (value != nullptr && *value != '\0')
       return begins_with_fr(value) ? Language::french : Language::english;
   }
-  return system_is_french ? Language::french : Language::english;
+  return system_prefers_french ? Language::french : Language::english;
 }
 
 const UiStrings& strings_for(Language resolved) {
