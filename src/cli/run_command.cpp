@@ -273,12 +273,9 @@ std::u16string program_dir_of(const CliOptions& options) {
 
 bool load_dat_files(const CliOptions& options, DatNames& names, std::string& message,
                     FileSystem& fs) {
-  for (const std::u16string& dat : options.dat_files)
-    if (const Status added = add_dat_file(names, dat, fs); !added) {
-      message = dat_file_problem(added);
-      return false;
-    }
-  return true;
+  const Status loaded = load_dat_files(options.dat_files, names, fs);
+  if (!loaded) message = dat_file_problem(loaded);
+  return loaded.ok();
 }
 
 int run_list_build(const CliOptions& options, Language language, const RunConsole& console,

@@ -28,4 +28,11 @@ Result<BuildRequest> make_build_request(std::u16string_view folder,
   return request;
 }
 
+Status load_dat_files(const std::vector<std::u16string>& dat_files, DatNames& names,
+                      FileSystem& fs) {
+  for (const std::u16string& dat : dat_files)
+    if (Status added = add_dat_file(names, dat, fs); !added) return added;
+  return {};
+}
+
 }  // namespace quorbel

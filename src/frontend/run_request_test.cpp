@@ -97,5 +97,27 @@ TEST(RunRequestPaths, LongestPathsThatFitTheRequest) {
   }
 }
 
+// The DATs match in the order given; one that cannot be used stops the
+// loading with its path, as --dat and the window's DAT files both say it.
+TEST_F(RunRequest, LoadsTheDatFilesInTheirOrder) {
+  fs.add_file(u"/dats/first.dat",
+              "<datafile><game name=\"First\"><rom name=\"a.rom\" size=\"2\" crc=\"0a0b0c0d\"/>"
+              "</game></datafile>");
+  fs.add_file(u"/dats/second.dat",
+              "<datafile><game name=\"Second\"><rom name=\"b.rom\" size=\"2\" crc=\"0a0b0c0d\"/>"
+              "</game></datafile>");
+  DatNames names;
+  ASSERT_TRUE(load_dat_files({u"/dats/first.dat", u"/dats/second.dat"}, names, fs).ok());
+  const DatRom* rom = names.match(2, 0x0a0b0c0d, [] { return Sha1Digest{}; });
+  ASSERT_NE(rom, nullptr);
+  EXPECT_EQ(names.title_of(*rom), "First");
+
+  DatNames partial;
+  const Status refused =
+      load_dat_files({u"/dats/first.dat", u"/dats/missing.dat"}, partial, fs);
+  EXPECT_FALSE(refused.ok());
+  EXPECT_EQ(refused.path(), "/dats/missing.dat");
+}
+
 }  // namespace
 }  // namespace quorbel

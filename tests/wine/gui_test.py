@@ -44,18 +44,23 @@ BS_PUSHBUTTON, BS_DEFPUSHBUTTON, BS_AUTOCHECKBOX = 0x0, 0x1, 0x3
 
 ENGLISH = {
     "title": "Quorbel - build romList.lch",
-    "label": "Folder to scan (inside the folder of this program):",
-    "browse": "Browse...",
+    "label": "&Folder to scan (inside the folder of this program):",
+    "browse": "&Browse...",
     "options": [
-        "Include sub-folders",
-        "Check the 'AB' ROM signature",
-        "List each ROM under its 8.3 initial too (like Vessort)",
-        "Update the existing romList.lch (keep names, drop missing ROMs)",
-        "Update VRAX.FAV (favourites)",
-        "Preview only (write nothing)",
+        "Include &sub-folders",
+        "&Check the 'AB' ROM signature",
+        "List each ROM under its 8.3 &initial too (like Vessort)",
+        "&Update the existing romList.lch (keep names, drop missing ROMs)",
+        "Update VRAX.FAV (fa&vourites)",
+        "&Preview only (write nothing)",
     ],
-    "tidy": "Tidy the names of new ROMs",
-    "generate": "Generate romList.lch",
+    "tidy": "&Tidy the names of new ROMs",
+    "dat_label": "&DAT files:",
+    "remember": "&Remember",
+    "dat_browse": "Bro&wse...",
+    "dat_clear": "Cl&ear",
+    "generate": "&Generate romList.lch",
+    "log_label": "&Log:",
     "ready": "Ready.",
     "outside": "The folder must be inside the folder of this program "
                "(the romList paths are relative to it).",
@@ -74,9 +79,13 @@ ENGLISH_SUMMARY = (r"(-?\d+) ROMs? found, (-?\d+) list entr(?:y|ies) \((-?\d+) n
 FRENCH_SUMMARY = ("(-?\\d+) ROM trouv\u00e9es?, (-?\\d+) entr\u00e9es? dans la liste \\((-?\\d+) nouvelles?, "
                   "(-?\\d+) retir\u00e9es?, (-?\\d+) conserv\u00e9es?\\), (-?\\d+) rejet\u00e9es?\\.")
 FRENCH_WRITTEN = "romList.lch \u00e9crit."
-FRENCH_TIDY = "Nettoyer les noms des nouvelles ROM"
-# The rows of the check boxes: five options, then the box for tidy names, then Preview.
-TIDY_TOP, PREVIEW_TOP, GENERATE_TOP, LOG_TOP = 188, 212, 242, 286
+FRENCH_TIDY = "Ne&ttoyer les noms des nouvelles ROM"
+# The rows of the check boxes: five options, then the box for tidy names, the
+# row of DAT files, then Preview; the log box below its label.
+TIDY_TOP, DAT_TOP, PREVIEW_TOP, GENERATE_TOP, LOG_LABEL_TOP, LOG_TOP = 188, 212, 242, 272, 304, 320
+# The ids of the row of DAT files: its field, the box to remember them, its two buttons.
+DAT_FILES_BOX, REMEMBER_DAT_FILES, DAT_BROWSE, DAT_CLEAR = 120, 121, 122, 123
+REMEMBERED = "quorbel_dat_files.txt"
 
 
 class Failure(Exception):
@@ -335,20 +344,34 @@ def expect_controls(harness, folder):
                 (ENGLISH["options"][5], WS_TABSTOP | BS_AUTOCHECKBOX,
                  [16, PREVIEW_TOP, 600, 20], 107, 0)]
     # class, text, style bits, client rectangle after the first WM_SIZE, id, check state
+    dat_row = [
+        ("STATIC", ENGLISH["dat_label"], 0, [16, DAT_TOP + 4, 84, 18], 0, None),
+        ("EDIT", "", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | ES_READONLY,
+         [104, DAT_TOP, w - 424, 24], DAT_FILES_BOX, None),
+        ("BUTTON", ENGLISH["remember"], WS_TABSTOP | BS_AUTOCHECKBOX,
+         [w - 312, DAT_TOP + 2, 96, 20], REMEMBER_DAT_FILES, 0),
+        ("BUTTON", ENGLISH["dat_browse"], WS_TABSTOP | BS_PUSHBUTTON, [w - 212, DAT_TOP, 96, 24],
+         DAT_BROWSE, None),
+        ("BUTTON", ENGLISH["dat_clear"], WS_TABSTOP | BS_PUSHBUTTON, [w - 108, DAT_TOP, 96, 24],
+         DAT_CLEAR, None),
+    ]
     expected = [
         ("STATIC", ENGLISH["label"], 0, [12, 12, 600, 18], 0, None),
-        ("EDIT", folder_text, WS_BORDER | ES_AUTOHSCROLL, [12, 32, w - 124, 24], 100, None),
+        ("EDIT", folder_text, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, [12, 32, w - 124, 24], 100,
+         None),
         ("BUTTON", ENGLISH["browse"], WS_TABSTOP | BS_PUSHBUTTON, [w - 108, 32, 96, 24], 101,
          None),
-    ] + [("BUTTON", t, s, r, i, c) for t, s, r, i, c in options] + [
+    ] + [("BUTTON", t, s, r, i, c) for t, s, r, i, c in options[:-1]] + dat_row + [
+        ("BUTTON",) + options[-1],
         ("BUTTON", ENGLISH["generate"], WS_TABSTOP | BS_DEFPUSHBUTTON,
          [16, GENERATE_TOP, 200, 28], 108, None),
-        ("EDIT", "", WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY,
-         [12, LOG_TOP, w - 24, h - LOG_TOP - 30], 109, None),
+        ("STATIC", ENGLISH["log_label"], 0, [12, LOG_LABEL_TOP, 200, 16], 0, None),
+        ("EDIT", "", WS_BORDER | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL |
+         ES_READONLY, [12, LOG_TOP, w - 24, h - LOG_TOP - 30], 109, None),
         ("STATIC", ENGLISH["ready"], 0, [12, h - 22, w - 24, 18], 110, None),
     ]
     controls = seen["controls"]
-    check(len(controls) == 13, f"{len(controls)} controls: {controls}")
+    check(len(controls) == len(expected), f"{len(controls)} controls: {controls}")
     for n, (control, (cls, text, style, rect, ident, checked)) in enumerate(
             zip(controls, expected), 1):
         where = f"control {n} ({ident})"
@@ -479,6 +502,10 @@ def expect_drawn(harness, name, seconds=10):
         _, _, w, h = seen["client"]
         controls = {c["id"]: c for c in seen["controls"]}
         for ident, rect in [(100, [12, 32, w - 124, 24]), (101, [w - 108, 32, 96, 24]),
+                            (DAT_FILES_BOX, [104, DAT_TOP, w - 424, 24]),
+                            (REMEMBER_DAT_FILES, [w - 312, DAT_TOP + 2, 96, 20]),
+                            (DAT_BROWSE, [w - 212, DAT_TOP, 96, 24]),
+                            (DAT_CLEAR, [w - 108, DAT_TOP, 96, 24]),
                             (109, [12, LOG_TOP, w - 24, h - LOG_TOP - 30]), (110, [12, h - 22, w - 24, 18])]:
             check(controls[ident]["rect"] == rect,
                   f"{name}: control {ident} at {controls[ident]['rect']}, wanted {rect}")
@@ -540,7 +567,8 @@ def scenario_unknown_arguments(harness):
             unknown = argv[-1] if argv[0] == "/go" else argv[0]
             check(box["text"].startswith(f"Unknown argument: {unknown}\r\n"),
                   f"{argv}: {box['text']!r}")
-            check("takes no argument (it opens its window), or only /go" in box["text"],
+            check("takes no argument (it opens its window), or /dat FILE" in box["text"]
+                  and "and /go: one run" in box["text"],
                   f"{argv}: the box does not say what is accepted: {box['text']!r}")
             check(not harness.probe("wait-window", 0, expect_ok=False), f"{argv}: a window opened")
             harness.click(box["buttons"][0])
@@ -684,7 +712,7 @@ def scenario_tidy_names(harness):
         # Checked, on a list without them: the new images get their tidy names.
         (folder / "romList.lch").unlink()
         harness.click(box)
-        check(harness.probe("controls")["controls"][8]["checked"] == 1,
+        check(harness.probe("control", 111)["checked"] == 1,
               f"{language}: the click did not check the tidy box")
         harness.click(controls[108])
         harness.probe("wait-run", written, 60000, timeout=90)

@@ -95,6 +95,20 @@ int print(const std::string& json) {
   return 0;
 }
 
+std::string control_json(HWND child) {
+  char numbers[160];
+  std::snprintf(numbers, sizeof numbers,
+                "\"id\": %d, \"style\": %lu, \"exstyle\": %lu, \"checked\": %d, "
+                "\"enabled\": %d",
+                GetDlgCtrlID(child), static_cast<unsigned long>(GetWindowLongW(child, GWL_STYLE)),
+                static_cast<unsigned long>(GetWindowLongW(child, GWL_EXSTYLE)),
+                static_cast<int>(SendMessageW(child, BM_GETCHECK, 0, 0)),
+                IsWindowEnabled(child) ? 1 : 0);
+  return "{\"class\": " + json_string(class_of(child)) +
+         ", \"text\": " + json_string(window_text(child)) + ", " + numbers + ", " +
+         place_json(child) + "}";
+}
+
 int controls() {
   HWND window = main_window();
   if (window == nullptr) return 1;
@@ -105,20 +119,25 @@ int controls() {
   bool first = true;
   for (HWND child = GetWindow(window, GW_CHILD); child != nullptr;
        child = GetWindow(child, GW_HWNDNEXT)) {
-    char numbers[160];
-    std::snprintf(numbers, sizeof numbers,
-                  "\"id\": %d, \"style\": %lu, \"exstyle\": %lu, \"checked\": %d, "
-                  "\"enabled\": %d",
-                  GetDlgCtrlID(child), static_cast<unsigned long>(GetWindowLongW(child, GWL_STYLE)),
-                  static_cast<unsigned long>(GetWindowLongW(child, GWL_EXSTYLE)),
-                  static_cast<int>(SendMessageW(child, BM_GETCHECK, 0, 0)),
-                  IsWindowEnabled(child) ? 1 : 0);
-    json += std::string(first ? "" : ", ") + "{\"class\": " + json_string(class_of(child)) +
-            ", \"text\": " + json_string(window_text(child)) + ", " + numbers + ", " +
-            place_json(child) + "}";
+    json += std::string(first ? "" : ", ") + control_json(child);
     first = false;
   }
   return print(json + "]}");
+}
+
+// The control that has the keyboard focus in the main window's thread: its
+// id, text and class.
+int focus() {
+  HWND window = main_window();
+  if (window == nullptr) return 1;
+  GUITHREADINFO info = {};
+  info.cbSize = sizeof info;
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) ||
+      info.hwndFocus == nullptr)
+    return print("{\"id\": null}");
+  return print("{\"id\": " + std::to_string(GetDlgCtrlID(info.hwndFocus)) +
+               ", \"text\": " + json_string(window_text(info.hwndFocus)) +
+               ", \"class\": " + json_string(class_of(info.hwndFocus)) + "}");
 }
 
 // A message box of the program: a top-level dialog of the main window's thread.
@@ -171,6 +190,21 @@ int message_box(int milliseconds, const std::wstring& title = L"") {
 }
 
 HWND control(int id) { return GetDlgItem(main_window(), id); }
+
+// Types a text into the file name field of the program's open-file dialog
+// (the combo box 1148, or the edit 1152 of an older dialog) and presses its
+// Open button, as a user who typed the names would.
+int open_files(int milliseconds, const std::wstring& names) {
+  HWND dialog = nullptr;
+  if (!wait_for(milliseconds, [&] { return (dialog = find_message_box()) != nullptr; })) return 1;
+  HWND field = GetDlgItem(dialog, 1148);
+  if (field == nullptr) field = GetDlgItem(dialog, 1152);
+  if (field == nullptr) return 1;
+  SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(names.c_str()));
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+  return print("{\"title\": " + json_string(window_text(dialog)) + "}");
+}
 
 // The text of a tree item in another process: the item record and its text
 // buffer must live in that process's memory.
@@ -331,6 +365,12 @@ int wmain(int argc, wchar_t** argv) {
                : 1;
   }
   if (command == L"controls") return controls();
+  if (command == L"control" && args.size() >= 2) {
+    HWND found = control(number(1));
+    return found == nullptr ? 1 : print(control_json(found));
+  }
+  if (command == L"focus") return focus();
+  if (command == L"open-files" && args.size() >= 3) return open_files(number(1), args[2]);
   if (command == L"browser-selection" && args.size() >= 3)
     return wait_browser_selection(number(1), {args.begin() + 2, args.end()});
   if (command == L"message-box") return message_box(number(1), args.size() > 2 ? args[2] : L"");
@@ -378,7 +418,8 @@ int wmain(int argc, wchar_t** argv) {
     return print("{}");
   }
   std::fputs(
-      "usage: ui_probe wait-window MS | controls | message-box MS [TITLE]"
+      "usage: ui_probe wait-window MS | controls | control ID | focus | message-box MS [TITLE]"
+      " | open-files MS NAMES"
       " | wait-run LAST_LOG_LINE MS | wait-status TEXT MS | text ID | resources EXE"
       " | set-text ID TEXT | generate-then-close | close"
       " | browser-selection MS FOLDER PARENT...\n",

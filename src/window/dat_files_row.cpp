@@ -1,0 +1,139 @@
+// The row of DAT files of the main window: the field that shows them, the
+// file dialog that chooses them, Clear, and the box that keeps them beside
+// the program.
+#include <windows.h>
+
+#include <cderr.h>
+#include <commdlg.h>
+
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/bounded_format.h"
+#include "common/text_encoding.h"
+#include "window/file_selection.h"
+#include "window/remembered_dat_files.h"
+#include "window/window_state.h"
+
+namespace quorbel {
+
+namespace {
+
+// Room for a few hundred DAT files chosen at once; a choice that does not
+// fit is refused by the dialog itself, never cut.
+constexpr DWORD CHOICE_UNITS = 32768;
+
+std::u16string reason_of(const Status& status) {
+  return utf8_to_wide(status.os_error() != 0 ? os_error_text(status.os_error())
+                                             : status.detail());
+}
+
+// One line of the log box, in the window's language: the file's path and
+// the reason are filled in.
+void say(WindowState& state, ExtraText what, const Status& status) {
+  const std::u16string path = utf8_to_wide(status.path());
+  const std::u16string why = reason_of(status);
+  char16_t text[1600];
+  format_wide_bounded(text, std::size(text), extra_text(*state.strings, what), path.c_str(),
+                      why.c_str());
+  append_log_line(state, wide(text));
+  state.log.show_all();
+}
+
+void show_dat_files(WindowState& state) {
+  SetWindowTextW(state.dat_files_box, wide(files_line(state.dat_files).c_str()));
+}
+
+// The row takes these files, and the file beside the program with them
+// while they are remembered; when it cannot, the row stays as it was.
+void take_dat_files(WindowState& state, std::vector<std::u16string> files) {
+  if (is_checked(state, ID_REMEMBER_DAT_FILES)) {
+    if (const Status kept = remember_dat_files(utf16(state.program_dir), files, *state.fs); !kept) {
+      say(state, EXTRA_REMEMBERED_NOT_WRITTEN, kept);
+      return;
+    }
+  }
+  state.dat_files = std::move(files);
+  show_dat_files(state);
+}
+
+void set_checked(HWND box, bool checked) {
+  SendMessageW(box, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+// The file dialog's filter: each name, then its patterns, each part ended
+// by a NUL and the whole by a second.
+std::u16string dat_filter(const UiStrings& strings) {
+  std::u16string filter = extra_text(strings, EXTRA_DAT_FILTER);
+  filter += std::u16string_view(u"\0*.dat;*.xml\0", 13);
+  filter += extra_text(strings, EXTRA_ALL_FILES_FILTER);
+  filter += std::u16string_view(u"\0*.*\0\0", 6);
+  return filter;
+}
+
+// The folder of the first file of the row, else the program folder.
+std::u16string dialog_folder(const WindowState& state) {
+  if (state.dat_files.empty()) return utf16(state.program_dir);
+  const std::u16string& first = state.dat_files.front();
+  const std::size_t cut = first.find_last_of(u"\\/");
+  return cut == std::u16string::npos ? utf16(state.program_dir) : first.substr(0, cut);
+}
+
+}  // namespace
+
+void take_start_dat_files(WindowState& state, const std::vector<std::u16string>& from_tail) {
+  const auto remembered = read_remembered_dat_files(utf16(state.program_dir), *state.fs);
+  if (!remembered) {
+    say(state, EXTRA_REMEMBERED_UNREADABLE, remembered.status());
+  } else if (remembered->has_value()) {
+    state.dat_files = **remembered;
+    set_checked(state.remember_dat_files_box, true);
+  }
+  // For this start only: the remembered files stay as they are until the
+  // row changes.
+  if (!from_tail.empty()) {
+    state.dat_files.clear();
+    for (const std::u16string& file : from_tail) state.dat_files.push_back(make_absolute(file));
+  }
+  show_dat_files(state);
+}
+
+void browse_for_dat_files(WindowState& state, HWND owner) {
+  std::u16string choice(CHOICE_UNITS, u'\0');
+  const std::u16string filter = dat_filter(*state.strings);
+  const std::u16string folder = dialog_folder(state);
+  OPENFILENAMEW dialog = {};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = owner;
+  dialog.lpstrFilter = wide(filter.c_str());
+  dialog.lpstrFile = reinterpret_cast<wchar_t*>(choice.data());
+  dialog.nMaxFile = CHOICE_UNITS;
+  dialog.lpstrInitialDir = wide(folder.c_str());
+  dialog.lpstrTitle = wide(extra_text(*state.strings, EXTRA_DAT_DIALOG_TITLE));
+  dialog.Flags = OFN_ALLOWMULTISELECT | OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST |
+                 OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+  if (!GetOpenFileNameW(&dialog)) {
+    if (CommDlgExtendedError() == FNERR_BUFFERTOOSMALL)
+      MessageBoxW(owner, wide(extra_text(*state.strings, EXTRA_DAT_CHOICE_TOO_LONG)),
+                  text_of(state, TEXT_ERROR), MB_OK | MB_ICONWARNING);
+    return;
+  }
+  std::vector<std::u16string> files = chosen_files(choice);
+  if (!files.empty()) take_dat_files(state, std::move(files));
+}
+
+void clear_dat_files(WindowState& state) { take_dat_files(state, {}); }
+
+void on_remember_dat_files(WindowState& state) {
+  const bool remember = is_checked(state, ID_REMEMBER_DAT_FILES);
+  const std::u16string_view program_dir = utf16(state.program_dir);
+  const Status done = remember ? remember_dat_files(program_dir, state.dat_files, *state.fs)
+                               : forget_dat_files(program_dir, *state.fs);
+  if (done) return;
+  say(state, remember ? EXTRA_REMEMBERED_NOT_WRITTEN : EXTRA_REMEMBERED_NOT_REMOVED, done);
+  set_checked(state.remember_dat_files_box, !remember);
+}
+
+}  // namespace quorbel
