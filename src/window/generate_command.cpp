@@ -30,6 +30,8 @@ void end_run(WindowState& state, bool done) {
   state.log.show_all();
   SetCursor(LoadCursorW(nullptr, IDC_ARROW));
   EnableWindow(state.generate_button, TRUE);
+  // Disabled, the button lost the keyboard's focus, if it had it.
+  if (GetFocus() == nullptr) SetFocus(state.generate_button);
   repost_pending_quit(state);
   SetWindowTextW(state.status_line, text_of(state, done ? TEXT_READY : TEXT_ERROR));
 }

@@ -266,6 +266,17 @@ LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
           break;
       }
       return 0;
+    case WM_ACTIVATE:
+      // The control that had the focus gets it back when the window is
+      // active again (after a dialog, or another program), as in a dialog.
+      if (LOWORD(wparam) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        if (focus != nullptr && IsChild(window, focus)) state.focus_when_inactive = focus;
+      } else if (state.focus_when_inactive != nullptr) {
+        SetFocus(state.focus_when_inactive);
+        return 0;
+      }
+      return DefWindowProcW(window, message, wparam, lparam);
     case WM_NEXTDLGCTL: {
       // What a dialog does when IsDialogMessageW asks it for the next control
       // (a label's access key, Tab out of the log box), which a plain window

@@ -52,6 +52,7 @@ struct WindowState {
   std::vector<std::u16string> dat_files;
   LogBox log;
   HWND status_line = nullptr;
+  HWND focus_when_inactive = nullptr;  // the control to give the focus back to
   bool unattended = false;  // "/go": no question is asked
   // A quit request that the pump took off the queue during a run (the window
   // was closed); the message loop must still see it.

@@ -16,6 +16,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import zlib
 from pathlib import Path
 
 WINE_TIMEOUT = 120  # seconds for one program run, prefix start-up included
@@ -256,9 +257,9 @@ def summary_numbers(summary, line):
     return [int(n) for n in match.groups()]
 
 
-def go_run(harness, folder, env=None):
-    done = harness.run([folder / "quorbel.exe", "/go"], env=env)
-    check(done.returncode == 0, f"/go ended with exit code {done.returncode}")
+def go_run(harness, folder, env=None, arguments=("/go",)):
+    done = harness.run([folder / "quorbel.exe", *arguments], env=env)
+    check(done.returncode == 0, f"{' '.join(arguments)} ended with exit code {done.returncode}")
     return saved_log_lines(folder)
 
 
@@ -725,6 +726,250 @@ def scenario_tidy_names(harness):
         check(harness.wait_window_gone() == 0, f"{language}: exit code after closing")
 
 
+FRENCH_ENV = dict(os.environ, LANG="fr_FR.UTF-8", LC_ALL="fr_FR.UTF-8")
+FRENCH_REMEMBER = "M\u00e9m&oriser"
+# Two DATs, one in each format, that name two images of the ROM set by size
+# and CRC32; the first names "game.rom" wrongly too, after the second would.
+DAT_TITLES = {"game.rom": "Game of the First DAT", "My Game.rom": "Title of the Second DAT"}
+
+
+def write_dats(folder):
+    """first.dat (Logiqx XML) and second.dat (ClrMamePro) in folder; their paths."""
+    def rom(name):
+        size, signature_at = ROMS[name]
+        return size, zlib.crc32(rom_bytes(size, signature_at))
+    size, crc = rom("game.rom")
+    first = folder / "first.dat"
+    first.write_text('<?xml version="1.0"?>\n<datafile>\n'
+                     f'<game name="{DAT_TITLES["game.rom"]}"><description>'
+                     f'{DAT_TITLES["game.rom"]}</description>'
+                     f'<rom name="g.rom" size="{size}" crc="{crc:08x}"/></game>\n</datafile>\n')
+    size, crc = rom("My Game.rom")
+    second = folder / "second.dat"
+    second.write_text(f'clrmamepro (\n\tname "second"\n)\n\ngame (\n\tname "{DAT_TITLES["My Game.rom"]}"\n'
+                      f'\tdescription "{DAT_TITLES["My Game.rom"]}"\n'
+                      f'\trom ( name m.rom size {size} crc {crc:08x} )\n)\n')
+    return first, second
+
+
+def list_names(folder):
+    sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "scripts"))
+    import launcher_files
+    return {line["name"] for line in
+            launcher_files.decode_list((folder / "romList.lch").read_bytes())}
+
+
+def wait_text(harness, ident, text, seconds=20):
+    """The control's text once it reads text; a failure names what it read."""
+    deadline = time.monotonic() + seconds
+    while True:
+        seen = harness.probe("text", ident)["text"]
+        if seen == text:
+            return
+        if time.monotonic() > deadline:
+            raise Failure(f"control {ident} reads {seen!r}, not {text!r}")
+        time.sleep(0.2)
+
+
+def scenario_dat_files(harness):
+    """A run with two DAT files chosen in the file dialog, in both languages;
+    remembered beside quorbel.exe only while the box says so."""
+    for language, env, remember_text, written in (
+            ("en", None, ENGLISH["remember"], ENGLISH["written"]),
+            ("fr", FRENCH_ENV, FRENCH_REMEMBER, FRENCH_WRITTEN)):
+        folder = harness.program_dir("dats-" + language)
+        first, second = write_dats(folder)
+        chosen = f"{windows_path(first)}; {windows_path(second)}"
+        remembered = folder / REMEMBERED
+        harness.start_window(folder, env)
+        controls = {c["id"]: c for c in harness.probe("controls")["controls"]}
+        check(controls[REMEMBER_DAT_FILES]["text"] == remember_text,
+              f"{language}: remember box {controls[REMEMBER_DAT_FILES]['text']!r}")
+        check(controls[DAT_FILES_BOX]["text"] == "", f"{language}: DAT files at start")
+
+        # The dialog opens in the program folder; both files at once.
+        harness.click(controls[DAT_BROWSE])
+        harness.probe("open-files", 20000, '"first.dat" "second.dat"', timeout=60)
+        wait_text(harness, DAT_FILES_BOX, chosen)
+        check(not harness.probe("message-box", 1000, expect_ok=False), "the dialog stayed open")
+        check(not remembered.exists(), f"{language}: remembered without being asked")
+
+        harness.click(controls[108])
+        seen = harness.probe("wait-run", written, 60000, timeout=90)
+        names = list_names(folder)
+        check(set(DAT_TITLES.values()) <= names, f"{language}: the names are {sorted(names)}")
+        check("zork.rom" in names, f"{language}: the image no DAT names: {sorted(names)}")
+        check(re.search(r"\b2 (named from DAT files|nomm\u00e9es d'apr\u00e8s)", seen["log"]),
+              f"{language}: no count of the names from DAT files: {seen['log']!r}")
+
+        # Ticked, the files are kept beside the program, and a new start shows them.
+        harness.click(controls[REMEMBER_DAT_FILES])
+        for _ in range(50):
+            if remembered.exists():
+                break
+            time.sleep(0.1)
+        check(remembered.read_bytes() ==
+              f"{windows_path(first)}\r\n{windows_path(second)}\r\n".encode("utf-8"),
+              f"{language}: remembered {remembered.read_bytes()!r}")
+        harness.probe("close")
+        check(harness.wait_window_gone() == 0, f"{language}: exit code after closing")
+        harness.start_window(folder, env)
+        check(harness.probe("text", DAT_FILES_BOX)["text"] == chosen,
+              f"{language}: the new start shows {harness.probe('text', DAT_FILES_BOX)}")
+        box = harness.probe("control", REMEMBER_DAT_FILES)
+        check(box["checked"] == 1, f"{language}: the remember box starts unchecked")
+
+        # Cleared while remembered: the file names none; unticked: it is gone.
+        harness.click(controls[DAT_CLEAR])
+        wait_text(harness, DAT_FILES_BOX, "")
+        check(remembered.read_bytes() == b"", f"{language}: cleared, remembered {remembered.read_bytes()!r}")
+        harness.click(box)
+        for _ in range(50):
+            if not remembered.exists():
+                break
+            time.sleep(0.1)
+        check(not remembered.exists(), f"{language}: unticked, the file stays")
+        harness.probe("close")
+        check(harness.wait_window_gone() == 0, f"{language}: exit code after closing")
+
+        # A remembered file that is no text: said in the log box, nothing taken or changed.
+        remembered.write_bytes(b"\xe9t\xe9.dat\r\n")
+        harness.start_window(folder, env)
+        log = harness.probe("text", 109)["text"]
+        check(REMEMBERED in log and "no UTF-8 text" in log, f"{language}: log {log!r}")
+        check(harness.probe("control", REMEMBER_DAT_FILES)["checked"] == 0,
+              f"{language}: an unreadable file ticks the box")
+        check(harness.probe("text", DAT_FILES_BOX)["text"] == "", f"{language}: DAT files taken")
+        harness.probe("close")
+        check(harness.wait_window_gone() == 0, f"{language}: exit code after closing")
+        check(remembered.read_bytes() == b"\xe9t\xe9.dat\r\n", f"{language}: the file changed")
+
+
+def scenario_go_dat(harness):
+    """/go takes /dat FILE, as often as given; without /dat, the remembered files."""
+    folder = harness.program_dir("go-dat")
+    first, second = write_dats(folder)
+    lines = go_run(harness, folder,
+                   arguments=["/dat", windows_path(first), "/go", "/dat", windows_path(second)])
+    check(lines[-1] == ENGLISH["written"], f"last line {lines[-1]!r}")
+    names = list_names(folder)
+    check(set(DAT_TITLES.values()) <= names, f"the names are {sorted(names)}")
+    check(not (folder / REMEMBERED).exists(), "/dat files were remembered")
+
+    (folder / "romList.lch").unlink()
+    (folder / REMEMBERED).write_bytes(f"{windows_path(second)}\r\n".encode("utf-8"))
+    lines = go_run(harness, folder)
+    names = list_names(folder)
+    check(DAT_TITLES["My Game.rom"] in names and DAT_TITLES["game.rom"] not in names,
+          f"with the remembered DAT, the names are {sorted(names)}")
+
+    # A DAT that cannot be used: no run, the log says which.
+    (folder / "romList.lch").unlink()
+    missing = windows_path(folder / "missing.dat")
+    lines = go_run(harness, folder, arguments=["/go", "/dat", missing])
+    check(any("missing.dat" in line for line in lines), f"the log does not name it: {lines}")
+    check(not (folder / "romList.lch").exists(), "a run with a DAT that cannot be used wrote")
+
+    # "/dat" without its file: said, and nothing run.
+    program = subprocess.Popen([harness.wine_run, str(folder / "quorbel.exe"), "/go", "/dat"],
+                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    try:
+        box = harness.probe("message-box", 60000, ENGLISH["error"], timeout=90)
+        check(box["text"].startswith("/dat needs a file"), f"box text {box['text']!r}")
+        harness.click(box["buttons"][0])
+        code = program.wait(timeout=60)
+    finally:
+        if program.poll() is None:
+            program.kill()
+    check(code == 2, f"/go /dat: exit code {code}")
+    check(not (folder / "romList.lch").exists(), "/go /dat ran")
+
+
+def access_key(text):
+    """The letter after the single "&" of a control's text, lower case; None without one."""
+    marks = [i for i, c in enumerate(text) if c == "&"]
+    return text[marks[0] + 1].lower() if len(marks) == 1 else None
+
+
+def focused(harness):
+    return harness.probe("focus")["id"]
+
+
+def press(*keys):
+    subprocess.run(["xdotool", "key", "--delay", "80", *keys], check=True)
+
+
+def wait_focus(harness, ident, what, seconds=10):
+    deadline = time.monotonic() + seconds
+    while (seen := focused(harness)) != ident:
+        if time.monotonic() > deadline:
+            raise Failure(f"{what}: the focus is on {seen}, not {ident}")
+        time.sleep(0.1)
+
+
+def scenario_keyboard(harness):
+    """Every control of the main window in both languages: Tab visits each one
+    that takes input, in the order of the rows, and back to the first; each has
+    an access key of its own, which reaches it as a mouse click would."""
+    harness.start_window_manager()
+    tab_order = [100, 101, 102, 103, 104, 105, 106, 111, DAT_FILES_BOX, REMEMBER_DAT_FILES,
+                 DAT_BROWSE, DAT_CLEAR, 107, 108, 109]
+    for language, env, written in (("en", None, ENGLISH["written"]),
+                                   ("fr", FRENCH_ENV, FRENCH_WRITTEN)):
+        folder = harness.program_dir("keys-" + language)
+        harness.start_window(folder, env)
+        seen = harness.probe("controls")["controls"]
+        controls = {c["id"]: c for c in seen}
+        harness.click(controls[100])
+        wait_focus(harness, 100, f"{language}: a click in the folder box")
+        visited = []
+        for _ in tab_order:
+            press("Tab")
+            visited.append(focused(harness))
+        check(visited == tab_order[1:] + tab_order[:1], f"{language}: Tab visits {visited}")
+        press("shift+Tab")
+        check(focused(harness) == 109, f"{language}: Shift+Tab from the folder box")
+
+        # A label's key reaches the control after it; every control that
+        # takes input has a key, or a label before it that has one.
+        keys = {}
+        for n, control in enumerate(seen):
+            key = access_key(control["text"])
+            is_label = control["class"].upper() == "STATIC"
+            labelled = n > 0 and seen[n - 1]["class"].upper() == "STATIC"
+            if control["id"] == 110 or (labelled and not is_label):
+                continue  # the status line; a control whose label has the key
+            target = seen[n + 1]["id"] if is_label else control["id"]
+            check(key is not None, f"{language}: no access key in {control['text']!r}")
+            check(key not in keys, f"{language}: {key!r} is the key of {keys.get(key)} and {target}")
+            keys[key] = target
+        check(sorted(keys.values()) == sorted(tab_order), f"{language}: keys reach {keys}")
+
+        for key, target in keys.items():
+            control = controls[target]
+            before = control["checked"]
+            press(f"alt+{key}")
+            if target in (101, DAT_BROWSE):  # a dialog opens: Escape closes it
+                harness.probe("message-box", 20000, timeout=60)
+                press("Escape")
+                check(not harness.probe("message-box", 3000, expect_ok=False),
+                      f"{language}: Escape left the dialog of alt+{key} open")
+            elif target == 108:
+                harness.probe("wait-run", written, 60000, timeout=90)
+            wait_focus(harness, target, f"{language}: alt+{key}")
+            if control["class"].upper() == "BUTTON" and control["style"] & 0xF == BS_AUTOCHECKBOX:
+                after = harness.probe("control", target)["checked"]
+                check(after == 1 - before, f"{language}: alt+{key} left box {target} at {after}")
+                press(f"alt+{key}")
+                check(harness.probe("control", target)["checked"] == before,
+                      f"{language}: alt+{key} again did not put box {target} back")
+        check((folder / "romList.lch").is_file(), f"{language}: alt+g did not generate")
+        check(not (folder / REMEMBERED).exists(), f"{language}: the remember box left its file")
+        harness.probe("close")
+        check(harness.wait_window_gone() == 0, f"{language}: exit code after closing")
+
+
 def scenario_go_writes_without_asking(harness):
     folder = harness.program_dir("go-guard")
     old = old_list_bytes(["GONE\\A.ROM"])
@@ -855,6 +1100,9 @@ SCENARIOS = {
     "tidy_names": scenario_tidy_names,
     "go_control_bytes": scenario_go_control_bytes,
     "unreadable_list_question": scenario_unreadable_list_question,
+    "dat_files": scenario_dat_files,
+    "go_dat": scenario_go_dat,
+    "keyboard": scenario_keyboard,
 }
 
 
