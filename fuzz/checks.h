@@ -46,4 +46,8 @@ std::string check_dat_read(std::span<const std::uint8_t> data);
 // names that differed become alike.
 std::string check_tidy_names(std::span<const std::uint8_t> data);
 
+// read_line_record on the bytes: a refusal is damaged with one of the
+// format's details; the lines read encode to the very same bytes.
+std::string check_line_record_read(std::span<const std::uint8_t> data);
+
 }  // namespace quorbel::fuzz

@@ -9,8 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/line_record_format.h"
 #include "formats/romlist_format.h"
 #include "list_builder/favourites.h"
+#include "list_builder/tidy_name_rule.h"
 #include "launcher_files.h"
 #include "merge_input.h"
 #include "names/names_export.h"
@@ -32,11 +34,10 @@ void write_seed(std::string_view target, std::string_view name, std::span<const 
 }
 
 Bytes rebuilt(const Bytes& old, const RomTable& table, int short_initial) {
-  int kept = 0;
-  int removed = 0;
-  ByteBuffer out = rebuild_favourites(old.data(), old.size(), table, sorted_items(table, short_initial),
-                                      &kept, &removed);
-  return {out.bytes().begin(), out.bytes().end()};
+  const Result<RebuiltFavourites> out =
+      rebuild_favourites(old, table, sorted_items(table, short_initial));
+  if (!out || !out->bytes) return {};
+  return {out->bytes->bytes().begin(), out->bytes->bytes().end()};
 }
 
 // A small FAT volume: a long name, a short name in small letters, and a
@@ -145,5 +146,18 @@ int main(int argc, char** argv) {
   write_seed("fat_volume", "fat12.img", fat_seed(false, false));
   write_seed("fat_volume", "fat32.img", fat_seed(true, false));
   write_seed("fat_volume", "fat12_loop.img", fat_seed(false, true));
+
+  // QUORBEL.REC: every origin, and a record cut short
+  const LineRecord records[] = {
+      {"ROMS\\ZAP.ROM", "Zap", "Zap (Japan).rom", 32768, 1700000000000000000, NameOrigin::dat, 0,
+       "msx.dat"},
+      {"ROMS\\KNIGHT~1.ROM", "Knightmare", "Knightmare (1986)(Konami).rom", 131072, 0,
+       NameOrigin::tidy, KEEP_REGION | KEEP_VERSION, ""},
+      {"ELITE.ROM", "\xC9lite", "Elite.rom", 65536, -1, NameOrigin::file_name, 0, ""},
+      {"ROMS\\A\\A300.ROM", "My own", "a300.rom", 16384, 86400, NameOrigin::typed, 0, ""}};
+  const ByteBuffer record = encode_line_record(records);
+  write_seed("line_record_read", "empty.rec", encode_line_record({}).bytes());
+  write_seed("line_record_read", "four.rec", record.bytes());
+  write_seed("line_record_read", "cut.rec", record.bytes().first(record.size() / 2));
   return 0;
 }

@@ -126,7 +126,7 @@ std::string check_merge_and_write(std::span<const std::uint8_t> data) {
   }
 
   ByteBuffer list = encode_rom_list(table, items);
-  if (report.list_written != 1 || fs.contents(list_path) != as_text(list.bytes()))
+  if (!report.list_written || fs.contents(list_path) != as_text(list.bytes()))
     return "the new list is not the encoded lines";
   RomTable written;
   if (!read_rom_list(list.data(), list.size(), written)) return "the new list is unreadable";
@@ -135,16 +135,16 @@ std::string check_merge_and_write(std::span<const std::uint8_t> data) {
       old_list && !old_list->empty() ? old_list : std::nullopt;
   if (fs.contents(list_path + u".bak") != backup) return "the old list is not the backup";
 
-  ByteBuffer fav;
-  int kept = 0;
-  int removed = 0;
+  std::optional<RebuiltFavourites> fav;
   if (has_favourites && request.opt_update_favourites)
-    fav = rebuild_favourites(input.favourites.data(), input.favourites.size(), table, items, &kept, &removed);
-  if (fav) {
-    if (report.fav_written != 1 || fs.contents(fav_path) != as_text(fav.bytes()))
+    if (Result<RebuiltFavourites> rebuilt = rebuild_favourites(input.favourites, table, items))
+      fav = std::move(*rebuilt);
+  if (fav && fav->bytes) {
+    if (!report.fav_written || fs.contents(fav_path) != as_text(fav->bytes->bytes()))
       return "the favourites are not the rebuilt ones";
     if (fs.contents(fav_path + u".bak") != old_fav) return "the old favourites are not the backup";
-    if (report.fav_kept != kept || report.fav_removed != removed) return "favourites counts differ";
+    if (report.fav_kept != fav->kept || report.fav_removed != fav->removed)
+      return "favourites counts differ";
   } else {
     if (report.fav_written || fs.contents(fav_path) != old_fav || fs.contents(fav_path + u".bak"))
       return "favourites written though there was nothing to rebuild";

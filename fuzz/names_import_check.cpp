@@ -71,7 +71,7 @@ std::string check_names_import(std::span<const std::uint8_t> data) {
   NamesImportOptions options;
   if (flags & 8) options.short_initial = (flags & 2) != 0;
   options.preview = (flags & 4) != 0;
-  options.accept_spreadsheet_changes = (flags & 16) != 0;
+  options.accept_doubtful_changes = (flags & 16) != 0;
   NamesImportReport report;
   const Fault result = import_names("/card", csv, options, LogSink{}, report, fs).fault();
 
@@ -79,7 +79,7 @@ std::string check_names_import(std::span<const std::uint8_t> data) {
   RomTable expected;
   if (!read_rom_list(list.data(), list.size(), expected)) return "the sample list is unreadable";
   NamesImportReport pure;
-  apply_names_csv(csv, expected, pure, options.accept_spreadsheet_changes);
+  apply_names_csv(csv, expected, pure, options.accept_doubtful_changes);
   if (pure.changed != report.changed || pure.errors.size() != report.errors.size() ||
       pure.spreadsheet_changes.size() != report.spreadsheet_changes.size())
     return "the import and the rows disagree";
@@ -90,12 +90,13 @@ std::string check_names_import(std::span<const std::uint8_t> data) {
   if ((result == Fault::bad_input) != !report.errors.empty()) return "errors without a refusal, or the other way";
   // A preview is made all the same and says that the import for real would
   // refuse them.
-  const bool refuses = report.errors.empty() && !report.spreadsheet_changes.empty() &&
-                       !options.accept_spreadsheet_changes;
+  const bool refuses = report.errors.empty() &&
+                       (!report.spreadsheet_changes.empty() || !report.stale_rows.empty()) &&
+                       !options.accept_doubtful_changes;
   const bool refused = options.preview ? report.list.real_run_stop.fault() == Fault::refused
                                        : result == Fault::refused;
   if (report.errors.empty() && refused != refuses)
-    return "spreadsheet changes without a refusal, or the other way";
+    return "doubtful changes without a refusal, or the other way";
   if (options.preview && result == Fault::refused) return "a preview was refused";
   // The list is laid out as it was unless asked otherwise.
   if (writes && !options.short_initial && report.short_initial != (list_short_initial == 1) &&
@@ -117,7 +118,7 @@ std::string check_names_import(std::span<const std::uint8_t> data) {
   std::vector<ListItem> items = build_list_items(expected, report.short_initial ? 1 : 0);
   if (report.list.list_entries != static_cast<int>(items.size())) return "the list has other lines than its names make";
   if (fs.contents(u"/card/romList.lch.bak") != as_text(list)) return "the old list is not the backup";
-  if (report.list.fav_written != 1 || report.list.fav_kept + report.list.fav_removed != 3)
+  if (!report.list.fav_written || report.list.fav_kept + report.list.fav_removed != 3)
     return "the favourites were not re-pointed";
   return {};
 }

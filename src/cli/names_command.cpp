@@ -47,10 +47,10 @@ std::string list_failure(const UiStrings& strings, const Status& status) {
     case Fault::not_found:
       return in_language(strings, "no ", "pas de ") + std::string(LIST_FILE_NAME) +
              in_language(strings, " in ", " dans ") + path;
+    case Fault::refused:
+      return failure_text(status) +
+             in_language(strings, "; --force writes anyway", " ; --force écrit quand même");
     case Fault::unreadable:
-      if (is_kept_by_guard(status))
-        return failure_text(status) +
-               in_language(strings, "; --force writes anyway", " ; --force écrit quand même");
       if (status.os_error() == 0 && !status.detail().empty())
         return in_language(strings, "cannot read ", "impossible de lire ") + path + ": " +
                status.detail();
@@ -67,7 +67,6 @@ std::string list_failure(const UiStrings& strings, const Status& status) {
     case Fault::too_many:
     case Fault::busy:
     case Fault::cancelled:
-    case Fault::refused:
     case Fault::bad_input:
     case Fault::outside: return failure_text(status);
   }
@@ -82,15 +81,23 @@ std::string failure_of(const UiStrings& strings, const Status& result,
            counted(strings, static_cast<long long>(report.errors.size()), "row", "rows", "ligne",
                    "lignes") +
            in_language(strings, " in error - nothing written", " en erreur - rien n'a été écrit");
-  if (result.fault() == Fault::refused)
-    return file + in_language(strings, ": ", " : ") +
-           counted(strings, static_cast<long long>(report.spreadsheet_changes.size()),
-                   "name looks", "names look", "nom semble", "noms semblent") +
-           in_language(strings,
-                       " changed by a spreadsheet program, not typed - nothing written (--yes "
-                       "takes them as they are)",
-                       " changé par un tableur, non saisi - rien n'a été écrit (--yes les prend "
-                       "tels quels)");
+  if (result.sub_fault() == SubFault::doubtful_changes) {
+    std::string why;
+    if (!report.stale_rows.empty())
+      why = counted(strings, static_cast<long long>(report.stale_rows.size()),
+                    "row no longer matches", "rows no longer match", "ligne ne correspond plus",
+                    "lignes ne correspondent plus") +
+            in_language(strings, " the card's files", " aux fichiers de la carte");
+    if (!report.spreadsheet_changes.empty())
+      why += (why.empty() ? "" : "; ") +
+             counted(strings, static_cast<long long>(report.spreadsheet_changes.size()),
+                     "name looks", "names look", "nom semble", "noms semblent") +
+             in_language(strings, " changed by a spreadsheet program, not typed",
+                         " changé par un tableur, non saisi");
+    return file + in_language(strings, ": ", " : ") + why +
+           in_language(strings, " - nothing written (--yes takes them as they are)",
+                       " - rien n'a été écrit (--yes les prend tels quels)");
+  }
   return list_failure(strings, result);
 }
 
@@ -142,9 +149,9 @@ void write_changes(JsonWriter& json, const std::vector<NameChange>& changes) {
 // The figures of the list laid out again, then the log; closes the object.
 void write_list_and_log(JsonWriter& json, const BuildReport& list,
                         const std::vector<LogLine>& log) {
-  static constexpr int BuildReport::*LIST_FIGURES[] = {
-      &BuildReport::list_entries, &BuildReport::warning_count, &BuildReport::list_written,
-      &BuildReport::fav_written,  &BuildReport::fav_kept,      &BuildReport::fav_removed};
+  static constexpr std::string_view LIST_FIGURES[] = {"list_entries", "warning_count",
+                                                      "list_written", "fav_written",
+                                                      "fav_kept",     "fav_removed"};
   write_report_fields(json, list, LIST_FIGURES);
   json.key("log");
   write_log_lines(json, log);
@@ -168,6 +175,22 @@ std::vector<std::string> spreadsheet_lines(const NamesImportReport& report,
   return lines;
 }
 
+// The rows written for another file than the card holds, each on a line of
+// its own, then the spreadsheet's changes.
+std::vector<std::string> refused_lines(const NamesImportReport& report, const std::string& file) {
+  std::vector<std::string> lines;
+  for (const StaleRow& s : report.stale_rows) {
+    std::string row;
+    if (!s.row_file.empty()) row = '"' + s.row_file + '"';
+    if (!s.row_size.empty()) row += (row.empty() ? "" : ", ") + s.row_size + " KiB";
+    lines.push_back(file + ", line " + std::to_string(s.line) + ": " + s.path + ": the row is for " +
+                    row + ", the card holds \"" + s.card_file + "\", " +
+                    std::to_string(s.card_size_kib) + " KiB");
+  }
+  for (std::string& line : spreadsheet_lines(report, file)) lines.push_back(std::move(line));
+  return lines;
+}
+
 // What a preview found that the import for real would refuse.
 std::optional<RealRunStop> real_import_stop(const UiStrings& strings,
                                             const NamesImportReport& report,
@@ -184,8 +207,8 @@ void write_import_text(std::FILE* out, std::FILE* err, const UiStrings& strings,
     for (const CsvRowNote& e : report.errors)
       write_error(err, file + ", line " + std::to_string(e.line) + ": " + e.text);
   }
-  if (result.fault() == Fault::refused)
-    for (const std::string& line : spreadsheet_lines(report, file)) write_error(err, line);
+  if (result.sub_fault() == SubFault::doubtful_changes)
+    for (const std::string& line : refused_lines(report, file)) write_error(err, line);
   const std::string failure = failure_of(strings, result, report, file);
   const std::optional<RealRunStop> real_run = real_import_stop(strings, report, file);
   // Nothing was laid out: no list, or a names file that is not taken.
@@ -198,7 +221,7 @@ void write_import_text(std::FILE* out, std::FILE* err, const UiStrings& strings,
   for (const CsvRowNote& u : report.unknown)
     add_line(text, "not in the list (line " + std::to_string(u.line) + "): " + u.text);
   if (real_run)
-    for (const std::string& line : spreadsheet_lines(report, file)) add_line(text, line);
+    for (const std::string& line : refused_lines(report, file)) add_line(text, line);
   if (report.layout_guessed)
     text += in_language(strings,
                         "The list does not show whether ROMs stand under their 8.3 initial too: "
@@ -260,6 +283,16 @@ void write_import_json(std::FILE* out, int exit_code, const std::string& failure
         .field("old_name", s.change.old_name)
         .field("new_name", s.change.new_name)
         .field("looks_like", s.looks_like)
+        .end_object();
+  json.end_array().key("stale_rows").begin_array();
+  for (const StaleRow& s : report.stale_rows)
+    json.begin_object()
+        .field("line", s.line)
+        .field("path", s.path)
+        .field("size_kib", s.row_size)
+        .field("file", s.row_file)
+        .field("card_size_kib", s.card_size_kib)
+        .field("card_file", s.card_file)
         .end_object();
   json.end_array()
       .field("short_initial", report.short_initial)
@@ -348,7 +381,7 @@ int import_names_command(const CliOptions& options, Language language, std::FILE
   NamesImportOptions import;
   import.short_initial = options.names_short_initial;
   import.preview = options.opt_preview;
-  import.accept_spreadsheet_changes = options.accept_spreadsheet_changes;
+  import.accept_doubtful_changes = options.accept_spreadsheet_changes;
   import.force = options.force;
   // The lines that the list's layout logs (warnings, write failures), in UTF-8.
   std::vector<LogLine> log;
@@ -379,8 +412,9 @@ int tidy_names_command(const CliOptions& options, Language language, std::FILE* 
   tidy.short_initial = options.names_short_initial;
   tidy.preview = options.opt_preview;
   tidy.force = options.force;
-  DatNames dat_names;
-  if (std::string message; !load_dat_files(options, dat_names, message, fs)) {
+  const Result<DatNames> dat_names = load_dat_files(options, fs);
+  if (!dat_names) {
+    const std::string message = dat_file_problem(dat_names.status());
     write_error(err, message);
     if (options.json) {
       JsonWriter json;
@@ -390,7 +424,7 @@ int tidy_names_command(const CliOptions& options, Language language, std::FILE* 
     }
     return EXIT_BAD_DAT;
   }
-  tidy.dat_names = &dat_names;
+  tidy.dat_names = &*dat_names;
   std::vector<LogLine> log;
   NamesTidyReport report;
   const Status result = tidy_list_names(

@@ -93,12 +93,11 @@ Validation validate(const CliOptions& options, const UiStrings& strings, FileSys
     case Fault::none:
       v.request = std::move(*request);
       break;
-    case Fault::not_found:
+    case Fault::unreadable:
       // There, but the system would not let the user look.
-      if (request.status().os_error() != 0) {
-        v.error = request.status().path() + ": " + os_error_text(request.status().os_error());
-        break;
-      }
+      v.error = request.status().path() + ": " + os_error_text(request.status().os_error());
+      break;
+    case Fault::not_found:
       v.error = shown + ": " + wide_to_utf8(strings[TEXT_FOLDER_NOT_FOUND]);
       if (!tried.empty()) {
         v.error += in_language(strings, " (looked for ", " (cherch\xC3\xA9 : ");
@@ -123,7 +122,6 @@ Validation validate(const CliOptions& options, const UiStrings& strings, FileSys
                 std::to_string(MAX_PROGRAM_DIR_BYTES) + " bytes for the root and " +
                 std::to_string(MAX_SCAN_SUBPATH_BYTES) + " for the folder below it)";
       break;
-    case Fault::unreadable:
     case Fault::damaged:
     case Fault::not_written:
     case Fault::too_many:
@@ -197,9 +195,9 @@ class RunSession {
     progress_.clear();
     // With the list written, the one write that can still fail is the
     // favourites'.
-    const bool favourites_failed = result.ok() && !report.favourites_status.ok();
+    const bool favourites_failed = result.ok() && !report.fav_status.ok();
     const std::string favourites_failure =
-        favourites_failed ? failure_text(report.favourites_status) : std::string();
+        favourites_failed ? failure_text(report.fav_status) : std::string();
     const int exit_code = favourites_failed ? EXIT_FAVOURITES_NOT_WRITTEN : run_exit_code(result);
     const std::string error = favourites_failed ? "VRAX.FAV not written: " + favourites_failure
                                                 : ending_message(result, report);
@@ -234,10 +232,9 @@ class RunSession {
         // The names typed into the list go with its every line.
         if (is_emptying_refusal(status)) return failure_text(status) + GUARD_ADVICE;
         return failure_text(status) + "; --force writes anyway";
-      case Fault::unreadable:
-        return failure_text(status) + "; --force writes anyway";
       case Fault::none:
       case Fault::not_found:
+      case Fault::unreadable:
       case Fault::damaged:
       case Fault::not_written:
       case Fault::too_long:
@@ -271,11 +268,8 @@ std::u16string program_dir_of(const CliOptions& options) {
   return program_dir;
 }
 
-bool load_dat_files(const CliOptions& options, DatNames& names, std::string& message,
-                    FileSystem& fs) {
-  const Status loaded = load_dat_files(options.dat_files, names, fs);
-  if (!loaded) message = dat_file_problem(loaded);
-  return loaded.ok();
+Result<DatNames> load_dat_files(const CliOptions& options, FileSystem& fs) {
+  return load_dat_files(options.dat_files, fs);
 }
 
 int run_list_build(const CliOptions& options, Language language, const RunConsole& console,
@@ -288,15 +282,16 @@ int run_list_build(const CliOptions& options, Language language, const RunConsol
                  run_report_json(v.exit_code, v.error, std::nullopt, BuildReport{}, {}));
     return v.exit_code;
   }
-  DatNames dat_names;
-  if (std::string message; !load_dat_files(options, dat_names, message, fs)) {
+  const Result<DatNames> dat_names = load_dat_files(options, fs);
+  if (!dat_names) {
+    const std::string message = dat_file_problem(dat_names.status());
     write_error(console.err, message);
     if (options.json)
       write_text(console.out,
                  run_report_json(EXIT_BAD_DAT, message, std::nullopt, BuildReport{}, {}));
     return EXIT_BAD_DAT;
   }
-  v.request.dat_names = &dat_names;
+  v.request.dat_names = &*dat_names;
   // Without --force a run that would drop every line of the old list stops
   // before it writes anything: a mistyped or empty folder must not wipe out
   // the names typed into the list; nor must a copy of the card on a disk

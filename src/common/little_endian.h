@@ -1,4 +1,5 @@
-// The unsigned little-endian integers of the launcher's files.
+// The unsigned little-endian integers of the launcher's files and of the
+// record beside them.
 #pragma once
 
 #include <cstdint>
@@ -20,5 +21,14 @@ inline unsigned get_u16(const std::uint8_t* at) {
 }
 
 inline unsigned get_u32(const std::uint8_t* at) { return get_u16(at) | get_u16(at + 2) << 16; }
+
+inline void put_u64(std::uint8_t* at, std::uint64_t value) {
+  put_u32(at, static_cast<std::uint32_t>(value));
+  put_u32(at + 4, static_cast<std::uint32_t>(value >> 32));
+}
+
+inline std::uint64_t get_u64(const std::uint8_t* at) {
+  return get_u32(at) | static_cast<std::uint64_t>(get_u32(at + 4)) << 32;
+}
 
 }  // namespace quorbel

@@ -1,6 +1,8 @@
 // The ROM images of a list: filled by the scan and by the list reader.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -12,6 +14,19 @@ inline constexpr std::size_t DISPLAY_NAME_SIZE = 102;
 // The longest display name this program gives an entry, from a file name, a
 // DAT title, a tidy rule or a names file; the launcher reads up to 102.
 inline constexpr std::size_t MAX_DISPLAY_NAME_BYTES = 95;
+
+// The list keeps a size in 16 bits; a larger image is listed at the most.
+inline constexpr std::uint64_t MAX_SIZE_KIB = 65535;
+
+// A file's size in KiB, rounded up.
+inline std::uint64_t size_in_kib(std::uint64_t size) {
+  return size / 1024 + (size % 1024 != 0 ? 1 : 0);
+}
+
+// A file's size as its list line gives it.
+inline int listed_size_kib(std::uint64_t size) {
+  return static_cast<int>(std::min(size_in_kib(size), MAX_SIZE_KIB));
+}
 
 struct RomEntry {
   char short_path[32] = {};  // upper case, "\" between parts, at most 31 bytes

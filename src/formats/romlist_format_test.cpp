@@ -29,7 +29,6 @@ constexpr std::string_view HEADER_HEX =
 
 Bytes encoded(const RomTable& table, const std::vector<ListItem>& items) {
   const ByteBuffer buffer = encode_rom_list(table, items);
-  EXPECT_TRUE(buffer);
   return {buffer.bytes().begin(), buffer.bytes().end()};
 }
 

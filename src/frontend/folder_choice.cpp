@@ -41,7 +41,8 @@ Result<std::u16string> choose_scan_folder(std::u16string_view text,
     // A folder on the way that the user may not enter hides what lies below.
     const Result<std::unique_ptr<FolderHandle>> opened = fs.open_folder(text);
     const OsError error = opened ? 0 : opened.status().os_error();
-    return Status(Fault::not_found, wide_to_utf8(text), is_access_denied(error) ? error : 0);
+    return is_access_denied(error) ? Status(Fault::unreadable, wide_to_utf8(text), error)
+                                   : Status(Fault::not_found, wide_to_utf8(text));
   }
 
   const std::size_t n = program_dir.size();

@@ -23,9 +23,10 @@ struct PathRules {
 // Trailing separators are removed from text (a lone one stays), the result
 // must be an existing folder that begins with program_dir followed by the
 // end or a separator. Gives the rest without its leading separators (empty
-// for the program folder itself), else not_found (nothing there, or a file;
-// the system's reason when it would not let the user look) or outside (not
-// inside the program folder), with the text as path.
+// for the program folder itself), else not_found (nothing there, or a file),
+// unreadable (a folder on the way that the user may not enter, with the
+// system's reason) or outside (not inside the program folder), with the text
+// as path.
 Result<std::u16string> choose_scan_folder(std::u16string_view text,
                                           std::u16string_view program_dir,
                                           const PathRules& rules, FileSystem& fs);

@@ -5,6 +5,7 @@
 
 #include "common/text_encoding.h"
 #include "frontend/folder_choice.h"
+#include "list_builder/build_failure.h"
 
 namespace quorbel {
 
@@ -16,7 +17,7 @@ Result<BuildRequest> make_build_request(std::u16string_view folder,
   if (!subpath) return subpath.status();
   std::vector<FoundEntry> entries;
   if (const Status listed = fs.list_entries(program_dir, entries); !was_listed(listed))
-    return Status(Fault::not_found, wide_to_utf8(program_dir), listed.os_error());
+    return folder_failure(wide_to_utf8(program_dir), listed.os_error());
   BuildRequest request;
   static_cast<BuildOptions&>(request) = options;
   request.program_dir = wide_to_utf8(program_dir);
@@ -28,11 +29,11 @@ Result<BuildRequest> make_build_request(std::u16string_view folder,
   return request;
 }
 
-Status load_dat_files(const std::vector<std::u16string>& dat_files, DatNames& names,
-                      FileSystem& fs) {
+Result<DatNames> load_dat_files(const std::vector<std::u16string>& dat_files, FileSystem& fs) {
+  DatNames names;
   for (const std::u16string& dat : dat_files)
     if (Status added = add_dat_file(names, dat, fs); !added) return added;
-  return {};
+  return names;
 }
 
 }  // namespace quorbel

@@ -60,7 +60,7 @@ TEST_F(RunRequest, Refuses) {
 TEST_F(RunRequest, RefusesAProgramFolderThatCannotBeRead) {
   fs.fail(testing::MemoryFileSystem::Op::list, u"/card");
   const Result<BuildRequest> request = make_build_request(u"/card/ROMS", u"/card", {}, fs);
-  EXPECT_EQ(request.status().fault(), Fault::not_found);
+  EXPECT_EQ(request.status().fault(), Fault::unreadable);
   EXPECT_EQ(request.status().path(), "/card");
   EXPECT_EQ(request.status().os_error(), testing::MEMORY_FAILURE);
 }
@@ -106,17 +106,15 @@ TEST_F(RunRequest, LoadsTheDatFilesInTheirOrder) {
   fs.add_file(u"/dats/second.dat",
               "<datafile><game name=\"Second\"><rom name=\"b.rom\" size=\"2\" crc=\"0a0b0c0d\"/>"
               "</game></datafile>");
-  DatNames names;
-  ASSERT_TRUE(load_dat_files({u"/dats/first.dat", u"/dats/second.dat"}, names, fs).ok());
-  const DatRom* rom = names.match(2, 0x0a0b0c0d, [] { return Sha1Digest{}; });
+  const Result<DatNames> names = load_dat_files({u"/dats/first.dat", u"/dats/second.dat"}, fs);
+  ASSERT_TRUE(names.ok());
+  const DatRom* rom = names->match(2, 0x0a0b0c0d, [] { return Sha1Digest{}; });
   ASSERT_NE(rom, nullptr);
-  EXPECT_EQ(names.title_of(*rom), "First");
+  EXPECT_EQ(names->title_of(*rom), "First");
 
-  DatNames partial;
-  const Status refused =
-      load_dat_files({u"/dats/first.dat", u"/dats/missing.dat"}, partial, fs);
+  const Result<DatNames> refused = load_dat_files({u"/dats/first.dat", u"/dats/missing.dat"}, fs);
   EXPECT_FALSE(refused.ok());
-  EXPECT_EQ(refused.path(), "/dats/missing.dat");
+  EXPECT_EQ(refused.status().path(), "/dats/missing.dat");
 }
 
 }  // namespace

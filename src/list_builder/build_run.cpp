@@ -66,9 +66,9 @@ Status resolve_scan_folder(const BuildRequest& request, const LogSink& sink, Fol
                                                    : Status(Fault::unreadable, {}, folder.open_error);
     // A folder on the way that is there but may not be read: said with why.
     if (!was_listed(listed) && !is_not_found(listed.os_error()) && listed.os_error() != 0) {
-      const Status unreadable(Fault::not_found,
-                              folder.long_prefix[0] != '\0' ? folder.long_prefix : request.program_dir,
-                              listed.os_error());
+      const Status unreadable =
+          folder_failure(folder.long_prefix[0] != '\0' ? folder.long_prefix : request.program_dir,
+                         listed.os_error());
       log_printf(sink, {LogKind::folder_not_found, unreadable.path(), os_error_text(listed.os_error())}, "%s",
                  failure_text(unreadable).c_str());
       return unreadable;
@@ -77,8 +77,8 @@ Status resolve_scan_folder(const BuildRequest& request, const LogSink& sink, Fol
         was_listed(listed) ? find_dir_entry(listing, component.c_str(), true) : std::nullopt;
     const DirEntry* entry = found ? &listing.entries[*found] : nullptr;
     if (entry == nullptr || entry->short_name[0] == '\0') {
-      const Status missing(Fault::not_found, component, 0,
-                           entry == nullptr ? std::string() : std::string(NO_SHORT_NAME));
+      const Status missing(Fault::not_found, component, 0, {},
+                           entry == nullptr ? SubFault::none : SubFault::no_short_name);
       log_printf(sink,
                  {entry == nullptr ? LogKind::folder_not_found : LogKind::no_short_name,
                   component},
@@ -126,7 +126,7 @@ std::vector<std::string> paths_named_by_old_list(const BuildRequest& request, Fo
   const LauncherFiles files = read_launcher_files(request.program_dir, card);
   RomTable old_entries;
   if (!files.list.bytes ||
-      !read_rom_list(files.list.bytes.data(), files.list.bytes.size(), old_entries))
+      !read_rom_list(files.list.bytes->data(), files.list.bytes->size(), old_entries))
     return paths;
   for (const RomEntry& entry : old_entries.entries)
     paths.emplace_back(short_path_of(entry));
@@ -151,7 +151,7 @@ Status build_rom_list(const BuildRequest& request, BuildReport& report, const Lo
   // writes this folder, and ends when the path leads elsewhere.
   Result<std::unique_ptr<FolderHandle>> opened = fs.open_folder(folder.path);
   if (!opened) {
-    const Status missing(Fault::not_found, std::string(request.program_dir), opened.status().os_error());
+    const Status missing = folder_failure(request.program_dir, opened.status().os_error());
     log_printf(sink, {LogKind::folder_not_found, missing.path()}, "%s", failure_text(missing).c_str());
     return missing;
   }

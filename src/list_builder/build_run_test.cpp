@@ -102,7 +102,7 @@ TEST_F(RealFolderRun, FirstRunWritesEveryImageAsNewAndCreatesNoFavourites) {
 
   ASSERT_EQ(run(request()), Fault::none);
   EXPECT_EQ(counts(report), counts({.roms_found = 3, .list_entries = 3, .new_count = 3,
-                                    .rejected_count = 1, .list_written = 1}));
+                                    .rejected_count = 1, .list_written = true}));
   EXPECT_EQ(log.lines, std::vector<std::string>{"rejected (no AB signature): ROMS\\bad.rom"});
   EXPECT_EQ(file("romList.lch"), SCANNED_LIST);
   EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"ROMS", "romList.lch"}));
@@ -141,7 +141,7 @@ TEST_F(SecondRun, KeepsNamesDropsGoneImagesAndMovesFavourites) {
 
   EXPECT_EQ(counts(report), counts({.roms_found = 3, .list_entries = 4, .new_count = 1,
                                     .removed_count = 1, .kept_count = 2, .fav_kept = 2,
-                                    .fav_removed = 1, .list_written = 1, .fav_written = 1}));
+                                    .fav_removed = 1, .list_written = true, .fav_written = true}));
   EXPECT_EQ(log.lines, LOG);
   // The renamed image keeps its name, and with it its section K; its file
   // name puts it under Z too. ALPHA moves down behind the new image of ROMS.
@@ -175,7 +175,7 @@ TEST_F(SecondRun, PreviewWritesNothingYetReportsWhatAWriteWould) {
   ASSERT_EQ(run(request()), Fault::none);
   EXPECT_EQ(counts(report), counts({.roms_found = 3, .list_entries = 4, .new_count = 1,
                                     .removed_count = 1, .kept_count = 2, .fav_kept = 2,
-                                    .fav_removed = 1, .list_written = 1, .fav_written = 1}));
+                                    .fav_removed = 1, .list_written = true, .fav_written = true}));
   EXPECT_EQ(log.lines, LOG);
 }
 
@@ -230,7 +230,7 @@ TEST_P(UnusedOldList, CountsEverythingAsNewAndReplacesTheFile) {
 
   ASSERT_EQ(run(r), Fault::none);
   EXPECT_EQ(counts(report), counts({.roms_found = 3, .list_entries = 3, .new_count = 3,
-                                    .list_written = 1}));
+                                    .list_written = true}));
   EXPECT_EQ(log.lines, GetParam().log);
   EXPECT_EQ(file("romList.lch"), SCANNED_LIST);
   EXPECT_EQ(file("romList.lch.bak"), GetParam().old_list);
@@ -434,7 +434,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"removed from list: ROMS\\GONE.ROM"}},
         NotGoneCase{"FolderGone", "ROMS\\SUB\\S.ROM", [](MemoryFileSystem&, BuildRequest&) {},
                     false, {"removed from list: ROMS\\SUB\\S.ROM"}},
-        // An image the scan read and refused is no longer a ROM of the list.
+        // An image the scan read and refused leaves the list.
         NotGoneCase{"NotAPlainFile", "ROMS\\PIPE.ROM",
                     [](MemoryFileSystem& fs, BuildRequest&) { fs.add_special(u"/card/ROMS/PIPE.ROM"); },
                     false,
@@ -515,7 +515,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ResultCase{"Completed", "ROMS", nullptr, nullptr, Fault::none,
                    BuildReport{.roms_found = 1, .list_entries = 1, .new_count = 1,
-                               .list_written = 1}, {}},
+                               .list_written = true}, {}},
         ResultCase{"FolderNotFound", "NOPE", nullptr, nullptr, Fault::not_found, ALL_ZERO,
                    {"folder not found: NOPE"}},
         ResultCase{"FolderWithout83Name", "Long Folder Name",
@@ -524,14 +524,14 @@ INSTANTIATE_TEST_SUITE_P(
         // There, but it may not be read: said with why.
         ResultCase{"ProgramFolderUnreadable", "ROMS",
                    [](MemoryFileSystem& fs) { fs.fail(Op::list, u"/card"); }, nullptr,
-                   Fault::not_found, ALL_ZERO,
+                   Fault::unreadable, ALL_ZERO,
                    {"cannot read folder (" + os_error_text(testing::MEMORY_FAILURE) + "): /card"}},
         ResultCase{"FolderOnTheWayUnreadable", "ROMS/Jeux",
                    [](MemoryFileSystem& fs) {
                      fs.add_folder(u"/card/ROMS/Jeux");
                      fs.fail(Op::list, u"/card/ROMS");
                    },
-                   nullptr, Fault::not_found, ALL_ZERO,
+                   nullptr, Fault::unreadable, ALL_ZERO,
                    {"cannot read folder (" + os_error_text(testing::MEMORY_FAILURE) + "): ROMS"}},
         ResultCase{"Cancelled", "ROMS", nullptr, [] { return true; }, Fault::cancelled, ALL_ZERO,
                    {"cancelled"}},
@@ -569,7 +569,7 @@ TEST_F(MemoryRun, TidyNamesGoToNewImagesOnly) {
 
   ASSERT_EQ(run(request), Fault::none);
   EXPECT_EQ(counts(report), counts({.roms_found = 6, .list_entries = 6, .new_count = 4,
-                                    .kept_count = 2, .list_written = 1}));
+                                    .kept_count = 2, .list_written = true}));
   std::map<std::string, std::string> names;
   RomTable written;
   const std::string list = fs.contents(u"/card/romList.lch").value_or("");

@@ -49,17 +49,16 @@ std::string path_key(const std::string& path) {
 
 }  // namespace
 
-ByteBuffer rebuild_favourites(const std::uint8_t* old_data, std::size_t old_size,
-                              const RomTable& table, std::span<const ListItem> items,
-                              int* kept_out, int* removed_out) {
-  *kept_out = 0;
-  *removed_out = 0;
-  FavouritesFile old;
-  if (!decode_favourites_file({old_data, old_size}, old)) return {};
+Result<RebuiltFavourites> rebuild_favourites(std::span<const std::uint8_t> old_bytes,
+                                             const RomTable& table,
+                                             std::span<const ListItem> items) {
+  Result<FavouritesFile> decoded = decode_favourites_file(old_bytes);
+  if (!decoded) return decoded.status();
+  const FavouritesFile& old = *decoded;
   // The launcher keeps at most 64.
   const std::size_t read_count =
       std::min<std::size_t>(old.entries.size(), FAV_MAX_ENTRIES_READ);
-  if (old.current_section == FAV_NO_CURRENT_ROM && read_count == 0) return {};
+  if (old.current_section == FAV_NO_CURRENT_ROM && read_count == 0) return RebuiltFavourites{};
 
   const PathIndex index(table);
   const std::vector<Places> places = places_of(table, items);
@@ -95,9 +94,8 @@ ByteBuffer rebuild_favourites(const std::uint8_t* old_data, std::size_t old_size
                            std::string(display_name_of(rom))});
   }
 
-  *kept_out = static_cast<int>(out.entries.size());
-  *removed_out = static_cast<int>(read_count - out.entries.size());
-  return encode_favourites_file(out);
+  const int kept = static_cast<int>(out.entries.size());
+  return RebuiltFavourites{encode_favourites_file(out), kept, static_cast<int>(read_count) - kept};
 }
 
 }  // namespace quorbel

@@ -103,7 +103,9 @@ bool removes_every_line(const RomTable& old_entries, const RomTable& table) {
 // The lines of the old list, as its header counts them.
 int old_line_count(const LauncherFile& list) {
   ListFileHeader header;
-  return decode_list_header(list.bytes.bytes(), header) ? static_cast<int>(header.line_count) : 0;
+  return list.bytes && decode_list_header(list.bytes->bytes(), header)
+             ? static_cast<int>(header.line_count)
+             : 0;
 }
 
 // What the guard says of a run that would empty the old list (UTF-8).
@@ -120,9 +122,8 @@ std::string every_line_reason(const LauncherFile& list) {
 Status meet_guard(const BuildRequest& request, const Status& refusal,
                   const std::function<bool()>& ask, BuildReport& report, const LogSink& sink) {
   if (!ask) return {};
-  const std::string reason = refusal.fault() == Fault::unreadable && refusal.os_error() != 0
-                                 ? os_error_text(refusal.os_error())
-                                 : refusal.detail();
+  const std::string reason =
+      refusal.os_error() != 0 ? os_error_text(refusal.os_error()) : refusal.detail();
   if (request.opt_preview) {
     if (!report.real_run_stop.ok()) return {};
     report.real_run_stop = refusal;
@@ -176,7 +177,8 @@ Status may_remove_beside_unnamed(const BuildRequest& request, const LauncherFile
                  images, folders, unnamed.total() == 1 ? "has" : "have", report.removed_count,
                  report.removed_count == 1 ? "" : "s", list.name.c_str());
   const int removed = report.removed_count;
-  return meet_guard(request, Status(Fault::refused, list.name, 0, reason),
+  return meet_guard(request,
+                    Status(Fault::refused, list.name, 0, reason, SubFault::removes_beside_unnamed),
                     [&] { return request.confirm_removing_beside_unnamed(removed, unnamed.total()); },
                     report, sink);
 }
@@ -187,9 +189,11 @@ struct NamesProblem {
   std::string file;
   OsError error = 0;
   std::string damage;
-  SubFault sub_fault = SubFault::none;
   std::string why() const { return error != 0 ? os_error_text(error) : damage; }
-  Status status() const { return Status(Fault::unreadable, file, error, damage, sub_fault); }
+  // What the guard says when the answer is no.
+  Status refusal() const {
+    return Status(Fault::refused, file, error, damage, SubFault::names_unreadable);
+  }
 };
 
 // Reads the old list into old_entries; what keeps its names from being read,
@@ -200,9 +204,9 @@ std::optional<NamesProblem> list_problem(const LauncherFile& list, RomTable& old
   if (!list.bytes) {
     if ((list.read_error == 0 && list.read_detail.empty()) || is_not_found(list.read_error))
       return std::nullopt;
-    return NamesProblem{list.name, list.read_error, list.read_detail, list.read_sub_fault};
+    return NamesProblem{list.name, list.read_error, list.read_detail};
   }
-  const Status parsed = read_rom_list(list.bytes.data(), list.bytes.size(), old_entries);
+  const Status parsed = read_rom_list(list.bytes->data(), list.bytes->size(), old_entries);
   if (parsed) return std::nullopt;
   return NamesProblem{list.name, 0, "damaged: " + parsed.detail()};
 }
@@ -231,7 +235,7 @@ std::optional<NamesProblem> backup_problem(std::string_view program_dir, const L
   const std::string name = list.name + ".bak";
   const std::optional<std::string> path = program_file_path(program_dir, name);
   if (!path) return std::nullopt;
-  if (list.planned_backup) return backup_damage(*path, list.planned_backup.bytes());
+  if (list.planned_backup) return backup_damage(*path, list.planned_backup->bytes());
   if (card.kind(utf8_to_wide(name)) != PathKind::file) return std::nullopt;
   const Result<ByteBuffer> read = read_whole_file(card, utf8_to_wide(name));
   if (!read) {
@@ -247,7 +251,7 @@ Status may_lose_names(const BuildRequest& request, const NamesProblem& problem,
                       BuildReport& report, const LogSink& sink) {
   const auto& confirm = request.confirm_losing_unreadable_names;
   if (!confirm) return {};
-  return meet_guard(request, problem.status(), [&] { return confirm(problem.file, problem.why()); },
+  return meet_guard(request, problem.refusal(), [&] { return confirm(problem.file, problem.why()); },
                     report, sink);
 }
 
@@ -256,14 +260,14 @@ Status may_lose_names(const BuildRequest& request, const NamesProblem& problem,
 // asks first when that ".bak" holds names that cannot be read.
 Status may_refresh_backup(const BuildRequest& request, const LauncherFile& list,
                           BuildReport& report, const LogSink& sink, FolderHandle& card) {
-  if (!list.bytes || list.bytes.size() == 0) return {};
+  if (!list.bytes || list.bytes->size() == 0) return {};
   const std::optional<NamesProblem> backup = backup_problem(request.program_dir, list, card);
   return backup ? may_lose_names(request, *backup, report, sink) : Status();
 }
 
 // Reads the old list's entries for the merge. A run that would replace a
 // list whose names it cannot read asks first; the answer no keeps everything
-// as it is (Fault::unreadable). Where nobody is asked ("/go") the log still
+// as it is (the guard's refusal). Where nobody is asked ("/go") the log still
 // says that the list was ignored.
 Status read_old_entries(const BuildRequest& request, std::string_view program_dir,
                         const LauncherFile& list, RomTable& old_entries, BuildReport& report,
@@ -271,7 +275,7 @@ Status read_old_entries(const BuildRequest& request, std::string_view program_di
   std::optional<NamesProblem> problem = list_problem(list, old_entries);
   if (!request.opt_update_list || !problem) return {};  // without it, its names are given up
   problem->file = program_file_path(program_dir, problem->file).value_or(problem->file);
-  const bool empty = list.bytes && list.bytes.size() == 0;
+  const bool empty = list.bytes && list.bytes->size() == 0;
   if (!empty)
     if (Status kept = may_lose_names(request, *problem, report, sink); !kept) return kept;
   log_ignored_list(*problem, empty, sink);
@@ -395,13 +399,19 @@ Status publish_list(const BuildRequest& request, const LauncherFiles& files, con
   if (may_write)
     if (Status may = may_write(); !may) return may;
   if (Status may = may_refresh_backup(request, files.list, report, sink, card); !may) return may;
-  const ByteBuffer& old_favourites = files.favourites.bytes;
+  const std::optional<ByteBuffer>& old_favourites = files.favourites.bytes;
   const bool rebuild = request.opt_update_favourites && old_favourites;
+  // A favourites file that is none is left as it is, without a word.
+  const auto rebuilt = [&]() -> std::optional<ByteBuffer> {
+    Result<RebuiltFavourites> favourites = rebuild_favourites(old_favourites->bytes(), table, items);
+    if (!favourites) return std::nullopt;
+    report.fav_kept = favourites->kept;
+    report.fav_removed = favourites->removed;
+    return std::move(favourites->bytes);
+  };
   if (request.opt_preview) {
     // Only the counts: the rebuilt bytes are dropped.
-    if (rebuild)
-      rebuild_favourites(old_favourites.data(), old_favourites.size(), table, items,
-                         &report.fav_kept, &report.fav_removed);
+    if (rebuild) (void)rebuilt();
     return {};
   }
 
@@ -414,19 +424,16 @@ Status publish_list(const BuildRequest& request, const LauncherFiles& files, con
           write_program_file(program_dir, card, files.list.name, encode_rom_list(table, items), sink);
       !written)
     return written;
-  report.list_written = 1;
+  report.list_written = true;
   if (rebuild && cancel_check && cancel_check())
     return cancelled(files.list.name + " written, " + files.favourites.name + " left as it was",
                      sink);
 
   if (rebuild) {
-    const ByteBuffer rebuilt = rebuild_favourites(old_favourites.data(), old_favourites.size(),
-                                                  table, items, &report.fav_kept,
-                                                  &report.fav_removed);
-    if (rebuilt) {
-      report.favourites_status =
-          write_program_file(program_dir, card, files.favourites.name, rebuilt, sink);
-      report.fav_written = report.favourites_status.ok() ? 1 : 0;
+    if (const std::optional<ByteBuffer> bytes = rebuilt()) {
+      report.fav_status =
+          write_program_file(program_dir, card, files.favourites.name, *bytes, sink);
+      report.fav_written = report.fav_status.ok();
     }
   }
   report.warning_count += warn_at_launcher_short_names(card, files, sink);

@@ -53,7 +53,7 @@ Status restore_cut_off_run(const BuildRequest& request, FolderHandle& card, Laun
 // first one that a real run would ask goes to real_run_stop, logged
 // (may_write must do the same with its own). Fills list_entries,
 // warning_count, list_written, fav_written, fav_kept, fav_removed,
-// favourites_status and real_run_stop; done, too_many, not_written, too_long,
+// fav_status and real_run_stop; done, too_many, not_written, too_long,
 // cancelled, unreadable (the ".bak") or what may_write gave.
 Status publish_list(const BuildRequest& request, const LauncherFiles& files, const RomTable& table,
                     const LogSink& sink, BuildReport& report, FolderHandle& card,

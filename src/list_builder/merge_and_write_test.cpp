@@ -80,7 +80,7 @@ TEST_F(Merge, KeptImagesTakeTheOldNameAndItsSectionEachPathCountedOnce) {
 
   ASSERT_EQ(run(), Fault::none);
   EXPECT_EQ(counts(report), counts({.list_entries = 3, .new_count = 1, .removed_count = 1,
-                                    .kept_count = 2, .list_written = 1}));
+                                    .kept_count = 2, .list_written = true}));
   EXPECT_EQ(log.lines, std::vector<std::string>{"removed from list: R\\GONE.ROM"});
   EXPECT_EQ(display_name_of(table.entries[1]), "The Kept");
   // Sizes are the scan's; the kept name moves KEPT.ROM to section T.
@@ -169,8 +169,8 @@ TEST_P(LineLimit, RefusesMoreThan65535LinesBeforeWritingAnything) {
                                       .warning_count = 4}));
     EXPECT_EQ(file("VRAX.FAV"), favourites);
   } else {
-    EXPECT_EQ(report.list_written, 1);
-    EXPECT_EQ(report.fav_written, 1);
+    EXPECT_TRUE(report.list_written);
+    EXPECT_TRUE(report.fav_written);
     const std::string list = file("romList.lch").value_or("");
     ASSERT_GE(list.size(), 66u);
     EXPECT_EQ(list.substr(64, 2), "\xFF\xFF");
@@ -219,7 +219,7 @@ TEST_P(WriteFailure, IsLoggedWithTheNativePath) {
     EXPECT_FALSE(file("VRAX.FAV.bak"));
   } else {
     // The run is done; why the favourites were not written travels in the report.
-    EXPECT_EQ(report.favourites_status,
+    EXPECT_EQ(report.fav_status,
               Status(Fault::not_written, native(GetParam().failing_path), testing::MEMORY_FAILURE));
   }
 }
@@ -236,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
         WriteFailureCase{"FavouritesNotCreated", Op::write_open, "/card/sub/VRAX.FAV.tmp", Fault::none,
                          "cannot write " + native("/card/sub/VRAX.FAV.tmp"),
                          BuildReport{.list_entries = 2, .new_count = 2, .fav_kept = 1,
-                                     .fav_removed = 1, .list_written = 1}}),
+                                     .fav_removed = 1, .list_written = true}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A write path longer than its 1200-byte buffer is refused, not cut: the cut
@@ -280,8 +280,8 @@ TEST(MergeWritePath, TooLongForItsBufferIsRefusedNotCut) {
     EXPECT_EQ(merge_and_write(request, table, log.sink(), report, fs, **card).fault(), c.result);
     ASSERT_GT(c.too_long.size(), 1199u);
     EXPECT_EQ(log.lines, std::vector<std::string>{"cannot write " + native(c.too_long).substr(0, 1199)});
-    EXPECT_EQ(report.fav_written, 0);
-    EXPECT_EQ(report.list_written, c.result == Fault::none ? 1 : 0);
+    EXPECT_FALSE(report.fav_written);
+    EXPECT_EQ(report.list_written, c.result == Fault::none);
     // Nothing beside the old files but the list, when it fitted.
     std::vector<std::u16string> after = fs.names(wide(program_dir));
     std::vector<std::u16string> expected = before;
@@ -300,7 +300,7 @@ TEST_F(Merge, OldFilesAreFilesOfAnyCaseRewrittenUnderTheirNames) {
 
   ASSERT_EQ(run(), Fault::none);
   EXPECT_EQ(counts(report), counts({.list_entries = 1, .kept_count = 1, .fav_kept = 1,
-                                    .list_written = 1, .fav_written = 1}));
+                                    .list_written = true, .fav_written = true}));
   EXPECT_EQ(fs.kind(in_program_dir("romList.lch")), PathKind::directory);
   EXPECT_EQ(file("ROMLIST.LCH"), list_file({{26, "R\\ZAP.ROM", 1, "Zap"}}));
   EXPECT_EQ(file("vrax.fav"), testing::favourites_file({}, {{"R\\ZAP.ROM", 1, 26, 0, "Zap"}}));
@@ -332,7 +332,7 @@ TEST_F(Merge, UnlistableProgramFolderReadsNoOldFile) {
   add("R\\ZAP.ROM", "zap.rom");
 
   ASSERT_EQ(run(), Fault::none);
-  EXPECT_EQ(counts(report), counts({.list_entries = 1, .new_count = 1, .list_written = 1}));
+  EXPECT_EQ(counts(report), counts({.list_entries = 1, .new_count = 1, .list_written = true}));
   EXPECT_TRUE(log.lines.empty());
   EXPECT_EQ(file("romList.lch"), list_file({{26, "R\\ZAP.ROM", 1, "zap.rom"}}));
   EXPECT_EQ(file("VRAX.FAV"), favourites);
@@ -372,7 +372,7 @@ TEST_F(Merge, UnreadableOldListIsAskedAboutAndReplacedOnlyOnYes) {
         merge_and_write(request, scanned, lines.sink(), figures, card, **folder).fault();
     EXPECT_EQ(asked, answer ? std::vector<std::string>{path + " | " + why} : std::vector<std::string>{});
     if (answer == false) {
-      EXPECT_EQ(result, Fault::unreadable);
+      EXPECT_EQ(result, Fault::refused);
       EXPECT_EQ(lines.lines, std::vector<std::string>{"nothing written: the names in this file cannot be read (" +
                                                       why + "): " + path});
       EXPECT_EQ(card.contents(in_program_dir("ROMLIST.LCH")), old);
@@ -408,7 +408,7 @@ TEST_F(Merge, ACardThatAnotherRunHoldsIsLeftAlone) {
   request.opt_preview = 0;
   other->reset();
   EXPECT_EQ(run(), Fault::none);
-  EXPECT_EQ(report.list_written, 1);
+  EXPECT_TRUE(report.list_written);
 }
 
 // What a replacement cut off by a power cut leaves broken, the next run puts
@@ -519,9 +519,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "restored from romList.lch.tmp (romList.lch damaged (a name has no end) beside a whole, "
                     "newer romList.lch.tmp: an earlier run was cut off; the damaged file kept as "
                     "romList.lch.bak)",
-                    Fault::unreadable, TYPED, CUT},
+                    Fault::refused, TYPED, CUT},
         RestoreCase{"cut_list_beside_a_bak_of_another_list", {"bak", "list", "tmp"}, CUT, TYPED, OLDER,
-                    false, nullptr, Fault::unreadable, CUT, OLDER},
+                    false, nullptr, Fault::refused, CUT, OLDER},
         RestoreCase{"cut_list_that_its_bak_holds_whole", {"bak", "list", "tmp"}, CUT, NEWER, TYPED,
                     false,
                     "restored from romList.lch.tmp (romList.lch damaged (a name has no end) beside a whole, "
@@ -531,9 +531,9 @@ INSTANTIATE_TEST_SUITE_P(
         // A ".tmp" older than the list is no part of how it came to be cut:
         // the list is asked about as any other that cannot be read.
         RestoreCase{"cut_list_beside_an_older_tmp", {"tmp", "list"}, CUT, TYPED, "", false, nullptr,
-                    Fault::unreadable, CUT, std::nullopt},
+                    Fault::refused, CUT, std::nullopt},
         RestoreCase{"unreadable_list_beside_a_newer_tmp", {"list", "tmp"}, TYPED, NEWER, "", true,
-                    nullptr, Fault::unreadable, TYPED, std::nullopt},
+                    nullptr, Fault::refused, TYPED, std::nullopt},
         // An empty list and no ".tmp" is what a cut during the last rename
         // leaves on vfat: the whole ".bak" is the list as it was.
         RestoreCase{"emptied_list_from_bak", {"bak", "list"}, "", "", OLDER, false,
@@ -640,7 +640,7 @@ TEST_F(EmptyingGuard, YesWritesAsWithoutTheQuestion) {
   answer = true;
   EXPECT_EQ(run(), Fault::none);  // an empty table: the list of no line at all
   EXPECT_EQ(asked, std::vector<int>{3});
-  EXPECT_EQ(report.list_written, 1);
+  EXPECT_TRUE(report.list_written);
   EXPECT_EQ(file("romList.lch"), list_file({}));
   EXPECT_EQ(file("romList.lch.bak"), old);
 }

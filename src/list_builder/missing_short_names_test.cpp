@@ -108,7 +108,7 @@ TEST_F(UnnamedBesideTheOldList, IsAskedAndNoWritesNothing) {
   EXPECT_EQ(log.subjects.back().kind, LogKind::nothing_written);
   EXPECT_EQ(fs.contents(u"/card/romList.lch"), old_list);
   EXPECT_EQ(fs.kind(u"/card/romList.lch.bak"), PathKind::missing);
-  EXPECT_EQ(report.list_written, 0);
+  EXPECT_FALSE(report.list_written);
 }
 
 TEST_F(UnnamedBesideTheOldList, APreviewSaysWhereItWouldStopAndForceWrites) {
@@ -122,7 +122,7 @@ TEST_F(UnnamedBesideTheOldList, APreviewSaysWhereItWouldStopAndForceWrites) {
   request.opt_preview = 0;
   request.confirm_removing_beside_unnamed = nullptr;  // as with --force
   EXPECT_EQ(run(), Fault::none);
-  EXPECT_EQ(report.list_written, 1);
+  EXPECT_TRUE(report.list_written);
   EXPECT_EQ(fs.contents(u"/card/romList.lch.bak"), old_list);
 }
 
@@ -135,7 +135,7 @@ TEST_F(UnnamedBesideTheOldList, IsNotAskedWhereNoLineGoesOrFatGaveTheNames) {
   fs.set_volume(volume("ext4", false, false));
   fs.add_file(u"/card/romList.lch", testing::list_file({{7, "ROMS\\GALAGA.ROM", 1, "Galaga"}}));
   EXPECT_EQ(run(), Fault::none);
-  EXPECT_EQ(report.list_written, 1);
+  EXPECT_TRUE(report.list_written);
   EXPECT_FALSE(asked);
 }
 

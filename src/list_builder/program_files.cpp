@@ -24,7 +24,7 @@ void read_into(LauncherFile& file, std::u16string_view name, FolderHandle& folde
   file.read_error = read.status().os_error();
   file.read_detail = read.status().detail();
   file.read_sub_fault = read.status().sub_fault();
-  file.bytes = read ? std::move(*read) : ByteBuffer();
+  file.bytes = read ? std::optional<ByteBuffer>(std::move(*read)) : std::nullopt;
 }
 
 LauncherFile find_program_file(const DirListing& listing, const char* default_name,
@@ -58,7 +58,7 @@ namespace {
 // A file as one open shows it: its bytes and when they last changed.
 struct FileState {
   bool present = false;  // something that could be opened is there
-  ByteBuffer bytes;      // null when it could not be read whole
+  std::optional<ByteBuffer> bytes;  // none when it could not be read whole
   std::optional<std::int64_t> modified;
 };
 
@@ -80,16 +80,16 @@ std::string damage_of(const ByteBuffer& bytes, bool favourites) {
     if (checked) return {};
     return checked.detail().empty() ? std::string(LIST_NOT_A_LIST_FILE) : checked.detail();
   }
-  FavouritesFile file;
-  if (!decode_favourites_file(data, file)) return "not a favourites file";
+  const Result<FavouritesFile> file = decode_favourites_file(data);
+  if (!file) return file.status().detail();
   // The decoder leaves out the entries that the file lacks.
-  if (data.size() < FAV_HEADER_SIZE + static_cast<std::size_t>(file.entry_count) * FAV_ENTRY_SIZE)
+  if (data.size() < FAV_HEADER_SIZE + static_cast<std::size_t>(file->entry_count) * FAV_ENTRY_SIZE)
     return std::string(LIST_CUT_SHORT);
   return {};
 }
 
-bool is_whole(const ByteBuffer& bytes, bool favourites) {
-  return bytes && bytes.size() > 0 && damage_of(bytes, favourites).empty();
+bool is_whole(const std::optional<ByteBuffer>& bytes, bool favourites) {
+  return bytes && bytes->size() > 0 && damage_of(*bytes, favourites).empty();
 }
 
 // Whether the bytes begin as a file of the kind: they hold one, whole or not.
@@ -117,13 +117,13 @@ std::optional<Restore> plan_restore(std::string_view program_dir, FolderHandle& 
   restore.backup = entry + u".bak";
   FileState temporary = file_state(folder, restore.temporary);
   FileState backup = file_state(folder, restore.backup);
-  const bool empty = file.found && file.bytes.size() == 0;
+  const bool empty = file.found && file.bytes && file.bytes->size() == 0;
   // A cut during the last rename leaves the list empty and no ".tmp" on
   // vfat; a whole ".bak" is then the list as it was, whatever the ".tmp".
   const auto from_backup = [&](std::string found) -> std::optional<Restore> {
     if (!empty || !is_whole(backup.bytes, favourites)) return std::nullopt;
     restore.source = Restore::Source::backup;
-    restore.bytes = std::move(backup.bytes);
+    restore.bytes = std::move(*backup.bytes);
     restore.found = std::move(found);
     return std::move(restore);
   };
@@ -136,26 +136,28 @@ std::optional<Restore> plan_restore(std::string_view program_dir, FolderHandle& 
   };
   if (!no_older_than(current) || !no_older_than(backup)) return from_backup(beside_backup);
 
-  const std::string damage = file.found && !empty ? damage_of(file.bytes, favourites) : std::string();
+  const std::string damage =
+      file.found && !empty ? damage_of(*file.bytes, favourites) : std::string();
   const std::string state = !file.found ? "no " + name
                             : empty     ? name + " empty"
                                         : name + " damaged (" + damage + ")";
   const std::string tmp_name = name + ".tmp";
   if (is_whole(temporary.bytes, favourites)) {
-    restore.bytes = std::move(temporary.bytes);
+    restore.bytes = std::move(*temporary.bytes);
     restore.found = state + " beside a whole, newer " + tmp_name;
     if (damage.empty()) return restore;
-    if (backup.bytes && begins_with(backup.bytes, file.bytes)) {
+    if (backup.bytes && begins_with(*backup.bytes, *file.bytes)) {
       restore.note = "; " + name + ".bak holds all of the damaged file";
       return restore;
     }
     restore.keep_replaced = true;
     restore.note = "; the damaged file kept as " + name + ".bak";
-    if (backup.present && (!backup.bytes || holds_one(backup.bytes, favourites))) {
+    if (backup.present && (!backup.bytes || holds_one(*backup.bytes, favourites))) {
       restore.loses_backup =
-          Status(Fault::unreadable, *target, 0,
+          Status(Fault::refused, *target, 0,
                  "damaged: " + damage + ", beside a whole, newer " + tmp_name +
-                     " that would replace it while " + name + ".bak holds another one");
+                     " that would replace it while " + name + ".bak holds another one",
+                 SubFault::names_unreadable);
       restore.note += " in place of the one it held";
     }
     return restore;

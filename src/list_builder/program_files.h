@@ -25,14 +25,14 @@ inline constexpr int CARD_LOCK_WAIT_MS = 3000;
 // A launcher file found in the program folder, or its default name.
 struct LauncherFile {
   std::string name;  // UTF-8, as the file system spells it: the file is rewritten under it
-  ByteBuffer bytes;  // null when the file is absent or could not be read
+  std::optional<ByteBuffer> bytes;  // none when the file is absent or could not be read
   bool found = false;
   OsError read_error = 0;  // why a file found has no bytes
   std::string read_detail;  // or our words for it, where the system gave none (UNTRUSTED_LINK)
   SubFault read_sub_fault = SubFault::none;  // and which of the failures it was
   // A preview's: what a real run would have put in its ".bak" when putting
-  // it back (null: the ".bak" as it is).
-  ByteBuffer planned_backup;
+  // it back (none: the ".bak" as it is).
+  std::optional<ByteBuffer> planned_backup;
 };
 
 struct LauncherFiles {
@@ -79,7 +79,7 @@ struct Restore {
   // holds them already.
   bool keep_replaced = false;
   // Its ".bak" holds another file of its kind: keeping the damaged bytes
-  // there would lose that one (Fault::unreadable, the file; ok otherwise).
+  // there would lose that one (the guard's refusal, the file; ok otherwise).
   Status loses_backup;
 };
 

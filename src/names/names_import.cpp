@@ -2,13 +2,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <optional>
+#include <span>
 
-#include "common/bounded_format.h"
 #include "common/excerpt.h"
 #include "common/text_encoding.h"
 #include "list_builder/list_order.h"
 #include "names/csv.h"
+#include "names/name_check.h"
 #include "names/names_export.h"
 #include "names/launcher_list.h"
 #include "names/spreadsheet_text.h"
@@ -20,6 +22,9 @@ namespace {
 struct Columns {
   std::size_t path = 0;
   std::size_t name = 0;
+  // Checked against the card where the header has them.
+  std::optional<std::size_t> size;
+  std::optional<std::size_t> file;
 };
 
 std::string_view trimmed(std::string_view text) {
@@ -30,24 +35,22 @@ std::string_view trimmed(std::string_view text) {
 
 // The columns that the header names, in any order among others.
 std::optional<Columns> find_columns(const CsvRecord& header) {
-  std::optional<std::size_t> path, name;
+  std::optional<std::size_t> path, name, size, file;
   for (std::size_t i = 0; i < header.fields.size(); ++i) {
     const std::string_view title = trimmed(header.fields[i]);
     if (!path && equals_ignoring_ascii_case(title, NAMES_COLUMN_PATH)) path = i;
     if (!name && equals_ignoring_ascii_case(title, NAMES_COLUMN_NAME)) name = i;
+    if (!size && equals_ignoring_ascii_case(title, NAMES_COLUMN_SIZE)) size = i;
+    if (!file && equals_ignoring_ascii_case(title, NAMES_COLUMN_FILE)) file = i;
   }
   if (!path || !name) return std::nullopt;
-  return Columns{*path, *name};
+  return Columns{*path, *name, size, file};
 }
 
 bool is_blank(const CsvRecord& record) {
   for (const std::string& field : record.fields)
     if (!field.empty()) return false;
   return true;
-}
-
-bool only_spaces(std::string_view text) {
-  return text.find_first_not_of(" \t\xA0") == std::string_view::npos;
 }
 
 // The encoding of a text that is plainly not UTF-8 (spreadsheet programs save
@@ -67,42 +70,6 @@ const char* foreign_encoding(std::string_view text) {
   return nullptr;
 }
 
-std::string code_point_text(char32_t code_point) {
-  char text[16];
-  format_bounded(text, sizeof text, "U+%04X", static_cast<unsigned>(code_point));
-  return text;
-}
-
-// The Windows-1252 form of a UTF-8 name, or in `why` what stops it.
-std::optional<std::string> cp1252_name(std::string_view utf8, std::string& why) {
-  const std::u16string wide = utf8_to_wide(utf8);
-  std::string out;
-  for (std::size_t i = 0; i < wide.size(); ++i) {
-    const char16_t c = wide[i];
-    // utf8_to_wide keeps a byte that is not UTF-8 as U+DC80 + byte, never as
-    // half of a pair.
-    if (c >= 0xDC80 && c <= 0xDCFF) {
-      char text[64];
-      format_bounded(text, sizeof text, "not UTF-8 (byte 0x%02X); save the file as CSV UTF-8",
-                     static_cast<unsigned>(c - 0xDC00));
-      why = text;
-      return std::nullopt;
-    }
-    const int byte = c == 0 ? -1 : cp1252_byte_of(c);
-    if (byte < 0) {
-      const bool pair = c >= 0xD800 && c <= 0xDBFF && i + 1 < wide.size();
-      const char32_t code_point =
-          pair ? 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (wide[i + 1] - 0xDC00) : c;
-      why = '"' + excerpt(utf8) + "\" has a character that Windows-1252 lacks: ";
-      why += code_point_text(code_point);
-      if (c != 0) why += " (" + wide_to_utf8(std::u16string_view(wide).substr(i, pair ? 2 : 1)) + ")";
-      return std::nullopt;
-    }
-    out += static_cast<char>(byte);
-  }
-  return out;
-}
-
 // The list's spelling of a path given in the CSV: Windows-1252, upper case.
 std::string list_path_of(std::string_view utf8) {
   std::string path = wide_to_cp1252(utf8_to_wide(utf8), '?');
@@ -118,10 +85,21 @@ struct EntryRow {
   std::string new_name;   // Windows-1252, when changed
 };
 
+// A field of an optional column as the spreadsheet gave it; empty where the
+// header or the row lacks it.
+std::string optional_field(const CsvRecord& record, std::optional<std::size_t> column) {
+  if (!column || *column >= record.fields.size()) return {};
+  return text_from_spreadsheet(record.fields[*column]);
+}
+
 class RowMatcher {
  public:
-  RowMatcher(const RomTable& entries, NamesImportReport& report)
-      : entries_(entries), index_(entries), rows_(entries.count()), report_(report) {}
+  // from_spreadsheet: the rows come from a file that a spreadsheet program
+  // may have changed behind the user's back, not from what the user typed.
+  RowMatcher(const RomTable& entries, std::span<const LineFile> files, NamesImportReport& report,
+             bool from_spreadsheet = true)
+      : entries_(entries), files_(files), index_(entries), rows_(entries.count()),
+        report_(report), from_spreadsheet_(from_spreadsheet) {}
 
   void take(const CsvRecord& record, const Columns& columns) {
     if (is_blank(record)) return;
@@ -130,49 +108,49 @@ class RowMatcher {
       error(record.line, "no " + std::string(NAMES_COLUMN_NAME) + " column in this row");
       return;
     }
-    const std::string path = text_from_spreadsheet(record.fields[columns.path]);
-    const std::string name = text_from_spreadsheet(record.fields[columns.name]);
+    const int changed = take(record.line, text_from_spreadsheet(record.fields[columns.path]),
+                             text_from_spreadsheet(record.fields[columns.name]));
+    if (changed >= 0) check_file(record, columns, static_cast<std::size_t>(changed));
+  }
+
+  // One row's path and name (UTF-8) on that line; the entry whose name it
+  // changes, or -1.
+  int take(int line, const std::string& path, const std::string& name) {
     if (path.empty()) {
-      error(record.line, "a name without a path");
-      return;
+      error(line, "a name without a path");
+      return -1;
     }
     const int found = index_.find(list_path_of(path));
     if (found < 0) {
-      report_.unknown.push_back({record.line, excerpt(path)});
-      return;
+      report_.unknown.push_back({line, excerpt(path)});
+      return -1;
     }
     EntryRow& row = rows_[static_cast<std::size_t>(found)];
     if (row.line != 0) {
       if (name != row.as_given)
-        error(record.line, path + " has another name on line " + std::to_string(row.line));
-      return;
+        error(line, path + " has another name on line " + std::to_string(row.line));
+      return -1;
     }
-    row.line = record.line;
+    row.line = line;
     row.as_given = name;
-    std::string why;
-    const std::optional<std::string> converted = cp1252_name(name, why);
+    NameCheck checked = check_name(name);
     const RomEntry& entry = entries_.entries[static_cast<std::size_t>(found)];
-    if (!converted) {
-      error(record.line, why);
-    } else if (*converted == display_name_of(entry)) {
+    if (converts(checked) && checked.name == display_name_of(entry)) {
       ++report_.unchanged;
-    } else if (converted->empty()) {
-      error(record.line, "empty name for " + path);
-    } else if (only_spaces(*converted)) {
-      error(record.line, "blank name (spaces only) for " + path);
-    } else if (converted->size() > MAX_DISPLAY_NAME_BYTES) {
-      error(record.line, "name of " + std::to_string(converted->size()) +
-                             " bytes in Windows-1252, longer than " +
-                             std::to_string(MAX_DISPLAY_NAME_BYTES) + ": " + excerpt(name));
-    } else {
-      row.changed = true;
-      row.new_name = *converted;
-      ++report_.changed;
-      const std::string old_name = cp1252_to_utf8(display_name_of(entry));
-      if (const char* looks_like = spreadsheet_change(old_name, name))
-        report_.spreadsheet_changes.push_back(
-            {record.line, {cp1252_to_utf8(short_path_of(entry)), old_name, name}, looks_like});
+      return -1;
     }
+    if (checked.problem != NameProblem::none) {
+      error(line, name_problem_text(checked, name, path));
+      return -1;
+    }
+    row.changed = true;
+    row.new_name = std::move(checked.name);
+    ++report_.changed;
+    const std::string old_name = cp1252_to_utf8(display_name_of(entry));
+    if (const char* looks_like = from_spreadsheet_ ? spreadsheet_change(old_name, name) : nullptr)
+      report_.spreadsheet_changes.push_back(
+          {line, {cp1252_to_utf8(short_path_of(entry)), old_name, name}, looks_like});
+    return found;
   }
 
   // Sets the changed names, in table order, when no row is in error and the
@@ -191,11 +169,79 @@ class RowMatcher {
  private:
   void error(int line, std::string text) { report_.errors.push_back({line, std::move(text)}); }
 
+  // A name written for one image must not land on another that took its
+  // 8.3 path: the row's size and file against the card's file, where the
+  // row gives them and the file is there.
+  void check_file(const CsvRecord& record, const Columns& columns, std::size_t e) {
+    if (e >= files_.size() || !files_[e].found) return;
+    const LineFile& file = files_[e];
+    StaleRow stale{record.line, cp1252_to_utf8(short_path_of(entries_.entries[e])),
+                   std::string(trimmed(optional_field(record, columns.size))),
+                   optional_field(record, columns.file),
+                   listed_size_kib(file.size), wide_to_utf8(file.wide_name)};
+    const bool size_differs =
+        !stale.row_size.empty() && stale.row_size != std::to_string(stale.card_size_kib);
+    const bool file_differs = !stale.row_file.empty() && stale.row_file != stale.card_file;
+    if (size_differs || file_differs) report_.stale_rows.push_back(std::move(stale));
+  }
+
   const RomTable& entries_;
+  const std::span<const LineFile> files_;
   const PathIndex index_;
   std::vector<EntryRow> rows_;
   NamesImportReport& report_;
+  const bool from_spreadsheet_;
 };
+
+// A real import takes no change it doubts without --yes.
+Status doubtful_refusal() {
+  return Status(Fault::refused, {}, 0, {}, SubFault::doubtful_changes);
+}
+
+// Matches the given names against the list's entries (their files beside
+// them) and sets them, filling report; accept_doubtful_changes: changes that
+// look like a spreadsheet's or meet another file are taken.
+using NamesApply =
+    std::function<void(RomTable& entries, std::span<const LineFile> files,
+                       NamesImportReport& report, bool accept_doubtful_changes)>;
+
+// The whole import, whatever gives the names: the list read (locked), the
+// names matched and set, the list laid out again and written.
+Status import_into_list(std::string_view program_dir, const NamesApply& apply,
+                        const NamesImportOptions& options, const LogSink& sink,
+                        NamesImportReport& report, FileSystem& fs) {
+  report = NamesImportReport{};
+  const ListWriting writing{sink, options.preview, options.force};
+  Result<LauncherList> read = read_launcher_list(program_dir, fs, &writing, &report.list);
+  if (!read) return unread_list_result(read.status(), report.list);
+  LauncherList& list = *read;
+  report.list_read = true;
+  // Read before the names change them.
+  const std::optional<bool> listed = lists_short_initial_lines(list);
+  const std::vector<LineFile> files = find_line_files(*list.folder, list.entries);
+  // A preview shows what the changes would do, even those a real import refuses.
+  apply(list.entries, files, report, options.accept_doubtful_changes || options.preview);
+  report.list.list_entries = static_cast<int>(list.lines.size());
+  if (!report.errors.empty()) return Status(Fault::bad_input);
+  const bool refused =
+      (!report.spreadsheet_changes.empty() || !report.stale_rows.empty()) &&
+      !options.accept_doubtful_changes;
+  if (refused && !options.preview) return doubtful_refusal();
+  // Nothing to change: the files and their backups stay as they are.
+  if (report.changed == 0) return {};
+
+  report.short_initial = options.short_initial.value_or(listed.value_or(true));
+  report.layout = options.short_initial ? LayoutSource::option
+                  : listed              ? LayoutSource::list
+                                        : LayoutSource::run_default;
+  report.layout_guessed = report.layout == LayoutSource::run_default &&
+                          build_list_items(list.entries, 1).size() != list.entries.count();
+  Status published =
+      publish_launcher_list(program_dir, list, report.short_initial, writing, report.list);
+  if (published && refused && report.list.real_run_stop.ok())
+    report.list.real_run_stop = doubtful_refusal();
+  return published;
+}
 
 }  // namespace
 
@@ -206,7 +252,7 @@ std::string names_file_size_problem(std::int64_t size) {
 }
 
 void apply_names_csv(std::string_view csv, RomTable& entries, NamesImportReport& report,
-                     bool accept_spreadsheet_changes) {
+                     bool accept_doubtful_changes, std::span<const LineFile> files) {
   if (const std::string too_big = names_file_size_problem(static_cast<std::int64_t>(csv.size()));
       !too_big.empty()) {
     report.errors.push_back({1, too_big});
@@ -236,7 +282,7 @@ void apply_names_csv(std::string_view csv, RomTable& entries, NamesImportReport&
                             "(separated by commas, semicolons or tabs)"});
     return;
   }
-  RowMatcher matcher(entries, report);
+  RowMatcher matcher(entries, files, report);
   bool header = true;
   const CsvError error = for_each_csv_record(csv, layout, [&](const CsvRecord& record) {
     if (!header) matcher.take(record, *columns);
@@ -244,41 +290,31 @@ void apply_names_csv(std::string_view csv, RomTable& entries, NamesImportReport&
     return true;
   });
   if (!error.text.empty()) report.errors.push_back({error.line, error.text});
-  matcher.apply(entries, report.spreadsheet_changes.empty() || accept_spreadsheet_changes);
+  matcher.apply(entries, (report.spreadsheet_changes.empty() && report.stale_rows.empty()) ||
+                            accept_doubtful_changes);
 }
 
 Status import_names(std::string_view program_dir, std::string_view csv,
                     const NamesImportOptions& options, const LogSink& sink,
                     NamesImportReport& report, FileSystem& fs) {
-  report = NamesImportReport{};
-  const ListWriting writing{sink, options.preview, options.force};
-  Result<LauncherList> read = read_launcher_list(program_dir, fs, &writing, &report.list);
-  if (!read) return unread_list_result(read.status(), report.list);
-  LauncherList& list = *read;
-  report.list_read = true;
-  // Read before the names change them.
-  const std::optional<bool> listed = lists_short_initial_lines(list);
-  // A preview shows what the changes would do, even those a real import refuses.
-  apply_names_csv(csv, list.entries, report,
-                  options.accept_spreadsheet_changes || options.preview);
-  report.list.list_entries = static_cast<int>(list.lines.size());
-  if (!report.errors.empty()) return Status(Fault::bad_input);
-  const bool refused = !report.spreadsheet_changes.empty() && !options.accept_spreadsheet_changes;
-  if (refused && !options.preview) return Status(Fault::refused);
-  // Nothing to change: the files and their backups stay as they are.
-  if (report.changed == 0) return {};
+  const NamesApply apply = [csv](RomTable& entries, std::span<const LineFile> files,
+                                 NamesImportReport& r, bool accept) {
+    apply_names_csv(csv, entries, r, accept, files);
+  };
+  return import_into_list(program_dir, apply, options, sink, report, fs);
+}
 
-  report.short_initial = options.short_initial.value_or(listed.value_or(true));
-  report.layout = options.short_initial ? LayoutSource::option
-                  : listed              ? LayoutSource::list
-                                        : LayoutSource::run_default;
-  report.layout_guessed = report.layout == LayoutSource::run_default &&
-                          build_list_items(list.entries, 1).size() != list.entries.count();
-  Status published =
-      publish_launcher_list(program_dir, list, report.short_initial, writing, report.list);
-  if (published && refused && report.list.real_run_stop.ok())
-    report.list.real_run_stop = Status(Fault::refused);
-  return published;
+Status import_typed_names(std::string_view program_dir, std::span<const TypedName> names,
+                          const NamesImportOptions& options, const LogSink& sink,
+                          NamesImportReport& report, FileSystem& fs) {
+  const NamesApply apply = [names](RomTable& entries, std::span<const LineFile> files,
+                                   NamesImportReport& r, bool) {
+    RowMatcher matcher(entries, files, r, false);
+    int line = 0;
+    for (const TypedName& name : names) matcher.take(++line, name.path, name.name);
+    matcher.apply(entries, true);
+  };
+  return import_into_list(program_dir, apply, options, sink, report, fs);
 }
 
 }  // namespace quorbel

@@ -162,10 +162,10 @@ const ImportCase SPREADSHEET_CASES[] = {
 // A case shows as its name, not as its bytes.
 void PrintTo(const ImportCase& c, std::ostream* os) { *os << c.what; }
 
-void expect_report(const ImportCase& c, const RomTable& before, bool accept_spreadsheet_changes) {
+void expect_report(const ImportCase& c, const RomTable& before, bool accept_doubtful_changes) {
   RomTable entries = before;
   NamesImportReport report;
-  apply_names_csv(c.csv, entries, report, accept_spreadsheet_changes);
+  apply_names_csv(c.csv, entries, report, accept_doubtful_changes);
 
   std::vector<std::pair<int, std::string>> unknown;
   for (const CsvRowNote& n : report.unknown) unknown.emplace_back(n.line, n.text);
@@ -182,7 +182,7 @@ void expect_report(const ImportCase& c, const RomTable& before, bool accept_spre
   for (const SpreadsheetChange& s : report.spreadsheet_changes) spreadsheet.emplace_back(s.line, s.looks_like);
   EXPECT_EQ(spreadsheet, c.spreadsheet);
 
-  const bool applied = c.errors.empty() && (c.spreadsheet.empty() || accept_spreadsheet_changes);
+  const bool applied = c.errors.empty() && (c.spreadsheet.empty() || accept_doubtful_changes);
   for (std::size_t j = 0; j < entries.count(); ++j) {
     const std::string path = entries.entries[j].short_path;
     std::string want(display_name_of(before.entries[j]));
@@ -219,6 +219,94 @@ TEST_P(SpreadsheetChanges, AreListedAndTakenOnlyWhenAccepted) {
 
 INSTANTIATE_TEST_SUITE_P(Inputs, SpreadsheetChanges, ::testing::ValuesIn(SPREADSHEET_CASES),
                          [](const auto& info) { return std::string(info.param.what); });
+
+// The card's files of base_entries: Galaga as exported, Arkanoid's 8.3 name
+// now another file's, Knight gone.
+std::vector<LineFile> base_files() {
+  std::vector<LineFile> files(4);
+  files[0] = {true, "Galaga (1981).rom", u"Galaga (1981).rom", 16 * 1024};
+  files[1] = {true, "Arkanoid II.rom", u"Arkanoid II.rom", 40000};
+  files[3] = {true, "=Long.rom", u"=Long.rom", 8 * 1024};
+  return files;
+}
+
+struct StaleCase {
+  const char* what;
+  std::string csv;
+  std::vector<std::pair<int, std::string>> stale;  // line, path
+  bool applied;  // the changes taken without accepting them
+};
+
+constexpr char EXPORT_HEADER[] = "path,size_kib,name,file\r\n";
+
+const StaleCase STALE_CASES[] = {
+    {"size_and_file_as_the_card", std::string(EXPORT_HEADER) +
+                                      "ROMS\\GALAGA.ROM,16,Galaga,Galaga (1981).rom\r\n",
+     {}, true},
+    {"other_file", std::string(EXPORT_HEADER) +
+                       "ROMS\\ARKANOID.ROM,40,Arkanoid (1986),Arkanoid.rom\r\n",
+     {{2, "ROMS\\ARKANOID.ROM"}}, false},
+    {"other_size", std::string(EXPORT_HEADER) +
+                       "ROMS\\GALAGA.ROM,8,Galaga,Galaga (1981).rom\r\n",
+     {{2, "ROMS\\GALAGA.ROM"}}, false},
+    {"size_without_the_file_column", std::string(HEADER) + "ROMS\\ARKANOID.ROM,32,Arkanoid 2\r\n"
+                                                   "ROMS\\GALAGA.ROM,16,Galaga\r\n",
+     {{2, "ROMS\\ARKANOID.ROM"}}, false},
+    {"file_guarded_as_exported", std::string(EXPORT_HEADER) +
+                                     "LONG.ROM,8,Long,\"'=Long.rom\"\r\n"
+                                     "ROMS\\GALAGA.ROM, 16 ,G,\"Galaga (1981).rom\"\r\n",
+     {}, true},
+    {"empty_cells_not_checked",
+     std::string(EXPORT_HEADER) + "ROMS\\ARKANOID.ROM,,Arkanoid (1986),\r\n", {}, true},
+    {"no_such_columns_not_checked", "path,name\r\nROMS\\ARKANOID.ROM,Arkanoid (1986)\r\n", {},
+     true},
+    {"unchanged_rows_not_checked", std::string(EXPORT_HEADER) +
+                                       "ROMS\\ARKANOID.ROM,32,Arkanoid,Arkanoid.rom\r\n",
+     {}, true},
+    {"a_gone_file_not_checked", std::string(EXPORT_HEADER) +
+                                    "ROMS\\SUB\\KNIGHT.ROM,1,Knight Lore,Knight.rom\r\n",
+     {}, true},
+};
+
+void PrintTo(const StaleCase& c, std::ostream* os) { *os << c.what; }
+
+class StaleRows : public ::testing::TestWithParam<StaleCase> {};
+
+TEST_P(StaleRows, AreListedAndTakenOnlyWhenAccepted) {
+  const StaleCase& c = GetParam();
+  const std::vector<LineFile> files = base_files();
+  for (const bool accept : {false, true}) {
+    SCOPED_TRACE(accept ? "accepted" : "not accepted");
+    RomTable entries = base_entries();
+    NamesImportReport report;
+    apply_names_csv(c.csv, entries, report, accept, files);
+    ASSERT_TRUE(report.errors.empty()) << report.errors[0].text;
+    std::vector<std::pair<int, std::string>> stale;
+    for (const StaleRow& r : report.stale_rows) stale.emplace_back(r.line, r.path);
+    EXPECT_EQ(stale, c.stale);
+    int differing = 0;
+    const RomTable before = base_entries();
+    for (std::size_t j = 0; j < entries.count(); ++j)
+      differing += display_name_of(entries.entries[j]) != display_name_of(before.entries[j]);
+    EXPECT_EQ(differing, c.applied || accept ? report.changed : 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, StaleRows, ::testing::ValuesIn(STALE_CASES),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST(StaleRows, SayWhatTheRowAndTheCardHold) {
+  RomTable entries = base_entries();
+  NamesImportReport report;
+  apply_names_csv(std::string(EXPORT_HEADER) + "ROMS\\ARKANOID.ROM,32,Arkanoid (1986),Arkanoid.rom\r\n",
+                  entries, report, false, base_files());
+  ASSERT_EQ(report.stale_rows.size(), 1u);
+  const StaleRow& row = report.stale_rows[0];
+  EXPECT_EQ(row.row_size, "32");
+  EXPECT_EQ(row.row_file, "Arkanoid.rom");
+  EXPECT_EQ(row.card_size_kib, 40);
+  EXPECT_EQ(row.card_file, "Arkanoid II.rom");
+}
 
 TEST(NamesFileSize, RefusedPastTheLimit) {
   EXPECT_EQ(names_file_size_problem(MAX_NAMES_FILE_BYTES), "");
@@ -274,7 +362,7 @@ TEST_F(ImportOnCard, ExportedNamesImportedUneditedWriteNothingAtAll) {
   ASSERT_EQ(run(names_csv(entries)), Fault::none);
   EXPECT_EQ(report.changed, 0);
   EXPECT_EQ(report.unchanged, 5);
-  EXPECT_EQ(report.list.list_written, 0);
+  EXPECT_FALSE(report.list.list_written);
   EXPECT_EQ(writes(), 0);
   EXPECT_EQ(file(u"romList.lch"), list);
   EXPECT_EQ(file(u"VRAX.FAV"), favourites);
@@ -300,7 +388,7 @@ TEST_F(ImportOnCard, ACardThatAnotherRunHoldsIsLeftAlone) {
   EXPECT_EQ(run(csv, preview), Fault::none);
   other->reset();
   EXPECT_EQ(run(csv), Fault::none);
-  EXPECT_EQ(report.list.list_written, 1);
+  EXPECT_TRUE(report.list.list_written);
 }
 
 TEST_F(ImportOnCard, RenameMovesARomToAnotherSectionAndFavouritesFollow) {
@@ -328,7 +416,7 @@ TEST_F(ImportOnCard, RenameMovesARomToAnotherSectionAndFavouritesFollow) {
   renamed.entries[2].display_name[5] = 0;
   EXPECT_EQ(file(u"romList.lch"), list_of(renamed, 1));
   EXPECT_EQ(file(u"romList.lch.bak"), list);
-  EXPECT_EQ(report.list.list_written, 1);
+  EXPECT_TRUE(report.list.list_written);
   EXPECT_EQ(report.list.list_entries, 8);
 
   // GAME2 leaves B for D; GAME3 moves up in B; the G lines stay.
@@ -337,7 +425,7 @@ TEST_F(ImportOnCard, RenameMovesARomToAnotherSectionAndFavouritesFollow) {
                                                  {"ROMS\\GAME3.ROM", 8, 2, 1, "Box"},
                                                  {"ROMS\\GAME2.ROM", 48, 7, 1, "Delta"}};
   EXPECT_EQ(file(u"VRAX.FAV"), testing::favourites_file({2, 1, "ROMS\\GAME3.ROM", 3}, new_favourites));
-  EXPECT_EQ(report.list.fav_written, 1);
+  EXPECT_TRUE(report.list.fav_written);
   EXPECT_EQ(report.list.fav_kept, 4);
   EXPECT_FALSE(file(u"romList.lch.tmp"));
 }
@@ -394,9 +482,69 @@ TEST_F(ImportOnCard, ChangesThatLookLikeASpreadsheetsAreRefusedUnlessAccepted) {
   EXPECT_EQ(file(u"romList.lch"), list);
 
   NamesImportOptions accept;
-  accept.accept_spreadsheet_changes = true;
+  accept.accept_doubtful_changes = true;
   EXPECT_EQ(run(csv, accept), Fault::none);
   EXPECT_EQ(report.changed, 2);
+  EXPECT_TRUE(report.list.list_written);
+}
+
+// Names typed in the window go the import's way, row by row: a name that
+// looks like a spreadsheet's number is the user's own, a path the list lacks
+// is told, and the list and favourites are written as an import writes them.
+TEST_F(ImportOnCard, TypedNamesAreTakenAsRowsAndWrittenAsAnImportWrites) {
+  const RomTable table = games_table();
+  const std::string list = list_of(table, 1);
+  put(u"romList.lch", list);
+  put(u"VRAX.FAV", testing::favourites_file({}, {{"ROMS\\GAME2.ROM", 48, 2, 1, "Beta"}}));
+  const std::vector<TypedName> typed = {
+      {"ROMS\\GAME2.ROM", "1942"}, {"ROMS\\GONE.ROM", "Gone"}, {"ROMS\\ALPHA.ROM", "Alpha"}};
+  ASSERT_EQ(import_typed_names("/card", typed, {}, log.sink(), report, fs).fault(), Fault::none);
+  EXPECT_EQ(report.changed, 1);
+  EXPECT_EQ(report.unchanged, 1);
+  EXPECT_TRUE(report.spreadsheet_changes.empty());
+  ASSERT_EQ(report.unknown.size(), 1u);
+  EXPECT_EQ(report.unknown[0].line, 2);
+  RomTable renamed = table;
+  set_display_name(renamed.entries[2], "1942");
+  EXPECT_EQ(file(u"romList.lch"), list_of(renamed, 1));
+  EXPECT_EQ(file(u"romList.lch.bak"), list);
+  EXPECT_EQ(file(u"VRAX.FAV"),
+            testing::favourites_file({}, {{"ROMS\\GAME2.ROM", 48, 0, 0, "1942"}}));
+
+  // A name the launcher cannot hold stops them all, as a row in error does.
+  const std::string written = *file(u"romList.lch");
+  const std::vector<TypedName> bad = {{"ROMS\\GAME1.ROM", "Fine"}, {"ROMS\\GAME3.ROM", " "}};
+  EXPECT_EQ(import_typed_names("/card", bad, {}, log.sink(), report, fs).fault(), Fault::bad_input);
+  ASSERT_EQ(report.errors.size(), 1u);
+  EXPECT_EQ(report.errors[0].line, 2);
+  EXPECT_EQ(report.errors[0].text, "blank name (spaces only) for ROMS\\GAME3.ROM");
+  EXPECT_EQ(file(u"romList.lch"), written);
+}
+
+// A names file exported before a file took another's 8.3 name: refused
+// with exit code 8's fault, shown by a preview, taken when accepted.
+TEST_F(ImportOnCard, ARowWrittenForAnotherFileIsRefusedUnlessAccepted) {
+  const std::string list = list_of(games_table(), 1);
+  put(u"romList.lch", list);
+  fs.add_folder(u"/card/ROMS");
+  put(u"ROMS/GAME2.ROM", std::string(96 * 1024, 'x'));
+  const std::string csv = std::string(EXPORT_HEADER) + "ROMS\\GAME2.ROM,48,Delta,GAME2.ROM\r\n";
+  EXPECT_EQ(run(csv), Fault::refused);
+  ASSERT_EQ(report.stale_rows.size(), 1u);
+  EXPECT_EQ(report.stale_rows[0].card_size_kib, 96);
+  EXPECT_EQ(writes(), 0);
+  EXPECT_EQ(file(u"romList.lch"), list);
+
+  NamesImportOptions preview;
+  preview.preview = true;
+  EXPECT_EQ(run(csv, preview), Fault::none);
+  EXPECT_EQ(report.changed, 1);
+  EXPECT_EQ(report.list.real_run_stop.fault(), Fault::refused);
+  EXPECT_EQ(writes(), 0);
+
+  NamesImportOptions accept;
+  accept.accept_doubtful_changes = true;
+  EXPECT_EQ(run(csv, accept), Fault::none);
   EXPECT_EQ(report.list.list_written, 1);
 }
 
@@ -411,7 +559,7 @@ TEST_F(ImportOnCard, PreviewCountsEverythingAndWritesNothing) {
   EXPECT_EQ(report.changed, 1);
   ASSERT_EQ(report.unknown.size(), 1u);
   EXPECT_EQ(report.list.fav_kept, 1);
-  EXPECT_EQ(report.list.list_written + report.list.fav_written, 0);
+  EXPECT_FALSE(report.list.list_written || report.list.fav_written);
   EXPECT_EQ(writes(), 0);
   EXPECT_EQ(file(u"romList.lch"), list);
   EXPECT_EQ(file(u"VRAX.FAV"), favourites);

@@ -14,18 +14,22 @@ namespace quorbel {
 
 namespace {
 
-// The DAT's title of the file as the file name that the tidy rule reads;
-// empty when no DAT knows the file or it cannot be read whole.
+// The DAT's title of the file as the file name that the tidy rule reads.
 std::string dat_title_as_file_name(DatImageNamer& namer, const LineFile& file,
                                    FolderHandle& folder, ByteBuffer& buffer) {
-  if (!namer.wants({}, file.size)) return {};
-  const Result<std::unique_ptr<ReadHandle>> handle = folder.open_shared_read(file.wide_name);
-  if (!handle) return {};
-  const std::string title = read_whole_image(namer, **handle, file.size, buffer).name;
+  const std::string title = dat_title_of(namer, file, folder, buffer);
   return title.empty() ? title : title + ".rom";
 }
 
 }  // namespace
+
+std::string dat_title_of(DatImageNamer& namer, const LineFile& file, FolderHandle& folder,
+                         ByteBuffer& buffer) {
+  if (!namer.wants({}, file.size)) return {};
+  const Result<std::unique_ptr<ReadHandle>> handle = folder.open_shared_read(file.wide_name);
+  if (!handle) return {};
+  return read_whole_image(namer, **handle, file.size, buffer).name;
+}
 
 Status tidy_list_names(std::string_view program_dir, const NamesTidyOptions& options,
                        const LogSink& sink, NamesTidyReport& report, FileSystem& fs) {

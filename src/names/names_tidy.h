@@ -12,11 +12,14 @@
 #include "common/status.h"
 #include "list_builder/build_request.h"
 #include "names/names_import.h"
+#include "common/alloc.h"
 #include "platform/file_system.h"
 
 namespace quorbel {
 
+class DatImageNamer;
 class DatNames;
+struct LineFile;
 
 struct NamesTidyOptions {
   bool all = false;           // typed names too
@@ -42,6 +45,11 @@ struct NamesTidyReport {
   // Of the list laid out again, as names import fills it.
   BuildReport list;
 };
+
+// The title that the namer's DATs give the file of a line, read whole
+// through its folder; empty when no DAT knows it or it cannot be read whole.
+std::string dat_title_of(DatImageNamer& namer, const LineFile& file, FolderHandle& folder,
+                         ByteBuffer& buffer);
 
 // Done, or a failure of read_launcher_list (no list to tidy; none for a
 // preview that met where the tidy for real stops, in report.list's

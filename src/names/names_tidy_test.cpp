@@ -102,7 +102,7 @@ TEST_F(TidyOnCard, FileNamesAreTidiedTypedNamesAndGoneFilesStay) {
                          {"ROMS\\METALG~1.ROM", "Metal Gear"},
                          {"ROMS\\ZANAC~1.ROM", "Zanac (1986)"},
                          {"ROMS\\ZANAC~2.ROM", "Zanac (1987)"}}));
-  EXPECT_EQ(report.list.list_written, 1);
+  EXPECT_TRUE(report.list.list_written);
   EXPECT_EQ(file(u"romList.lch.bak"), list_of(table));
 
   // Twice in a row: nothing left to change, nothing written.
@@ -150,7 +150,7 @@ TEST_F(TidyOnCard, PreviewReportsAndWritesNothing) {
   options.preview = true;
   ASSERT_EQ(run(options).fault(), Fault::none);
   EXPECT_EQ(report.changed, 4);
-  EXPECT_EQ(report.list.list_written, 0);
+  EXPECT_FALSE(report.list.list_written);
   EXPECT_EQ(writes(), 0);
   EXPECT_EQ(file(u"romList.lch"), before);
 }
@@ -163,7 +163,7 @@ TEST_F(TidyOnCard, ANameThatChangesSectionKeepsItsFavourites) {
   NamesTidyOptions options;
   options.all = true;
   ASSERT_EQ(run(options).fault(), Fault::none);
-  EXPECT_EQ(report.list.fav_written, 1);
+  EXPECT_TRUE(report.list.fav_written);
   EXPECT_EQ(report.list.fav_kept, 1);
   EXPECT_EQ(report.list.fav_removed, 0);
   EXPECT_EQ(file(u"VRAX.FAV.bak"), favourites);
@@ -196,7 +196,7 @@ TEST_F(TidyOnCard, TheListKeepsItsOwnLayoutUnlessAsked) {
 
 TEST_F(TidyOnCard, NoListIsSaid) {
   fs.remove(u"/card/romList.lch");
-  EXPECT_EQ(run(), Status(Fault::not_found, "/card"));
+  EXPECT_EQ(run(), Status(Fault::not_found, "/card", 0, {}, SubFault::no_list_file));
   EXPECT_EQ(writes(), 0);
 }
 

@@ -16,7 +16,7 @@ std::vector<std::u16string> console_arguments(int argc, char** argv);
 
 // For its lifetime, standard output and standard error carry UTF-8 (a
 // Windows console's output code page is set, and given back at the end), and
-// a reader that goes away (`| head`) no longer ends the process: writes then
+// a reader that goes away (`| head`) does not end the process: writes then
 // fail with EPIPE, the run goes on, and the exit code says it.
 class ConsoleSession {
  public:

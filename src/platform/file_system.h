@@ -31,6 +31,10 @@ struct FoundEntry {
   // that leads nowhere. Never an image to read.
   bool is_special = false;
   std::uint64_t size = 0;
+  // A plain file's last change, in nanoseconds since 1970-01-01 00:00 UTC
+  // (the same on every system, so that a record made on one compares on
+  // another); 0 when not told.
+  std::int64_t modified = 0;
   // The entry is there, but the system would not tell what it is (size and
   // kind unknown): why. 0 when it did.
   OsError kind_error = 0;

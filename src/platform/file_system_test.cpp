@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -53,6 +54,20 @@ TEST(OsListEntries, GivesEveryEntryWithItsNameKindAndSize) {
   // Every entry is reached again through its listed name.
   EXPECT_EQ(read_range(join_path_w(dir.wide(), found[3].long_name), 0, 8), "ab");
   EXPECT_EQ(entries_of(join_path_w(dir.wide(), found[0].long_name)).size(), 1u);
+}
+
+TEST(OsListEntries, GivesAFileItsLastChangeSince1970) {
+  TempFolder dir;
+  dir.write("game.rom", "12345");
+  dir.make_folder("folder");
+  // 2020-01-02 03:04:06 UTC: whole seconds, as every system sets them.
+  const std::chrono::sys_seconds when{std::chrono::seconds(1577934246)};
+  std::filesystem::last_write_time(fs_path(dir.wide("game.rom")),
+                                   std::chrono::file_clock::from_sys(when));
+  const auto found = entries_of(dir.wide());
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[1].modified, 1577934246000000000);
+  EXPECT_EQ(found[0].modified, 0) << "a folder has none";
 }
 
 TEST(OsListEntries, EmptyFolderGivesNothingAndWhatIsNoFolderGivesFalse) {

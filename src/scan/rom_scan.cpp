@@ -22,9 +22,6 @@ constexpr std::size_t MAX_SHORT_PATH = sizeof(RomEntry::short_path) - 1;
 // every 64th record.
 constexpr int CANCEL_PACING_MASK = 63;
 
-// The list keeps a size in 16 bits; a larger image is listed at the most.
-constexpr std::uint64_t MAX_SIZE_KIB = 65535;
-
 // What a folder holds under 8.3 names the scan could not tell: images, or
 // sub-folders it would have entered.
 struct UnknownNames {
@@ -59,8 +56,6 @@ bool has_rom_extension(const char* long_name) {
   const char* dot = std::strrchr(long_name, '.');
   return dot != nullptr && equals_ignoring_ascii_case(dot, ".rom");
 }
-
-std::uint64_t size_in_kib(std::uint64_t size) { return size / 1024 + (size % 1024 != 0 ? 1 : 0); }
 
 // "cannot read" and the system's words, or "cannot read" alone.
 std::string cannot_read_reason(OsError error) { return with_os_reason("cannot read", error); }
@@ -143,7 +138,7 @@ void scan_file(Walk& walk, const LogSink& log, FolderHandle& folder, const DirEn
       reject_unreadable(walk, log, named(), short_path, signature.status().os_error());
       return;
     }
-    if (!*signature) {
+    if (*signature == Signature::none) {
       ++walk.out.rejected_files;
       log_printf(log, {LogKind::rejected, named(), "no AB signature"},
                  "rejected (no AB signature): %s", long_path);
@@ -160,7 +155,7 @@ void scan_file(Walk& walk, const LogSink& log, FolderHandle& folder, const DirEn
     log_printf(log, {LogKind::oversized, named()},
                "size over 65535 KiB (%llu KiB), listed as 65535 KiB: %s",
                static_cast<unsigned long long>(kib), long_path);
-  rom.size_kib = static_cast<int>(std::min(kib, MAX_SIZE_KIB));
+  rom.size_kib = listed_size_kib(entry.size);
   rom.scan_index = static_cast<int>(walk.in.table->count());
   const int at = push_rom_entry(*walk.in.table, rom);
   if (content_named) walk.in.table->content_named.push_back(static_cast<std::size_t>(at));
@@ -323,7 +318,7 @@ void scan_folder(ScanContext& context, FolderHandle* handle, OsError open_error,
 WholeImage read_whole_image(ContentNamer& namer, ReadHandle& file, std::uint64_t size,
                             ByteBuffer& buffer) {
   WholeImage result;
-  if (!buffer) buffer = ByteBuffer(WHOLE_READ_CHUNK);
+  if (buffer.size() == 0) buffer = ByteBuffer(WHOLE_READ_CHUNK);
   // An image that fits is read into the buffer whole, one after the other
   // piece; a larger one piece by piece at its start.
   const bool whole_at_end = size <= buffer.size();
@@ -334,11 +329,12 @@ WholeImage read_whole_image(ContentNamer& namer, ReadHandle& file, std::uint64_t
     const int length = static_cast<int>(
         std::min<std::uint64_t>(whole_at_end ? size : buffer.size(), size - done));
     const Result<int> got = file.read_at(static_cast<std::int64_t>(done), into, length);
-    if (!got && !(result.signature && *result.signature))
+    // A signature found stays found; one not found is unknown once a read fails.
+    if (!got && !(result.signature && *result.signature == Signature::found))
       result.signature = Status(Fault::unreadable, {}, got.status().os_error());
     if (!got || *got == 0) break;
     const std::span<const std::uint8_t> bytes(into, static_cast<std::size_t>(*got));
-    if (done == 0) result.signature = has_signature_in(bytes, size);
+    if (done == 0) result.signature = signature_in(bytes, size);
     namer.take(bytes);
     done += static_cast<std::uint64_t>(*got);
   }

@@ -114,7 +114,7 @@ void scan_folder(ScanContext& context, FolderHandle* handle, OsError open_error,
 
 // What reading an image whole for a namer gave.
 struct WholeImage {
-  SignatureCheck signature = false;  // the "AB" signature test on its first bytes
+  SignatureCheck signature = Signature::none;  // the "AB" signature test on its first bytes
   std::string name;        // the namer's name; empty when it gave none
 };
 

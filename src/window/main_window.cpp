@@ -66,7 +66,7 @@ void create_controls(WindowState& state, HWND window, HINSTANCE instance,
         ID_OPT_SUBFOLDERS + i);
     SendMessageW(box, BM_SETCHECK, BST_CHECKED, 0);
   }
-  // Unchecked: names as the files give them.
+  // Unchecked: new images are named as their files are.
   create_control(window, instance, L"BUTTON", extra_of(state, EXTRA_OPT_TIDY_NAMES),
                  WS_TABSTOP | BS_AUTOCHECKBOX, 16, TIDY_NAMES_TOP, 600, 20, ID_OPT_TIDY_NAMES);
   create_control(window, instance, L"STATIC", extra_of(state, EXTRA_DAT_FILES_LABEL), 0, 16,

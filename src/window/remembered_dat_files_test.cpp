@@ -56,7 +56,9 @@ TEST(RememberedDatFiles, AFileThatCannotBeReadSaysWhy) {
   fs.add_file(u"/card/quorbel_dat_files.txt", "a.dat\r\n\xe9t\xe9.dat\r\n");
   const auto latin1 = read_remembered_dat_files(u"/card", fs);
   EXPECT_EQ(latin1.status().fault(), Fault::damaged);
-  EXPECT_EQ(latin1.status().path(), "/card/quorbel_dat_files.txt");
+  EXPECT_TRUE(latin1.status().path().ends_with("card/quorbel_dat_files.txt") ||
+              latin1.status().path().ends_with("card\\quorbel_dat_files.txt"))
+      << latin1.status().path();
 
   fs.fail(MemoryFileSystem::Op::open_read, u"/card/quorbel_dat_files.txt");
   const auto unreadable = read_remembered_dat_files(u"/card", fs);

@@ -20,7 +20,12 @@ namespace quorbel {
 enum ControlId : int {
   ID_FOLDER_BOX = 100,
   ID_BROWSE = 101,
-  ID_OPT_SUBFOLDERS = 102,  // the five option boxes are 102 to 106
+  // The five option boxes, in the order they stand.
+  ID_OPT_SUBFOLDERS = 102,
+  ID_OPT_SIGNATURE = 103,
+  ID_OPT_SHORT_INITIAL = 104,
+  ID_OPT_UPDATE_LIST = 105,
+  ID_OPT_UPDATE_FAVOURITES = 106,
   ID_OPT_PREVIEW = 107,
   ID_GENERATE = 108,
   ID_LOG_BOX = 109,

@@ -172,6 +172,38 @@ class DemoCard(NamesTestCase):
         self.assertEqual((report["list_written"], report["fav_written"]), (0, 0))
         self.assertEqual(self.files(), before)
 
+    def test_a_row_exported_for_another_file_is_refused_unless_yes(self):
+        self.run_list()
+        rows = read_csv_bytes(self.export())
+        # Another image under Galaga's 8.3 name since the export.
+        self.card.write("ROMS/GALAGA.ROM", lf.rom_image(48))
+        edited = [r if r[0] != "ROMS\\GALAGA.ROM" else [r[0], r[1], "Galaga II", r[3]]
+                  for r in rows]
+        before = self.files()
+        result = self.import_csv(csv_bytes(edited))
+        self.assertEqual((result.returncode, result.out), (8, ""), result.err)
+        line = next(i + 1 for i, r in enumerate(edited) if r[0] == "ROMS\\GALAGA.ROM")
+        self.assertEqual(result.err.splitlines(), [
+            f'quorbel-cli: edited.csv, line {line}: ROMS\\GALAGA.ROM: the row is for '
+            '"GALAGA.ROM", 16 KiB, the card holds "GALAGA.ROM", 48 KiB',
+            "quorbel-cli: edited.csv: 1 row no longer matches the card's files - nothing written "
+            "(--yes takes them as they are)"])
+        self.assertEqual(self.files(), before)
+        report = json.loads(self.import_csv(csv_bytes(edited), "--json").out)
+        self.assertEqual(report["exit_code"], 8)
+        self.assertEqual(report["stale_rows"], [{
+            "line": line, "path": "ROMS\\GALAGA.ROM", "size_kib": "16", "file": "GALAGA.ROM",
+            "card_size_kib": 48, "card_file": "GALAGA.ROM"}])
+        preview = json.loads(self.import_csv(csv_bytes(edited), "--preview", "--json").out)
+        self.assertEqual((preview["exit_code"], preview["real_run"]),
+                         (0, {"exit_code": 8, "error": report["error"]}))
+        self.assertEqual(self.files(), before)
+
+        result = self.import_csv(csv_bytes(edited), "--yes")
+        self.assertEqual(result.returncode, 0, result.err)
+        names = {l["path"]: l["name"] for l in self.card.list_lines()}
+        self.assertEqual(names["ROMS\\GALAGA.ROM"], "Galaga II")
+
     def test_bad_input_is_refused_with_its_line_and_nothing_is_written(self):
         self.run_list()
         before = self.files()

@@ -31,6 +31,7 @@ const Regression REGRESSIONS[] = {
     {"empty_fat_volume", check_fat_volume, ""},
     {"empty_dat", check_dat_read, ""},
     {"empty_tidy_names", check_tidy_names, ""},
+    {"empty_line_record", check_line_record_read, ""},
     // Names that meet once tidied, told apart by a tag, by two, or not at all.
     {"tidy_names_alike", check_tidy_names,
      "\x01Zanac (1986)(Pony).rom\nZanac (1987)(Pony).rom\n=Zanac\nZ (1986)(A).rom\n"

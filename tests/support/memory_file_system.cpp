@@ -347,6 +347,7 @@ Status MemoryFileSystem::list_entries(std::u16string_view folder, std::vector<Fo
       found.is_directory = child->kind != Node::Kind::file;
     } else if (child->kind == Node::Kind::file) {
       found.size = child->size;
+      found.modified = child->modified;
     } else if (child->kind == Node::Kind::special) {
       found.is_special = true;
     } else {

@@ -18,6 +18,7 @@ TEST(MemoryFileSystem, ListsEntriesInInsertionOrderWithTheirNamesAndSizes) {
   fs.add_folder(u"/card/ROMS/Long Folder", "LONGFO~1");
   fs.add_file(u"/card/ROMS/My Game.rom", "ab", "MYGAME~1.ROM");
   fs.add_sized_file(u"/card/ROMS/big.rom", 5'000'000'000ull);
+  fs.set_modified(u"/card/ROMS/zeta.rom", 1577934246000000000);
 
   std::vector<FoundEntry> found;
   ASSERT_TRUE(fs.list_entries(u"/card/ROMS", found));
@@ -26,6 +27,7 @@ TEST(MemoryFileSystem, ListsEntriesInInsertionOrderWithTheirNamesAndSizes) {
   EXPECT_EQ(found[0].alternate_name, "");
   EXPECT_FALSE(found[0].is_directory);
   EXPECT_EQ(found[0].size, 5u);
+  EXPECT_EQ(found[0].modified, 1577934246000000000);
   EXPECT_EQ(found[1].long_name, u"Long Folder");
   EXPECT_EQ(found[1].alternate_name, "LONGFO~1");
   EXPECT_TRUE(found[1].is_directory);

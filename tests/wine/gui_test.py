@@ -556,20 +556,22 @@ def scenario_resized_window(harness):
 
 
 def scenario_unknown_arguments(harness):
-    # An argument the program does not know: a message box says what it takes,
-    # and then the program ends with 2, with no window, no run, no log.
+    # An argument the program does not know, or "/dat" without its file: a
+    # message box says what it takes, and then the program ends with 2, with
+    # no window, no run, no log.
     folder = harness.program_dir("arguments")
-    for argv in (["/go", "/nonsense"], ["-go"], ["/gone"]):
+    accepted = ("takes no argument (it opens its window), or /dat FILE", "and /go: one run")
+    for argv, start, says in ((["/go", "/nonsense"], "Unknown argument: /nonsense\r\n", accepted),
+                              (["-go"], "Unknown argument: -go\r\n", accepted),
+                              (["/gone"], "Unknown argument: /gone\r\n", accepted),
+                              (["/go", "/dat"], "/dat needs a file: ", ("/dat FILE [/dat FILE]",))):
         program = subprocess.Popen([harness.wine_run, str(folder / "quorbel.exe")] + argv,
                                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                    stderr=subprocess.DEVNULL)
         try:
             box = harness.probe("message-box", 60000, ENGLISH["error"], timeout=90)
-            unknown = argv[-1] if argv[0] == "/go" else argv[0]
-            check(box["text"].startswith(f"Unknown argument: {unknown}\r\n"),
-                  f"{argv}: {box['text']!r}")
-            check("takes no argument (it opens its window), or /dat FILE" in box["text"]
-                  and "and /go: one run" in box["text"],
+            check(box["text"].startswith(start), f"{argv}: {box['text']!r}")
+            check(all(part in box["text"] for part in says),
                   f"{argv}: the box does not say what is accepted: {box['text']!r}")
             check(not harness.probe("wait-window", 0, expect_ok=False), f"{argv}: a window opened")
             harness.click(box["buttons"][0])
@@ -703,7 +705,7 @@ def scenario_tidy_names(harness):
         check(box["checked"] == 0, f"{language}: the tidy box starts checked")
         check(box["rect"] == [16, TIDY_TOP, 600, 20], f"{language}: tidy box at {box['rect']}")
 
-        # Unchecked: the names of the files, as before the box was there.
+        # Unchecked: new images are named as their files are.
         harness.click(controls[108])
         harness.probe("wait-run", written, 60000, timeout=90)
         names = {line["name"] for line in
@@ -869,21 +871,6 @@ def scenario_go_dat(harness):
     lines = go_run(harness, folder, arguments=["/go", "/dat", missing])
     check(any("missing.dat" in line for line in lines), f"the log does not name it: {lines}")
     check(not (folder / "romList.lch").exists(), "a run with a DAT that cannot be used wrote")
-
-    # "/dat" without its file: said, and nothing run.
-    program = subprocess.Popen([harness.wine_run, str(folder / "quorbel.exe"), "/go", "/dat"],
-                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL)
-    try:
-        box = harness.probe("message-box", 60000, ENGLISH["error"], timeout=90)
-        check(box["text"].startswith("/dat needs a file"), f"box text {box['text']!r}")
-        harness.click(box["buttons"][0])
-        code = program.wait(timeout=60)
-    finally:
-        if program.poll() is None:
-            program.kill()
-    check(code == 2, f"/go /dat: exit code {code}")
-    check(not (folder / "romList.lch").exists(), "/go /dat ran")
 
 
 def access_key(text):

@@ -207,7 +207,11 @@ FoundEntry describe(int folder_fd, int card, const char* name, bool readdir_says
   if (looked) {
     entry.is_directory = S_ISDIR(info.st_mode);
     entry.is_special = !entry.is_directory && !S_ISREG(info.st_mode);
-    if (S_ISREG(info.st_mode)) entry.size = static_cast<std::uint64_t>(info.st_size);
+    if (S_ISREG(info.st_mode)) {
+      entry.size = static_cast<std::uint64_t>(info.st_size);
+      entry.modified =
+          static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    }
     return entry;
   }
   const int error = errno;

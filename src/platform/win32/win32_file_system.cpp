@@ -67,6 +67,14 @@ FoundEntry found_entry(const WIN32_FIND_DATAW& data) {
     entry.alternate_name_inexact = true;
   entry.is_directory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   entry.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  if (!entry.is_directory) {
+    // 100-nanosecond steps since 1601.
+    constexpr std::int64_t STEPS_FROM_1601_TO_1970 = 116444736000000000;
+    const auto steps = static_cast<std::int64_t>(
+        (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+        data.ftLastWriteTime.dwLowDateTime);
+    entry.modified = (steps - STEPS_FROM_1601_TO_1970) * 100;
+  }
   return entry;
 }
 

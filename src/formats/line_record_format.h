@@ -1,0 +1,81 @@
+// The record beside the list, "QUORBEL.REC": for each line, the file it was
+// made from and where its display name came from, so that a later run can
+// follow an image that was renamed or moved and tell a reused 8.3 name from
+// the image it named. The launcher never reads it; losing it loses nothing
+// but that memory.
+//
+// Little-endian, to the byte:
+//   0   "QREC"
+//   4   u16 version (1)
+//   6   u16 zero
+//   8   u32 line count (at most 65535)
+//   12  the lines, back to back, each:
+//         u8 path length (1 to 31), the 8.3 path as the list holds it
+//         u8 name length (at most 102), the display name as the list holds it
+//         u16 long name length (at most 1024), the file's long name, UTF-8
+//         u64 size in bytes
+//         i64 modification time, nanoseconds since 1970-01-01 00:00 UTC
+//         u8 origin (0 typed, 1 file name, 2 tidy, 3 DAT)
+//         u8 tag classes kept (KEEP_* bits; tidy only, else 0)
+//         u16 DAT name length (at most 1024; DAT only, else 0), its file name, UTF-8
+//   end u32 CRC-32 (as zlib's) of every byte before it
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/alloc.h"
+#include "common/status.h"
+
+namespace quorbel {
+
+inline constexpr char LINE_RECORD_FILE_NAME[] = "QUORBEL.REC";
+inline constexpr char LINE_RECORD_MAGIC[4] = {'Q', 'R', 'E', 'C'};
+inline constexpr unsigned LINE_RECORD_VERSION = 1;
+inline constexpr std::size_t LINE_RECORD_HEADER_SIZE = 12;
+inline constexpr std::size_t LINE_RECORD_CHECKSUM_SIZE = 4;
+inline constexpr std::size_t LINE_RECORD_MAX_LINES = 65535;
+inline constexpr std::size_t LINE_RECORD_MAX_PATH = 31;
+inline constexpr std::size_t LINE_RECORD_MAX_NAME = 102;
+inline constexpr std::size_t LINE_RECORD_MAX_TEXT = 1024;  // long name, DAT name
+inline constexpr unsigned LINE_RECORD_MAX_KEEP = 7;
+
+// Where a display name came from. A typed name is the user's: imported from
+// a names file or kept from a list this program did not make.
+enum class NameOrigin : std::uint8_t { typed = 0, file_name = 1, tidy = 2, dat = 3 };
+
+struct LineRecord {
+  std::string path;       // 8.3 path, as the list holds it
+  std::string name;       // display name, Windows-1252, as the list holds it
+  std::string long_name;  // the file's long name as the listing gave it, UTF-8
+  std::uint64_t size = 0;       // bytes
+  std::int64_t modified = 0;    // nanoseconds since 1970-01-01 00:00 UTC
+  NameOrigin origin = NameOrigin::typed;
+  unsigned keep_tags = 0;       // KEEP_* bits of a tidy name
+  std::string dat;              // file name of the DAT that gave the name
+
+  friend bool operator==(const LineRecord&, const LineRecord&) = default;
+};
+
+// A record that cannot be read is Fault::damaged with one of these details.
+inline constexpr std::string_view RECORD_FOREIGN = "not a record file";  // magic or version
+inline constexpr std::string_view RECORD_CUT_SHORT = "cut short";
+inline constexpr std::string_view RECORD_BAD_CHECKSUM = "its checksum does not match";
+inline constexpr std::string_view RECORD_BAD_FIELD = "a field is out of its bounds";
+
+// Whether a line fits the format; encode_line_record leaves out one that
+// does not, so that its line is taken as one without a record.
+bool fits_line_record(const LineRecord& line);
+
+// The file's bytes for the lines that fit, in their order (at most 65535).
+ByteBuffer encode_line_record(std::span<const LineRecord> lines);
+
+// Every line of the file, or why there are none: a file read is read whole,
+// or not at all.
+Result<std::vector<LineRecord>> read_line_record(std::span<const std::uint8_t> data);
+
+}  // namespace quorbel
