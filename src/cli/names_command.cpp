@@ -15,6 +15,7 @@
 #include "list_builder/build_failure.h"
 #include "list_builder/program_files.h"
 #include "names/line_files.h"
+#include "names/name_origins.h"
 #include "names/names_export.h"
 #include "names/names_import.h"
 #include "names/names_tidy.h"
@@ -326,7 +327,9 @@ int export_names_command(const CliOptions& options, Language language, std::FILE
     return names_exit_code(read.status());
   }
   const LauncherList& list = *read;
-  const std::string csv = names_csv(list.entries, find_line_files(*list.folder, list.entries));
+  const std::vector<LineFile> files = find_line_files(*list.folder, list.entries);
+  const std::string csv =
+      names_csv(list.entries, files, name_sources(list.entries, files, list.record));
   if (options.output_file.empty()) {
     write_text(out, out_is_terminal ? csv_for_terminal(csv) : csv);
     return EXIT_DONE;
@@ -442,6 +445,7 @@ int tidy_names_command(const CliOptions& options, Language language, std::FILE* 
     json.field("changed", report.changed)
         .field("unchanged", report.unchanged)
         .field("typed", report.typed)
+        .field("dat_kept", report.dat_kept)
         .field("gone", report.gone);
     write_changes(json, report.changes);
     write_list_and_log(json, report.list, log);
@@ -459,6 +463,11 @@ int tidy_names_command(const CliOptions& options, Language language, std::FILE* 
             counted(strings, report.typed, "typed name kept", "typed names kept",
                     "nom saisi gardé", "noms saisis gardés") +
             ", " +
+            (report.dat_kept == 0
+                 ? std::string()
+                 : counted(strings, report.dat_kept, "DAT name kept", "DAT names kept",
+                           "nom de DAT gardé", "noms de DAT gardés") +
+                       ", ") +
             counted(strings, report.gone, "file not found", "files not found",
                     "fichier introuvable", "fichiers introuvables") +
             ".\n";

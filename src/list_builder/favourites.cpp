@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/text_encoding.h"
+#include "formats/path_index.h"
 
 namespace quorbel {
 
@@ -62,19 +64,19 @@ Result<RebuiltFavourites> rebuild_favourites(std::span<const std::uint8_t> old_b
 
   const PathIndex index(table);
   const std::vector<Places> places = places_of(table, items);
-  // The table index of the entry a path names, or -1 when it has no line.
-  auto listed = [&](const std::string& key) {
-    const int found = index.find(key);
-    return found >= 0 && places[static_cast<std::size_t>(found)].count > 0 ? found : -1;
+  // The table index of the entry a path names, or nothing when it has no line.
+  auto listed = [&](const std::string& key) -> std::optional<std::size_t> {
+    const std::optional<std::size_t> found = index.find(key);
+    return found && places[*found].count > 0 ? found : std::nullopt;
   };
 
   FavouritesFile out;
   out.byte4 = old.byte4;
   if (old.current_section != FAV_NO_CURRENT_ROM) {
     const std::string current = path_key(old.current_path);
-    const int found = current.empty() ? -1 : listed(current);
-    if (found >= 0) {
-      const Place& place = places[static_cast<std::size_t>(found)].choose(old.current_section);
+    const std::optional<std::size_t> found = current.empty() ? std::nullopt : listed(current);
+    if (found) {
+      const Place& place = places[*found].choose(old.current_section);
       out.current_section = place.section;
       out.current_position = place.position;
       out.byte8 = old.byte8;
@@ -85,10 +87,10 @@ Result<RebuiltFavourites> rebuild_favourites(std::span<const std::uint8_t> old_b
   out.entries.reserve(read_count);
   for (std::size_t j = 0; j < read_count; ++j) {
     const Favourite& old_entry = old.entries[j];
-    const int found = listed(path_key(old_entry.path));
-    if (found < 0) continue;
-    const RomEntry& rom = table.entries[static_cast<std::size_t>(found)];
-    const Place& place = places[static_cast<std::size_t>(found)].choose(old_entry.section);
+    const std::optional<std::size_t> found = listed(path_key(old_entry.path));
+    if (!found) continue;
+    const RomEntry& rom = table.entries[*found];
+    const Place& place = places[*found].choose(old_entry.section);
     out.entries.push_back({std::string(short_path_of(rom)), static_cast<unsigned>(rom.size_kib),
                            old_entry.byte34, place.section, place.position,
                            std::string(display_name_of(rom))});

@@ -10,6 +10,7 @@
 
 #include "common/bounded_format.h"
 #include "common/text_encoding.h"
+#include "formats/path_index.h"
 #include "formats/romlist_format.h"
 #include "list_builder/build_failure.h"
 #include "list_builder/favourites.h"
@@ -37,18 +38,18 @@ struct MergedOld {
 // distinct paths, so an old entry is still listed exactly when some new
 // entry found it, and one index serves both directions.
 MergedOld merge_old_entries(RomTable& table, const RomTable& old_entries,
-                            const ScanCoverage& coverage, BuildReport& report) {
-  const PathIndex old_index(old_entries);
+                            const PathIndex& old_index, const ScanCoverage& coverage,
+                            BuildReport& report) {
   std::vector<bool> still_listed(old_entries.count(), false);
   for (RomEntry& entry : table.entries) {
-    const int old = old_index.find(short_path_of(entry));
-    if (old < 0) {
+    const std::optional<std::size_t> old = old_index.find(short_path_of(entry));
+    if (!old) {
       ++report.new_count;
       continue;
     }
-    const RomEntry& kept = old_entries.entries[static_cast<std::size_t>(old)];
+    const RomEntry& kept = old_entries.entries[*old];
     std::memcpy(entry.display_name, kept.display_name, DISPLAY_NAME_SIZE);
-    still_listed[static_cast<std::size_t>(old)] = true;
+    still_listed[*old] = true;
     ++report.kept_count;
   }
   MergedOld merged;
@@ -86,18 +87,15 @@ void log_merge(const MergedOld& merged, bool awaits_answer, const LogSink& sink)
   kept(merged.name_not_known, "where 8.3 names could not be told");
 }
 
-// Whether the new table keeps a ROM of the old list, by its path.
-bool keeps_an_old_rom(const RomTable& table, const RomTable& old_entries) {
-  const PathIndex old_index(old_entries);
-  return std::any_of(table.entries.begin(), table.entries.end(),
-                     [&](const RomEntry& entry) { return old_index.find(short_path_of(entry)) >= 0; });
-}
-
-// A run that keeps none of the old list's ROMs would lose every name typed
-// into it (and the favourites that point at them). Also without
+// A run that keeps none of the old list's ROMs (by path) would lose every
+// name typed into it (and the favourites that point at them). Also without
 // opt_update_list: the names go then, but not every ROM.
-bool removes_every_line(const RomTable& old_entries, const RomTable& table) {
-  return old_entries.count() != 0 && !keeps_an_old_rom(table, old_entries);
+bool removes_every_line(const RomTable& old_entries, const PathIndex& old_index,
+                        const RomTable& table) {
+  return old_entries.count() != 0 &&
+         std::none_of(table.entries.begin(), table.entries.end(), [&](const RomEntry& entry) {
+           return old_index.find(short_path_of(entry)).has_value();
+         });
 }
 
 // The lines of the old list, as its header counts them.
@@ -138,15 +136,13 @@ Status meet_guard(const BuildRequest& request, const Status& refusal,
 }
 
 // The run would empty the old list of every line it has.
-bool asks_before_removing_every_line(const BuildRequest& request, const RomTable& old_entries,
-                                     const RomTable& table) {
-  return request.confirm_removing_every_line && removes_every_line(old_entries, table);
+bool asks_before_removing_every_line(const BuildRequest& request, bool removes_every_line) {
+  return request.confirm_removing_every_line && removes_every_line;
 }
 
 Status may_remove_every_line(const BuildRequest& request, const LauncherFile& list,
-                             const RomTable& old_entries, const RomTable& table,
-                             BuildReport& report, const LogSink& sink) {
-  if (!asks_before_removing_every_line(request, old_entries, table)) return {};
+                             bool removes_every_line, BuildReport& report, const LogSink& sink) {
+  if (!asks_before_removing_every_line(request, removes_every_line)) return {};
   const int old_lines = old_line_count(list);
   const Status refusal(Fault::refused, list.name, 0, every_line_reason(list), SubFault::every_line_removed);
   return meet_guard(request, refusal,
@@ -217,15 +213,43 @@ void log_ignored_list(const NamesProblem& problem, bool empty, const LogSink& si
              "existing romList.lch ignored (%s)", empty ? "empty" : "unreadable");
 }
 
-// What keeps the names in a ".bak" of these bytes from being read, or
-// nothing. One that is no list at all (empty, or another file's bytes) holds
-// no names to keep.
+// What keeps the names in a ".bak" of `size` bytes, which begin with head,
+// from being read, or nothing. One that is no list at all (empty, or another
+// file's bytes) holds no names to keep.
 std::optional<NamesProblem> backup_damage(const std::string& path,
-                                          std::span<const std::uint8_t> bytes) {
-  if (!is_rom_list_file(bytes)) return std::nullopt;
-  const Status parsed = check_rom_list(bytes);
-  if (parsed) return std::nullopt;
-  return NamesProblem{path, 0, "damaged: " + parsed.detail()};
+                                          std::span<const std::uint8_t> head, std::uint64_t size) {
+  if (!is_rom_list_file(head)) return std::nullopt;
+  const Status checked = check_rom_list_header(head, size);
+  if (checked) return std::nullopt;
+  return NamesProblem{path, 0, "damaged: " + checked.detail()};
+}
+
+// The first bytes of a file, up to the fixed part of a list, and its size.
+struct FileHead {
+  std::uint8_t bytes[ROMLIST_FIXED_SIZE];
+  std::size_t length = 0;
+  std::uint64_t size = 0;
+  std::span<const std::uint8_t> head() const { return {bytes, length}; }
+};
+
+// Nothing where the file is no plain file to read; why it cannot be read.
+Result<std::optional<FileHead>> read_head(FolderHandle& card, std::u16string_view name) {
+  Result<std::unique_ptr<ReadHandle>> file = card.open_trusted_read(name);
+  if (!file) return file.status();
+  const Result<std::int64_t> size = (*file)->size();
+  if (!size || *size < 0) return std::optional<FileHead>();
+  FileHead head;
+  head.size = static_cast<std::uint64_t>(*size);
+  const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(head.size, sizeof head.bytes));
+  while (head.length < wanted) {
+    const Result<int> got = (*file)->read_at(static_cast<std::int64_t>(head.length),
+                                             head.bytes + head.length,
+                                             static_cast<int>(wanted - head.length));
+    if (!got) return got.status();
+    if (*got == 0) break;
+    head.length += static_cast<std::size_t>(*got);
+  }
+  return std::optional<FileHead>(head);
 }
 
 // The ".bak" of a list keeps the only copy of the names of the list that it
@@ -235,15 +259,22 @@ std::optional<NamesProblem> backup_problem(std::string_view program_dir, const L
   const std::string name = list.name + ".bak";
   const std::optional<std::string> path = program_file_path(program_dir, name);
   if (!path) return std::nullopt;
-  if (list.planned_backup) return backup_damage(*path, list.planned_backup->bytes());
-  if (card.kind(utf8_to_wide(name)) != PathKind::file) return std::nullopt;
-  const Result<ByteBuffer> read = read_whole_file(card, utf8_to_wide(name));
+  if (list.planned_backup) {
+    const std::span<const std::uint8_t> bytes = list.planned_backup->bytes();
+    return backup_damage(*path, bytes.first(std::min(bytes.size(), ROMLIST_FIXED_SIZE)),
+                         bytes.size());
+  }
+  const std::u16string entry = utf8_to_wide(name);
+  if (card.kind(entry) != PathKind::file) return std::nullopt;
+  // Only the header: the names are about to be replaced, not read.
+  const Result<std::optional<FileHead>> read = read_head(card, entry);
   if (!read) {
     const OsError error = read.status().os_error();
     if (error == 0 || is_not_found(error)) return std::nullopt;
     return NamesProblem{*path, error, {}};
   }
-  return backup_damage(*path, read->bytes());
+  if (!*read) return std::nullopt;
+  return backup_damage(*path, (*read)->head(), (*read)->size);
 }
 
 // Whether a run may go on and lose the names of a file it cannot read.
@@ -298,13 +329,11 @@ Status cancelled(std::string_view what_became_of_the_files, const LogSink& sink)
 
 // Each new image that a DAT named, with the name it gets; a line that the old
 // list keeps has its old name instead.
-void say_names_from_dats(const RomTable& table, const RomTable& old_entries, const LogSink& sink,
+void say_names_from_dats(const RomTable& table, const PathIndex& old_index, const LogSink& sink,
                          BuildReport& report) {
-  if (table.content_named.empty()) return;
-  const PathIndex old_index(old_entries);
   for (const std::size_t i : table.content_named) {
     const RomEntry& entry = table.entries[i];
-    if (old_index.find(short_path_of(entry)) >= 0) continue;
+    if (old_index.find(short_path_of(entry))) continue;
     ++report.dat_named;
     const std::string path = cp1252_to_utf8(short_path_of(entry));
     log_printf(sink, {LogKind::named_from_dat, path}, "named \"%s\" from a DAT file: %s",
@@ -360,24 +389,29 @@ Status merge_and_write(const BuildRequest& request, RomTable& table, const LogSi
   RomTable old_entries;
   if (Status kept = read_old_entries(request, program_dir, list, old_entries, report, sink); !kept)
     return kept;
+  // One index of the old list for the merge, the names and the guard.
   // Without opt_update_list no name is taken over and no line kept unchecked.
+  const PathIndex old_index(old_entries);
   const RomTable none;
+  const PathIndex none_index(none);
   const RomTable& merged = request.opt_update_list ? old_entries : none;
-  const MergedOld merged_old = merge_old_entries(table, merged, coverage, report);
+  const PathIndex& merged_index = request.opt_update_list ? old_index : none_index;
+  const MergedOld merged_old = merge_old_entries(table, merged, merged_index, coverage, report);
   if (request.opt_tidy_names)
-    tidy_new_names(table, merged, merged_old.unchecked, request.tidy_keep_tags);
-  say_names_from_dats(table, merged, sink, report);
+    tidy_new_names(table, merged_index, merged_old.unchecked, request.tidy_keep_tags);
+  say_names_from_dats(table, merged_index, sink, report);
   for (RomEntry entry : merged_old.unchecked) {
     entry.scan_index = static_cast<int>(table.count());
     push_rom_entry(table, entry);
   }
+  const bool empties = removes_every_line(old_entries, old_index, table);
   log_merge(merged_old,
-            asks_before_removing_every_line(request, old_entries, table) ||
+            asks_before_removing_every_line(request, empties) ||
                 asks_before_removing_beside_unnamed(request, report, unnamed),
             sink);
 
   return publish_list(request, files, table, sink, report, card, [&] {
-    Status may = may_remove_every_line(request, list, old_entries, table, report, sink);
+    Status may = may_remove_every_line(request, list, empties, report, sink);
     return may ? may_remove_beside_unnamed(request, list, report, unnamed, sink) : may;
   }, cancel_check);
 }

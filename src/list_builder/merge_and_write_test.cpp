@@ -391,6 +391,45 @@ TEST_F(Merge, UnreadableOldListIsAskedAboutAndReplacedOnlyOnYes) {
   }
 }
 
+// Writing the list refreshes its ".bak": one whose names cannot be read is
+// asked about first, as the header of the ".bak" tells, without its names read.
+TEST_F(Merge, TheBackupToRefreshIsCheckedByItsHeader) {
+  std::vector<testing::ListLine> many;
+  for (int i = 0; i < 2000; ++i) many.push_back({1, "R\\A" + std::to_string(i) + ".ROM", 1, "A typed name"});
+  const std::string whole = list_file(many);
+  for (const bool cut : {false, true}) {
+    SCOPED_TRACE(cut ? "cut by one byte" : "whole");
+    MemoryFileSystem card;
+    const std::string old = list_file({{26, "R\\ZAP.ROM", 1, "Zap"}});
+    card.add_file(in_program_dir("romList.lch"), old);
+    const std::string backup = cut ? whole.substr(0, whole.size() - 1) : whole;
+    card.add_file(in_program_dir("romList.lch.bak"), backup);
+    std::vector<std::string> asked;
+    request.confirm_losing_unreadable_names = [&](const std::string& file, const std::string& reason) {
+      asked.push_back(file + " | " + reason);
+      return false;
+    };
+    RomTable scanned;
+    testing::add_scanned(scanned, "R\\ZAP.ROM", "zap.rom", 1);
+    CollectedLog lines;
+    BuildReport figures;
+    const auto folder = card.open_folder(wide(PROGRAM_DIR));
+    const Fault result = merge_and_write(request, scanned, lines.sink(), figures, card, **folder).fault();
+    const std::string bak = native(std::string(PROGRAM_DIR) + "/romList.lch.bak");
+    EXPECT_EQ(asked, cut ? std::vector<std::string>{bak + " | damaged: a name has no end"}
+                         : std::vector<std::string>{});
+    EXPECT_EQ(result, cut ? Fault::refused : Fault::none);
+    EXPECT_EQ(card.contents(in_program_dir("romList.lch.bak")), cut ? backup : old);
+    // No read asked for more than the old list's bytes: the ".bak" gave its header only.
+    for (const std::string& call : card.handle_calls()) {
+      unsigned long offset = 0, length = 0;
+      if (std::sscanf(call.c_str(), "read %lu %lu", &offset, &length) == 2) {
+        EXPECT_LE(offset + length, old.size()) << call;
+      }
+    }
+  }
+}
+
 // One run at a time: while another holds the card nothing is read or
 // written; a preview, which writes nothing, does not wait.
 TEST_F(Merge, ACardThatAnotherRunHoldsIsLeftAlone) {

@@ -6,7 +6,7 @@
 #include <unordered_set>
 
 #include "common/text_encoding.h"
-#include "list_builder/list_order.h"
+#include "formats/path_index.h"
 #include "scan/name_tags.h"
 #include "scan/display_name.h"
 
@@ -274,15 +274,14 @@ std::vector<std::string> tidy_names(std::span<const NameToTidy> names, unsigned 
   return ListTidier(names, keep).run();
 }
 
-void tidy_new_names(RomTable& table, const RomTable& old_entries,
+void tidy_new_names(RomTable& table, const PathIndex& old_index,
                     std::span<const RomEntry> unchecked, unsigned keep) {
   if (table.long_names.size() != table.count()) return;
-  const PathIndex old_index(old_entries);
   std::vector<NameToTidy> names(table.count());
   for (std::size_t i = 0; i < table.count(); ++i) {
     const RomEntry& entry = table.entries[i];
     names[i] = {display_name_of(entry), table.long_names[i],
-                old_index.find(short_path_of(entry)) < 0};
+                !old_index.find(short_path_of(entry))};
   }
   for (const RomEntry& entry : unchecked) names.push_back({display_name_of(entry), {}, false});
   const std::vector<std::string> tidied = tidy_names(names, keep);

@@ -203,13 +203,14 @@ TEST(TidyNewNames, OnlyTheEntriesThatTheOldListLacks) {
                                       {"ROMS\\KNIGHT~1.ROM", "Knight Lore (1984)(Ultimate).rom", 16}});
   table.long_names = {"Metal Gear (1987)(Konami).rom", "Knight Lore (1984)(Ultimate).rom"};
   const RomTable old_entries = testing::table_of({{"ROMS\\KNIGHT~1.ROM", "Knight Lore (1984)(Ultimate).rom", 16}});
-  tidy_new_names(table, old_entries, {}, 0);
+  tidy_new_names(table, PathIndex(old_entries), {}, 0);
   EXPECT_EQ(display_name_of(table.entries[0]), "Metal Gear");
   EXPECT_EQ(display_name_of(table.entries[1]), "Knight Lore (1984)(Ultimate).rom");
 
   // Without long names (the scan was not asked for them) nothing changes.
   RomTable bare = testing::table_of({{"A.ROM", "A (1987).rom", 16}});
-  tidy_new_names(bare, RomTable{}, {}, 0);
+  const RomTable none;
+  tidy_new_names(bare, PathIndex(none), {}, 0);
   EXPECT_EQ(display_name_of(bare.entries[0]), "A (1987).rom");
 }
 
@@ -218,7 +219,8 @@ TEST(TidyNewNames, TheOldLinesKeptUncheckedAreNamesToStayApartFrom) {
   RomTable table = testing::table_of({{"ROMS\\NEW\\ALESTE~1.ROM", "Aleste (Europe).rom", 32}});
   table.long_names = {"Aleste (Europe).rom"};
   const RomTable unchecked = testing::table_of({{"ROMS\\ALESTE~1.ROM", "Aleste", 32}});
-  tidy_new_names(table, RomTable{}, unchecked.entries, 0);
+  const RomTable none;
+  tidy_new_names(table, PathIndex(none), unchecked.entries, 0);
   EXPECT_EQ(display_name_of(table.entries[0]), "Aleste (Europe)");
 }
 

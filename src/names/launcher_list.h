@@ -10,6 +10,7 @@
 
 #include "common/log.h"
 #include "common/status.h"
+#include "formats/line_record_format.h"
 #include "formats/list_item.h"
 #include "formats/rom_table.h"
 #include "list_builder/build_request.h"
@@ -22,6 +23,8 @@ struct LauncherList {
   LauncherFiles files;
   RomTable entries;              // distinct paths, in the order of their first line
   std::vector<ListItem> lines;   // every line of the file, in file order
+  // The record beside the list; empty when it is missing, damaged or foreign.
+  std::vector<LineRecord> record;
   // The program folder, opened once: the list is read and written through it.
   std::unique_ptr<FolderHandle> folder;
   // For writing: the card's lock, held until the list goes.

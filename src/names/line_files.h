@@ -20,6 +20,7 @@ struct LineFile {
   std::string long_name;   // Windows-1252, "?" where it has no form: as a scan names it
   std::u16string wide_name;  // the long name as the file system gives it
   std::uint64_t size = 0;
+  std::int64_t modified = 0;  // nanoseconds since 1970-01-01 00:00 UTC; 0 when not told
 };
 
 // Called for each file found, while its folder is open: the file is read

@@ -8,6 +8,7 @@
 
 #include "common/excerpt.h"
 #include "common/text_encoding.h"
+#include "formats/path_index.h"
 #include "list_builder/list_order.h"
 #include "names/csv.h"
 #include "names/name_check.h"
@@ -120,12 +121,12 @@ class RowMatcher {
       error(line, "a name without a path");
       return -1;
     }
-    const int found = index_.find(list_path_of(path));
-    if (found < 0) {
+    const std::optional<std::size_t> found = index_.find(list_path_of(path));
+    if (!found) {
       report_.unknown.push_back({line, excerpt(path)});
       return -1;
     }
-    EntryRow& row = rows_[static_cast<std::size_t>(found)];
+    EntryRow& row = rows_[*found];
     if (row.line != 0) {
       if (name != row.as_given)
         error(line, path + " has another name on line " + std::to_string(row.line));
@@ -134,7 +135,7 @@ class RowMatcher {
     row.line = line;
     row.as_given = name;
     NameCheck checked = check_name(name);
-    const RomEntry& entry = entries_.entries[static_cast<std::size_t>(found)];
+    const RomEntry& entry = entries_.entries[*found];
     if (converts(checked) && checked.name == display_name_of(entry)) {
       ++report_.unchanged;
       return -1;
@@ -150,7 +151,7 @@ class RowMatcher {
     if (const char* looks_like = from_spreadsheet_ ? spreadsheet_change(old_name, name) : nullptr)
       report_.spreadsheet_changes.push_back(
           {line, {cp1252_to_utf8(short_path_of(entry)), old_name, name}, looks_like});
-    return found;
+    return static_cast<int>(*found);
   }
 
   // Sets the changed names, in table order, when no row is in error and the

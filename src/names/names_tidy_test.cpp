@@ -10,6 +10,7 @@
 #include <zlib.h>
 
 #include "dat/dat_names.h"
+#include "formats/line_record_format.h"
 #include "formats/romlist_format.h"
 #include "list_builder/list_order.h"
 #include "list_builder/tidy_name_rule.h"
@@ -112,6 +113,44 @@ TEST_F(TidyOnCard, FileNamesAreTidiedTypedNamesAndGoneFilesStay) {
   EXPECT_EQ(report.unchanged, 0);
   EXPECT_EQ(report.typed, 5);
   EXPECT_EQ(writes(), before);
+}
+
+// The record beside the list says where each name came from: tidy names and
+// file names are made again with the classes asked, typed names and a DAT's
+// stay, whatever they look like; a line the record disagrees with is judged
+// as without it.
+TEST_F(TidyOnCard, TheRecordSaysWhichNamesAreMadeAgain) {
+  add(u"ROMS/R-Type (1988)(Irem)(JP)[!].rom", "RTYPE~1.ROM");
+  const RomTable listed = table_of({{"ROMS\\RTYPE~1.ROM", "R-Type", 32},
+                                    {"ROMS\\METALG~1.ROM", "Metal Gear (1987)(Konami)[a].rom", 32},
+                                    {"ROMS\\KNIGHT~1.ROM", "Knight Lore", 16},
+                                    {"ROMS\\KONAMI~1\\NEMESI~1.ROM", "Nemesis (Konami)", 128},
+                                    {"ROMS\\ZANAC~1.ROM", "Zanac 86", 16}});
+  put(u"romList.lch", list_of(listed));
+  const auto line = [](std::string path, std::string name, int kib, NameOrigin origin) {
+    return LineRecord{std::move(path), std::move(name), "x.rom", static_cast<std::uint64_t>(kib) * 1024,
+                      0, origin, 0, origin == NameOrigin::dat ? "MSX.dat" : ""};
+  };
+  const std::vector<LineRecord> record = {
+      line("ROMS\\RTYPE~1.ROM", "R-Type", 32, NameOrigin::tidy),
+      line("ROMS\\METALG~1.ROM", "Metal Gear (1987)(Konami)[a].rom", 32, NameOrigin::file_name),
+      line("ROMS\\KNIGHT~1.ROM", "Knight Lore", 16, NameOrigin::typed),
+      line("ROMS\\KONAMI~1\\NEMESI~1.ROM", "Nemesis (Konami)", 128, NameOrigin::dat),
+      line("ROMS\\ZANAC~1.ROM", "Zanac", 16, NameOrigin::tidy)};
+  const ByteBuffer bytes = encode_line_record(record);
+  put(u"QUORBEL.REC", std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  NamesTidyOptions options;
+  options.keep_tags = KEEP_REGION;
+  ASSERT_EQ(run(options).fault(), Fault::none);
+  EXPECT_EQ(names(), (std::map<std::string, std::string>{
+                         {"ROMS\\RTYPE~1.ROM", "R-Type (JP)"},
+                         {"ROMS\\METALG~1.ROM", "Metal Gear"},
+                         {"ROMS\\KNIGHT~1.ROM", "Knight Lore"},
+                         {"ROMS\\KONAMI~1\\NEMESI~1.ROM", "Nemesis (Konami)"},
+                         {"ROMS\\ZANAC~1.ROM", "Zanac 86"}}));
+  EXPECT_EQ(report.changed, 2);
+  EXPECT_EQ(report.typed, 2);
+  EXPECT_EQ(report.dat_kept, 1);
 }
 
 TEST_F(TidyOnCard, WhereADatKnowsTheFileItsTitleIsTidiedInstead) {

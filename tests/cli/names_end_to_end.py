@@ -80,7 +80,7 @@ class DemoCard(NamesTestCase):
                     self.card.write("romList.lch.bak", b"an older backup")
                 exported = self.export()
                 rows = read_csv_bytes(exported)
-                self.assertEqual(rows[0], HEADER.split(",") + ["file"])
+                self.assertEqual(rows[0], HEADER.split(",") + ["file", "origin"])
                 # The file of each line as the card spells it; none for the gone ROM.
                 files = {r[0]: r[3] for r in rows[1:]}
                 self.assertEqual(files["ROMS\\ARKANOID.ROM"], "ARKANOID.ROM")
@@ -261,12 +261,13 @@ class Spreadsheets(NamesTestCase):
     def test_export_quotes_every_text_field_and_guards_formulas(self):
         data = self.export()
         rows = data[len(BOM):].decode("utf-8").split("\r\n")
-        self.assertEqual(rows[0], HEADER + ",file")
+        self.assertEqual(rows[0], HEADER + ",file,origin")
         for row in rows[1:-1]:
-            self.assertRegex(row, r'^"[^"]+",\d+,"(?:[^"]|"")*",""$')  # no file on this card
-        self.assertIn('"ROMS\\F.ROM",4,"\'=HYPERLINK(""http://x"",""y"")",""', rows)
-        self.assertIn('"ROMS\\M.ROM",4,"\'-5",""', rows)
-        self.assertIn('"ROMS\\SUB\\TAB.ROM",8,"Two\tparts",""', rows)
+            # No file on this card, and no record: every name counts as typed.
+            self.assertRegex(row, r'^"[^"]+",\d+,"(?:[^"]|"")*","","typed"$')
+        self.assertIn('"ROMS\\F.ROM",4,"\'=HYPERLINK(""http://x"",""y"")","","typed"', rows)
+        self.assertIn('"ROMS\\M.ROM",4,"\'-5","","typed"', rows)
+        self.assertIn('"ROMS\\SUB\\TAB.ROM",8,"Two\tparts","","typed"', rows)
         # As exported, the names come back unchanged, the guarded ones too.
         before = self.files()
         result = self.import_csv(data)

@@ -1,0 +1,75 @@
+#include "names/name_origins.h"
+
+#include <utility>
+
+#include "common/text_encoding.h"
+#include "list_builder/tidy_name_rule.h"
+#include "scan/display_name.h"
+
+namespace quorbel {
+
+namespace {
+
+// As --keep-tags names them, in the order the column gives them.
+constexpr std::pair<unsigned, std::string_view> KEEP_NAMES[] = {
+    {KEEP_REGION, "region"}, {KEEP_LANGUAGE, "language"}, {KEEP_VERSION, "version"}};
+
+}  // namespace
+
+RecordIndex::RecordIndex(std::span<const LineRecord> record) {
+  for (const LineRecord& line : record) by_path_.emplace(line.path, &line);
+}
+
+NameSource RecordIndex::source_of(const RomEntry& entry, const LineFile& file) const {
+  const auto found = by_path_.find(short_path_of(entry));
+  if (found != by_path_.end()) {
+    const LineRecord& line = *found->second;
+    if (line.name == display_name_of(entry) && listed_size_kib(line.size) == entry.size_kib)
+      return {line.origin, line.keep_tags, line.dat};
+  }
+  if (file.found && display_name_of(entry) == file_display_name(file.long_name))
+    return {NameOrigin::file_name, 0, {}};
+  return {};
+}
+
+std::vector<NameSource> name_sources(const RomTable& entries, std::span<const LineFile> files,
+                                     std::span<const LineRecord> record) {
+  const RecordIndex index(record);
+  std::vector<NameSource> sources;
+  for (std::size_t i = 0; i < entries.count(); ++i)
+    sources.push_back(index.source_of(entries.entries[i], i < files.size() ? files[i] : LineFile{}));
+  return sources;
+}
+
+std::string origin_text(const NameSource& source) {
+  switch (source.origin) {
+    case NameOrigin::typed: return "typed";
+    case NameOrigin::file_name: return "file";
+    case NameOrigin::tidy: {
+      std::string text = "tidy";
+      for (const auto& [bit, name] : KEEP_NAMES)
+        if (source.keep_tags & bit) text.append(text.size() == 4 ? ":" : ",").append(name);
+      return text;
+    }
+    case NameOrigin::dat: return "dat:" + source.dat;
+  }
+  return "typed";
+}
+
+std::vector<LineRecord> record_lines(const RomTable& entries, std::span<const LineFile> files,
+                                     std::span<const NameSource> sources) {
+  std::vector<LineRecord> lines;
+  for (std::size_t i = 0; i < entries.count() && i < files.size(); ++i) {
+    const LineFile& file = files[i];
+    if (!file.found) continue;
+    const RomEntry& entry = entries.entries[i];
+    const NameSource& source = sources[i];
+    lines.push_back({std::string(short_path_of(entry)), std::string(display_name_of(entry)),
+                     wide_to_utf8(file.wide_name), file.size, file.modified, source.origin,
+                     source.origin == NameOrigin::tidy ? source.keep_tags : 0u,
+                     source.origin == NameOrigin::dat ? source.dat : std::string()});
+  }
+  return lines;
+}
+
+}  // namespace quorbel
