@@ -305,7 +305,7 @@ void write_import_json(std::FILE* out, int exit_code, const std::string& failure
 // Why the names file cannot be read: a folder is named as such (Windows
 // calls it "Access denied"), else the system's reason, else what it is.
 std::string names_file_unreadable(const UiStrings& strings, const std::string& file,
-                                  const std::u16string& path, const Status& read,
+                                  const std::string& path, const Status& read,
                                   FileSystem& fs) {
   const std::string message = in_language(strings, "cannot read ", "impossible de lire ") + file;
   if (fs.path_kind(path) == PathKind::directory)
@@ -320,7 +320,7 @@ std::string names_file_unreadable(const UiStrings& strings, const std::string& f
 int export_names_command(const CliOptions& options, Language language, std::FILE* out,
                          bool out_is_terminal, std::FILE* err, FileSystem& fs) {
   const UiStrings& strings = strings_for(language);
-  const std::string program_dir = wide_to_utf8(program_dir_of(options));
+  const std::string program_dir = program_dir_of(options);
   const Result<LauncherList> read = read_launcher_list(program_dir, fs);
   if (!read) {
     write_error(err, list_failure(strings, read.status()));
@@ -336,12 +336,12 @@ int export_names_command(const CliOptions& options, Language language, std::FILE
   }
   // As safely as the list itself: an edited CSV overwritten by mistake is
   // still there as ".bak".
-  const std::string path = wide_to_utf8(make_absolute(options.output_file));
+  const std::string path = make_absolute(options.output_file);
   if (const Status written = write_file_safely(
-          path.c_str(), reinterpret_cast<const std::uint8_t*>(csv.data()), csv.size(), fs);
+          path, reinterpret_cast<const std::uint8_t*>(csv.data()), csv.size(), fs);
       !written) {
     // The file as typed, with the ".tmp" or ".bak" that failed where one did.
-    const std::string failed = wide_to_utf8(options.output_file) + written.path().substr(
+    const std::string failed = options.output_file + written.path().substr(
                                    std::min(path.size(), written.path().size()));
     const std::string reason = write_failure_reason(written);
     write_error(err, in_language(strings, "cannot write ", "impossible d'écrire ") + failed +
@@ -351,7 +351,7 @@ int export_names_command(const CliOptions& options, Language language, std::FILE
   std::string text;
   add_line(text, counted(strings, static_cast<long long>(list.entries.count()), "ROM written",
                          "ROMs written", "ROM écrite", "ROM écrites") +
-                     in_language(strings, " to ", " dans ") + wide_to_utf8(options.output_file) +
+                     in_language(strings, " to ", " dans ") + options.output_file +
                      ".");
   write_text(out, text);
   return EXIT_DONE;
@@ -360,8 +360,8 @@ int export_names_command(const CliOptions& options, Language language, std::FILE
 int import_names_command(const CliOptions& options, Language language, std::FILE* out,
                          std::FILE* err, FileSystem& fs) {
   const UiStrings& strings = strings_for(language);
-  const std::string file = wide_to_utf8(options.names_file);
-  const std::u16string path = make_absolute(options.names_file);
+  const std::string& file = options.names_file;
+  const std::string path = make_absolute(options.names_file);
   // A file too big is refused before it is read.
   std::string too_big;
   if (const Result<std::unique_ptr<ReadHandle>> handle = fs.open_shared_read(path))
@@ -390,7 +390,7 @@ int import_names_command(const CliOptions& options, Language language, std::FILE
   std::vector<LogLine> log;
   NamesImportReport report;
   const Status result = import_names(
-      wide_to_utf8(program_dir_of(options)),
+      program_dir_of(options),
       std::string_view(reinterpret_cast<const char*>(csv.data()), csv.size()), import,
       [&log](const LogLine& line) { log.push_back(line); }, report, fs);
 
@@ -431,7 +431,7 @@ int tidy_names_command(const CliOptions& options, Language language, std::FILE* 
   std::vector<LogLine> log;
   NamesTidyReport report;
   const Status result = tidy_list_names(
-      wide_to_utf8(program_dir_of(options)), tidy,
+      program_dir_of(options), tidy,
       [&log](const LogLine& line) { log.push_back(line); }, report, fs);
   const int exit_code = names_exit_code(result);
   const std::string failure = list_failure(strings, result);

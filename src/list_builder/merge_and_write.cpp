@@ -179,7 +179,7 @@ Status may_remove_beside_unnamed(const BuildRequest& request, const LauncherFile
                     report, sink);
 }
 
-// A file that holds typed names and cannot be read: its native path (UTF-8)
+// A file that holds typed names and cannot be read: its native path
 // and why, the system's reason or what is damaged.
 struct NamesProblem {
   std::string file;
@@ -264,10 +264,9 @@ std::optional<NamesProblem> backup_problem(std::string_view program_dir, const L
     return backup_damage(*path, bytes.first(std::min(bytes.size(), ROMLIST_FIXED_SIZE)),
                          bytes.size());
   }
-  const std::u16string entry = utf8_to_wide(name);
-  if (card.kind(entry) != PathKind::file) return std::nullopt;
+  if (card.kind(name) != PathKind::file) return std::nullopt;
   // Only the header: the names are about to be replaced, not read.
-  const Result<std::optional<FileHead>> read = read_head(card, entry);
+  const Result<std::optional<FileHead>> read = read_head(card, name);
   if (!read) {
     const OsError error = read.status().os_error();
     if (error == 0 || is_not_found(error)) return std::nullopt;
@@ -381,7 +380,7 @@ Status merge_and_write(const BuildRequest& request, RomTable& table, const LogSi
     if (!locked) return locked.status();
     lock = std::move(*locked);
   }
-  LauncherFiles files = read_launcher_files(program_dir, card);
+  LauncherFiles files = read_launcher_files(card);
   if (Status kept = restore_cut_off_run(request, card, files, report, sink); !kept) return kept;
   const LauncherFile& list = files.list;
 

@@ -46,7 +46,7 @@ Result<LauncherList> read_launcher_list(std::string_view program_dir, FileSystem
   if (program_dir.size() > MAX_PROGRAM_DIR_BYTES)
     return Status(Fault::too_long, std::string(program_dir));
   LauncherList list;
-  Result<std::unique_ptr<FolderHandle>> opened = fs.open_folder(utf8_to_wide(program_dir));
+  Result<std::unique_ptr<FolderHandle>> opened = fs.open_folder(program_dir);
   if (!opened) {
     const Status failed = folder_failure(std::string(program_dir), opened.status().os_error());
     return failed.fault() == Fault::not_found ? no_list_in(program_dir) : failed;
@@ -58,7 +58,7 @@ Result<LauncherList> read_launcher_list(std::string_view program_dir, FileSystem
     if (!locked) return locked.status();
     list.lock = std::move(*locked);
   }
-  list.files = read_launcher_files(program_dir, *list.folder);
+  list.files = read_launcher_files(*list.folder);
   if (writing != nullptr) {
     BuildReport unused;
     if (Status kept = restore_cut_off_run(writing_request(program_dir, *writing), *list.folder,

@@ -30,7 +30,7 @@ std::string names_csv(const RomTable& entries, std::span<const LineFile> files,
     make_spreadsheet_safe(name);
     file.clear();
     if (i < files.size() && files[i].found) {
-      wide_to_utf8(files[i].wide_name, file);
+      file = files[i].name;
       make_spreadsheet_safe(file);
     }
     origin.clear();

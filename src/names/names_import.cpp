@@ -179,7 +179,7 @@ class RowMatcher {
     StaleRow stale{record.line, cp1252_to_utf8(short_path_of(entries_.entries[e])),
                    std::string(trimmed(optional_field(record, columns.size))),
                    optional_field(record, columns.file),
-                   listed_size_kib(file.size), wide_to_utf8(file.wide_name)};
+                   listed_size_kib(file.size), file.name};
     const bool size_differs =
         !stale.row_size.empty() && stale.row_size != std::to_string(stale.card_size_kib);
     const bool file_differs = !stale.row_file.empty() && stale.row_file != stale.card_file;

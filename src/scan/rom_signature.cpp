@@ -22,7 +22,7 @@ constexpr std::int64_t MAX_JOINED_GAP = 3 * PAGE;
 // again at the next read, as if every read opened the file anew.
 class SignatureReader {
  public:
-  SignatureReader(FolderHandle& folder, std::u16string_view name) : folder_(folder), name_(name) {}
+  SignatureReader(FolderHandle& folder, std::string_view name) : folder_(folder), name_(name) {}
   // Whether the file is open, after one more try when it is not.
   bool open() {
     if (!file_) {
@@ -60,7 +60,7 @@ class SignatureReader {
   }
 
   FolderHandle& folder_;
-  std::u16string_view name_;
+  std::string_view name_;
   std::unique_ptr<ReadHandle> file_;
   bool failed_ = false;
   OsError error_ = 0;
@@ -124,7 +124,7 @@ Signature signature_in(std::span<const std::uint8_t> first_bytes, std::uint64_t 
                                                                 : Signature::none;
 }
 
-SignatureCheck check_signature(FolderHandle& folder, std::u16string_view name, std::uint64_t size) {
+SignatureCheck check_signature(FolderHandle& folder, std::string_view name, std::uint64_t size) {
   SignatureReader file(folder, name);
   if (size >= 2 && has_signature_at(file, 0)) return Signature::found;
   const SignaturePlaces places = later_signature_places(size);

@@ -43,14 +43,20 @@ void say(WindowState& state, ExtraText what, const Status& status) {
 }
 
 void show_dat_files(WindowState& state) {
-  SetWindowTextW(state.dat_files_box, wide(files_line(state.dat_files).c_str()));
+  std::vector<std::u16string> shown;
+  for (const std::string& file : state.dat_files) shown.push_back(utf8_to_wide(file));
+  SetWindowTextW(state.dat_files_box, wide(files_line(shown).c_str()));
+}
+
+std::string program_dir(const WindowState& state) {
+  return wide_to_utf8(utf16(state.program_dir));
 }
 
 // The row takes these files, and the file beside the program with them
 // while they are remembered; when it cannot, the row stays as it was.
-void take_dat_files(WindowState& state, std::vector<std::u16string> files) {
+void take_dat_files(WindowState& state, std::vector<std::string> files) {
   if (is_checked(state, ID_REMEMBER_DAT_FILES)) {
-    if (const Status kept = remember_dat_files(utf16(state.program_dir), files, *state.fs); !kept) {
+    if (const Status kept = remember_dat_files(program_dir(state), files, *state.fs); !kept) {
       say(state, EXTRA_REMEMBERED_NOT_WRITTEN, kept);
       return;
     }
@@ -76,15 +82,15 @@ std::u16string dat_filter(const UiStrings& strings) {
 // The folder of the first file of the row, else the program folder.
 std::u16string dialog_folder(const WindowState& state) {
   if (state.dat_files.empty()) return utf16(state.program_dir);
-  const std::u16string& first = state.dat_files.front();
-  const std::size_t cut = first.find_last_of(u"\\/");
-  return cut == std::u16string::npos ? utf16(state.program_dir) : first.substr(0, cut);
+  const std::string& first = state.dat_files.front();
+  const std::size_t cut = first.find_last_of("\\/");
+  return cut == std::string::npos ? utf16(state.program_dir) : utf8_to_wide(first.substr(0, cut));
 }
 
 }  // namespace
 
 void take_start_dat_files(WindowState& state, const std::vector<std::u16string>& from_tail) {
-  const auto remembered = read_remembered_dat_files(utf16(state.program_dir), *state.fs);
+  const auto remembered = read_remembered_dat_files(program_dir(state), *state.fs);
   if (!remembered) {
     say(state, EXTRA_REMEMBERED_UNREADABLE, remembered.status());
   } else if (remembered->has_value()) {
@@ -95,7 +101,8 @@ void take_start_dat_files(WindowState& state, const std::vector<std::u16string>&
   // row changes.
   if (!from_tail.empty()) {
     state.dat_files.clear();
-    for (const std::u16string& file : from_tail) state.dat_files.push_back(make_absolute(file));
+    for (const std::u16string& file : from_tail)
+      state.dat_files.push_back(make_absolute(wide_to_utf8(file)));
   }
   show_dat_files(state);
 }
@@ -120,7 +127,8 @@ void browse_for_dat_files(WindowState& state, HWND owner) {
                   text_of(state, TEXT_ERROR), MB_OK | MB_ICONWARNING);
     return;
   }
-  std::vector<std::u16string> files = chosen_files(choice);
+  std::vector<std::string> files;
+  for (const std::u16string& file : chosen_files(choice)) files.push_back(wide_to_utf8(file));
   if (!files.empty()) take_dat_files(state, std::move(files));
 }
 
@@ -128,9 +136,9 @@ void clear_dat_files(WindowState& state) { take_dat_files(state, {}); }
 
 void on_remember_dat_files(WindowState& state) {
   const bool remember = is_checked(state, ID_REMEMBER_DAT_FILES);
-  const std::u16string_view program_dir = utf16(state.program_dir);
-  const Status done = remember ? remember_dat_files(program_dir, state.dat_files, *state.fs)
-                               : forget_dat_files(program_dir, *state.fs);
+  const std::string folder = program_dir(state);
+  const Status done = remember ? remember_dat_files(folder, state.dat_files, *state.fs)
+                               : forget_dat_files(folder, *state.fs);
   if (done) return;
   say(state, remember ? EXTRA_REMEMBERED_NOT_WRITTEN : EXTRA_REMEMBERED_NOT_REMOVED, done);
   set_checked(state.remember_dat_files_box, !remember);

@@ -88,8 +88,10 @@ void on_generate(WindowState& state, HWND owner) {
     return;
   }
 
-  Result<BuildRequest> made = make_build_request(text, utf16(state.program_dir),
-                                                 checked_options(state), *state.fs);
+  // The folder box's text and the program folder enter the run as its paths.
+  Result<BuildRequest> made =
+      make_build_request(wide_to_utf8(text), wide_to_utf8(utf16(state.program_dir)),
+                         checked_options(state), *state.fs);
   switch (made.status().fault()) {
     case Fault::none:
       break;

@@ -14,54 +14,54 @@ namespace {
 using testing::MemoryFileSystem;
 using testing::TempFolder;
 
-const std::vector<std::u16string> TWO_DATS = {u"C:\\DATs\\MSX - ROMs.dat",
-                                              u"E:\\sans \u00e9t\u00e9.xml"};
+const std::vector<std::string> TWO_DATS = {"C:\\DATs\\MSX - ROMs.dat",
+                                           "E:\\sans \xc3\xa9t\xc3\xa9.xml"};
 
 TEST(RememberedDatFiles, RoundTripThroughARealFolder) {
   TempFolder folder;
   FileSystem& fs = os_file_system();
-  ASSERT_TRUE(remember_dat_files(folder.wide(), TWO_DATS, fs).ok());
+  ASSERT_TRUE(remember_dat_files(folder.native(), TWO_DATS, fs).ok());
   EXPECT_EQ(testing::read_file(folder.path() / "quorbel_dat_files.txt"),
             "C:\\DATs\\MSX - ROMs.dat\r\nE:\\sans \xc3\xa9t\xc3\xa9.xml\r\n");
-  const auto read = read_remembered_dat_files(folder.wide(), fs);
+  const auto read = read_remembered_dat_files(folder.native(), fs);
   ASSERT_TRUE(read.ok());
   EXPECT_EQ(*read, TWO_DATS);
 
-  ASSERT_TRUE(forget_dat_files(folder.wide(), fs).ok());
+  ASSERT_TRUE(forget_dat_files(folder.native(), fs).ok());
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "quorbel_dat_files.txt"));
-  const auto none = read_remembered_dat_files(folder.wide(), fs);
+  const auto none = read_remembered_dat_files(folder.native(), fs);
   ASSERT_TRUE(none.ok());
   EXPECT_EQ(*none, std::nullopt);
 
   // Remembered as none: there, and naming no file.
-  ASSERT_TRUE(remember_dat_files(folder.wide(), {}, fs).ok());
-  const auto empty = read_remembered_dat_files(folder.wide(), fs);
+  ASSERT_TRUE(remember_dat_files(folder.native(), {}, fs).ok());
+  const auto empty = read_remembered_dat_files(folder.native(), fs);
   ASSERT_TRUE(empty.ok());
-  EXPECT_EQ(*empty, std::vector<std::u16string>());
-  ASSERT_TRUE(forget_dat_files(folder.wide(), fs).ok());
-  EXPECT_TRUE(forget_dat_files(folder.wide(), fs).ok());  // nothing to remove
+  EXPECT_EQ(*empty, std::vector<std::string>());
+  ASSERT_TRUE(forget_dat_files(folder.native(), fs).ok());
+  EXPECT_TRUE(forget_dat_files(folder.native(), fs).ok());  // nothing to remove
 }
 
 // Lines as an editor may leave them: LF alone, a blank line, no end.
 TEST(RememberedDatFiles, ReadsLinesAsAnEditorLeavesThem) {
   MemoryFileSystem fs;
-  fs.add_file(u"/card/quorbel_dat_files.txt", "a.dat\n\r\nb.xml\r\n\nc.dat");
-  const auto read = read_remembered_dat_files(u"/card", fs);
+  fs.add_file("/card/quorbel_dat_files.txt", "a.dat\n\r\nb.xml\r\n\nc.dat");
+  const auto read = read_remembered_dat_files("/card", fs);
   ASSERT_TRUE(read.ok());
-  EXPECT_EQ(*read, (std::vector<std::u16string>{u"a.dat", u"b.xml", u"c.dat"}));
+  EXPECT_EQ(*read, (std::vector<std::string>{"a.dat", "b.xml", "c.dat"}));
 }
 
 TEST(RememberedDatFiles, AFileThatCannotBeReadSaysWhy) {
   MemoryFileSystem fs;
-  fs.add_file(u"/card/quorbel_dat_files.txt", "a.dat\r\n\xe9t\xe9.dat\r\n");
-  const auto latin1 = read_remembered_dat_files(u"/card", fs);
+  fs.add_file("/card/quorbel_dat_files.txt", "a.dat\r\n\xe9t\xe9.dat\r\n");
+  const auto latin1 = read_remembered_dat_files("/card", fs);
   EXPECT_EQ(latin1.status().fault(), Fault::damaged);
   EXPECT_TRUE(latin1.status().path().ends_with("card/quorbel_dat_files.txt") ||
               latin1.status().path().ends_with("card\\quorbel_dat_files.txt"))
       << latin1.status().path();
 
-  fs.fail(MemoryFileSystem::Op::open_read, u"/card/quorbel_dat_files.txt");
-  const auto unreadable = read_remembered_dat_files(u"/card", fs);
+  fs.fail(MemoryFileSystem::Op::open_read, "/card/quorbel_dat_files.txt");
+  const auto unreadable = read_remembered_dat_files("/card", fs);
   EXPECT_FALSE(unreadable.ok());
   EXPECT_NE(unreadable.status().os_error(), 0);
 }
@@ -72,12 +72,12 @@ TEST(RememberedDatFiles, AFailedWriteChangesNothing) {
        {MemoryFileSystem::Op::write_open, MemoryFileSystem::Op::write_short,
         MemoryFileSystem::Op::rename}) {
     MemoryFileSystem fs;
-    fs.add_file(u"/card/quorbel_dat_files.txt", "old.dat\r\n");
-    fs.fail(op, u"/card/quorbel_dat_files.txt.tmp");
-    const Status written = remember_dat_files(u"/card", TWO_DATS, fs);
+    fs.add_file("/card/quorbel_dat_files.txt", "old.dat\r\n");
+    fs.fail(op, "/card/quorbel_dat_files.txt.tmp");
+    const Status written = remember_dat_files("/card", TWO_DATS, fs);
     EXPECT_EQ(written.fault(), Fault::not_written) << static_cast<int>(op);
-    EXPECT_EQ(fs.contents(u"/card/quorbel_dat_files.txt"), "old.dat\r\n") << static_cast<int>(op);
-    EXPECT_EQ(fs.contents(u"/card/quorbel_dat_files.txt.tmp"), std::nullopt)
+    EXPECT_EQ(fs.contents("/card/quorbel_dat_files.txt"), "old.dat\r\n") << static_cast<int>(op);
+    EXPECT_EQ(fs.contents("/card/quorbel_dat_files.txt.tmp"), std::nullopt)
         << static_cast<int>(op);
   }
 }
@@ -87,7 +87,7 @@ TEST(RememberedDatFiles, AFailedWriteChangesNothing) {
 TEST(RememberedDatFiles, WhatCannotBeRemovedIsSaid) {
   TempFolder folder;
   folder.make_folder("quorbel_dat_files.txt");
-  const Status forgotten = forget_dat_files(folder.wide(), os_file_system());
+  const Status forgotten = forget_dat_files(folder.native(), os_file_system());
   EXPECT_EQ(forgotten.fault(), Fault::not_written);
   EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "quorbel_dat_files.txt"));
 }

@@ -31,6 +31,7 @@ enum ControlId : int {
   ID_LOG_BOX = 109,
   ID_STATUS_LINE = 110,
   ID_OPT_TIDY_NAMES = 111,  // between the five options and Preview
+  ID_NAMES = 112,           // opens the names editor
   // The row of DAT files, between the box for tidy names and Preview.
   ID_DAT_FILES_BOX = 120,
   ID_REMEMBER_DAT_FILES = 121,
@@ -54,10 +55,11 @@ struct WindowState {
   HWND dat_clear_button = nullptr;
   // The DAT files that Generate passes to the run, as the row shows them;
   // kept beside the program too while the box to remember them is checked.
-  std::vector<std::u16string> dat_files;
+  std::vector<std::string> dat_files;  // UTF-8, as the file system takes them
   LogBox log;
   HWND status_line = nullptr;
   HWND focus_when_inactive = nullptr;  // the control to give the focus back to
+  HWND names_window = nullptr;  // the names editor, while it is open
   bool unattended = false;  // "/go": no question is asked
   // A quit request that the pump took off the queue during a run (the window
   // was closed); the message loop must still see it.

@@ -401,6 +401,27 @@ class CommandDetails(NamesTestCase):
         self.assertEqual((result.returncode, result.out), (11, ""), result.err)
         self.assertIn("quorbel-cli: cannot write " + os.path.join("nope", "x.csv"), result.err)
 
+    def test_an_output_path_at_the_path_limit_is_written_one_byte_longer_refused(self):
+        self.card.write("romList.lch", lf.encode_list([(1, 8, "A.ROM", "Alpha")]))
+        # 1099 bytes with its ".tmp" or ".bak": the longest path written.
+        limit = 1099 - len(".tmp")
+        folder = self.card.program_dir
+        while limit - len(e2e.host_path(folder)) - 1 > 250:
+            folder = os.path.join(folder, "d" * 200)
+        os.makedirs(folder)
+        for extra, exit_code in ((0, 0), (1, 11)):
+            with self.subTest(extra=extra):
+                name = "n" * (limit - len(e2e.host_path(folder)) - 1 + extra - 4) + ".csv"
+                path = e2e.host_path(os.path.join(folder, name))
+                self.assertEqual(len(path.encode()), limit + extra)
+                result = self.run_cli("names", "export", "--output", path)
+                self.assertEqual(result.returncode, exit_code, result.err)
+                self.assertEqual(os.listdir(folder), [name] if exit_code == 0 else [])
+                if exit_code == 0:
+                    os.remove(os.path.join(folder, name))
+                else:
+                    self.assertEqual(result.err, "quorbel-cli: cannot write " + path + "\n")
+
     def test_names_help_and_options_names_export_lacks(self):
         helped = self.run_ok("names", "--help")
         self.assertEqual(helped.out, self.run_ok("names", "import", "--help").out)
