@@ -81,6 +81,7 @@ ENGLISH_SUMMARY = (r"(-?\d+) ROMs? found, (-?\d+) list entr(?:y|ies) \((-?\d+) n
 FRENCH_SUMMARY = ("(-?\\d+) ROM trouv\u00e9es?, (-?\\d+) entr\u00e9es? dans la liste \\((-?\\d+) nouvelles?, "
                   "(-?\\d+) retir\u00e9es?, (-?\\d+) conserv\u00e9es?\\), (-?\\d+) rejet\u00e9es?\\.")
 FRENCH_WRITTEN = "romList.lch \u00e9crit."
+FRENCH_PREVIEW_DONE = "Aper\u00e7u - rien n'a \u00e9t\u00e9 \u00e9crit."
 FRENCH_TIDY = "Ne&ttoyer les noms des nouvelles ROM"
 # The rows of the check boxes: five options, then the box for tidy names, the
 # row of DAT files, then Preview; the log box below its label.
@@ -133,10 +134,13 @@ class Harness:
         self.root = Path(tempfile.mkdtemp(prefix="quorbel-ui-", dir=args.tmp))
         self.window = None
         self.window_manager = None
+        self.drive_links = []
 
     def close(self):
         if self.window is not None and self.window.poll() is None:
             self.window.kill()
+        for link in self.drive_links:
+            link.unlink(missing_ok=True)
         if self.window_manager is not None:
             self.window_manager.terminate()
             self.window_manager.wait(timeout=30)
@@ -185,8 +189,10 @@ class Harness:
               f"{done.stderr.decode(errors='replace')}")
         return json.loads(done.stdout.decode("utf-8"))
 
-    def start_window(self, folder, env=None):
-        self.window = subprocess.Popen([self.wine_run, str(folder / "quorbel.exe")], env=env,
+    def start_window(self, folder, env=None, program=None, arguments=()):
+        """The program, copied into folder (or started as program, a Windows path)."""
+        self.window = subprocess.Popen([self.wine_run, program or str(folder / "quorbel.exe"),
+                                        *arguments], env=env,
                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                        stderr=subprocess.DEVNULL)
         self.probe("wait-window", 60000, timeout=90)
@@ -1150,6 +1156,97 @@ def scenario_go_dat(harness):
     check(not (folder / "romList.lch").exists(), "a run with a DAT that cannot be used wrote")
 
 
+# The pictures of both windows in README, with what they show of each control.
+SCREENSHOTS = Path(__file__).resolve().parents[2] / "docs" / "screenshots"
+SCREENSHOT_FACTS = SCREENSHOTS / "layout.json"
+UPDATE_SCREENSHOTS = "QUORBEL_UPDATE_SCREENSHOTS"
+
+
+def card_drive(harness, folder, letter="e"):
+    """folder as a drive of the prefix, as a card in a reader is: the
+    pictures then name no folder of this machine."""
+    link = Path(os.environ["QUORBEL_WINEPREFIX"]) / "dosdevices" / f"{letter}:"
+    link.unlink(missing_ok=True)
+    link.symlink_to(folder.resolve())
+    harness.drive_links.append(link)
+    return f"{letter.upper()}:\\"
+
+
+def png_size(path):
+    data = path.read_bytes()
+    check(data[:8] == b"\x89PNG\r\n\x1a\n", f"{path.name} is no PNG")
+    return [int.from_bytes(data[16:20], "big"), int.from_bytes(data[20:24], "big")]
+
+
+def shoot(harness, probe_command, name):
+    """A picture of a window with its frame, and the facts of what it shows:
+    title, client size, each control's class, text and place."""
+    seen = harness.probe(probe_command)
+    time.sleep(1)  # the last repaint
+    shot = harness.artifacts / name
+    subprocess.run(["import", "-frame", "-window", harness.x_window(seen["title"]), str(shot)],
+                   check=True, timeout=60)
+    return shot, {"title": seen["title"], "client": seen["client"][2:], "picture": png_size(shot),
+                  "controls": [[c["class"], c["text"], c["rect"]] for c in seen["controls"]]}
+
+
+def scenario_screenshots(harness):
+    """The main window after a preview with two DAT files, and the names
+    editor, in English and in French, on a card seen as drive E:. The
+    pictures in docs/screenshots must show what the program shows now: the
+    facts of each (texts, places, sizes) are compared with those committed
+    beside them, since Wine's pixels are not promised from one machine to the
+    next. With QUORBEL_UPDATE_SCREENSHOTS=1 the pictures and facts are
+    written there instead."""
+    harness.start_window_manager()
+    shots, facts = {}, {}
+    for language, env, preview_done in (("en", None, ENGLISH["preview_done"]),
+                                        ("fr", FRENCH_ENV, FRENCH_PREVIEW_DONE)):
+        folder, _ = editor_card(harness, "shots-" + language)
+        write_dats(folder)
+        drive = card_drive(harness, folder)
+        harness.start_window(folder, env, program=drive + "quorbel.exe",
+                             arguments=["/dat", drive + "first.dat", "/dat", drive + "second.dat"])
+        controls = {c["id"]: c for c in harness.probe("controls")["controls"]}
+        harness.click(controls[107])
+        harness.click(controls[108])
+        harness.probe("wait-run", preview_done, 60000, timeout=90)
+        for name, probe in ((f"quorbel-{language}.png", "controls"),
+                            (f"names-{language}.png", "editor-controls")):
+            if probe == "editor-controls":
+                harness.click(controls[112])
+                harness.probe("wait-editor", 20000, timeout=60)
+            shots[name], facts[name] = shoot(harness, probe, name)
+        harness.probe("editor-close")
+        harness.probe("editor-gone", 10000)
+        harness.probe("close")
+        check(harness.wait_window_gone() == 0, f"{language}: exit code after closing")
+        harness.drive_links.pop().unlink()
+
+    for name, fact in facts.items():
+        check(not re.search(r"Z:|/(work|root|tmp)/", json.dumps(fact)),
+              f"{name} shows a folder of this machine: {fact}")
+    if os.environ.get(UPDATE_SCREENSHOTS) == "1":
+        SCREENSHOTS.mkdir(parents=True, exist_ok=True)
+        for name, shot in shots.items():
+            shutil.copy(shot, SCREENSHOTS / name)
+        SCREENSHOT_FACTS.write_text(json.dumps(facts, indent=1, ensure_ascii=False) + "\n",
+                                    encoding="utf-8")
+        print(f"screenshots written: {sorted(shots)}")
+        return
+    committed = json.loads(SCREENSHOT_FACTS.read_text(encoding="utf-8"))
+    remake = f"{UPDATE_SCREENSHOTS}=1 ctest --preset windows -R ui_wine_screenshots"
+    for name, fact in facts.items():
+        check(committed.get(name) == fact,
+              f"docs/screenshots/{name} is not what the program shows now (see "
+              f"{shots[name]}); make them again with {remake}:\n"
+              f"now {json.dumps(fact, ensure_ascii=False)}\n"
+              f"committed {json.dumps(committed.get(name), ensure_ascii=False)}")
+        check(png_size(SCREENSHOTS / name) == fact["picture"],
+              f"docs/screenshots/{name} is not the picture of its facts; {remake}")
+    check(sorted(committed) == sorted(facts), f"pictures committed: {sorted(committed)}")
+
+
 def access_key(text):
     """The letter after the single "&" of a control's text, lower case; None without one."""
     marks = [i for i, c in enumerate(text) if c == "&"]
@@ -1394,6 +1491,7 @@ SCENARIOS = {
     "dat_files": scenario_dat_files,
     "go_dat": scenario_go_dat,
     "keyboard": scenario_keyboard,
+    "screenshots": scenario_screenshots,
     "names_editor": scenario_names_editor,
     "names_editor_timing": scenario_names_editor_timing,
 }
