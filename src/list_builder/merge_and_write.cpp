@@ -233,7 +233,7 @@ struct FileHead {
 };
 
 // Nothing where the file is no plain file to read; why it cannot be read.
-Result<std::optional<FileHead>> read_head(FolderHandle& card, std::u16string_view name) {
+Result<std::optional<FileHead>> read_head(FolderHandle& card, std::string_view name) {
   Result<std::unique_ptr<ReadHandle>> file = card.open_trusted_read(name);
   if (!file) return file.status();
   const Result<std::int64_t> size = (*file)->size();

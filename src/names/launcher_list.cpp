@@ -31,7 +31,7 @@ Status no_list_in(std::string_view program_dir) {
 // The record beside the list, read whole; none where it is not.
 std::vector<LineRecord> read_record(FolderHandle& folder) {
   Result<std::unique_ptr<ReadHandle>> handle =
-      folder.open_trusted_read(utf8_to_wide(LINE_RECORD_FILE_NAME));
+      folder.open_trusted_read(LINE_RECORD_FILE_NAME);
   if (!handle) return {};
   Result<ByteBuffer> bytes = read_open_file(**handle, LINE_RECORD_FILE_NAME);
   if (!bytes) return {};

@@ -65,7 +65,7 @@ std::vector<LineRecord> record_lines(const RomTable& entries, std::span<const Li
     const RomEntry& entry = entries.entries[i];
     const NameSource& source = sources[i];
     lines.push_back({std::string(short_path_of(entry)), std::string(display_name_of(entry)),
-                     wide_to_utf8(file.wide_name), file.size, file.modified, source.origin,
+                     file.name, file.size, file.modified, source.origin,
                      source.origin == NameOrigin::tidy ? source.keep_tags : 0u,
                      source.origin == NameOrigin::dat ? source.dat : std::string()});
   }

@@ -120,13 +120,13 @@ TEST_F(TidyOnCard, FileNamesAreTidiedTypedNamesAndGoneFilesStay) {
 // stay, whatever they look like; a line the record disagrees with is judged
 // as without it.
 TEST_F(TidyOnCard, TheRecordSaysWhichNamesAreMadeAgain) {
-  add(u"ROMS/R-Type (1988)(Irem)(JP)[!].rom", "RTYPE~1.ROM");
+  add("ROMS/R-Type (1988)(Irem)(JP)[!].rom", "RTYPE~1.ROM");
   const RomTable listed = table_of({{"ROMS\\RTYPE~1.ROM", "R-Type", 32},
                                     {"ROMS\\METALG~1.ROM", "Metal Gear (1987)(Konami)[a].rom", 32},
                                     {"ROMS\\KNIGHT~1.ROM", "Knight Lore", 16},
                                     {"ROMS\\KONAMI~1\\NEMESI~1.ROM", "Nemesis (Konami)", 128},
                                     {"ROMS\\ZANAC~1.ROM", "Zanac 86", 16}});
-  put(u"romList.lch", list_of(listed));
+  put("romList.lch", list_of(listed));
   const auto line = [](std::string path, std::string name, int kib, NameOrigin origin) {
     return LineRecord{std::move(path), std::move(name), "x.rom", static_cast<std::uint64_t>(kib) * 1024,
                       0, origin, 0, origin == NameOrigin::dat ? "MSX.dat" : ""};
@@ -138,7 +138,7 @@ TEST_F(TidyOnCard, TheRecordSaysWhichNamesAreMadeAgain) {
       line("ROMS\\KONAMI~1\\NEMESI~1.ROM", "Nemesis (Konami)", 128, NameOrigin::dat),
       line("ROMS\\ZANAC~1.ROM", "Zanac", 16, NameOrigin::tidy)};
   const ByteBuffer bytes = encode_line_record(record);
-  put(u"QUORBEL.REC", std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  put("QUORBEL.REC", std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   NamesTidyOptions options;
   options.keep_tags = KEEP_REGION;
   ASSERT_EQ(run(options).fault(), Fault::none);
