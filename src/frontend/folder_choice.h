@@ -31,7 +31,7 @@ Result<std::string> choose_scan_folder(std::string_view text,
                                        std::string_view program_dir,
                                           const PathRules& rules, FileSystem& fs);
 
-// Whether the folder (absolute) looks like the launcher's folder: it holds the
+// Whether the folder (absolute) looks like the program folder: it holds the
 // ROMS folder that a run scans by default, or a list under any spelling.
 bool holds_a_card(std::string_view folder, FileSystem& fs);
 

@@ -17,7 +17,7 @@ namespace quorbel {
 inline constexpr char LIST_FILE_NAME[] = "romList.lch";
 inline constexpr char FAV_FILE_NAME[] = "VRAX.FAV";
 // Where a system cannot lock a folder itself, the runs lock an object of the
-// whole machine named after this and the card's folder.
+// whole machine named after this and the program folder.
 inline constexpr char CARD_LOCK_NAME[] = "quorbel-card";
 // How long a run waits for another one to finish writing the same card.
 inline constexpr int CARD_LOCK_WAIT_MS = 3000;

@@ -321,7 +321,7 @@ void propose_dat_titles(NamesEditor& editor) {
   if (paths.empty()) return;
   DatNames dats;
   for (const std::u16string& path : paths)
-    if (const Status added = add_dat_file(dats, path, *editor.state.fs); !added) {
+    if (const Status added = add_dat_file(dats, wide_to_utf8(path), *editor.state.fs); !added) {
       warn(editor.window, editor.state, utf8_to_wide(dat_file_problem(added)));
       return;
     }

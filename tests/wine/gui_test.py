@@ -623,7 +623,7 @@ def scenario_emptying_guard_french(harness):
 
 def scenario_unreadable_list_question(harness):
     # The question names the list as the log does: a bidi control in the
-    # card's folder name is shown as an escape, not obeyed.
+    # program folder's name is shown as an escape, not obeyed.
     folder = harness.program_dir("unreadable\u202eflip")
     (folder / "romList.lch").write_bytes(old_list_bytes(["ROMS\\A.ROM"])[:-3])
     old = (folder / "romList.lch").read_bytes()
