@@ -1,11 +1,6 @@
 // The row of DAT files of the main window: the field that shows them, the
 // file dialog that chooses them, Clear, and the box that keeps them beside
 // the program.
-#include <windows.h>
-
-#include <cderr.h>
-#include <commdlg.h>
-
 #include <iterator>
 #include <optional>
 #include <string>
@@ -13,6 +8,7 @@
 
 #include "common/bounded_format.h"
 #include "common/text_encoding.h"
+#include "window/dat_file_dialog.h"
 #include "window/file_selection.h"
 #include "window/remembered_dat_files.h"
 #include "window/window_state.h"
@@ -20,10 +16,6 @@
 namespace quorbel {
 
 namespace {
-
-// Room for a few hundred DAT files chosen at once; a choice that does not
-// fit is refused by the dialog itself, never cut.
-constexpr DWORD CHOICE_UNITS = 32768;
 
 std::u16string reason_of(const Status& status) {
   return utf8_to_wide(status.os_error() != 0 ? os_error_text(status.os_error())
@@ -69,16 +61,6 @@ void set_checked(HWND box, bool checked) {
   SendMessageW(box, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
-// The file dialog's filter: each name, then its patterns, each part ended
-// by a NUL and the whole by a second.
-std::u16string dat_filter(const UiStrings& strings) {
-  std::u16string filter = extra_text(strings, EXTRA_DAT_FILTER);
-  filter += std::u16string_view(u"\0*.dat;*.xml\0", 13);
-  filter += extra_text(strings, EXTRA_ALL_FILES_FILTER);
-  filter += std::u16string_view(u"\0*.*\0\0", 6);
-  return filter;
-}
-
 // The folder of the first file of the row, else the program folder.
 std::u16string dialog_folder(const WindowState& state) {
   if (state.dat_files.empty()) return utf16(state.program_dir);
@@ -108,27 +90,9 @@ void take_start_dat_files(WindowState& state, const std::vector<std::u16string>&
 }
 
 void browse_for_dat_files(WindowState& state, HWND owner) {
-  std::u16string choice(CHOICE_UNITS, u'\0');
-  const std::u16string filter = dat_filter(*state.strings);
-  const std::u16string folder = dialog_folder(state);
-  OPENFILENAMEW dialog = {};
-  dialog.lStructSize = sizeof dialog;
-  dialog.hwndOwner = owner;
-  dialog.lpstrFilter = wide(filter.c_str());
-  dialog.lpstrFile = reinterpret_cast<wchar_t*>(choice.data());
-  dialog.nMaxFile = CHOICE_UNITS;
-  dialog.lpstrInitialDir = wide(folder.c_str());
-  dialog.lpstrTitle = wide(extra_text(*state.strings, EXTRA_DAT_DIALOG_TITLE));
-  dialog.Flags = OFN_ALLOWMULTISELECT | OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST |
-                 OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-  if (!GetOpenFileNameW(&dialog)) {
-    if (CommDlgExtendedError() == FNERR_BUFFERTOOSMALL)
-      MessageBoxW(owner, wide(extra_text(*state.strings, EXTRA_DAT_CHOICE_TOO_LONG)),
-                  text_of(state, TEXT_ERROR), MB_OK | MB_ICONWARNING);
-    return;
-  }
-  std::vector<std::string> files;
-  for (const std::u16string& file : chosen_files(choice)) files.push_back(wide_to_utf8(file));
+  std::vector<std::string> files =
+      choose_dat_files(owner, *state.strings, wide(extra_text(*state.strings, EXTRA_DAT_DIALOG_TITLE)),
+                       dialog_folder(state));
   if (!files.empty()) take_dat_files(state, std::move(files));
 }
 

@@ -81,7 +81,6 @@ ENGLISH_SUMMARY = (r"(-?\d+) ROMs? found, (-?\d+) list entr(?:y|ies) \((-?\d+) n
 FRENCH_SUMMARY = ("(-?\\d+) ROM trouv\u00e9es?, (-?\\d+) entr\u00e9es? dans la liste \\((-?\\d+) nouvelles?, "
                   "(-?\\d+) retir\u00e9es?, (-?\\d+) conserv\u00e9es?\\), (-?\\d+) rejet\u00e9es?\\.")
 FRENCH_WRITTEN = "romList.lch \u00e9crit."
-FRENCH_PREVIEW_DONE = "Aper\u00e7u - rien n'a \u00e9t\u00e9 \u00e9crit."
 FRENCH_TIDY = "Ne&ttoyer les noms des nouvelles ROM"
 # The rows of the check boxes: five options, then the box for tidy names, the
 # row of DAT files, then Preview; the log box below its label.
@@ -223,8 +222,10 @@ class Harness:
         raise Failure("openbox did not start")
 
     def x_window(self, title):
-        """The X window of a top-level window, found by its title."""
-        done = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{re.escape(title)}$"],
+        """The X window of a top-level window, found by its title (xdotool
+        matches bytes: a character past ASCII matches as one to four of them)."""
+        pattern = "".join(re.escape(c) if ord(c) < 128 else ".{1,4}" for c in title)
+        done = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{pattern}$"],
                               capture_output=True, text=True, timeout=30)
         found = done.stdout.split()
         check(len(found) >= 1, f"no X window named {title!r}")
@@ -1191,8 +1192,9 @@ def shoot(harness, probe_command, name):
 
 
 def scenario_screenshots(harness):
-    """The main window after a preview with two DAT files, and the names
-    editor, in English and in French, on a card seen as drive E:. The
+    """The main window after a run with two DAT files, and the names editor
+    with tidy names proposed, in English and in French, on a card seen as
+    drive E:. The
     pictures in docs/screenshots must show what the program shows now: the
     facts of each (texts, places, sizes) are compared with those committed
     beside them, since Wine's pixels are not promised from one machine to the
@@ -1200,23 +1202,26 @@ def scenario_screenshots(harness):
     written there instead."""
     harness.start_window_manager()
     shots, facts = {}, {}
-    for language, env, preview_done in (("en", None, ENGLISH["preview_done"]),
-                                        ("fr", FRENCH_ENV, FRENCH_PREVIEW_DONE)):
-        folder, _ = editor_card(harness, "shots-" + language)
+    for language, env, written in (("en", None, ENGLISH["written"]),
+                                   ("fr", FRENCH_ENV, FRENCH_WRITTEN)):
+        folder = harness.program_dir("shots-" + language)
+        for rom, size in EDITOR_ROMS.items():
+            (folder / "ROMS" / rom).write_bytes(rom_bytes(size, 0))
         write_dats(folder)
         drive = card_drive(harness, folder)
         harness.start_window(folder, env, program=drive + "quorbel.exe",
                              arguments=["/dat", drive + "first.dat", "/dat", drive + "second.dat"])
         controls = {c["id"]: c for c in harness.probe("controls")["controls"]}
-        harness.click(controls[107])
         harness.click(controls[108])
-        harness.probe("wait-run", preview_done, 60000, timeout=90)
-        for name, probe in ((f"quorbel-{language}.png", "controls"),
-                            (f"names-{language}.png", "editor-controls")):
-            if probe == "editor-controls":
-                harness.click(controls[112])
-                harness.probe("wait-editor", 20000, timeout=60)
-            shots[name], facts[name] = shoot(harness, probe, name)
+        harness.probe("wait-run", written, 60000, timeout=90)
+        name = f"quorbel-{language}.png"
+        shots[name], facts[name] = shoot(harness, "controls", name)
+        harness.click(controls[112])
+        harness.probe("wait-editor", 20000, timeout=60)
+        click_editor(harness, EDITOR_TIDY)
+        wait_editor_status(harness, EDITOR_TEXTS[language]["proposed"].split("{}")[0])
+        name = f"names-{language}.png"
+        shots[name], facts[name] = shoot(harness, "editor-controls", name)
         harness.probe("editor-close")
         harness.probe("editor-gone", 10000)
         harness.probe("close")
@@ -1244,6 +1249,11 @@ def scenario_screenshots(harness):
               f"committed {json.dumps(committed.get(name), ensure_ascii=False)}")
         check(png_size(SCREENSHOTS / name) == fact["picture"],
               f"docs/screenshots/{name} is not the picture of its facts; {remake}")
+        # Told, not checked: Wine on another machine may draw a pixel otherwise.
+        differ = subprocess.run(["compare", "-metric", "AE", str(shots[name]),
+                                 str(SCREENSHOTS / name), "null:"],
+                                capture_output=True, text=True, timeout=60).stderr.strip()
+        print(f"{name}: {differ} pixels differ from the committed picture")
     check(sorted(committed) == sorted(facts), f"pictures committed: {sorted(committed)}")
 
 
