@@ -1319,14 +1319,6 @@ def press(*keys):
     subprocess.run(["xdotool", "key", "--delay", "80", *keys], check=True)
 
 
-def wait_focus(harness, ident, what, seconds=10):
-    deadline = time.monotonic() + seconds
-    while (seen := focused(harness)) != ident:
-        if time.monotonic() > deadline:
-            raise Failure(f"{what}: the focus is on {seen}, not {ident}")
-        time.sleep(0.1)
-
-
 def scenario_keyboard(harness):
     """Every control of the main window in both languages: Tab visits each one
     that takes input, in the order of the rows, and back to the first; each has
@@ -1341,7 +1333,7 @@ def scenario_keyboard(harness):
         seen = harness.probe("controls")["controls"]
         controls = {c["id"]: c for c in seen}
         harness.click(controls[100])
-        wait_focus(harness, 100, f"{language}: a click in the folder box")
+        expect_focus(harness, 100, f"{language}: a click in the folder box")
         visited = []
         for _ in tab_order:
             press("Tab")
@@ -1380,7 +1372,7 @@ def scenario_keyboard(harness):
                 harness.probe("wait-editor", 20000, timeout=60)
                 harness.probe("editor-close")
                 harness.probe("editor-gone", 10000)
-            wait_focus(harness, target, f"{language}: alt+{key}")
+            expect_focus(harness, target, f"{language}: alt+{key}")
             if control["class"].upper() == "BUTTON" and control["style"] & 0xF == BS_AUTOCHECKBOX:
                 after = harness.probe("control", target)["checked"]
                 check(after == 1 - before, f"{language}: alt+{key} left box {target} at {after}")

@@ -131,8 +131,8 @@ int controls(HWND window) {
   return print(json + "]}");
 }
 
-// The control that has the keyboard focus in the main window's thread: its
-// id, text and class.
+// The control that has the keyboard focus in the main window's thread,
+// which the names editor shares: its id, text and class.
 int focus() {
   HWND window = main_window();
   if (window == nullptr) return 1;
@@ -396,17 +396,6 @@ int end_edit(const std::wstring& text, const std::wstring& key) {
   return print("{}");
 }
 
-// The control that has the keyboard focus in the editor's thread.
-int focus() {
-  HWND editor = names_editor();
-  if (editor == nullptr) return 1;
-  GUITHREADINFO info = {};
-  info.cbSize = sizeof info;
-  if (!GetGUIThreadInfo(GetWindowThreadProcessId(editor, nullptr), &info)) return 1;
-  return print("{\"id\": " + std::to_string(GetDlgCtrlID(info.hwndFocus)) +
-               ", \"class\": " + json_string(class_of(info.hwndFocus)) + "}");
-}
-
 // Where a row of the editor's list lies on the screen.
 int row_place(int row) {
   HWND list = editor_control(EDITOR_LIST);
@@ -559,7 +548,6 @@ int wmain(int argc, wchar_t** argv) {
     return SendMessageW(list, LVM_EDITLABELW, number(1), 0) != 0 ? print("{}") : 1;
   }
   if (command == L"end-edit" && args.size() >= 3) return end_edit(args[1], args[2]);
-  if (command == L"focus") return focus();
   if (command == L"row-place" && args.size() >= 2) return row_place(number(1));
   if (command == L"editor-text" && args.size() >= 2)
     return print("{\"text\": " + json_string(window_text(editor_control(number(1)))) + "}");
