@@ -33,6 +33,7 @@ inline constexpr ReportField REPORT_FIELDS[] = {
     {"warning_count", &BuildReport::warning_count},
     {"unchecked_count", &BuildReport::unchecked_count},
     {"dat_named", &BuildReport::dat_named},
+    {"followed_count", &BuildReport::followed_count},
 };
 
 // The figures named by members, in their order, as members of the object

@@ -75,7 +75,8 @@ enum CountedText : int {
   COUNTED_FAV_KEPT = 6,
   COUNTED_FAV_REMOVED = 7,
   COUNTED_DAT_NAMED = 8,  // images named after the games of DAT files
-  COUNTED_TEXT_COUNT = 9,
+  COUNTED_FOLLOWED = 9,   // lines that followed their images to other 8.3 paths
+  COUNTED_TEXT_COUNT = 10,
 };
 // Whether strings is the French table.
 bool is_french(const UiStrings& strings);

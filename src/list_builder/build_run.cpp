@@ -11,6 +11,7 @@
 #include "dat/dat_image_namer.h"
 #include "formats/romlist_format.h"
 #include "list_builder/build_failure.h"
+#include "list_builder/image_matching.h"
 #include "list_builder/merge_and_write.h"
 #include "list_builder/missing_short_names.h"
 #include "list_builder/program_files.h"
@@ -119,7 +120,8 @@ void say_why_short_names_are_unreadable(const Status& problem, const LogSink& si
 }
 
 // The 8.3 paths whose names the merge takes from the old list: the scan
-// need not name those images again.
+// need not name those images again. A name that the record says was made
+// from its file is named again.
 std::vector<std::string> paths_named_by_old_list(const BuildRequest& request, FolderHandle& card) {
   std::vector<std::string> paths;
   if (!request.opt_update_list) return paths;
@@ -128,8 +130,14 @@ std::vector<std::string> paths_named_by_old_list(const BuildRequest& request, Fo
   if (!files.list.bytes ||
       !read_rom_list(files.list.bytes.data(), files.list.bytes.size(), old_entries))
     return paths;
-  for (const RomEntry& entry : old_entries.entries)
-    paths.emplace_back(short_path_of(entry));
+  const CheckedRecord record = check_record(old_entries, files.record);
+  for (std::size_t i = 0; i < old_entries.count(); ++i) {
+    const LineRecord* line = record.of_entry[i];
+    if (line != nullptr &&
+        (line->origin == NameOrigin::file_name || line->origin == NameOrigin::tidy))
+      continue;
+    paths.emplace_back(short_path_of(old_entries.entries[i]));
+  }
   return paths;
 }
 

@@ -105,7 +105,7 @@ TEST_F(RealFolderRun, FirstRunWritesEveryImageAsNewAndCreatesNoFavourites) {
                                     .rejected_count = 1, .list_written = 1}));
   EXPECT_EQ(log.lines, std::vector<std::string>{"rejected (no AB signature): ROMS\\bad.rom"});
   EXPECT_EQ(file("romList.lch"), SCANNED_LIST);
-  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"ROMS", "romList.lch"}));
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"QUORBEL.REC", "ROMS", "romList.lch"}));
 }
 
 TEST_F(RealFolderRun, EmptySubpathScansTheProgramFolderItself) {
@@ -133,7 +133,10 @@ class SecondRun : public RealFolderRun {
       {1, 0, "ROMS\\SUB\\ALPHA.ROM", 7}, {{"ROMS\\ZAP.ROM", 9, 11, 5, "Old zap", 0x2A},
                                           {"ROMS\\GONE.ROM", 4, 7, 0, "Gone"},
                                           {"ROMS\\SUB\\ALPHA.ROM", 1, 1, 0, "Alpha"}});
-  const std::vector<std::string> LOG = {"removed from list: ROMS\\GONE.ROM"};
+  // Without a record, a line gone beside a new image may be a rename: said.
+  const std::vector<std::string> LOG = {
+      "QUORBEL.REC not found: renamed and moved images keep their names from the next run",
+      "removed from list: ROMS\\GONE.ROM"};
 };
 
 TEST_F(SecondRun, KeepsNamesDropsGoneImagesAndMovesFavourites) {
@@ -257,7 +260,7 @@ TEST_F(RealFolderRun, ListSpelledInCapitalsIsRewrittenUnderThatName) {
 
   ASSERT_EQ(run(request()), Fault::none);
   EXPECT_EQ(report.kept_count, 1);
-  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"ROMLIST.LCH", "ROMLIST.LCH.bak", "ROMS"}));
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"QUORBEL.REC", "ROMLIST.LCH", "ROMLIST.LCH.bak", "ROMS"}));
   EXPECT_EQ(file("ROMLIST.LCH.bak"), old);
 }
 

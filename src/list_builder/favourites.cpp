@@ -51,7 +51,7 @@ std::string path_key(const std::string& path) {
 
 ByteBuffer rebuild_favourites(const std::uint8_t* old_data, std::size_t old_size,
                               const RomTable& table, std::span<const ListItem> items,
-                              int* kept_out, int* removed_out) {
+                              int* kept_out, int* removed_out, const FollowedPaths* followed) {
   *kept_out = 0;
   *removed_out = 0;
   FavouritesFile old;
@@ -63,9 +63,14 @@ ByteBuffer rebuild_favourites(const std::uint8_t* old_data, std::size_t old_size
 
   const PathIndex index(table);
   const std::vector<Places> places = places_of(table, items);
-  // The table index of the entry a path names, or -1 when it has no line.
+  // The table index of the entry a path's favourite goes to, or -1 when it
+  // has no line.
   auto listed = [&](const std::string& key) {
-    const int found = index.find(key);
+    std::string_view path = key;
+    if (followed != nullptr)
+      if (const auto moved = followed->find(key); moved != followed->end()) path = moved->second;
+    if (path.empty()) return -1;
+    const int found = index.find(path);
     return found >= 0 && places[static_cast<std::size_t>(found)].count > 0 ? found : -1;
   };
 
@@ -79,7 +84,7 @@ ByteBuffer rebuild_favourites(const std::uint8_t* old_data, std::size_t old_size
       out.current_section = place.section;
       out.current_position = place.position;
       out.byte8 = old.byte8;
-      out.current_path = current;
+      out.current_path = std::string(short_path_of(table.entries[static_cast<std::size_t>(found)]));
     }
   }
 

@@ -81,7 +81,8 @@ TEST_F(Merge, KeptImagesTakeTheOldNameAndItsSectionEachPathCountedOnce) {
   ASSERT_EQ(run(), Fault::none);
   EXPECT_EQ(counts(report), counts({.list_entries = 3, .new_count = 1, .removed_count = 1,
                                     .kept_count = 2, .list_written = 1}));
-  EXPECT_EQ(log.lines, std::vector<std::string>{"removed from list: R\\GONE.ROM"});
+  // A line went and an image came: without a record, a rename it could be.
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"QUORBEL.REC not found: renamed and moved images keep their names from the next run", "removed from list: R\\GONE.ROM"}));
   EXPECT_EQ(display_name_of(table.entries[1]), "The Kept");
   // Sizes are the scan's; the kept name moves KEPT.ROM to section T.
   EXPECT_EQ(file("romList.lch"), list_file({{1, "R\\ALPHA.ROM", 2, "Alpha"},
@@ -282,10 +283,10 @@ TEST(MergeWritePath, TooLongForItsBufferIsRefusedNotCut) {
     EXPECT_EQ(log.lines, std::vector<std::string>{"cannot write " + native(c.too_long).substr(0, 1199)});
     EXPECT_EQ(report.fav_written, 0);
     EXPECT_EQ(report.list_written, c.result == Fault::none ? 1 : 0);
-    // Nothing beside the old files but the list, when it fitted.
+    // Nothing beside the old files but the list and its record, when it fitted.
     std::vector<std::u16string> after = fs.names(wide(program_dir));
     std::vector<std::u16string> expected = before;
-    if (c.result == Fault::none) expected.push_back(u"romList.lch");
+    if (c.result == Fault::none) expected.insert(expected.end(), {u"romList.lch", u"QUORBEL.REC"});
     EXPECT_EQ(after, expected);
     EXPECT_EQ(fs.contents(folder + wide(c.fav_name)), old_fav);
   }
@@ -304,7 +305,8 @@ TEST_F(Merge, OldFilesAreFilesOfAnyCaseRewrittenUnderTheirNames) {
   EXPECT_EQ(fs.kind(in_program_dir("romList.lch")), PathKind::directory);
   EXPECT_EQ(file("ROMLIST.LCH"), list_file({{26, "R\\ZAP.ROM", 1, "Zap"}}));
   EXPECT_EQ(file("vrax.fav"), testing::favourites_file({}, {{"R\\ZAP.ROM", 1, 26, 0, "Zap"}}));
-  EXPECT_EQ(sorted_names(), (std::vector<std::u16string>{u"ROMLIST.LCH", u"ROMLIST.LCH.bak", u"romList.lch",
+  EXPECT_EQ(sorted_names(), (std::vector<std::u16string>{u"QUORBEL.REC", u"ROMLIST.LCH",
+                                                          u"ROMLIST.LCH.bak", u"romList.lch",
                                                           u"vrax.fav", u"vrax.fav.bak"}));
 }
 
@@ -319,7 +321,7 @@ TEST_F(Merge, ListFoundByItsShortNameIsRewrittenUnderItsOwnLongName) {
   ASSERT_EQ(run(), Fault::none);
   EXPECT_EQ(fs.contents(wide(PROGRAM_DIR) + u"/" + name),
             list_file({{26, "R\\ZAP.ROM", 1, "zap.rom"}}));
-  EXPECT_EQ(sorted_names(), (std::vector<std::u16string>{name, name + u".bak"}));
+  EXPECT_EQ(sorted_names(), (std::vector<std::u16string>{u"QUORBEL.REC", name, name + u".bak"}));
 }
 
 // Without a listing of the program folder no old file is read; the list is
@@ -626,6 +628,7 @@ TEST_F(EmptyingGuard, NoWritesNothingAndSaysWhy) {
   EXPECT_EQ(asked, std::vector<int>{3});  // the old file's lines, not its distinct ROMs
   // Its lines are what the run would remove, had the answer been yes.
   EXPECT_EQ(log.lines, (std::vector<std::string>{
+                           "QUORBEL.REC not found: renamed and moved images keep their names from the next run",
                            "would remove from list: R\\GONE1.ROM", "would remove from list: R\\GONE2.ROM",
                            "nothing written: the run would remove every line of romList.lch (3 in all)"}));
   EXPECT_EQ(log.subjects.back().kind, LogKind::nothing_written);

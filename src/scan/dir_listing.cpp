@@ -85,6 +85,7 @@ void add_entries(std::u16string_view folder, const std::vector<FoundEntry>& foun
     entry.is_directory = item.is_directory;
     entry.is_special = item.is_special;
     entry.size = item.size;
+    entry.modified = item.modified;
     entry.kind_error = item.kind_error;
     entry.leads_outside = item.leads_outside;
     entry.full_path = join_path_w(folder, item.long_name);
