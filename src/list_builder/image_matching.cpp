@@ -1,5 +1,6 @@
 #include "list_builder/image_matching.h"
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -19,13 +20,19 @@ struct Alike {
 
 using FileKey = std::pair<std::uint64_t, std::int64_t>;  // size, time
 
+// FAT keeps an entry and its 8.3 name through a rename that changes only
+// the case of its long name: the same file.
+bool same_long_name(std::string_view a, std::string_view b) {
+  return equals_ignoring_ascii_case(a, b);
+}
+
 // How many of the old lines and of the images have that long name.
 template <typename LongName>
 int count_named(const std::vector<int>& indexes, const std::string& name, LongName&& long_name,
                 int* last) {
   int count = 0;
   for (const int i : indexes)
-    if (long_name(i) == name) {
+    if (same_long_name(long_name(i), name)) {
       ++count;
       *last = i;
     }
@@ -109,7 +116,7 @@ ImageMatches match_images(const RomTable& table, const RomTable& old_entries,
     ImageMatch& match = matches.of_image[i];
     if (line != nullptr && has_files) {
       const ImageFile& file = table.files[i];
-      if (file.long_name != line->long_name) {
+      if (!same_long_name(file.long_name, line->long_name)) {
         matches.replaced.push_back({old, static_cast<int>(i)});
         continue;
       }
@@ -207,9 +214,15 @@ void log_matches(const ImageMatches& matches, const RomTable& table, const RomTa
                LINE_RECORD_FILE_NAME, record.disagreeing,
                record.disagreeing == 1 ? "line" : "lines",
                record.disagreeing == 1 ? "line" : "lines");
-  for (std::size_t i = 0; i < matches.of_image.size(); ++i) {
+  // In the old list's order, whatever order the folders list in.
+  std::vector<std::size_t> continuing;
+  for (std::size_t i = 0; i < matches.of_image.size(); ++i)
+    if (matches.of_image[i].old_entry >= 0) continuing.push_back(i);
+  std::sort(continuing.begin(), continuing.end(), [&](std::size_t a, std::size_t b) {
+    return matches.of_image[a].old_entry < matches.of_image[b].old_entry;
+  });
+  for (const std::size_t i : continuing) {
     const ImageMatch& match = matches.of_image[i];
-    if (match.old_entry < 0) continue;
     const RomEntry& old = old_entry(match.old_entry);
     const std::string path = shown(short_path_of(table.entries[i]));
     if (match.moved) {
@@ -224,7 +237,13 @@ void log_matches(const ImageMatches& matches, const RomTable& table, const RomTa
                  static_cast<unsigned long long>(table.files[i].size));
     }
   }
+  // A line whose image moved on from the path that another file took keeps
+  // its name: only the move is said.
+  std::vector<bool> moved(old_entries.count(), false);
+  for (const ImageMatch& match : matches.of_image)
+    if (match.moved) moved[static_cast<std::size_t>(match.old_entry)] = true;
   for (const ImageMatches::Replaced& replaced : matches.replaced) {
+    if (moved[static_cast<std::size_t>(replaced.old_entry)]) continue;
     const RomEntry& old = old_entry(replaced.old_entry);
     const LineRecord& line = *record.of_entry[static_cast<std::size_t>(replaced.old_entry)];
     const std::string path = shown(short_path_of(old));

@@ -56,8 +56,9 @@ struct ImageMatches {
 };
 
 // The rule, for the scan's table (with its files) against the old entries:
-// - same 8.3 path, and the record gives the same long name or none: the same
-//   image (size_changed when its size is not the recorded one);
+// - same 8.3 path, and the record gives the same long name (A to Z in
+//   either case) or none: the same image (size_changed when its size is not
+//   the recorded one);
 // - same 8.3 path, another long name: another image, new, and the old line
 //   goes (replaced);
 // - an old line gone where the scan looked (coverage), and among the new

@@ -310,6 +310,35 @@ TEST_F(Merge, OldFilesAreFilesOfAnyCaseRewrittenUnderTheirNames) {
                                                           u"vrax.fav", u"vrax.fav.bak"}));
 }
 
+// A power cut while the record was replaced: a whole, newer ".tmp" puts it
+// back before the merge reads it, and it still speaks for the list.
+TEST_F(Merge, ARecordThatACutOffRunLeftIsPutBackAndUsed) {
+  const LineRecord zap = {"R\\ZAP.ROM", "Typed", "zap.rom", 1024, 7, NameOrigin::typed, 0, ""};
+  const ByteBuffer whole = encode_line_record(std::vector<LineRecord>{zap});
+  const std::string bytes(reinterpret_cast<const char*>(whole.data()), whole.size());
+  fs.add_file(in_program_dir("romList.lch"), list_file({{26, "R\\ZAP.ROM", 1, "Typed"}}));
+  fs.add_file(in_program_dir("QUORBEL.REC"), bytes.substr(0, bytes.size() - 3));
+  fs.add_file(in_program_dir("QUORBEL.REC.tmp"), bytes);
+  add("R\\ZIP.ROM", "zip.rom");
+  table.files = {{"zip.rom", 1024, 7}};
+
+  ASSERT_EQ(run(), Fault::none);
+  EXPECT_EQ(log.lines, (std::vector<std::string>{
+                           "restored from QUORBEL.REC.tmp (QUORBEL.REC damaged (its checksum does not match) "
+                           "beside a whole, newer QUORBEL.REC.tmp: an earlier run was cut off; the "
+                           "damaged file kept as QUORBEL.REC.bak): " +
+                               native(PROGRAM_DIR + std::string("/QUORBEL.REC")),
+                           "kept with its file: Typed: R\\ZAP.ROM \u2192 R\\ZIP.ROM"}));
+  EXPECT_EQ(file("romList.lch"), list_file({{20, "R\\ZIP.ROM", 1, "Typed"}}));
+  const std::optional<std::string> record = file("QUORBEL.REC");
+  ASSERT_TRUE(record);
+  const auto read = read_line_record(
+      {reinterpret_cast<const std::uint8_t*>(record->data()), record->size()});
+  ASSERT_TRUE(read.ok());
+  EXPECT_EQ(*read, (std::vector<LineRecord>{
+                       {"R\\ZIP.ROM", "Typed", "zip.rom", 1024, 7, NameOrigin::typed, 0, ""}}));
+}
+
 // Found by its 8.3 name, a list whose long name is not ASCII is rewritten
 // under that long name as the file system spells it, not under its
 // Windows-1252 form.
