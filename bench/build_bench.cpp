@@ -103,11 +103,10 @@ void BM_RebuildFavourites(benchmark::State& state) {
   const List list = make_list(static_cast<int>(state.range(0)));
   const std::vector<std::uint8_t> old = old_favourites(list.table);
   for (auto _ : state) {
-    int kept = 0;
-    int removed = 0;
-    ByteBuffer bytes = rebuild_favourites(old.data(), old.size(), list.table, list.items, &kept, &removed);
-    if (kept != 56 || removed != 8) state.SkipWithError("wrong favourites");
-    benchmark::DoNotOptimize(bytes.data());
+    const Result<RebuiltFavourites> rebuilt = rebuild_favourites(old, list.table, list.items);
+    if (!rebuilt || rebuilt->kept != 56 || rebuilt->removed != 8)
+      state.SkipWithError("wrong favourites");
+    benchmark::DoNotOptimize(rebuilt);
   }
   set_lines(state, list.items.size());
 }

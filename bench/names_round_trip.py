@@ -10,7 +10,9 @@ and the favourites), `names tidy` of the typed names (which lists the folder,
 tidies nothing and writes nothing) and `names tidy --all` (every name becomes
 its file's tidy name: the list and the favourites written); the list and
 favourites are put back before each step. Medians of alternated runs, warm
-cache.
+cache; every step also as a ratio to the floor, a `find` listing of the same
+folder with each file's size (the names commands take each file's status
+from the listing, as the scan does).
 """
 import argparse
 import csv
@@ -78,9 +80,11 @@ def main():
         steps = [
             ("export to a file", [cli, "names", "export", "--output", "out.csv"]),
             ("import unedited (writes nothing)", [cli, "names", "import", "names.csv"]),
-            ("import, every name edited", [cli, "names", "import", "edited.csv"]),
+            # The images are empty, not of the sizes that the list gives them.
+            ("import, every name edited", [cli, "names", "import", "--yes", "edited.csv"]),
             ("tidy, typed names (writes nothing)", [cli, "names", "tidy"]),
             ("tidy --all, every name changed", [cli, "names", "tidy", "--all"]),
+            ("find with sizes (the floor)", ["find", card, "-iname", "*.rom", "-printf", "%s %p\n"]),
         ]
         times = {name: [] for name, _ in steps}
         for _ in range(args.rounds):
@@ -88,7 +92,11 @@ def main():
                 put_back(card, files)
                 times[name].append(timed(cmd, card))
         table = ["names round trip, %d lines, median of %d runs" % (COUNT, args.rounds), ""]
-        table += ["%-36s %8.1f ms" % (name, 1000 * statistics.median(times[name])) for name, _ in steps]
+        medians = {name: statistics.median(times[name]) for name, _ in steps}
+        floor = medians["find with sizes (the floor)"]
+        table += ["%-36s %8.1f ms %6.2fx" % (name, 1000 * medians[name], medians[name] / floor)
+                  for name, _ in steps]
+        table += ["", "targets: export to a file and tidy (writes nothing) <= 1.2x the floor"]
         text = "\n".join(table) + "\n"
         print(text, end="")
         with open(os.path.join(args.work, "names_round_trip.txt"), "w") as f:

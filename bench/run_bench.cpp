@@ -113,7 +113,7 @@ void put_back(const fs::path& root, const OldFiles& files) {
   write_bytes(root / "VRAX.FAV", files.favourites.data(), files.favourites.size());
 }
 
-RomTable scan_tree(const BuildRequest& request, const std::u16string& roms) {
+RomTable scan_tree(const BuildRequest& request, const std::string& roms) {
   RomTable table;
   ScanContext context;  // no log sink: the lines are dropped
   context.input.options = scan_options(request);
@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
   request.program_dir = root.string();
   BuildRequest no_signature = request;
   no_signature.opt_check_signature = false;
-  const std::u16string roms = utf8_to_wide((root / "ROMS").string());
+  const std::string roms = (root / "ROMS").string();
 
   const RomTable scanned = scan_tree(request, roms);
   const RomTable all_second_lines = renamed_images(0);
@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
       report = BuildReport{};
     };
   };
-  const auto card = os_file_system().open_folder(utf8_to_wide(request.program_dir));
+  const auto card = os_file_system().open_folder(request.program_dir);
   const auto merge = [&] {
     return merge_and_write(request, table, silent, report, os_file_system(), **card).fault();
   };

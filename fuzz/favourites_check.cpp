@@ -87,21 +87,26 @@ std::string check_entry(const Fixture& f, const std::uint8_t* entry, int old_sec
 
 std::string check_favourites(std::span<const std::uint8_t> data) {
   const Fixture& f = fixture();
-  int kept = -1;
-  int removed = -1;
-  ByteBuffer out = rebuild_favourites(data.data(), data.size(), f.table, f.items, &kept, &removed);
+  const Result<RebuiltFavourites> rebuilt = rebuild_favourites(data, f.table, f.items);
 
   bool is_favourites = data.size() >= FAV_HEADER_SIZE && std::memcmp(data.data(), "VRXF", 4) == 0;
-  std::size_t read = 0;
-  if (is_favourites)
-    read = std::min<std::size_t>({data[5], FAV_MAX_ENTRIES_READ, (data.size() - FAV_HEADER_SIZE) / FAV_ENTRY_SIZE});
-  bool nothing_to_write = !is_favourites || (data[6] == 0xFF && read == 0);
+  if (!rebuilt)
+    return is_favourites || rebuilt.status().fault() != Fault::damaged
+               ? "a favourites file refused as damaged"
+               : "";
+  if (!is_favourites) return "bytes that are no favourites file taken for one";
+  const std::size_t read = std::min<std::size_t>(
+      {data[5], FAV_MAX_ENTRIES_READ, (data.size() - FAV_HEADER_SIZE) / FAV_ENTRY_SIZE});
+  const bool nothing_to_write = data[6] == 0xFF && read == 0;
+  const int kept = rebuilt->kept;
+  const int removed = rebuilt->removed;
 
-  if (!out) {
-    if (kept != 0 || removed != 0) return "null result with non-zero counts";
-    return nothing_to_write ? "" : "null result for a favourites file with something in it";
+  if (!rebuilt->bytes) {
+    if (kept != 0 || removed != 0) return "no bytes with non-zero counts";
+    return nothing_to_write ? "" : "no bytes for a favourites file with something in it";
   }
   if (nothing_to_write) return "bytes returned for input that holds no favourites";
+  const ByteBuffer& out = *rebuilt->bytes;
   if (kept < 0 || removed < 0 || static_cast<std::size_t>(kept + removed) != read)
     return "kept " + std::to_string(kept) + " + removed " + std::to_string(removed) +
            " is not the " + std::to_string(read) + " entries read";

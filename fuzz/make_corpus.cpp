@@ -34,11 +34,10 @@ void write_seed(std::string_view target, std::string_view name, std::span<const 
 }
 
 Bytes rebuilt(const Bytes& old, const RomTable& table, int short_initial) {
-  int kept = 0;
-  int removed = 0;
-  ByteBuffer out = rebuild_favourites(old.data(), old.size(), table, sorted_items(table, short_initial),
-                                      &kept, &removed);
-  return {out.bytes().begin(), out.bytes().end()};
+  const Result<RebuiltFavourites> out =
+      rebuild_favourites(old, table, sorted_items(table, short_initial));
+  if (!out || !out->bytes) return {};
+  return {out->bytes->bytes().begin(), out->bytes->bytes().end()};
 }
 
 // A small FAT volume: a long name, a short name in small letters, and a

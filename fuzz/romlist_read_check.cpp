@@ -87,7 +87,7 @@ std::string check_romlist_read(std::span<const std::uint8_t> data) {
     std::size_t expected_size = ROMLIST_FIXED_SIZE + ROMLIST_LINE_SIZE * items.size();
     for (const ListItem& item : items)
       expected_size += display_name_of(table.entries[item.entry_index]).size() + 1;
-    if (!encoded || encoded.size() != expected_size)
+    if (encoded.size() != expected_size)
       return "encoded size " + std::to_string(encoded.size()) + ", expected " +
              std::to_string(expected_size);
     RomTable again;

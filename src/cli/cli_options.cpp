@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "common/program_version.h"
-#include "common/text_encoding.h"
 #include "list_builder/tidy_name_rule.h"
 
 namespace quorbel {
@@ -12,54 +11,52 @@ namespace quorbel {
 namespace {
 
 struct Flag {
-  std::u16string_view name;
+  std::string_view name;
   bool CliOptions::*member;
   bool value;
 };
 
 constexpr Flag FLAGS[] = {
-    {u"--no-subfolders", &CliOptions::opt_subfolders, false},
-    {u"--no-signature", &CliOptions::opt_check_signature, false},
-    {u"--no-short-initial", &CliOptions::opt_short_initial, false},
-    {u"--no-update-list", &CliOptions::opt_update_list, false},
-    {u"--no-favourites", &CliOptions::opt_update_favourites, false},
-    {u"--preview", &CliOptions::opt_preview, true},
-    {u"--tidy-names", &CliOptions::opt_tidy_names, true},
-    {u"--force", &CliOptions::force, true},
-    {u"--json", &CliOptions::json, true},
-    {u"-q", &CliOptions::quiet, true},
-    {u"--quiet", &CliOptions::quiet, true},
+    {"--no-subfolders", &CliOptions::opt_subfolders, false},
+    {"--no-signature", &CliOptions::opt_check_signature, false},
+    {"--no-short-initial", &CliOptions::opt_short_initial, false},
+    {"--no-update-list", &CliOptions::opt_update_list, false},
+    {"--no-favourites", &CliOptions::opt_update_favourites, false},
+    {"--preview", &CliOptions::opt_preview, true},
+    {"--tidy-names", &CliOptions::opt_tidy_names, true},
+    {"--force", &CliOptions::force, true},
+    {"--json", &CliOptions::json, true},
+    {"-q", &CliOptions::quiet, true},
+    {"--quiet", &CliOptions::quiet, true},
 };
 
-std::string utf8(std::u16string_view text) { return wide_to_utf8(text); }
-
-std::optional<Language> language_named(std::u16string_view name) {
-  if (name == u"en") return Language::english;
-  if (name == u"fr") return Language::french;
+std::optional<Language> language_named(std::string_view name) {
+  if (name == "en") return Language::english;
+  if (name == "fr") return Language::french;
   return std::nullopt;
 }
 
 // Walks the arguments; options may stand before and after the operands.
 class Parser {
  public:
-  explicit Parser(std::span<const std::u16string> arguments) : arguments_(arguments) {}
+  explicit Parser(std::span<const std::string> arguments) : arguments_(arguments) {}
 
   ParsedCommandLine parse() {
     std::size_t first = 1;
-    if (arguments_.size() > 1 && arguments_[1] == u"show") {
+    if (arguments_.size() > 1 && arguments_[1] == "show") {
       result_.options.command = CliCommand::show;
       first = 2;
-    } else if (arguments_.size() > 1 && arguments_[1] == u"names") {
-      const std::u16string_view action =
-          arguments_.size() > 2 ? std::u16string_view(arguments_[2]) : std::u16string_view();
+    } else if (arguments_.size() > 1 && arguments_[1] == "names") {
+      const std::string_view action =
+          arguments_.size() > 2 ? std::string_view(arguments_[2]) : std::string_view();
       first = 3;
-      if (action == u"export") {
+      if (action == "export") {
         result_.options.command = CliCommand::names_export;
-      } else if (action == u"import") {
+      } else if (action == "import") {
         result_.options.command = CliCommand::names_import;
-      } else if (action == u"tidy") {
+      } else if (action == "tidy") {
         result_.options.command = CliCommand::names_tidy;
-      } else if (action == u"--help" || action == u"-h") {
+      } else if (action == "--help" || action == "-h") {
         result_.options.command = CliCommand::help;
         return result_;
       } else {
@@ -68,10 +65,10 @@ class Parser {
     }
     bool options_ended = false;
     for (index_ = first; index_ < arguments_.size() && result_.error.empty(); ++index_) {
-      const std::u16string& argument = arguments_[index_];
-      if (!options_ended && argument == u"--") {
+      const std::string& argument = arguments_[index_];
+      if (!options_ended && argument == "--") {
         options_ended = true;
-      } else if (!options_ended && argument.size() > 1 && argument[0] == u'-') {
+      } else if (!options_ended && argument.size() > 1 && argument[0] == '-') {
         if (!take_option(argument)) return result_;
       } else {
         take_operand(argument);
@@ -93,33 +90,33 @@ class Parser {
  private:
   // Only the commands that take --json answer a usage error in JSON.
   bool asks_for_json(std::size_t first) const {
-    if (arguments_.size() > 1 && arguments_[1] == u"names" &&
+    if (arguments_.size() > 1 && arguments_[1] == "names" &&
         result_.options.command != CliCommand::names_import &&
         result_.options.command != CliCommand::names_tidy)
       return false;
-    for (std::size_t i = first; i < arguments_.size() && arguments_[i] != u"--"; ++i)
-      if (arguments_[i] == u"--json") return true;
+    for (std::size_t i = first; i < arguments_.size() && arguments_[i] != "--"; ++i)
+      if (arguments_[i] == "--json") return true;
     return false;
   }
 
   // False once the parse is over (help, version).
-  bool take_option(std::u16string_view argument) {
+  bool take_option(std::string_view argument) {
     CliOptions& options = result_.options;
-    if (argument == u"--help" || argument == u"-h") {
+    if (argument == "--help" || argument == "-h") {
       options.command = CliCommand::help;
       return false;
     }
-    if (argument == u"--version") {
+    if (argument == "--version") {
       options.command = CliCommand::version;
       return false;
     }
     if (options.command == CliCommand::show) {
-      if (argument == u"--json")
+      if (argument == "--json")
         options.json = true;
-      else if (argument == u"--all")
+      else if (argument == "--all")
         options.show_all = true;
       else
-        result_.error = "unknown option for show: " + utf8(argument);
+        result_.error = "unknown option for show: " + std::string(argument);
       return true;
     }
     if (is_names_command(options.command)) {
@@ -134,18 +131,18 @@ class Parser {
     }
     if (take_root(argument) || take_keep_tags(argument)) return true;
     if (take_dat(argument) || take_language(argument)) return true;
-    if (result_.error.empty()) result_.error = "unknown option: " + utf8(argument);
+    if (result_.error.empty()) result_.error = "unknown option: " + std::string(argument);
     return true;
   }
 
   // True when argument is --lang: its language is taken, or the error set.
-  bool take_language(std::u16string_view argument) {
-    std::optional<std::u16string> name = option_value(argument, u"--lang");
+  bool take_language(std::string_view argument) {
+    std::optional<std::string> name = option_value(argument, "--lang");
     if (!name) return false;
     if (std::optional<Language> language = language_named(*name))
       result_.options.language = *language;
     else
-      result_.error = "--lang takes en or fr, not '" + utf8(*name) + "'";
+      result_.error = "--lang takes en or fr, not '" + std::string(*name) + "'";
     return true;
   }
 
@@ -154,73 +151,73 @@ class Parser {
            command == CliCommand::names_tidy;
   }
 
-  void take_names_option(std::u16string_view argument) {
+  void take_names_option(std::string_view argument) {
     CliOptions& options = result_.options;
     const bool importing = options.command == CliCommand::names_import;
     if (take_root(argument) || take_language(argument)) return;
     if (options.command == CliCommand::names_tidy) {
-      if (argument == u"--preview")
+      if (argument == "--preview")
         options.opt_preview = true;
-      else if (argument == u"--all")
+      else if (argument == "--all")
         options.tidy_all = true;
-      else if (argument == u"--no-short-initial")
+      else if (argument == "--no-short-initial")
         options.names_short_initial = false;
-      else if (argument == u"--short-initial")
+      else if (argument == "--short-initial")
         options.names_short_initial = true;
-      else if (argument == u"--json")
+      else if (argument == "--json")
         options.json = true;
-      else if (argument == u"--force")
+      else if (argument == "--force")
         options.force = true;
       else if (!take_keep_tags(argument) && !take_dat(argument) && result_.error.empty())
-        result_.error = "unknown option for names tidy: " + utf8(argument);
+        result_.error = "unknown option for names tidy: " + std::string(argument);
       return;
     }
     if (importing) {
-      if (argument == u"--preview")
+      if (argument == "--preview")
         options.opt_preview = true;
-      else if (argument == u"--no-short-initial")
+      else if (argument == "--no-short-initial")
         options.names_short_initial = false;
-      else if (argument == u"--short-initial")
+      else if (argument == "--short-initial")
         options.names_short_initial = true;
-      else if (argument == u"--yes" || argument == u"-y")
+      else if (argument == "--yes" || argument == "-y")
         options.accept_spreadsheet_changes = true;
-      else if (argument == u"--json")
+      else if (argument == "--json")
         options.json = true;
-      else if (argument == u"--force")
+      else if (argument == "--force")
         options.force = true;
       else if (result_.error.empty())
-        result_.error = "unknown option for names import: " + utf8(argument);
+        result_.error = "unknown option for names import: " + std::string(argument);
       return;
     }
-    if (std::optional<std::u16string> output = option_value(argument, u"--output")) {
+    if (std::optional<std::string> output = option_value(argument, "--output")) {
       if (output->empty())
         result_.error = "--output needs a file";
       else
         options.output_file = *output;
     } else if (result_.error.empty()) {
-      result_.error = "unknown option for names export: " + utf8(argument);
+      result_.error = "unknown option for names export: " + std::string(argument);
     }
   }
 
   // True when argument is --keep-tags: its classes are taken, or the error set.
-  bool take_keep_tags(std::u16string_view argument) {
-    std::optional<std::u16string> value = option_value(argument, u"--keep-tags");
+  bool take_keep_tags(std::string_view argument) {
+    std::optional<std::string> value = option_value(argument, "--keep-tags");
     if (!value) return false;
-    const std::optional<unsigned> keep = parse_keep_tags(utf8(*value));
+    const std::optional<unsigned> keep = parse_keep_tags(*value);
     if (keep) {
       // Given again, the classes add up, as --dat files do.
       result_.options.tidy_keep_tags |= *keep;
       result_.options.keep_tags_given = true;
     } else if (result_.error.empty()) {
       result_.error = "--keep-tags takes region, language and version, separated by commas; given: '" +
-                      utf8(*value) + "'";
+                      std::string(*value) + "'";
     }
     return true;
   }
 
   // True when argument is --dat: its file is added, or the error set.
-  bool take_dat(std::u16string_view argument) {
-    std::optional<std::u16string> value = option_value(argument, u"--dat");
+  bool take_dat(std::string_view argument) {
+    std::optional<std::string> value = option_value(argument, "--dat");
     if (!value) return false;
     if (value->empty())
       result_.error = "--dat needs a file";
@@ -230,8 +227,8 @@ class Parser {
   }
 
   // True when argument is --root: its value is taken, or the error set.
-  bool take_root(std::u16string_view argument) {
-    std::optional<std::u16string> value = option_value(argument, u"--root");
+  bool take_root(std::string_view argument) {
+    std::optional<std::string> value = option_value(argument, "--root");
     if (!value) return false;
     if (value->empty())
       result_.error = "--root needs a folder";
@@ -241,54 +238,54 @@ class Parser {
   }
 
   // The value of "--name VALUE" or "--name=VALUE" when argument is that option.
-  std::optional<std::u16string> option_value(std::u16string_view argument,
-                                             std::u16string_view name) {
+  std::optional<std::string> option_value(std::string_view argument,
+                                             std::string_view name) {
     if (argument == name) {
       if (index_ + 1 >= arguments_.size()) {
-        result_.error = utf8(name) + " needs a value";
+        result_.error = std::string(name) + " needs a value";
         return std::nullopt;
       }
       return arguments_[++index_];
     }
     if (argument.size() > name.size() && argument.substr(0, name.size()) == name &&
-        argument[name.size()] == u'=')
-      return std::u16string(argument.substr(name.size() + 1));
+        argument[name.size()] == '=')
+      return std::string(argument.substr(name.size() + 1));
     return std::nullopt;
   }
 
-  void take_operand(const std::u16string& argument) {
+  void take_operand(const std::string& argument) {
     CliOptions& options = result_.options;
     if (options.command == CliCommand::names_export || options.command == CliCommand::names_tidy) {
       result_.error = std::string(options.command == CliCommand::names_export ? "names export"
                                                                              : "names tidy") +
-                      " takes no path; given: " + utf8(argument);
+                      " takes no path; given: " + std::string(argument);
       return;
     }
-    std::u16string& slot = options.command == CliCommand::show           ? options.show_file
+    std::string& slot = options.command == CliCommand::show           ? options.show_file
                            : options.command == CliCommand::names_import ? options.names_file
                                                                           : options.folder;
     if (argument.empty())
       result_.error = "an empty argument is no path";
-    else if (options.command == CliCommand::run && (slot == u"show" || slot == u"names"))
+    else if (options.command == CliCommand::run && (slot == "show" || slot == "names"))
       result_.error = command_comes_first(slot, argument);
     else if (!slot.empty())
-      result_.error = "one path only; also given: " + utf8(argument);
+      result_.error = "one path only; also given: " + std::string(argument);
     else
       slot = argument;
   }
 
   // A command word taken for the FOLDER of a run, another operand after it.
-  static std::string command_comes_first(std::u16string_view command, std::u16string_view next) {
+  static std::string command_comes_first(std::string_view command, std::string_view next) {
     std::string line = "quorbel-cli show FILE [OPTIONS]";
-    if (command == u"names")
+    if (command == "names")
       line = "quorbel-cli names " +
-             (next == u"export" || next == u"import" || next == u"tidy" ? utf8(next)
+             (next == "export" || next == "import" || next == "tidy" ? std::string(next)
                                                                          : "export|import|tidy") +
              " [OPTIONS]";
-    return utf8(command) + " comes first, before every option: " + line;
+    return std::string(command) + " comes first, before every option: " + line;
   }
 
-  std::span<const std::u16string> arguments_;
+  std::span<const std::string> arguments_;
   std::size_t index_ = 0;
   ParsedCommandLine result_;
 };
@@ -297,7 +294,7 @@ bool begins_with_fr(std::string_view value) { return value.substr(0, 2) == "fr";
 
 }  // namespace
 
-ParsedCommandLine parse_command_line(std::span<const std::u16string> arguments) {
+ParsedCommandLine parse_command_line(std::span<const std::string> arguments) {
   return Parser(arguments).parse();
 }
 

@@ -18,15 +18,15 @@ enum class Language { from_environment, english, french };
 // The options of a run (the window's boxes) and what only the command line has.
 struct CliOptions : BuildOptions {
   CliCommand command = CliCommand::run;
-  std::u16string program_dir;  // --root; empty: the current directory
-  std::u16string folder;       // empty: program_dir/ROMS when it is a folder, else program_dir
-  std::u16string show_file;  // for show
-  std::u16string names_file;   // for names import: the CSV to read
-  std::u16string output_file;  // for names export; empty: standard output
+  std::string program_dir;  // --root; empty: the current directory
+  std::string folder;       // empty: program_dir/ROMS when it is a folder, else program_dir
+  std::string show_file;  // for show
+  std::string names_file;   // for names import: the CSV to read
+  std::string output_file;  // for names export; empty: standard output
   // names import: lines under the 8.3 initial too or not; none: as the list has them
   std::optional<bool> names_short_initial;
   bool accept_spreadsheet_changes = false;  // names import --yes
-  std::vector<std::u16string> dat_files;  // a run's --dat FILEs, in their order
+  std::vector<std::string> dat_files;  // a run's --dat FILEs, in their order
   bool keep_tags_given = false;
   bool tidy_all = false;  // names tidy: typed names too
   bool force = false;     // write even a list that drops every line of the old one
@@ -44,7 +44,7 @@ struct ParsedCommandLine {
 // arguments[0] is the program name. On a usage error the options hold what
 // was understood before it, and json is set when "--json" stands anywhere
 // among the options, so that the error can be given as JSON too.
-ParsedCommandLine parse_command_line(std::span<const std::u16string> arguments);
+ParsedCommandLine parse_command_line(std::span<const std::string> arguments);
 
 std::string usage_text();
 // What --version prints: the version, the copyright line and the licence.

@@ -4,7 +4,6 @@
 
 #include "common/alloc.h"
 #include "common/status.h"
-#include "list_builder/build_failure.h"
 #include "platform/console.h"
 
 namespace quorbel {
@@ -38,13 +37,13 @@ inline int run_exit_code(const Status& status) {
   switch (status.fault()) {
     case Fault::none: return EXIT_DONE;
     case Fault::not_found:
+    case Fault::unreadable:
     case Fault::damaged: return EXIT_NOT_FOUND;
     case Fault::outside:
     case Fault::too_long: return EXIT_USAGE;
     case Fault::too_many: return EXIT_TOO_MANY_ENTRIES;
     case Fault::not_written: return EXIT_WRITE_FAILED;
-    case Fault::refused:
-    case Fault::unreadable: return EXIT_OLD_LIST_KEPT;
+    case Fault::refused: return EXIT_OLD_LIST_KEPT;
     case Fault::bad_input: return EXIT_BAD_DAT;
     case Fault::busy: return EXIT_CARD_BUSY;
     case Fault::cancelled: return INTERRUPTED_EXIT;
@@ -53,18 +52,20 @@ inline int run_exit_code(const Status& status) {
 }
 
 // The exit code of names import and names tidy: of read_launcher_list (no list
-// to work on), of the names file (bad_input, refused) and of the list's
-// write (its ".bak" kept by the guard).
+// to work on), of the names file (bad_input, the spreadsheet's changes
+// refused) and of the guards of the list's names (refused).
 inline int names_exit_code(const Status& status) {
   switch (status.fault()) {
     case Fault::none: return EXIT_DONE;
-    case Fault::unreadable: return is_kept_by_guard(status) ? EXIT_OLD_LIST_KEPT : EXIT_NOT_FOUND;
     case Fault::not_found:
+    case Fault::unreadable:
     case Fault::damaged:
     case Fault::too_long: return EXIT_NOT_FOUND;
     case Fault::outside: return EXIT_USAGE;
-    case Fault::bad_input:
-    case Fault::refused: return EXIT_BAD_NAMES_FILE;
+    case Fault::bad_input: return EXIT_BAD_NAMES_FILE;
+    case Fault::refused:
+      return status.sub_fault() == SubFault::doubtful_changes ? EXIT_BAD_NAMES_FILE
+                                                                 : EXIT_OLD_LIST_KEPT;
     case Fault::too_many: return EXIT_TOO_MANY_ENTRIES;
     case Fault::not_written: return EXIT_WRITE_FAILED;
     case Fault::busy: return EXIT_CARD_BUSY;

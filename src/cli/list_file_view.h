@@ -6,7 +6,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -31,20 +30,15 @@ struct ListSectionView {
 };
 
 struct ListFileView {
-  std::size_t file_size = 0;
-  Status result;  // what read_rom_list says of these bytes
-  bool has_fixed_part = false;  // the format's name and the 228 bytes of header, counts and totals
   unsigned line_count = 0;
-  unsigned counted_lines = 0;    // the sum of the section line counts
-  std::size_t fixed_size = 0;    // header plus the size and path fields of every line
   std::array<ListSectionView, SECTION_COUNT> sections{};
-  std::vector<ListLineView> lines;  // in file order, as far as they could be read
-  std::optional<std::size_t> unterminated_line;  // the line whose name runs off the end
+  std::vector<ListLineView> lines;  // in file order
   std::size_t trailing_bytes = 0;  // after the last name
 };
 
-// Reads as much of the layout as the bytes allow, never past their end.
-// True when every line was read.
-bool view_list_file(std::span<const std::uint8_t> data, ListFileView& view);
+// Every line of the file, read without a step past the end of the bytes; or
+// Fault::damaged with the sub-fault that read_rom_list gives these bytes and
+// words for a person that say what is wrong ("damaged romList.lch: ...").
+Result<ListFileView> view_list_file(std::span<const std::uint8_t> data);
 
 }  // namespace quorbel

@@ -30,8 +30,9 @@ TEST(ListFileView, ReadsTheGoldenOneLineFile) {
   const std::vector<std::uint8_t> bytes = zap_list();
   ASSERT_EQ(bytes, to_bytes(list_file({{26, "ROMS\\ZAP.ROM", 32, "Zap"}})))
       << "the test encoder must agree with the layout";
-  ListFileView view;
-  ASSERT_TRUE(view_list_file(bytes, view));
+  const Result<ListFileView> read = view_list_file(bytes);
+  ASSERT_TRUE(read);
+  const ListFileView& view = *read;
   EXPECT_EQ(view.line_count, 1u);
   EXPECT_EQ(view.sections[26].lines, 1u);
   EXPECT_EQ(view.sections[26].name_bytes, 4u);
@@ -50,8 +51,9 @@ TEST(ListFileView, GivesEachLineItsSectionAndPosition) {
   const auto bytes = to_bytes(list_file({{1, "A1.ROM", 8, "Alpha"},
                                          {1, "A2.ROM", 16, "Arrow"},
                                          {3, "C.ROM", 65535, "C\xE9sar"}}));
-  ListFileView view;
-  ASSERT_TRUE(view_list_file(bytes, view));
+  const Result<ListFileView> read = view_list_file(bytes);
+  ASSERT_TRUE(read);
+  const ListFileView& view = *read;
   ASSERT_EQ(view.lines.size(), 3u);
   const int expected[3][2] = {{1, 0}, {1, 1}, {3, 0}};
   for (int i = 0; i < 3; ++i) {
@@ -66,16 +68,18 @@ TEST(ListFileView, GivesEachLineItsSectionAndPosition) {
 TEST(ListFileView, EmptyListIsTheFixedPartAlone) {
   const auto bytes = to_bytes(list_file({}));
   ASSERT_EQ(bytes.size(), 228u);
-  ListFileView view;
-  ASSERT_TRUE(view_list_file(bytes, view));
+  const Result<ListFileView> read = view_list_file(bytes);
+  ASSERT_TRUE(read);
+  const ListFileView& view = *read;
   EXPECT_TRUE(view.lines.empty());
 }
 
 TEST(ListFileView, PathFieldWithoutZeroByteStopsAtTheField) {
   auto bytes = to_bytes(list_file({{1, "A.ROM", 1, "A"}}));
   std::memset(bytes.data() + 230, 'X', 32);
-  ListFileView view;
-  ASSERT_TRUE(view_list_file(bytes, view));
+  const Result<ListFileView> read = view_list_file(bytes);
+  ASSERT_TRUE(read);
+  const ListFileView& view = *read;
   EXPECT_EQ(view.lines[0].path, std::string(32, 'X'));
   EXPECT_EQ(view.lines[0].name, "A");
 }
@@ -84,35 +88,41 @@ TEST(ListFileView, NotesBytesAfterTheNamesAndWrongTotals) {
   auto bytes = to_bytes(list_file({{2, "B.ROM", 1, "Bee"}}));
   bytes[120 + 4 * 2] = 9;  // the header claims 9 name bytes for B
   bytes.push_back(0x77);
-  ListFileView view;
-  ASSERT_TRUE(view_list_file(bytes, view));
+  const Result<ListFileView> read = view_list_file(bytes);
+  ASSERT_TRUE(read);
+  const ListFileView& view = *read;
   EXPECT_EQ(view.sections[2].name_bytes, 9u);
   EXPECT_EQ(view.sections[2].name_bytes_found, 4u);
   EXPECT_EQ(view.trailing_bytes, 1u);
 }
 
-TEST(ListFileView, DamagedFilesStopWithWhatWasFound) {
+TEST(ListFileView, DamagedFilesAreRefusedWithTheDecodersSubFault) {
   const auto good = to_bytes(list_file({{1, "A.ROM", 1, "A"}, {1, "B.ROM", 1, "B"},
                                         {2, "C.ROM", 1, "C"}}));
-  ListFileView view;
-
-  EXPECT_FALSE(view_list_file(std::span(good).first(227), view));
-  EXPECT_FALSE(view.has_fixed_part);
-
   auto counts = good;
   counts[66 + 2 * 5] = 1;  // one more line in section E than the line count says
-  EXPECT_FALSE(view_list_file(counts, view));
-  EXPECT_EQ(view.counted_lines, 4u);
-  EXPECT_EQ(view.line_count, 3u);
-
-  EXPECT_FALSE(view_list_file(std::span(good).first(228 + 101), view));
-  EXPECT_EQ(view.fixed_size, 228u + 102u);
-
   auto unterminated = good;
   unterminated.back() = 'x';  // the last name runs off the end
-  EXPECT_FALSE(view_list_file(unterminated, view));
-  EXPECT_EQ(view.unterminated_line, 2u);
-  EXPECT_EQ(view.lines.size(), 2u);
+  const struct {
+    std::vector<std::uint8_t> bytes;
+    SubFault sub_fault;
+    std::string words;
+  } cases[] = {
+      {{good.begin(), good.begin() + 227}, SubFault::not_a_list_file,
+       "227 bytes, fewer than the 228 of its fixed part"},
+      {counts, SubFault::counts_do_not_add_up,
+       "its section line counts add up to 4, its line count is 3"},
+      {{good.begin(), good.begin() + 228 + 101}, SubFault::list_cut_short,
+       "its 3 lines need at least 330 bytes, the file has 329"},
+      {unterminated, SubFault::name_without_end,
+       "the name of line 3 of 3 has no terminating zero byte"},
+  };
+  for (const auto& c : cases) {
+    const Result<ListFileView> read = view_list_file(c.bytes);
+    ASSERT_FALSE(read) << c.words;
+    EXPECT_EQ(read.status(), Status(Fault::damaged, {}, 0, "damaged romList.lch: " + c.words,
+                                    c.sub_fault));
+  }
 }
 
 // Every cut of a sound file is read without a step past its end (the
@@ -123,8 +133,7 @@ TEST(ListFileView, EveryTruncationIsReadSafely) {
                                         {7, "ROMS\\SUB\\GX.ROM", 8, "Gx"}}));
   for (std::size_t size = 0; size < good.size(); ++size) {
     std::vector<std::uint8_t> cut(good.begin(), good.begin() + size);
-    ListFileView view;
-    EXPECT_FALSE(view_list_file(cut, view)) << size;
+    EXPECT_FALSE(view_list_file(cut)) << size;
   }
 }
 
@@ -143,8 +152,9 @@ TEST(ListFileView, ReadsWhatTheBuilderEncodes) {
   std::vector<ListItem> items = build_list_items(table, 1);
   sort_list_items(table, items);
   const ByteBuffer bytes = encode_rom_list(table, items);
-  ListFileView view;
-  ASSERT_TRUE(view_list_file(bytes.bytes(), view));
+  const Result<ListFileView> read = view_list_file(bytes.bytes());
+  ASSERT_TRUE(read);
+  const ListFileView& view = *read;
   ASSERT_EQ(view.lines.size(), items.size());
   for (std::size_t i = 0; i < items.size(); ++i) {
     const RomEntry& entry = table.entries[items[i].entry_index];

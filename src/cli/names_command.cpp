@@ -15,6 +15,7 @@
 #include "list_builder/build_failure.h"
 #include "list_builder/program_files.h"
 #include "names/line_files.h"
+#include "names/name_origins.h"
 #include "names/names_export.h"
 #include "names/names_import.h"
 #include "names/names_tidy.h"
@@ -47,10 +48,10 @@ std::string list_failure(const UiStrings& strings, const Status& status) {
     case Fault::not_found:
       return in_language(strings, "no ", "pas de ") + std::string(LIST_FILE_NAME) +
              in_language(strings, " in ", " dans ") + path;
+    case Fault::refused:
+      return failure_text(status) +
+             in_language(strings, "; --force writes anyway", " ; --force écrit quand même");
     case Fault::unreadable:
-      if (is_kept_by_guard(status))
-        return failure_text(status) +
-               in_language(strings, "; --force writes anyway", " ; --force écrit quand même");
       if (status.os_error() == 0 && !status.detail().empty())
         return in_language(strings, "cannot read ", "impossible de lire ") + path + ": " +
                status.detail();
@@ -67,7 +68,6 @@ std::string list_failure(const UiStrings& strings, const Status& status) {
     case Fault::too_many:
     case Fault::busy:
     case Fault::cancelled:
-    case Fault::refused:
     case Fault::bad_input:
     case Fault::outside: return failure_text(status);
   }
@@ -82,7 +82,7 @@ std::string failure_of(const UiStrings& strings, const Status& result,
            counted(strings, static_cast<long long>(report.errors.size()), "row", "rows", "ligne",
                    "lignes") +
            in_language(strings, " in error - nothing written", " en erreur - rien n'a été écrit");
-  if (result.fault() == Fault::refused) {
+  if (result.sub_fault() == SubFault::doubtful_changes) {
     std::string why;
     if (!report.stale_rows.empty())
       why = counted(strings, static_cast<long long>(report.stale_rows.size()),
@@ -150,9 +150,9 @@ void write_changes(JsonWriter& json, const std::vector<NameChange>& changes) {
 // The figures of the list laid out again, then the log; closes the object.
 void write_list_and_log(JsonWriter& json, const BuildReport& list,
                         const std::vector<LogLine>& log) {
-  static constexpr int BuildReport::*LIST_FIGURES[] = {
-      &BuildReport::list_entries, &BuildReport::warning_count, &BuildReport::list_written,
-      &BuildReport::fav_written,  &BuildReport::fav_kept,      &BuildReport::fav_removed};
+  static constexpr std::string_view LIST_FIGURES[] = {"list_entries", "warning_count",
+                                                      "list_written", "fav_written",
+                                                      "fav_kept",     "fav_removed"};
   write_report_fields(json, list, LIST_FIGURES);
   json.key("log");
   write_log_lines(json, log);
@@ -208,7 +208,7 @@ void write_import_text(std::FILE* out, std::FILE* err, const UiStrings& strings,
     for (const CsvRowNote& e : report.errors)
       write_error(err, file + ", line " + std::to_string(e.line) + ": " + e.text);
   }
-  if (result.fault() == Fault::refused)
+  if (result.sub_fault() == SubFault::doubtful_changes)
     for (const std::string& line : refused_lines(report, file)) write_error(err, line);
   const std::string failure = failure_of(strings, result, report, file);
   const std::optional<RealRunStop> real_run = real_import_stop(strings, report, file);
@@ -305,7 +305,7 @@ void write_import_json(std::FILE* out, int exit_code, const std::string& failure
 // Why the names file cannot be read: a folder is named as such (Windows
 // calls it "Access denied"), else the system's reason, else what it is.
 std::string names_file_unreadable(const UiStrings& strings, const std::string& file,
-                                  const std::u16string& path, const Status& read,
+                                  const std::string& path, const Status& read,
                                   FileSystem& fs) {
   const std::string message = in_language(strings, "cannot read ", "impossible de lire ") + file;
   if (fs.path_kind(path) == PathKind::directory)
@@ -320,26 +320,28 @@ std::string names_file_unreadable(const UiStrings& strings, const std::string& f
 int export_names_command(const CliOptions& options, Language language, std::FILE* out,
                          bool out_is_terminal, std::FILE* err, FileSystem& fs) {
   const UiStrings& strings = strings_for(language);
-  const std::string program_dir = wide_to_utf8(program_dir_of(options));
+  const std::string program_dir = program_dir_of(options);
   const Result<LauncherList> read = read_launcher_list(program_dir, fs);
   if (!read) {
     write_error(err, list_failure(strings, read.status()));
     return names_exit_code(read.status());
   }
   const LauncherList& list = *read;
-  const std::string csv = names_csv(list.entries, find_line_files(*list.folder, list.entries));
+  const std::vector<LineFile> files = find_line_files(*list.folder, list.entries);
+  const std::string csv =
+      names_csv(list.entries, files, name_sources(list.entries, files, list.record));
   if (options.output_file.empty()) {
     write_text(out, out_is_terminal ? csv_for_terminal(csv) : csv);
     return EXIT_DONE;
   }
   // As safely as the list itself: an edited CSV overwritten by mistake is
   // still there as ".bak".
-  const std::string path = wide_to_utf8(make_absolute(options.output_file));
+  const std::string path = make_absolute(options.output_file);
   if (const Status written = write_file_safely(
-          path.c_str(), reinterpret_cast<const std::uint8_t*>(csv.data()), csv.size(), fs);
+          path, reinterpret_cast<const std::uint8_t*>(csv.data()), csv.size(), fs);
       !written) {
     // The file as typed, with the ".tmp" or ".bak" that failed where one did.
-    const std::string failed = wide_to_utf8(options.output_file) + written.path().substr(
+    const std::string failed = options.output_file + written.path().substr(
                                    std::min(path.size(), written.path().size()));
     const std::string reason = write_failure_reason(written);
     write_error(err, in_language(strings, "cannot write ", "impossible d'écrire ") + failed +
@@ -349,7 +351,7 @@ int export_names_command(const CliOptions& options, Language language, std::FILE
   std::string text;
   add_line(text, counted(strings, static_cast<long long>(list.entries.count()), "ROM written",
                          "ROMs written", "ROM écrite", "ROM écrites") +
-                     in_language(strings, " to ", " dans ") + wide_to_utf8(options.output_file) +
+                     in_language(strings, " to ", " dans ") + options.output_file +
                      ".");
   write_text(out, text);
   return EXIT_DONE;
@@ -358,8 +360,8 @@ int export_names_command(const CliOptions& options, Language language, std::FILE
 int import_names_command(const CliOptions& options, Language language, std::FILE* out,
                          std::FILE* err, FileSystem& fs) {
   const UiStrings& strings = strings_for(language);
-  const std::string file = wide_to_utf8(options.names_file);
-  const std::u16string path = make_absolute(options.names_file);
+  const std::string& file = options.names_file;
+  const std::string path = make_absolute(options.names_file);
   // A file too big is refused before it is read.
   std::string too_big;
   if (const Result<std::unique_ptr<ReadHandle>> handle = fs.open_shared_read(path))
@@ -388,7 +390,7 @@ int import_names_command(const CliOptions& options, Language language, std::FILE
   std::vector<LogLine> log;
   NamesImportReport report;
   const Status result = import_names(
-      wide_to_utf8(program_dir_of(options)),
+      program_dir_of(options),
       std::string_view(reinterpret_cast<const char*>(csv.data()), csv.size()), import,
       [&log](const LogLine& line) { log.push_back(line); }, report, fs);
 
@@ -413,8 +415,9 @@ int tidy_names_command(const CliOptions& options, Language language, std::FILE* 
   tidy.short_initial = options.names_short_initial;
   tidy.preview = options.opt_preview;
   tidy.force = options.force;
-  DatNames dat_names;
-  if (std::string message; !load_dat_files(options, dat_names, message, fs)) {
+  const Result<DatNames> dat_names = load_dat_files(options, fs);
+  if (!dat_names) {
+    const std::string message = dat_file_problem(dat_names.status());
     write_error(err, message);
     if (options.json) {
       JsonWriter json;
@@ -424,11 +427,11 @@ int tidy_names_command(const CliOptions& options, Language language, std::FILE* 
     }
     return EXIT_BAD_DAT;
   }
-  tidy.dat_names = &dat_names;
+  tidy.dat_names = &*dat_names;
   std::vector<LogLine> log;
   NamesTidyReport report;
   const Status result = tidy_list_names(
-      wide_to_utf8(program_dir_of(options)), tidy,
+      program_dir_of(options), tidy,
       [&log](const LogLine& line) { log.push_back(line); }, report, fs);
   const int exit_code = names_exit_code(result);
   const std::string failure = list_failure(strings, result);
@@ -442,6 +445,7 @@ int tidy_names_command(const CliOptions& options, Language language, std::FILE* 
     json.field("changed", report.changed)
         .field("unchanged", report.unchanged)
         .field("typed", report.typed)
+        .field("dat_kept", report.dat_kept)
         .field("gone", report.gone);
     write_changes(json, report.changes);
     write_list_and_log(json, report.list, log);
@@ -459,6 +463,11 @@ int tidy_names_command(const CliOptions& options, Language language, std::FILE* 
             counted(strings, report.typed, "typed name kept", "typed names kept",
                     "nom saisi gardé", "noms saisis gardés") +
             ", " +
+            (report.dat_kept == 0
+                 ? std::string()
+                 : counted(strings, report.dat_kept, "DAT name kept", "DAT names kept",
+                           "nom de DAT gardé", "noms de DAT gardés") +
+                       ", ") +
             counted(strings, report.gone, "file not found", "files not found",
                     "fichier introuvable", "fichiers introuvables") +
             ".\n";

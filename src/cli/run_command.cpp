@@ -35,14 +35,14 @@ struct Validation {
 // FOLDER from the current directory; a relative one that names no folder
 // there is taken from program_dir, where a user who gave --root means it. Every
 // path looked at goes into tried.
-std::u16string folder_to_scan(const CliOptions& options, const std::u16string& program_dir,
-                              FileSystem& fs, std::vector<std::u16string>& tried) {
-  const std::u16string from_here = make_absolute(options.folder);
+std::string folder_to_scan(const CliOptions& options, const std::string& program_dir,
+                           FileSystem& fs, std::vector<std::string>& tried) {
+  const std::string from_here = make_absolute(options.folder);
   tried.push_back(from_here);
   if (options.program_dir.empty() || !is_relative_path(options.folder) ||
       fs.path_kind(from_here) == PathKind::directory)
     return from_here;
-  const std::u16string from_program_dir = make_absolute(join_path_w(program_dir, options.folder));
+  const std::string from_program_dir = make_absolute(join_path(program_dir, options.folder));
   if (from_program_dir == from_here) return from_here;
   tried.push_back(from_program_dir);
   return fs.path_kind(from_program_dir) == PathKind::directory ? from_program_dir : from_here;
@@ -50,24 +50,24 @@ std::u16string folder_to_scan(const CliOptions& options, const std::u16string& p
 
 Validation validate(const CliOptions& options, const UiStrings& strings, FileSystem& fs) {
   Validation v;
-  const std::u16string program_dir = program_dir_of(options);
-  if (const std::optional<std::u16string> above = card_above(program_dir, fs)) {
+  const std::string program_dir = program_dir_of(options);
+  if (const std::optional<std::string> above = card_above(program_dir, fs)) {
     // A run there would write a second list, leaving the card's own alone.
     v.exit_code = EXIT_USAGE;
-    v.error = wide_to_utf8(program_dir) +
+    v.error = program_dir +
               in_language(strings,
                           ": not the card's folder: it holds neither a ROMS folder nor romList.lch, "
                           "and the folder above holds romList.lch; name the card's folder with --root ",
                           " : ce n'est pas le dossier de la carte : il ne contient ni dossier ROMS ni "
                           "romList.lch, et le dossier au-dessus contient romList.lch ; nommez le dossier "
                           "de la carte avec --root ") +
-              wide_to_utf8(*above);
+              *above;
     return v;
   }
   if (options.folder.empty() && options.program_dir.empty() && !holds_a_card(program_dir, fs)) {
     // Scanning whatever folder the shell stands in would write a list there.
     v.exit_code = EXIT_USAGE;
-    v.error = wide_to_utf8(program_dir) +
+    v.error = program_dir +
               in_language(strings,
                           ": no card here: this folder holds neither a ROMS folder nor "
                           "romList.lch; name the card's folder with --root DIR (or give the "
@@ -77,15 +77,15 @@ Validation validate(const CliOptions& options, const UiStrings& strings, FileSys
                           "donnez le DOSSIER \xC3\xA0 scanner qu'il contient)");
     return v;
   }
-  std::vector<std::u16string> tried;
-  std::u16string folder;
+  std::vector<std::string> tried;
+  std::string folder;
   if (!options.folder.empty()) {
     folder = folder_to_scan(options, program_dir, fs, tried);
   } else {
-    folder = join_path_w(program_dir, u"ROMS");
+    folder = join_path(program_dir, "ROMS");
     if (fs.path_kind(folder) != PathKind::directory) folder = program_dir;
   }
-  const std::string shown = wide_to_utf8(options.folder.empty() ? folder : options.folder);
+  const std::string shown = options.folder.empty() ? folder : options.folder;
 
   Result<BuildRequest> request = make_build_request(folder, program_dir, options, fs);
   v.exit_code = run_exit_code(request.status());
@@ -93,17 +93,16 @@ Validation validate(const CliOptions& options, const UiStrings& strings, FileSys
     case Fault::none:
       v.request = std::move(*request);
       break;
-    case Fault::not_found:
+    case Fault::unreadable:
       // There, but the system would not let the user look.
-      if (request.status().os_error() != 0) {
-        v.error = request.status().path() + ": " + os_error_text(request.status().os_error());
-        break;
-      }
+      v.error = request.status().path() + ": " + os_error_text(request.status().os_error());
+      break;
+    case Fault::not_found:
       v.error = shown + ": " + wide_to_utf8(strings[TEXT_FOLDER_NOT_FOUND]);
       if (!tried.empty()) {
         v.error += in_language(strings, " (looked for ", " (cherch\xC3\xA9 : ");
         for (std::size_t i = 0; i < tried.size(); ++i)
-          v.error += (i == 0 ? "" : in_language(strings, " and ", " et ")) + wide_to_utf8(tried[i]);
+          v.error += (i == 0 ? "" : in_language(strings, " and ", " et ")) + tried[i];
         v.error += ")";
       }
       break;
@@ -114,7 +113,7 @@ Validation validate(const CliOptions& options, const UiStrings& strings, FileSys
                             "current directory (",
                             " : Le dossier doit se trouver dans le dossier de la carte, --root ou "
                             "sinon le dossier courant (") +
-                wide_to_utf8(program_dir) +
+                program_dir +
                 in_language(strings, "): the romList paths are relative to it.",
                             ") : les chemins du romList lui sont relatifs.");
       break;
@@ -123,7 +122,6 @@ Validation validate(const CliOptions& options, const UiStrings& strings, FileSys
                 std::to_string(MAX_PROGRAM_DIR_BYTES) + " bytes for the root and " +
                 std::to_string(MAX_SCAN_SUBPATH_BYTES) + " for the folder below it)";
       break;
-    case Fault::unreadable:
     case Fault::damaged:
     case Fault::not_written:
     case Fault::too_many:
@@ -197,9 +195,9 @@ class RunSession {
     progress_.clear();
     // With the list written, the one write that can still fail is the
     // favourites'.
-    const bool favourites_failed = result.ok() && !report.favourites_status.ok();
+    const bool favourites_failed = result.ok() && !report.fav_status.ok();
     const std::string favourites_failure =
-        favourites_failed ? failure_text(report.favourites_status) : std::string();
+        favourites_failed ? failure_text(report.fav_status) : std::string();
     const int exit_code = favourites_failed ? EXIT_FAVOURITES_NOT_WRITTEN : run_exit_code(result);
     const std::string error = favourites_failed ? "VRAX.FAV not written: " + favourites_failure
                                                 : ending_message(result, report);
@@ -234,10 +232,9 @@ class RunSession {
         // The names typed into the list go with its every line.
         if (is_emptying_refusal(status)) return failure_text(status) + GUARD_ADVICE;
         return failure_text(status) + "; --force writes anyway";
-      case Fault::unreadable:
-        return failure_text(status) + "; --force writes anyway";
       case Fault::none:
       case Fault::not_found:
+      case Fault::unreadable:
       case Fault::damaged:
       case Fault::not_written:
       case Fault::too_long:
@@ -264,21 +261,18 @@ class RunSession {
 
 }  // namespace
 
-std::u16string program_dir_of(const CliOptions& options) {
-  std::u16string program_dir =
+std::string program_dir_of(const CliOptions& options) {
+  std::string program_dir =
       make_absolute(options.program_dir.empty() ? current_directory() : options.program_dir);
   while (program_dir.size() > 1 && is_path_separator(program_dir.back())) program_dir.pop_back();
   return program_dir;
 }
 
-bool load_dat_files(const CliOptions& options, DatNames& names, std::string& message,
-                    FileSystem& fs) {
-  for (const std::u16string& dat : options.dat_files)
-    if (const Status added = add_dat_file(names, dat, fs); !added) {
-      message = dat_file_problem(added);
-      return false;
-    }
-  return true;
+Result<DatNames> load_dat_files(const CliOptions& options, FileSystem& fs) {
+  DatNames names;
+  for (const std::string& dat : options.dat_files)
+    if (Status added = add_dat_file(names, dat, fs); !added) return added;
+  return names;
 }
 
 int run_list_build(const CliOptions& options, Language language, const RunConsole& console,
@@ -291,15 +285,16 @@ int run_list_build(const CliOptions& options, Language language, const RunConsol
                  run_report_json(v.exit_code, v.error, std::nullopt, BuildReport{}, {}));
     return v.exit_code;
   }
-  DatNames dat_names;
-  if (std::string message; !load_dat_files(options, dat_names, message, fs)) {
+  const Result<DatNames> dat_names = load_dat_files(options, fs);
+  if (!dat_names) {
+    const std::string message = dat_file_problem(dat_names.status());
     write_error(console.err, message);
     if (options.json)
       write_text(console.out,
                  run_report_json(EXIT_BAD_DAT, message, std::nullopt, BuildReport{}, {}));
     return EXIT_BAD_DAT;
   }
-  v.request.dat_names = &dat_names;
+  v.request.dat_names = &*dat_names;
   // Without --force a run that would drop every line of the old list stops
   // before it writes anything: a mistyped or empty folder must not wipe out
   // the names typed into the list; nor must a copy of the card on a disk

@@ -21,7 +21,7 @@ struct RunConsole {
 
 // The launcher's folder: --root or the current directory, absolute, without
 // trailing separators.
-std::u16string program_dir_of(const CliOptions& options);
+std::string program_dir_of(const CliOptions& options);
 
 // The exit code of the run. Every failure is also said on console.err; with
 // --json the one object goes to console.out whatever the outcome. Whether
@@ -29,9 +29,9 @@ std::u16string program_dir_of(const CliOptions& options);
 int run_list_build(const CliOptions& options, Language language, const RunConsole& console,
                    FileSystem& fs);
 
-// Reads every --dat file of the options, in their order. False with the
-// message of the first that cannot be used (exit code 12).
-bool load_dat_files(const CliOptions& options, DatNames& names, std::string& message,
-                    FileSystem& fs);
+// Every --dat file of the options, read in their order; or add_dat_file's
+// refusal of the first that cannot be used (exit code 12, its message
+// dat_file_problem's).
+Result<DatNames> load_dat_files(const CliOptions& options, FileSystem& fs);
 
 }  // namespace quorbel

@@ -10,12 +10,12 @@ namespace {
 int builder_code(const Status& status) {
   switch (status.fault()) {
     case Fault::none: return 0;
-    case Fault::not_found: return -1;
+    case Fault::not_found:
+    case Fault::unreadable: return -1;
     case Fault::cancelled: return -2;
     case Fault::too_many: return -3;
     case Fault::not_written: return -4;
-    case Fault::refused:
-    case Fault::unreadable: return -5;
+    case Fault::refused: return -5;
     case Fault::busy: return -6;
     // Not given by the builder.
     case Fault::damaged:
@@ -29,10 +29,10 @@ int builder_code(const Status& status) {
 }  // namespace
 
 void write_report_fields(JsonWriter& json, const BuildReport& report,
-                         std::span<int BuildReport::* const> members) {
-  for (int BuildReport::*member : members)
+                         std::span<const std::string_view> names) {
+  for (std::string_view name : names)
     for (const ReportField& field : REPORT_FIELDS)
-      if (field.member == member) json.field(field.name, report.*member);
+      if (field.name == name) json.field(field.name, field.value(report));
 }
 
 void write_real_run(JsonWriter& json, const std::optional<RealRunStop>& real_run) {
@@ -58,7 +58,7 @@ std::string run_report_json(int exit_code, const std::string& error,
   else
     json.null();
   write_real_run(json, real_run);
-  for (const ReportField& field : REPORT_FIELDS) json.field(field.name, report.*field.member);
+  for (const ReportField& field : REPORT_FIELDS) json.field(field.name, field.value(report));
   json.key("log");
   write_log_lines(json, log);
   json.end_object();

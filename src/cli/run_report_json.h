@@ -14,10 +14,16 @@
 namespace quorbel {
 
 // The figures of a report under their JSON names, in the order of a run's
-// object.
+// object: the counts, and the two files written as 1 or 0, numbers as the
+// counts are.
 struct ReportField {
   std::string_view name;
-  int BuildReport::*member;
+  int BuildReport::*count = nullptr;
+  bool BuildReport::*written = nullptr;  // when count is null
+
+  int value(const BuildReport& report) const {
+    return count != nullptr ? report.*count : (report.*written ? 1 : 0);
+  }
 };
 inline constexpr ReportField REPORT_FIELDS[] = {
     {"roms_found", &BuildReport::roms_found},
@@ -28,18 +34,18 @@ inline constexpr ReportField REPORT_FIELDS[] = {
     {"rejected_count", &BuildReport::rejected_count},
     {"fav_kept", &BuildReport::fav_kept},
     {"fav_removed", &BuildReport::fav_removed},
-    {"list_written", &BuildReport::list_written},
-    {"fav_written", &BuildReport::fav_written},
+    {"list_written", nullptr, &BuildReport::list_written},
+    {"fav_written", nullptr, &BuildReport::fav_written},
     {"warning_count", &BuildReport::warning_count},
     {"unchecked_count", &BuildReport::unchecked_count},
     {"dat_named", &BuildReport::dat_named},
     {"followed_count", &BuildReport::followed_count},
 };
 
-// The figures named by members, in their order, as members of the object
+// The figures of those names, in their order, as members of the object
 // being written.
 void write_report_fields(JsonWriter& json, const BuildReport& report,
-                         std::span<int BuildReport::* const> members);
+                         std::span<const std::string_view> names);
 
 // What a preview found that would stop the same run for real.
 struct RealRunStop {

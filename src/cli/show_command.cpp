@@ -103,24 +103,6 @@ std::array<std::span<const ListLineView>, SECTION_COUNT> lines_by_section(const 
   return sections;
 }
 
-std::string list_problem(const ListFileView& view) {
-  const SubFault damage = view.result.sub_fault();
-  if (damage == SubFault::not_a_list_file)
-    return format("damaged romList.lch: %d bytes, fewer than the %d of its fixed part",
-                  static_cast<int>(view.file_size), static_cast<int>(ROMLIST_FIXED_SIZE));
-  if (damage == SubFault::counts_do_not_add_up)
-    return format("damaged romList.lch: its section line counts add up to %u, its line count is %u",
-                  view.counted_lines, view.line_count);
-  if (damage == SubFault::list_cut_short)
-    return "damaged romList.lch: its " + counted(view.line_count, "line needs", "lines need") +
-           format(" at least %d bytes, the file has %d", static_cast<int>(view.fixed_size),
-                  static_cast<int>(view.file_size));
-  if (damage == SubFault::name_without_end)
-    return format("damaged romList.lch: the name of line %d of %u has no terminating zero byte",
-                  static_cast<int>(view.unterminated_line.value_or(0) + 1), view.line_count);
-  return "damaged romList.lch";
-}
-
 std::string list_text(const ListFileView& view, std::string_view label, bool all_sections) {
   std::string heading = std::string(label) + ": list file, " + counted(view.line_count, "line", "lines");
   if (view.trailing_bytes != 0)
@@ -185,9 +167,9 @@ std::string list_json(const ListFileView& view, std::string_view label) {
 
 FileDescription describe_list(std::span<const std::uint8_t> data, std::string_view label,
                               ShowStyle style) {
-  ListFileView view;
-  if (!view_list_file(data, view)) return {{}, list_problem(view)};
-  return {style.json ? list_json(view, label) : list_text(view, label, style.all_sections), {}};
+  const Result<ListFileView> view = view_list_file(data);
+  if (!view) return {{}, view.status().detail()};
+  return {style.json ? list_json(*view, label) : list_text(*view, label, style.all_sections), {}};
 }
 
 std::string favourites_text(const FavouritesFile& view, std::string_view label) {
@@ -241,10 +223,11 @@ std::string favourites_json(const FavouritesFile& view, std::string_view label) 
 
 FileDescription describe_favourites(std::span<const std::uint8_t> data, std::string_view label,
                                     bool json) {
-  FavouritesFile view;
-  if (!decode_favourites_file(data, view))
+  const Result<FavouritesFile> decoded = decode_favourites_file(data);
+  if (!decoded)
     return {{}, format("damaged VRAX.FAV: %d bytes, fewer than the %d of its header",
                        static_cast<int>(data.size()), static_cast<int>(FAV_HEADER_SIZE))};
+  const FavouritesFile& view = *decoded;
   if (view.entries.size() < static_cast<std::size_t>(view.entry_count))
     return {{}, "damaged VRAX.FAV: its header announces " +
                     counted(view.entry_count, "entry", "entries") +
@@ -263,9 +246,9 @@ FileDescription describe_launcher_file(std::span<const std::uint8_t> data, std::
               "header nor \"VRXF\""};
 }
 
-int show_launcher_file(const std::u16string& path, ShowStyle style, std::FILE* out,
+int show_launcher_file(const std::string& path, ShowStyle style, std::FILE* out,
                        std::FILE* err, FileSystem& fs) {
-  const std::string label = wide_to_utf8(path);
+  const std::string& label = path;
   const Result<ByteBuffer> data = read_whole_file(make_absolute(path), fs);
   std::string error;
   FileDescription description;

@@ -32,9 +32,8 @@ void reserve_one_more(std::vector<T>& items, std::size_t first) {
   if (items.size() == items.capacity()) items.reserve(items.empty() ? first : 2 * items.capacity());
 }
 
-// A block of bytes from checked_realloc, freed when the buffer goes. A buffer
-// is either null (no block: "nothing") or holds a block of size() bytes; an
-// empty buffer still owns a valid block.
+// A block of bytes from checked_realloc, freed when the buffer goes. Where
+// there may be no bytes at all, a std::optional<ByteBuffer> says so.
 class ByteBuffer {
  public:
   ByteBuffer() = default;
@@ -46,7 +45,6 @@ class ByteBuffer {
   const std::uint8_t* data() const { return block_.get(); }
   std::size_t size() const { return size_; }
   std::span<const std::uint8_t> bytes() const { return {block_.get(), size_}; }
-  explicit operator bool() const { return block_ != nullptr; }
 
  private:
   struct Free {

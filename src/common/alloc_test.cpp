@@ -25,15 +25,11 @@ TEST(CheckedRealloc, ZeroBytesGiveAUsableBlockThatCanGrow) {
   EXPECT_NE(block.get(), nullptr);
 }
 
-TEST(ByteBuffer, EmptyBufferOwnsABlockAndDefaultIsNull) {
-  ByteBuffer nothing;
-  EXPECT_FALSE(nothing);
-  EXPECT_EQ(nothing.size(), 0u);
-
-  ByteBuffer empty(0);
-  EXPECT_TRUE(empty);
-  EXPECT_NE(empty.data(), nullptr);
-  EXPECT_TRUE(empty.bytes().empty());
+TEST(ByteBuffer, DefaultAndSizeZeroAreBothEmpty) {
+  for (const ByteBuffer& empty : {ByteBuffer(), ByteBuffer(0)}) {
+    EXPECT_EQ(empty.size(), 0u);
+    EXPECT_TRUE(empty.bytes().empty());
+  }
 
   ByteBuffer zeroed = ByteBuffer::zeroed(100);
   ASSERT_EQ(zeroed.size(), 100u);

@@ -6,6 +6,7 @@
 #include <cassert>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace quorbel {
@@ -26,7 +27,8 @@ enum class Fault {
   too_long,     // a path or text that does not fit where it must go
   outside,      // not inside the folder it must lie in
   busy,         // another program holds it
-  refused,      // a question was answered no, or a guard kept what is there
+  refused,      // a question was answered no, or a guard kept what is there (the
+                // sub-fault says which)
   bad_input,    // a file given to read is not of the form it must have
   cancelled,    // the user asked to stop
 };
@@ -43,11 +45,19 @@ enum class SubFault {
   no_converter,        // a character set that the C library cannot convert
   backup_not_made,     // the ".bak" that must come first could not be made
   path_too_long,       // a path that does not fit the buffers it is formed in
-  every_line_removed,  // the guard against emptying the old list
   not_a_list_file,     // a list file too short for its format, or of another
   counts_do_not_add_up,  // a list file whose section counts miss its line count
   list_cut_short,      // a list file too short for its lines
   name_without_end,    // a list file whose name runs off its end
+  no_short_name,       // not_found: a folder that is there without an 8.3 name
+  no_list_file,        // not_found: a folder that holds no list file
+  // Why a guard refused (Fault::refused), the status's path being the file
+  // whose names it keeps.
+  every_line_removed,  // the run would remove every line of the old list
+  removes_beside_unnamed,  // it would remove lines beside images left without an 8.3 name
+  names_unreadable,    // it would lose names that cannot be read (the list or its ".bak")
+  doubtful_changes,    // names import: names a spreadsheet program seems to have changed,
+                       // or rows that no longer match the files
 };
 
 class [[nodiscard]] Status {
@@ -82,6 +92,14 @@ class [[nodiscard]] Status {
   std::string path_;
   std::string detail_;
 };
+
+// A file given to read refused: Fault::bad_input, "line N: REASON", or
+// REASON alone where no line applies (line 0).
+inline Status bad_input_at(int line, std::string_view reason) {
+  std::string detail = line != 0 ? "line " + std::to_string(line) + ": " : std::string();
+  detail += reason;
+  return Status(Fault::bad_input, {}, 0, std::move(detail));
+}
 
 // A value, or the status that says why there is none.
 template <typename T>

@@ -1,6 +1,7 @@
 #include "common/text_encoding.h"
 
 #include <array>
+#include <cstring>
 
 namespace quorbel {
 
@@ -83,6 +84,31 @@ Decoded decode_utf8(std::string_view text, std::size_t i) {
   return {i + length, code_point};
 }
 
+// The length of the text's leading run of ASCII, eight bytes at a time.
+std::size_t ascii_length(std::string_view text) {
+  std::size_t i = 0;
+  for (std::uint64_t word; i + sizeof word <= text.size(); i += sizeof word) {
+    std::memcpy(&word, text.data() + i, sizeof word);
+    if ((word & 0x8080808080808080u) != 0) break;
+  }
+  while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+  return i;
+}
+
+// Copies the text's leading run of ASCII units to out as bytes, four at a
+// time; its length.
+std::size_t copy_ascii(std::u16string_view text, char* out) {
+  std::size_t i = 0;
+  for (std::uint64_t units; i + 4 <= text.size(); i += 4) {
+    std::memcpy(&units, text.data() + i, sizeof units);
+    if ((units & 0xFF80FF80FF80FF80u) != 0) break;
+    // The low byte of each unit, in order, whatever the machine's byte order.
+    for (std::size_t k = 0; k < 4; ++k) out[i + k] = static_cast<char>(text[i + k]);
+  }
+  for (; i < text.size() && text[i] < 0x80; ++i) out[i] = static_cast<char>(text[i]);
+  return i;
+}
+
 constexpr char16_t ESCAPE_BASE = 0xDC00;  // + a byte of 0x80 to 0xFF
 bool is_escaped_byte(char16_t c) { return c >= 0xDC80 && c <= 0xDCFF; }
 
@@ -120,18 +146,31 @@ std::u16string cp1252_to_wide(std::string_view bytes) {
 }
 
 std::string cp1252_to_utf8(std::string_view bytes) {
+  std::string out;
+  cp1252_to_utf8(bytes, out);
+  return out;
+}
+
+void cp1252_to_utf8(std::string_view bytes, std::string& out) {
+  const std::size_t ascii = ascii_length(bytes);
+  if (ascii == bytes.size()) {
+    out.assign(bytes);
+    return;
+  }
   // Every character of the code page lies in the Basic Multilingual Plane:
   // at most 3 bytes each.
-  std::string out(3 * bytes.size(), '\0');
-  char* at = out.data();
-  for (const char byte : bytes) put_utf8(at, cp1252_to_char16(static_cast<std::uint8_t>(byte)));
+  out.resize(3 * bytes.size());
+  bytes.copy(out.data(), ascii);
+  char* at = out.data() + ascii;
+  for (const char byte : bytes.substr(ascii))
+    put_utf8(at, cp1252_to_char16(static_cast<std::uint8_t>(byte)));
   out.resize(static_cast<std::size_t>(at - out.data()));
-  return out;
 }
 
 std::size_t wide_to_cp1252(std::u16string_view text, char replacement, char* out,
                            std::size_t capacity) {
-  std::size_t length = 0;
+  std::size_t length = copy_ascii(text.substr(0, capacity - 1), out);
+  text.remove_prefix(length);
   for_each_cp1252_byte(text, replacement, [&](char byte) {
     if (length + 1 >= capacity) return false;
     out[length++] = byte;
@@ -142,9 +181,11 @@ std::size_t wide_to_cp1252(std::u16string_view text, char replacement, char* out
 }
 
 std::string wide_to_cp1252(std::u16string_view text, char replacement) {
-  std::string bytes;
-  bytes.reserve(text.size());
-  for_each_cp1252_byte(text, replacement, [&](char byte) {
+  std::string bytes(text.size(), '\0');
+  const std::size_t ascii = copy_ascii(text, bytes.data());
+  bytes.resize(ascii);
+  if (ascii == text.size()) return bytes;
+  for_each_cp1252_byte(text.substr(ascii), replacement, [&](char byte) {
     bytes.push_back(byte);
     return true;
   });
@@ -152,25 +193,30 @@ std::string wide_to_cp1252(std::u16string_view text, char replacement) {
 }
 
 std::u16string utf8_to_wide(std::string_view text) {
-  std::u16string wide;
-  wide.reserve(text.size());
+  // A byte makes at most one unit: a surrogate pair comes of four.
+  std::u16string wide(text.size(), u'\0');
+  char16_t* at = wide.data();
   std::size_t i = 0;
   while (i < text.size()) {
+    for (const std::size_t end = i + ascii_length(text.substr(i)); i < end; ++i)
+      *at++ = static_cast<unsigned char>(text[i]);
+    if (i == text.size()) break;
     const Decoded decoded = decode_utf8(text, i);
     if (decoded.end == 0) {
-      wide.push_back(static_cast<char16_t>(ESCAPE_BASE + static_cast<unsigned char>(text[i])));
+      *at++ = static_cast<char16_t>(ESCAPE_BASE + static_cast<unsigned char>(text[i]));
       ++i;
       continue;
     }
     if (decoded.code_point < 0x10000) {
-      wide.push_back(static_cast<char16_t>(decoded.code_point));
+      *at++ = static_cast<char16_t>(decoded.code_point);
     } else {
       const char32_t v = decoded.code_point - 0x10000;
-      wide.push_back(static_cast<char16_t>(0xD800 + (v >> 10)));
-      wide.push_back(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
+      *at++ = static_cast<char16_t>(0xD800 + (v >> 10));
+      *at++ = static_cast<char16_t>(0xDC00 + (v & 0x3FF));
     }
     i = decoded.end;
   }
+  wide.resize(static_cast<std::size_t>(at - wide.data()));
   return wide;
 }
 
@@ -187,7 +233,9 @@ void wide_to_utf8(std::u16string_view text, std::string& out) {
   char* at = out.data();
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char16_t c = text[i];
-    if (is_high_surrogate(c) && i + 1 < text.size() && is_low_surrogate(text[i + 1])) {
+    if (c < 0x80) {
+      *at++ = static_cast<char>(c);
+    } else if (is_high_surrogate(c) && i + 1 < text.size() && is_low_surrogate(text[i + 1])) {
       put_utf8(at, 0x10000 + ((char32_t{c} - 0xD800) << 10) + (text[i + 1] - 0xDC00));
       ++i;
     } else if (is_escaped_byte(c)) {
@@ -202,7 +250,7 @@ void wide_to_utf8(std::u16string_view text, std::string& out) {
 }
 
 std::size_t valid_utf8_length(std::string_view text) {
-  std::size_t i = 0;
+  std::size_t i = ascii_length(text);
   while (i < text.size()) {
     const Decoded decoded = decode_utf8(text, i);
     if (decoded.end == 0) break;
@@ -220,6 +268,24 @@ void to_upper_inplace(char* text) {
     // character: it is left as it is.
     if (static_cast<unsigned char>(*text) >= 0x80 && text[1] != '\0') ++text;
   }
+}
+
+void to_upper_inplace(std::span<char> field) {
+  constexpr std::uint64_t ONES = 0x0101010101010101u;
+  constexpr std::uint64_t HIGH = 0x8080808080808080u;
+  std::size_t at = 0;
+  for (std::uint64_t word; at + sizeof word <= field.size(); at += sizeof word) {
+    std::memcpy(&word, field.data() + at, sizeof word);
+    if ((word & HIGH) != 0) break;
+    // With every byte below 0x80 no sum carries into the next byte: the high
+    // bit of each says whether it is at least 'a', and whether beyond 'z'.
+    const std::uint64_t from_a = word + (0x80 - 'a') * ONES;
+    const std::uint64_t past_z = word + (0x80 - 'z' - 1) * ONES;
+    word -= (from_a & ~past_z & HIGH) >> 2;
+    std::memcpy(field.data() + at, &word, sizeof word);
+  }
+  // From a word beyond ASCII on, byte by byte; the zero lies in it or after it.
+  if (at < field.size()) to_upper_inplace(field.data() + at);
 }
 
 namespace {

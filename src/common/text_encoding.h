@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,8 @@ char16_t cp1252_to_char16(std::uint8_t b);
 std::u16string cp1252_to_wide(std::string_view bytes);
 // Windows-1252 to UTF-8, the five unassigned bytes as their C1 controls.
 std::string cp1252_to_utf8(std::string_view bytes);
+// The same into out, whose memory serves again.
+void cp1252_to_utf8(std::string_view bytes, std::string& out);
 // The byte that stands for the character c, or -1 when Windows-1252 has no
 // form for it (a surrogate has none).
 int cp1252_byte_of(char16_t c);
@@ -53,6 +56,9 @@ std::string utf8_to_cp1252(std::string_view text);
 // double-byte character (code page 932's "\x83" "c" is one character; "\x83"
 // "C" is another).
 void to_upper_inplace(char* text);
+// The same for a text in a field that is zero after it (and holds a zero):
+// a word of ASCII is raised at once.
+void to_upper_inplace(std::span<char> field);
 // Only a to z and A to Z change: no byte of a double-byte character, no unit
 // beyond ASCII, and "_" stays below every letter.
 inline char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }

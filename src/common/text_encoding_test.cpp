@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -240,6 +241,58 @@ TEST(AsciiCase, TheSecondByteOfADoubleByteCharacterIsNotRaised) {
     to_upper_inplace(text.data());
     EXPECT_EQ(text, c.upper) << c.text;
   }
+}
+
+// The field form raises words of ASCII at once: it must agree with the text
+// form wherever a byte beyond ASCII falls among the words.
+TEST(AsciiCase, AFieldIsRaisedAsItsText) {
+  const char* const texts[] = {"roms\\\x83" "c\x83" "c~1.rom", "\x82\xDA" "ab", "caf\x90.rom", "a\x83",
+                               "az_{`@[AZ09.rom", ""};
+  for (const char* text : texts) {
+    for (std::size_t before = 0; before + std::strlen(text) < 32; ++before) {
+      std::string expected = std::string(before, 'q') + text;
+      char field[32] = {};
+      expected.copy(field, sizeof field);
+      to_upper_inplace(expected.data());
+      to_upper_inplace(std::span<char>(field));
+      EXPECT_EQ(std::string(field), expected) << text << " after " << before;
+      EXPECT_EQ(std::strlen(field), expected.size());
+    }
+  }
+  char all[128] = {};
+  for (unsigned byte = 1; byte < 128; ++byte) all[byte - 1] = static_cast<char>(byte);
+  to_upper_inplace(std::span<char>(all));
+  for (unsigned byte = 1; byte < 128; ++byte)
+    EXPECT_EQ(all[byte - 1], ascii_upper(static_cast<char>(byte))) << byte;
+}
+
+// The conversions take runs of ASCII apart from the rest: a character beyond
+// it at any place in a long text, and a cut at any length.
+TEST(Utf8, AsciiRunsAroundOtherCharacters) {
+  for (std::size_t before = 0; before <= 24; ++before) {
+    SCOPED_TRACE(before);
+    const std::string ascii_before(before, 'a');
+    const std::string ascii_after(24 - before, 'b');
+    const std::string utf8 = ascii_before + "\xC3\xA9" + ascii_after;
+    const std::u16string wide =
+        std::u16string(before, u'a') + u"\u00E9" + std::u16string(24 - before, u'b');
+    const std::string cp1252 = ascii_before + "\xE9" + ascii_after;
+    EXPECT_EQ(utf8_to_wide(utf8), wide);
+    EXPECT_EQ(utf8_to_wide(utf8 + "\xFF"), wide + char16_t(0xDCFF));
+    EXPECT_EQ(wide_to_utf8(wide), utf8);
+    EXPECT_EQ(valid_utf8_length(utf8 + "\xFF" + "c"), utf8.size());
+    EXPECT_EQ(wide_to_cp1252(wide, '?'), cp1252);
+    EXPECT_EQ(wide_to_cp1252(wide + u"\u4E00", '?'), cp1252 + "?");
+    EXPECT_EQ(cp1252_to_utf8(cp1252), utf8);
+    EXPECT_EQ(utf8_to_cp1252(utf8), cp1252);
+    for (std::size_t capacity = 1; capacity <= cp1252.size() + 1; ++capacity) {
+      char out[32];
+      EXPECT_EQ(wide_to_cp1252(wide, '?', out, capacity), capacity - 1);
+      EXPECT_EQ(std::string(out), cp1252.substr(0, capacity - 1));
+    }
+  }
+  EXPECT_EQ(cp1252_to_utf8("plain"), "plain");
+  EXPECT_EQ(utf8_to_wide(std::string(40, 'x')), std::u16string(40, u'x'));
 }
 
 TEST(AsciiCase, ComparesWithAsciiFolding) {

@@ -87,7 +87,7 @@ class ClrMameProReader {
       }
       if (!expect_open(key) || !read_block(key.text, 1)) break;
     }
-    return dat_refused(failure_.line, failure_.reason);
+    return bad_input_at(failure_.line, failure_.reason);
   }
 
  private:

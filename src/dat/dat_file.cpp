@@ -59,7 +59,7 @@ bool has_text(std::string_view text) {
 
 Status text_fits(std::string_view text, std::string_view what) {
   if (text.size() <= MAX_DAT_TEXT) return {};
-  return dat_refused(0, std::string(what) + " longer than " + std::to_string(MAX_DAT_TEXT) + " bytes");
+  return bad_input_at(0, std::string(what) + " longer than " + std::to_string(MAX_DAT_TEXT) + " bytes");
 }
 
 // A game of more roms than this is no set of disks: its roms are numbered.
@@ -126,12 +126,6 @@ std::vector<std::optional<std::string>> telling_tags(std::string_view title,
 
 }  // namespace
 
-Status dat_refused(int line, std::string_view reason) {
-  std::string detail = line != 0 ? "line " + std::to_string(line) + ": " : std::string();
-  detail += reason;
-  return Status(Fault::bad_input, {}, 0, std::move(detail));
-}
-
 Result<DatFile> read_dat(std::span<const std::uint8_t> bytes) {
   std::size_t at = bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF
                        ? 3 : 0;
@@ -177,18 +171,18 @@ Status DatFileBuilder::add_to_description(std::string_view text) {
 }
 
 Status DatFileBuilder::add_rom(const DatRomText& text) {
-  if (!named_) return dat_refused(0, "a game without a name");
+  if (!named_) return bad_input_at(0, "a game without a name");
   DatRom rom;
   if (text.name)
     if (Status fits = text_fits(*text.name, "a rom name"); !fits) return fits;
   if (text.size && !text.size->empty() && !parse_size(*text.size, rom.size))
-    return dat_refused(0, "rom size " + quoted(*text.size) + " is not a number");
+    return bad_input_at(0, "rom size " + quoted(*text.size) + " is not a number");
   if (text.crc && !text.crc->empty() && !parse_crc32(*text.crc, rom.crc32))
-    return dat_refused(0, "rom crc " + quoted(*text.crc) + " is not a hexadecimal CRC32");
+    return bad_input_at(0, "rom crc " + quoted(*text.crc) + " is not a hexadecimal CRC32");
   if (text.sha1 && !text.sha1->empty()) {
     Sha1Digest digest;
     if (!parse_sha1(*text.sha1, digest))
-      return dat_refused(0, "rom sha1 " + quoted(*text.sha1) + " is not 40 hexadecimal digits");
+      return bad_input_at(0, "rom sha1 " + quoted(*text.sha1) + " is not 40 hexadecimal digits");
     rom.sha1 = digest;
   }
   if (!text.size || text.size->empty() || !text.crc || text.crc->empty()) return {};
@@ -201,7 +195,7 @@ Status DatFileBuilder::add_rom(const DatRomText& text) {
 
 Status DatFileBuilder::end_game() {
   // A game without roms still needs its name.
-  if (!named_) return dat_refused(0, "a game without a name");
+  if (!named_) return bad_input_at(0, "a game without a name");
   std::string title = has_text(description_) ? std::move(description_) : std::move(name_);
   std::vector<std::string_view> names;
   for (std::size_t i = 0, start = 0; i < rom_name_ends_.size(); start = rom_name_ends_[i++])

@@ -52,10 +52,6 @@ inline constexpr std::uint64_t MAX_DAT_FILE_SIZE = 256u << 20;
 // Deepest nesting of elements or blocks taken: the formats use three levels.
 inline constexpr int MAX_DAT_DEPTH = 8;
 
-// What a DAT that is refused says: Fault::bad_input, and the detail
-// "line N: REASON", or REASON alone where no line applies (line 0).
-Status dat_refused(int line, std::string_view reason);
-
 // Either format, told by its first character: "<" is XML.
 Result<DatFile> read_dat(std::span<const std::uint8_t> bytes);
 

@@ -20,54 +20,45 @@ std::optional<std::string_view> attribute(std::span<const XmlAttribute> attribut
 
 class LogiqxHandler : public XmlHandler {
  public:
-  const std::string& reason() const { return reason_; }
   DatFile take() { return file_.take(); }
 
-  bool start_element(std::string_view name, std::span<const XmlAttribute> attributes) override {
+  Status start_element(std::string_view name, std::span<const XmlAttribute> attributes) override {
     ++depth_;
     if (depth_ == 1) {
-      if (name == "datafile") return true;
-      reason_ = "not a Logiqx datafile (its root element is <" + excerpt(name) + ">)";
-      return false;
+      if (name == "datafile") return {};
+      return bad_input_at(0, "not a Logiqx datafile (its root element is <" + excerpt(name) + ">)");
     }
     if (depth_ == 2 && (name == "game" || name == "machine")) {
       file_.begin_game();
       in_game_ = true;
       const auto game_name = attribute(attributes, "name");
-      return !game_name || went_well(file_.set_game_name(*game_name));
+      return game_name ? file_.set_game_name(*game_name) : Status();
     }
-    if (!in_game_ || depth_ != 3) return true;
+    if (!in_game_ || depth_ != 3) return {};
     if (name == "description") {
       in_description_ = true;
-      return true;
+      return {};
     }
-    if (name != "rom") return true;
-    return went_well(file_.add_rom({attribute(attributes, "name"), attribute(attributes, "size"),
-                                    attribute(attributes, "crc"), attribute(attributes, "sha1")}));
+    if (name != "rom") return {};
+    return file_.add_rom({attribute(attributes, "name"), attribute(attributes, "size"),
+                          attribute(attributes, "crc"), attribute(attributes, "sha1")});
   }
 
-  bool end_element(std::string_view) override {
+  Status end_element(std::string_view) override {
     if (depth_ == 3) in_description_ = false;
     const bool game_ends = depth_ == 2 && in_game_;
     --depth_;
-    if (!game_ends) return true;
+    if (!game_ends) return {};
     in_game_ = false;
-    return went_well(file_.end_game());
+    return file_.end_game();
   }
 
-  bool text(std::string_view utf8) override {
-    return !in_description_ || went_well(file_.add_to_description(utf8));
+  Status text(std::string_view utf8) override {
+    return in_description_ ? file_.add_to_description(utf8) : Status();
   }
 
  private:
-  // Whether the step went well; its reason kept when not.
-  bool went_well(const Status& step) {
-    if (!step) reason_ = step.detail();
-    return step.ok();
-  }
-
   DatFileBuilder file_;
-  std::string reason_;
   int depth_ = 0;
   bool in_game_ = false;
   bool in_description_ = false;
@@ -77,9 +68,7 @@ class LogiqxHandler : public XmlHandler {
 
 Result<DatFile> read_logiqx_dat(std::span<const std::uint8_t> bytes) {
   LogiqxHandler handler;
-  XmlFailure xml;
-  if (!read_xml(bytes, handler, MAX_DAT_DEPTH, xml))
-    return dat_refused(xml.line, xml.reason.empty() ? handler.reason() : xml.reason);
+  if (Status read = read_xml(bytes, handler, MAX_DAT_DEPTH); !read) return read;
   return handler.take();
 }
 

@@ -27,9 +27,10 @@ bool is_favourites_file(std::span<const std::uint8_t> data) {
          std::memcmp(data.data(), FAV_MAGIC, sizeof FAV_MAGIC) == 0;
 }
 
-bool decode_favourites_file(std::span<const std::uint8_t> data, FavouritesFile& file) {
-  file = FavouritesFile{};
-  if (data.size() < FAV_HEADER_SIZE || !is_favourites_file(data)) return false;
+Result<FavouritesFile> decode_favourites_file(std::span<const std::uint8_t> data) {
+  if (data.size() < FAV_HEADER_SIZE || !is_favourites_file(data))
+    return Status(Fault::damaged, {}, 0, "not a favourites file");
+  FavouritesFile file;
   file.byte4 = data[FAV_BYTE_4_AT];
   file.entry_count = data[FAV_ENTRY_COUNT_AT];
   file.current_section = data[FAV_CURRENT_SECTION_AT];
@@ -50,7 +51,7 @@ bool decode_favourites_file(std::span<const std::uint8_t> data, FavouritesFile& 
     entry.name = read_text_field(data, at + FAV_NAME_AT, FAV_NAME_FIELD_SIZE);
     file.entries.push_back(std::move(entry));
   }
-  return true;
+  return file;
 }
 
 ByteBuffer encode_favourites_file(const FavouritesFile& file) {

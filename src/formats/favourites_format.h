@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/alloc.h"
+#include "common/status.h"
 
 namespace quorbel {
 
@@ -62,10 +63,10 @@ struct FavouritesFile {
 // Begins with "VRXF" (it may still be too short to be read).
 bool is_favourites_file(std::span<const std::uint8_t> data);
 
-// False when the bytes are shorter than the header or not a favourites file.
-// Entries that the count
-// announces but the file does not hold are left out.
-bool decode_favourites_file(std::span<const std::uint8_t> data, FavouritesFile& file);
+// The file, or Fault::damaged when the bytes are shorter than the header or
+// not a favourites file. Entries that the count announces but the file does
+// not hold are left out.
+Result<FavouritesFile> decode_favourites_file(std::span<const std::uint8_t> data);
 
 // The file's bytes: fields cut to their size (names to 68 bytes), positions
 // stored as 255 at most, every other byte zero.

@@ -32,8 +32,9 @@ TEST(FavouritesDecode, ReadsHeaderAndEntriesAtTheirOffsets) {
                                             {{"ROMS\\ZAP.ROM", 288, 26, 255, "Zap"}}, 0)))
       << "the test encoder must agree with the layout";
 
-  FavouritesFile view;
-  ASSERT_TRUE(decode_favourites_file(bytes, view));
+  const Result<FavouritesFile> decoded = decode_favourites_file(bytes);
+  ASSERT_TRUE(decoded);
+  const FavouritesFile& view = *decoded;
   EXPECT_EQ(view.entry_count, 1);
   EXPECT_EQ(view.current_section, 7);
   EXPECT_EQ(view.current_position, 3);
@@ -50,11 +51,11 @@ TEST(FavouritesDecode, FullFieldsStopAtTheirEnd) {
   auto bytes = to_bytes(favourites_file({FAV_NO_CURRENT_ROM, 0, ""}, {{"", 1, 1, 0, ""}}, 0));
   std::memset(bytes.data() + 48, 'P', 32);
   std::memset(bytes.data() + 48 + 37, 'N', 69);
-  FavouritesFile view;
-  ASSERT_TRUE(decode_favourites_file(bytes, view));
-  EXPECT_EQ(view.current_section, FAV_NO_CURRENT_ROM);
-  EXPECT_EQ(view.entries[0].path, std::string(32, 'P'));
-  EXPECT_EQ(view.entries[0].name, std::string(69, 'N'));
+  const Result<FavouritesFile> view = decode_favourites_file(bytes);
+  ASSERT_TRUE(view);
+  EXPECT_EQ(view->current_section, FAV_NO_CURRENT_ROM);
+  EXPECT_EQ(view->entries[0].path, std::string(32, 'P'));
+  EXPECT_EQ(view->entries[0].name, std::string(69, 'N'));
 }
 
 TEST(FavouritesDecode, KeepsOnlyTheWholeEntriesThatTheCountAnnounces) {
@@ -68,21 +69,21 @@ TEST(FavouritesDecode, KeepsOnlyTheWholeEntriesThatTheCountAnnounces) {
   for (const Case& c : cases) {
     auto bytes = to_bytes(favourites_file({FAV_NO_CURRENT_ROM, 0, ""}, three, 0, c.count));
     bytes.resize(bytes.size() + c.extra_bytes, 0);
-    FavouritesFile view;
-    ASSERT_TRUE(decode_favourites_file(bytes, view)) << c.count;
-    EXPECT_EQ(view.entry_count, c.count);
-    EXPECT_EQ(view.entries.size(), c.expected) << c.count;
+    const Result<FavouritesFile> view = decode_favourites_file(bytes);
+    ASSERT_TRUE(view) << c.count;
+    EXPECT_EQ(view->entry_count, c.count);
+    EXPECT_EQ(view->entries.size(), c.expected) << c.count;
   }
 }
 
 TEST(FavouritesDecode, RefusesShortAndForeignFiles) {
   auto bytes = to_bytes(favourites_file({FAV_NO_CURRENT_ROM, 0, ""}, {}, 0));
-  FavouritesFile view;
-  EXPECT_FALSE(decode_favourites_file(std::span(bytes).first(47), view));
+  const Status damaged(Fault::damaged, {}, 0, "not a favourites file");
+  EXPECT_EQ(decode_favourites_file(std::span(bytes).first(47)).status(), damaged);
   EXPECT_TRUE(is_favourites_file(std::span(bytes).first(4)));
   bytes[3] = 'Y';
   EXPECT_FALSE(is_favourites_file(bytes));
-  EXPECT_FALSE(decode_favourites_file(bytes, view));
+  EXPECT_EQ(decode_favourites_file(bytes).status(), damaged);
 }
 
 // The golden file of ReadsHeaderAndEntriesAtTheirOffsets, from its fields.
@@ -127,8 +128,9 @@ TEST(FavouritesEncode, DecodesBackToTheSameFields) {
                   {"ROMS\\SUB\\B.ROM", 65535, 0x80, 2, 254, "B\xE9ta"},
                   {"C.ROM", 16, 0x01, 0, 7, std::string(68, 'c')}};
   const ByteBuffer bytes = encode_favourites_file(file);
-  FavouritesFile back;
-  ASSERT_TRUE(decode_favourites_file(bytes.bytes(), back));
+  const Result<FavouritesFile> decoded = decode_favourites_file(bytes.bytes());
+  ASSERT_TRUE(decoded);
+  const FavouritesFile& back = *decoded;
   EXPECT_EQ(back.byte4, file.byte4);
   EXPECT_EQ(back.entry_count, 3);
   EXPECT_EQ(back.current_section, FAV_NO_CURRENT_ROM);

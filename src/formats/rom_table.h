@@ -67,7 +67,7 @@ inline void set_display_name(RomEntry& entry, std::string_view name) {
 
 // The file an entry was made from, as the scan listed it.
 struct ImageFile {
-  std::string long_name;      // UTF-8, as the file system gives it
+  std::string long_name;      // as the file system gives it (its own bytes)
   std::uint64_t size = 0;     // bytes
   std::int64_t modified = 0;  // nanoseconds since 1970-01-01 00:00 UTC
 };

@@ -1,13 +1,13 @@
 #include "formats/romlist_format.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <string_view>
 #include <vector>
 
 #include "common/little_endian.h"
 #include "common/text_encoding.h"
+#include "formats/path_index.h"
 
 namespace quorbel {
 
@@ -19,55 +19,15 @@ constexpr std::size_t DASHES_AT = 56;
 constexpr std::size_t DASH_COUNT = 5;
 constexpr std::size_t MAX_PATH_LENGTH = ROMLIST_PATH_FIELD_SIZE - 1;
 
-// The path field as the table spells paths, into a zeroed field: cut at its
+// The path field as the table spells paths, into a field zero after it: cut at its
 // first zero and to 31 bytes, upper case (the launcher may have stored it in
 // lower case).
 void read_path_field(const std::uint8_t* field, char (&path)[ROMLIST_PATH_FIELD_SIZE]) {
-  for (std::size_t i = 0; i < MAX_PATH_LENGTH && field[i] != 0; ++i) path[i] = static_cast<char>(field[i]);
-  to_upper_inplace(path);
+  std::memcpy(path, field, MAX_PATH_LENGTH);
+  const std::size_t length = strnlen(path, MAX_PATH_LENGTH);
+  std::memset(path + length, 0, ROMLIST_PATH_FIELD_SIZE - length);
+  to_upper_inplace(std::span<char>(path));
 }
-
-// The paths of a table being filled, as the indexes of its entries in an
-// open-addressed set: a line costs one probe and allocates nothing.
-class PathSet {
- public:
-  explicit PathSet(std::size_t lines)
-      : slots_(std::bit_ceil(2 * lines + 2), NONE), shift_(64 - std::countr_zero(slots_.size())) {}
-
-  // Claims a path, zero after its end in its 32-byte field, for table index
-  // `next`; the index of the earlier entry of the table that holds it
-  // already, or `next`.
-  int claim(const RomTable& table, const char (&path)[ROMLIST_PATH_FIELD_SIZE], int next) {
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t slot = hash(path) >> shift_;; slot = (slot + 1) & mask) {
-      const int held = slots_[slot];
-      if (held == NONE) {
-        slots_[slot] = next;
-        return next;
-      }
-      if (std::memcmp(table.entries[static_cast<std::size_t>(held)].short_path, path,
-                      ROMLIST_PATH_FIELD_SIZE) == 0)
-        return held;
-    }
-  }
-
- private:
-  static constexpr int NONE = -1;
-
-  // Multiplicative hashing of the field's four words; the top bits choose the slot.
-  static std::uint64_t hash(const char (&path)[ROMLIST_PATH_FIELD_SIZE]) {
-    std::uint64_t h = 0;
-    for (std::size_t at = 0; at < ROMLIST_PATH_FIELD_SIZE; at += sizeof h) {
-      std::uint64_t word;
-      std::memcpy(&word, path + at, sizeof word);
-      h = (h ^ word) * 0x9E3779B97F4A7C15u;
-    }
-    return h;
-  }
-
-  std::vector<int> slots_;
-  int shift_;
-};
 
 }  // namespace
 
@@ -127,7 +87,10 @@ bool is_rom_list_file(std::span<const std::uint8_t> data) {
          std::memcmp(data.data(), ROMLIST_FORMAT_NAME.data(), ROMLIST_FORMAT_NAME.size()) == 0;
 }
 
-Status decode_list_header(std::span<const std::uint8_t> data, ListFileHeader& header) {
+namespace {
+
+// The format's name and the counts of the fixed part.
+Status decode_fixed_part(std::span<const std::uint8_t> data, ListFileHeader& header) {
   header = ListFileHeader{};
   if (data.size() < ROMLIST_FIXED_SIZE || !is_rom_list_file(data)) return damaged_list(LIST_NOT_A_LIST_FILE, SubFault::not_a_list_file);
   const std::uint8_t* const file = data.data();
@@ -138,7 +101,25 @@ Status decode_list_header(std::span<const std::uint8_t> data, ListFileHeader& he
     header.counted_lines += header.section_lines[s];
   }
   if (header.counted_lines != header.line_count) return damaged_list(LIST_COUNTS_DO_NOT_ADD_UP, SubFault::counts_do_not_add_up);
+  return {};
+}
+
+}  // namespace
+
+Status decode_list_header(std::span<const std::uint8_t> data, ListFileHeader& header) {
+  if (Status fixed = decode_fixed_part(data, header); !fixed) return fixed;
   if (data.size() < header.fixed_size()) return damaged_list(LIST_CUT_SHORT, SubFault::list_cut_short);
+  return {};
+}
+
+Status check_rom_list_header(std::span<const std::uint8_t> head, std::uint64_t size) {
+  ListFileHeader header;
+  if (Status fixed = decode_fixed_part(head, header); !fixed) return fixed;
+  if (size < header.fixed_size()) return damaged_list(LIST_CUT_SHORT, SubFault::list_cut_short);
+  std::uint64_t name_bytes = 0;
+  for (const std::uint32_t bytes : header.section_name_bytes) name_bytes += bytes;
+  if (size - header.fixed_size() < std::max<std::uint64_t>(name_bytes, header.line_count))
+    return damaged_list(LIST_NAME_WITHOUT_END, SubFault::name_without_end);
   return {};
 }
 
@@ -156,22 +137,22 @@ Status read_rom_list(const std::uint8_t* data, std::size_t size, RomTable& entri
   RomTable table;
   // Room for every line from the start: the table never moves while it fills.
   table.entries.reserve(header.line_count);
-  PathSet seen(header.line_count);
+  PathIndex seen(table, header.line_count);
   std::vector<ListItem> lines;
   if (lines_out) lines.reserve(header.line_count);
   Status result = decode_list_lines(bytes, header, [&](const ListFileLine& line) {
-    char path[ROMLIST_PATH_FIELD_SIZE] = {};
+    char path[ROMLIST_PATH_FIELD_SIZE];
     read_path_field(line.path_field, path);
     // The first line of a path decides its entry's name and size.
-    const int next = static_cast<int>(table.count());
-    const int entry_index = seen.claim(table, path, next);
-    if (lines_out) lines.push_back({line.section, entry_index});
+    const std::size_t next = table.count();
+    const std::size_t entry_index = seen.claim(path, next);
+    if (lines_out) lines.push_back({line.section, static_cast<int>(entry_index)});
     if (entry_index != next) return;
     RomEntry entry;
     std::memcpy(entry.short_path, path, sizeof path);
     std::memcpy(entry.display_name, line.name.data(), std::min(line.name.size(), DISPLAY_NAME_SIZE));
     entry.size_kib = static_cast<int>(line.size_kib);
-    entry.scan_index = next;
+    entry.scan_index = static_cast<int>(next);
     push_rom_entry(table, entry);
   });
   if (!result) return result;

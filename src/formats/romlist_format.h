@@ -57,6 +57,13 @@ Status read_rom_list(const std::uint8_t* data, std::size_t size, RomTable& entri
 // file that is only to be found sound or damaged.
 Status check_rom_list(std::span<const std::uint8_t> data);
 
+// What check_rom_list says of a list file of `size` bytes, from its fixed
+// part alone (`head`: its first ROMLIST_FIXED_SIZE bytes, or all of a shorter
+// file): after the lines' fields its names fill the bytes that the header's
+// name totals give them, and at least a terminator for each line. For a file
+// that another one is about to replace, whose names are not read.
+Status check_rom_list_header(std::span<const std::uint8_t> head, std::uint64_t size);
+
 // Begins with the format's name (it may still be too short to be read).
 bool is_rom_list_file(std::span<const std::uint8_t> data);
 

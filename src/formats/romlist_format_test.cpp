@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,6 @@ constexpr std::string_view HEADER_HEX =
 
 Bytes encoded(const RomTable& table, const std::vector<ListItem>& items) {
   const ByteBuffer buffer = encode_rom_list(table, items);
-  EXPECT_TRUE(buffer);
   return {buffer.bytes().begin(), buffer.bytes().end()};
 }
 
@@ -123,6 +123,24 @@ void set_section_counts(Bytes& file, const std::vector<unsigned>& counts) {
   }
 }
 
+// The fixed part of a list file, or all of a shorter one.
+std::span<const std::uint8_t> head_of(const Bytes& file) {
+  return std::span<const std::uint8_t>(file).first(std::min<std::size_t>(file.size(), 228));
+}
+
+// The header alone says what the whole file says of every cut of a list.
+TEST(CheckRomListHeader, AgreesWithTheWholeFileAtEveryCut) {
+  const Bytes whole = list_bytes({{0, "A.ROM", 1, "Alpha"}, {3, "B.ROM", 2, ""}, {3, "C.ROM", 3, "c"}});
+  for (std::size_t size = 0; size <= whole.size(); ++size) {
+    SCOPED_TRACE(size);
+    const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size));
+    EXPECT_EQ(check_rom_list_header(head_of(cut), size), check_rom_list(cut));
+  }
+  Bytes longer = whole;
+  longer.push_back('x');
+  EXPECT_TRUE(check_rom_list_header(head_of(longer), longer.size()));
+}
+
 TEST(ReadRomList, DamagedOrForeignFiles) {
   const std::vector<ListLine> three = {{0, "A.ROM", 1, "a"}, {0, "B.ROM", 2, "b"}, {0, "C.ROM", 3, "c"}};
   Bytes empty = list_bytes({});
@@ -163,6 +181,7 @@ TEST(ReadRomList, DamagedOrForeignFiles) {
     EXPECT_EQ(read.fault(), Fault::damaged);
     EXPECT_EQ(read.detail(), c.damage);
     EXPECT_EQ(check_rom_list(c.file), read);
+    EXPECT_EQ(check_rom_list_header(head_of(c.file), c.file.size()), read);
     ASSERT_EQ(entries.count(), 1u);
     EXPECT_STREQ(entries.entries[0].short_path, "KEEP.ROM");
   }

@@ -17,8 +17,8 @@ BuildReport report_of(int found, int entries, int added, int removed, int kept, 
   r.fav_kept = fav_kept;
   r.fav_removed = fav_removed;
   // Never shown: they must not leak into the lines.
-  r.list_written = 7;
-  r.fav_written = 8;
+  r.list_written = true;
+  r.fav_written = true;
   r.warning_count = 9;
   return r;
 }

@@ -23,20 +23,21 @@ struct PathRules {
 // Trailing separators are removed from text (a lone one stays), the result
 // must be an existing folder that begins with program_dir followed by the
 // end or a separator. Gives the rest without its leading separators (empty
-// for the program folder itself), else not_found (nothing there, or a file;
-// the system's reason when it would not let the user look) or outside (not
-// inside the program folder), with the text as path.
-Result<std::u16string> choose_scan_folder(std::u16string_view text,
-                                          std::u16string_view program_dir,
+// for the program folder itself), else not_found (nothing there, or a file),
+// unreadable (a folder on the way that the user may not enter, with the
+// system's reason) or outside (not inside the program folder), with the text
+// as path.
+Result<std::string> choose_scan_folder(std::string_view text,
+                                       std::string_view program_dir,
                                           const PathRules& rules, FileSystem& fs);
 
 // Whether the folder (absolute) looks like the launcher's folder: it holds the
 // ROMS folder that a run scans by default, or a list under any spelling.
-bool holds_a_card(std::u16string_view folder, FileSystem& fs);
+bool holds_a_card(std::string_view folder, FileSystem& fs);
 
 // The folder above program_dir (absolute), when program_dir holds no card
 // and that one holds a list: a card named one folder too deep, where a run
 // would write a second list beside the ROMs.
-std::optional<std::u16string> card_above(std::u16string_view program_dir, FileSystem& fs);
+std::optional<std::string> card_above(std::string_view program_dir, FileSystem& fs);
 
 }  // namespace quorbel

@@ -26,9 +26,14 @@ std::string write_failure_reason(const Status& status) {
 }
 
 std::string kept_reason(const Status& kept) {
-  if (kept.fault() == Fault::refused) return kept.detail();
+  if (kept.sub_fault() != SubFault::names_unreadable) return kept.detail();
   const std::string why = kept.os_error() != 0 ? os_error_text(kept.os_error()) : kept.detail();
   return "the names in this file cannot be read (" + why + "): " + kept.path();
+}
+
+Status folder_failure(std::string path, OsError error) {
+  const bool missing = error == 0 || is_not_found(error);
+  return Status(missing ? Fault::not_found : Fault::unreadable, std::move(path), error);
 }
 
 std::string failure_text(const Status& status) {
@@ -38,12 +43,13 @@ std::string failure_text(const Status& status) {
     case Fault::none:
       return {};
     case Fault::not_found:
-      // A folder of the path to scan; one that is there but may not be read
-      // says why.
-      if (status.os_error() != 0 && !is_not_found(status.os_error()))
-        return "cannot read folder (" + os_error_text(status.os_error()) + "): " + path;
-      if (detail.empty()) return "folder not found: " + path;
-      return "folder has " + detail + ": " + path;
+      if (status.sub_fault() == SubFault::no_short_name) return "folder has no 8.3 name: " + path;
+      if (status.sub_fault() == SubFault::no_list_file) return "no romList.lch in " + path;
+      return "folder not found: " + path;
+    case Fault::unreadable:
+      // What a run fails to read is a folder: the files it cannot read are
+      // logged, or are a guard's question.
+      return "cannot read folder (" + os_error_text(status.os_error()) + "): " + path;
     case Fault::cancelled:
       return detail.empty() ? std::string("cancelled") : "cancelled: " + detail;
     case Fault::too_many:
@@ -55,10 +61,6 @@ std::string failure_text(const Status& status) {
                            status);
       return with_reason("cannot write " + path, status);
     case Fault::refused:
-      // A question about removing lines of the old list was answered no.
-    case Fault::unreadable:
-      // The names of the old list (or of its ".bak") cannot be read, and the
-      // question whether to lose them was answered no.
       return "nothing written: " + kept_reason(status);
     case Fault::busy:
       return "another run is writing this card: " + path;

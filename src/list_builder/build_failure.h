@@ -10,17 +10,14 @@
 
 namespace quorbel {
 
-// The detail of a folder to scan that is there but has no 8.3 name
-// (Fault::not_found: the launcher cannot reach it).
-inline constexpr std::string_view NO_SHORT_NAME = "no 8.3 name";
 // The detail of a write (Fault::not_written) whose path does not fit the
 // buffers it is formed in (shown as far as it fits); beside it stands
 // write_file_safely's BACKUP_NOT_MADE (the status's path is the ".bak").
 inline constexpr std::string_view PATH_TOO_LONG = "path too long";
 
-// How the reason of the guard against emptying the old list begins (a
-// refusal's detail, SubFault::every_line_removed): the names typed into the
-// list would go with its lines.
+// How the reason of the guard against emptying the old list begins (the
+// detail of SubFault::every_line_removed): the names typed into the list
+// would go with its lines.
 inline constexpr std::string_view EVERY_LINE_REMOVED = "the run would remove every line of ";
 
 // Whether a refusal is that guard's, not the one beside unnamed images.
@@ -28,19 +25,14 @@ inline bool is_emptying_refusal(const Status& refused) {
   return refused.fault() == Fault::refused && refused.sub_fault() == SubFault::every_line_removed;
 }
 
-// Why a guard kept the files as they are (Fault::refused or unreadable):
-// what failure_text says after "nothing written: ".
+// Why a guard kept the files as they are (Fault::refused): what failure_text
+// says after "nothing written: ".
 std::string kept_reason(const Status& kept);
 
-// Whether a guard kept what is there (Fault::unreadable): a ".bak" whose
-// names cannot be read (its path), or a damaged file (its damage); not a
-// file that cannot be read at all, which has neither or is another user's
-// link (UNTRUSTED_LINK).
-inline bool is_kept_by_guard(const Status& kept) {
-  return kept.fault() == Fault::unreadable &&
-         (kept.path().ends_with(".bak") ||
-          (!kept.detail().empty() && kept.sub_fault() != SubFault::untrusted_link));
-}
+// A folder that could not be opened or listed, for the reason the system
+// gave: not_found when nothing is there, unreadable when it is there but may
+// not be read.
+Status folder_failure(std::string path, OsError error);
 
 // The message (UTF-8) of a status that build_rom_list, merge_and_write or
 // publish_list gave, or of the favourites' write in the report: the words

@@ -6,8 +6,6 @@
 #include <vector>
 #include <string>
 
-#include "common/bounded_format.h"
-#include "common/text_encoding.h"
 #include "dat/dat_image_namer.h"
 #include "formats/romlist_format.h"
 #include "list_builder/build_failure.h"
@@ -15,6 +13,7 @@
 #include "list_builder/merge_and_write.h"
 #include "list_builder/missing_short_names.h"
 #include "list_builder/program_files.h"
+#include "platform/path.h"
 #include "scan/dir_listing.h"
 #include "scan/rom_scan.h"
 
@@ -24,17 +23,17 @@ namespace {
 
 constexpr char SEPARATORS[] = "\\/";
 
-// The folder to scan: its wide full path, the folder opened (null when it
-// could not be, and open_error says why; the program folder's own handle or
+// The folder to scan: its full path, the folder opened (null when it could
+// not be, and open_error says why; the program folder's own handle or
 // `opened`) and its relative paths from the program folder, in 8.3 names and
-// in long names (UTF-8), "\" between components.
+// in long names, "\" between components.
 struct ScanFolder {
-  std::u16string path;
+  std::string path;
   FolderHandle* handle = nullptr;
   std::unique_ptr<FolderHandle> opened;
   OsError open_error = 0;
-  char short_prefix[PATH_BUFFER_SIZE] = {};
-  char long_prefix[PATH_BUFFER_SIZE] = {};
+  std::string short_prefix;
+  std::string long_prefix;
 };
 
 // The next component of the text, taken off its front as strtok does with
@@ -48,9 +47,9 @@ std::string_view next_component(std::string_view& rest) {
   return component;
 }
 
-void append_component(char (&prefix)[PATH_BUFFER_SIZE], const char* name) {
-  if (prefix[0] != '\0') append_bounded(prefix, "\\");
-  append_bounded(prefix, name);
+void append_component(std::string& prefix, std::string_view name) {
+  if (!prefix.empty()) prefix.push_back('\\');
+  prefix.append(name);
 }
 
 // Walks scan_subpath down from the program folder (card), one listing and
@@ -63,13 +62,13 @@ Status resolve_scan_folder(const BuildRequest& request, const LogSink& sink, Fol
   for (std::string_view part = next_component(rest); !part.empty(); part = next_component(rest)) {
     const std::string component(part);
     DirListing listing;
-    const Status listed = folder.handle != nullptr ? list_folder(*folder.handle, folder.path, listing)
+    const Status listed = folder.handle != nullptr ? list_folder(*folder.handle, listing)
                                                    : Status(Fault::unreadable, {}, folder.open_error);
     // A folder on the way that is there but may not be read: said with why.
     if (!was_listed(listed) && !is_not_found(listed.os_error()) && listed.os_error() != 0) {
-      const Status unreadable(Fault::not_found,
-                              folder.long_prefix[0] != '\0' ? folder.long_prefix : request.program_dir,
-                              listed.os_error());
+      const Status unreadable =
+          folder_failure(!folder.long_prefix.empty() ? folder.long_prefix : request.program_dir,
+                         listed.os_error());
       log_printf(sink, {LogKind::folder_not_found, unreadable.path(), os_error_text(listed.os_error())}, "%s",
                  failure_text(unreadable).c_str());
       return unreadable;
@@ -78,21 +77,21 @@ Status resolve_scan_folder(const BuildRequest& request, const LogSink& sink, Fol
         was_listed(listed) ? find_dir_entry(listing, component.c_str(), true) : std::nullopt;
     const DirEntry* entry = found ? &listing.entries[*found] : nullptr;
     if (entry == nullptr || entry->short_name[0] == '\0') {
-      const Status missing(Fault::not_found, component, 0,
-                           entry == nullptr ? std::string() : std::string(NO_SHORT_NAME));
+      const Status missing(Fault::not_found, component, 0, {},
+                           entry == nullptr ? SubFault::none : SubFault::no_short_name);
       log_printf(sink,
                  {entry == nullptr ? LogKind::folder_not_found : LogKind::no_short_name,
                   component},
                  "%s", failure_text(missing).c_str());
       return missing;
     }
-    Result<std::unique_ptr<FolderHandle>> opened = folder.handle->open_folder(entry->wide_name());
+    Result<std::unique_ptr<FolderHandle>> opened = folder.handle->open_folder(entry->name);
     folder.opened = opened ? std::move(*opened) : nullptr;
     folder.handle = folder.opened.get();
     folder.open_error = opened.status().os_error();
-    folder.path = entry->full_path;
+    folder.path = join_path(folder.path, entry->name);
     append_component(folder.short_prefix, entry->short_name);
-    append_component(folder.long_prefix, wide_to_utf8(entry->wide_name()).c_str());
+    append_component(folder.long_prefix, entry->name);
   }
   return {};
 }
@@ -125,12 +124,12 @@ void say_why_short_names_are_unreadable(const Status& problem, const LogSink& si
 std::vector<std::string> paths_named_by_old_list(const BuildRequest& request, FolderHandle& card) {
   std::vector<std::string> paths;
   if (!request.opt_update_list) return paths;
-  const LauncherFiles files = read_launcher_files(request.program_dir, card);
+  const LauncherFiles files = read_launcher_files(card);
   RomTable old_entries;
   if (!files.list.bytes ||
-      !read_rom_list(files.list.bytes.data(), files.list.bytes.size(), old_entries))
+      !read_rom_list(files.list.bytes->data(), files.list.bytes->size(), old_entries))
     return paths;
-  const CheckedRecord record = check_record(old_entries, files.record);
+  const CheckedRecord record = check_record(old_entries, PathIndex(old_entries), files.record);
   for (std::size_t i = 0; i < old_entries.count(); ++i) {
     const LineRecord* line = record.of_entry[i];
     if (line != nullptr &&
@@ -154,12 +153,12 @@ Status build_rom_list(const BuildRequest& request, BuildReport& report, const Lo
   report = BuildReport{};
   report.dat_files = request.dat_names != nullptr && !request.dat_names->empty();
   ScanFolder folder;
-  folder.path = utf8_to_wide(request.program_dir);
+  folder.path = request.program_dir;
   // Opened once: whatever is put at its path meanwhile, the run reads and
   // writes this folder, and ends when the path leads elsewhere.
   Result<std::unique_ptr<FolderHandle>> opened = fs.open_folder(folder.path);
   if (!opened) {
-    const Status missing(Fault::not_found, std::string(request.program_dir), opened.status().os_error());
+    const Status missing = folder_failure(request.program_dir, opened.status().os_error());
     log_printf(sink, {LogKind::folder_not_found, missing.path()}, "%s", failure_text(missing).c_str());
     return missing;
   }
@@ -185,8 +184,7 @@ Status build_rom_list(const BuildRequest& request, BuildReport& report, const Lo
     context.input.namer = &*namer;
   }
   context.outcome.coverage.set_scanned_folder(folder.short_prefix, context.input.options.subfolders);
-  scan_folder(context, folder.handle, folder.open_error, folder.path, folder.short_prefix,
-              folder.long_prefix, 0);
+  scan_folder(context, folder.handle, folder.open_error, folder.short_prefix, folder.long_prefix, 0);
   report.roms_found = static_cast<int>(table.count());
   report.rejected_count = context.outcome.rejected_count();
   if (context.outcome.cancelled) {

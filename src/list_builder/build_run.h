@@ -14,8 +14,9 @@ namespace quorbel {
 ScanOptions scan_options(const BuildRequest& request);
 
 // Zeroes and fills report; done, or why the run failed, logged before the
-// return: not_found (a folder of scan_subpath, or NO_SHORT_NAME), cancelled,
-// or a failure of merge_and_write. Its message is failure_text's. Both callbacks may be empty and are called
+// return: not_found (a folder of scan_subpath, or one without an 8.3 name),
+// unreadable (a folder on the way that may not be read), cancelled, or a
+// failure of merge_and_write. Its message is failure_text's. Both callbacks may be empty and are called
 // only from inside the call; progress may be null, else the scan keeps it up
 // to date for the cancel check to show.
 Status build_rom_list(const BuildRequest& request, BuildReport& report, const LogSink& log,

@@ -103,7 +103,7 @@ TEST_F(RealFolderRun, FirstRunWritesEveryImageAsNewAndCreatesNoFavourites) {
 
   ASSERT_EQ(run(request()), Fault::none);
   EXPECT_EQ(counts(report), counts({.roms_found = 3, .list_entries = 3, .new_count = 3,
-                                    .rejected_count = 1, .list_written = 1}));
+                                    .rejected_count = 1, .list_written = true}));
   EXPECT_EQ(log.lines, std::vector<std::string>{"rejected (no AB signature): ROMS\\bad.rom"});
   EXPECT_EQ(file("romList.lch"), SCANNED_LIST);
   EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"QUORBEL.REC", "ROMS", "romList.lch"}));
@@ -145,7 +145,7 @@ TEST_F(SecondRun, KeepsNamesDropsGoneImagesAndMovesFavourites) {
 
   EXPECT_EQ(counts(report), counts({.roms_found = 3, .list_entries = 4, .new_count = 1,
                                     .removed_count = 1, .kept_count = 2, .fav_kept = 2,
-                                    .fav_removed = 1, .list_written = 1, .fav_written = 1}));
+                                    .fav_removed = 1, .list_written = true, .fav_written = true}));
   EXPECT_EQ(log.lines, LOG);
   // The renamed image keeps its name, and with it its section K; its file
   // name puts it under Z too. ALPHA moves down behind the new image of ROMS.
@@ -179,7 +179,7 @@ TEST_F(SecondRun, PreviewWritesNothingYetReportsWhatAWriteWould) {
   ASSERT_EQ(run(request()), Fault::none);
   EXPECT_EQ(counts(report), counts({.roms_found = 3, .list_entries = 4, .new_count = 1,
                                     .removed_count = 1, .kept_count = 2, .fav_kept = 2,
-                                    .fav_removed = 1, .list_written = 1, .fav_written = 1}));
+                                    .fav_removed = 1, .list_written = true, .fav_written = true}));
   EXPECT_EQ(log.lines, LOG);
 }
 
@@ -332,7 +332,7 @@ TEST_P(UnusedOldList, CountsEverythingAsNewAndReplacesTheFile) {
 
   ASSERT_EQ(run(r), Fault::none);
   EXPECT_EQ(counts(report), counts({.roms_found = 3, .list_entries = 3, .new_count = 3,
-                                    .list_written = 1}));
+                                    .list_written = true}));
   EXPECT_EQ(log.lines, GetParam().log);
   EXPECT_EQ(file("romList.lch"), SCANNED_LIST);
   EXPECT_EQ(file("romList.lch.bak"), GetParam().old_list);
@@ -387,7 +387,7 @@ TEST_F(RealFolderRun, FolderNamesOutsideWindows1252ResolveToTheirOwnFolder) {
   dir.write("ROMS/" + demo + "/demo.rom", IMAGE);
   dir.write("ROMS/" + games + "/igra.rom", IMAGE);
   DirListing listing;
-  ASSERT_TRUE(list_folder(dir.wide("ROMS"), listing, os_file_system()));
+  ASSERT_TRUE(list_folder(dir.native("ROMS"), listing, os_file_system()));
 
   const struct {
     std::string folder;
@@ -399,9 +399,8 @@ TEST_F(RealFolderRun, FolderNamesOutsideWindows1252ResolveToTheirOwnFolder) {
     log.lines.clear();
     // Each run on its own: a list left by the other would keep its line.
     stdfs::remove(dir.path() / "romList.lch");
-    const std::u16string wide = utf8_to_wide(c.folder);
     const auto entry = std::find_if(listing.entries.begin(), listing.entries.end(),
-                                    [&](const DirEntry& e) { return e.full_path.ends_with(wide); });
+                                    [&](const DirEntry& e) { return e.name == c.folder; });
     ASSERT_NE(entry, listing.entries.end());
     const std::string short_name = entry->short_name;
     if (short_name.empty()) {
@@ -425,14 +424,14 @@ TEST_F(RealFolderRun, FolderNamesOutsideWindows1252ResolveToTheirOwnFolder) {
 class MemoryRun : public ::testing::Test {
  protected:
   MemoryRun() {
-    fs.add_folder(u"/card");
-    fs.add_file(u"/card/ROMS/zap.rom", IMAGE);
+    fs.add_folder("/card");
+    fs.add_file("/card/ROMS/zap.rom", IMAGE);
   }
   Fault run(const BuildRequest& request, const CancelCheck& cancel = {}) {
     return build_rom_list(request, report, log.sink(), cancel, fs).fault();
   }
   std::string list_path_of_first_line() const {
-    const std::string list = fs.contents(u"/card/romList.lch").value_or("");
+    const std::string list = fs.contents("/card/romList.lch").value_or("");
     return list.size() >= 262 ? std::string(list.c_str() + 230) : "<no list>";
   }
 
@@ -458,18 +457,18 @@ class NotGone : public MemoryRun, public ::testing::WithParamInterface<NotGoneCa
 
 TEST_P(NotGone, KeepsTheLineOfAnImageThatIsThere) {
   const NotGoneCase& c = GetParam();
-  fs.add_file(u"/card/romList.lch", list_file({{26, "ROMS\\ZAP.ROM", 1, "Zap typed"},
+  fs.add_file("/card/romList.lch", list_file({{26, "ROMS\\ZAP.ROM", 1, "Zap typed"},
                                                {20, c.line_path, 3, "The typed name"}}));
   const std::string favourites = testing::favourites_file(
       {}, {{c.line_path, 3, 20, 0, "The typed name"}, {"ROMS\\ZAP.ROM", 1, 26, 0, "Zap typed"}});
-  fs.add_file(u"/card/VRAX.FAV", favourites);
+  fs.add_file("/card/VRAX.FAV", favourites);
   BuildRequest request = request_for("/card", "ROMS");
   c.arrange(fs, request);
 
   ASSERT_EQ(run(request), Fault::none);
   EXPECT_EQ(log.lines, c.log);
   RomTable written;
-  const std::string list = fs.contents(u"/card/romList.lch").value_or("");
+  const std::string list = fs.contents("/card/romList.lch").value_or("");
   ASSERT_TRUE(read_rom_list(reinterpret_cast<const std::uint8_t*>(list.data()), list.size(), written));
   std::map<std::string, std::string> names;
   for (const RomEntry& e : written.entries) names[e.short_path] = e.display_name;
@@ -492,21 +491,21 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         NotGoneCase{"ImageCannotBeOpened", "ROMS\\LOCKED.ROM",
                     [](MemoryFileSystem& fs, BuildRequest&) {
-                      fs.add_file(u"/card/ROMS/LOCKED.ROM", IMAGE);
-                      fs.fail(Op::open_read, u"/card/ROMS/LOCKED.ROM");
+                      fs.add_file("/card/ROMS/LOCKED.ROM", IMAGE);
+                      fs.fail(Op::open_read, "/card/ROMS/LOCKED.ROM");
                     },
                     true, {LOCKED_LINE, UNREAD_LINE}},
         NotGoneCase{"ImageStatusUnknown", "ROMS\\LOCKED.ROM",
                     [](MemoryFileSystem& fs, BuildRequest& request) {
                       request.opt_check_signature = 0;
-                      fs.add_file(u"/card/ROMS/LOCKED.ROM", IMAGE);
-                      fs.fail(Op::kind, u"/card/ROMS/LOCKED.ROM");
+                      fs.add_file("/card/ROMS/LOCKED.ROM", IMAGE);
+                      fs.fail(Op::kind, "/card/ROMS/LOCKED.ROM");
                     },
                     true, {LOCKED_LINE, UNREAD_LINE}},
         NotGoneCase{"FolderCannotBeListed", "ROMS\\SUB\\S.ROM",
                     [](MemoryFileSystem& fs, BuildRequest&) {
-                      fs.add_file(u"/card/ROMS/SUB/S.ROM", IMAGE);
-                      fs.fail(Op::list, u"/card/ROMS/SUB");
+                      fs.add_file("/card/ROMS/SUB/S.ROM", IMAGE);
+                      fs.fail(Op::list, "/card/ROMS/SUB");
                     },
                     true,
                     {"cannot read folder (" + os_error_text(testing::MEMORY_FAILURE) +
@@ -515,9 +514,9 @@ INSTANTIATE_TEST_SUITE_P(
         // An error partway through a folder leaves the rest of it unread.
         NotGoneCase{"FolderListingEndsEarly", "ROMS\\SUB\\S.ROM",
                     [](MemoryFileSystem& fs, BuildRequest&) {
-                      fs.add_file(u"/card/ROMS/SUB/readme.txt", "not a ROM");
-                      fs.add_file(u"/card/ROMS/SUB/S.ROM", IMAGE);
-                      fs.fail(Op::list_after, u"/card/ROMS/SUB");
+                      fs.add_file("/card/ROMS/SUB/readme.txt", "not a ROM");
+                      fs.add_file("/card/ROMS/SUB/S.ROM", IMAGE);
+                      fs.fail(Op::list_after, "/card/ROMS/SUB");
                     },
                     true,
                     {"cannot read folder to its end (" + os_error_text(testing::MEMORY_FAILURE) +
@@ -528,7 +527,7 @@ INSTANTIATE_TEST_SUITE_P(
         NotGoneCase{"SubFolderNotEntered", "ROMS\\SUB\\S.ROM",
                     [](MemoryFileSystem& fs, BuildRequest& request) {
                       request.opt_subfolders = 0;
-                      fs.add_file(u"/card/ROMS/SUB/S.ROM", IMAGE);
+                      fs.add_file("/card/ROMS/SUB/S.ROM", IMAGE);
                     },
                     true, {OUTSIDE_LINE}},
         // Where the scan looked and found nothing, the image is gone.
@@ -536,9 +535,9 @@ INSTANTIATE_TEST_SUITE_P(
                     {"removed from list: ROMS\\GONE.ROM"}},
         NotGoneCase{"FolderGone", "ROMS\\SUB\\S.ROM", [](MemoryFileSystem&, BuildRequest&) {},
                     false, {"removed from list: ROMS\\SUB\\S.ROM"}},
-        // An image the scan read and refused is no longer a ROM of the list.
+        // An image the scan read and refused leaves the list.
         NotGoneCase{"NotAPlainFile", "ROMS\\PIPE.ROM",
-                    [](MemoryFileSystem& fs, BuildRequest&) { fs.add_special(u"/card/ROMS/PIPE.ROM"); },
+                    [](MemoryFileSystem& fs, BuildRequest&) { fs.add_special("/card/ROMS/PIPE.ROM"); },
                     false,
                     {"rejected (not a regular file): ROMS\\PIPE.ROM",
                      "removed from list: ROMS\\PIPE.ROM"}}),
@@ -548,12 +547,12 @@ INSTANTIATE_TEST_SUITE_P(
 // old list's ROMs still asks first, and No leaves the list and the
 // favourites as they are.
 TEST_F(MemoryRun, WithoutUpdatingTheListTheGuardStillProtectsTheListAndFavourites) {
-  fs.remove(u"/card/ROMS/zap.rom");
+  fs.remove("/card/ROMS/zap.rom");
   const std::string old = list_file({{26, "ROMS\\ZAP.ROM", 1, "Zap typed"}});
   const std::string favourites =
       testing::favourites_file({}, {{"ROMS\\ZAP.ROM", 1, 26, 0, "Zap typed"}});
-  fs.add_file(u"/card/romList.lch", old);
-  fs.add_file(u"/card/VRAX.FAV", favourites);
+  fs.add_file("/card/romList.lch", old);
+  fs.add_file("/card/VRAX.FAV", favourites);
   BuildRequest request = request_for("/card", "ROMS");
   request.opt_update_list = 0;
   std::vector<int> asked;
@@ -565,12 +564,12 @@ TEST_F(MemoryRun, WithoutUpdatingTheListTheGuardStillProtectsTheListAndFavourite
   EXPECT_EQ(asked, std::vector<int>{1});
   EXPECT_EQ(log.lines, std::vector<std::string>{
                            "nothing written: the run would remove every line of romList.lch (1 in all)"});
-  EXPECT_EQ(fs.contents(u"/card/romList.lch"), old);
-  EXPECT_EQ(fs.contents(u"/card/VRAX.FAV"), favourites);
+  EXPECT_EQ(fs.contents("/card/romList.lch"), old);
+  EXPECT_EQ(fs.contents("/card/VRAX.FAV"), favourites);
   EXPECT_EQ(fs.calls(Op::write_open), 0);
 
   // With one of its ROMs still there, the list is rebuilt without asking.
-  fs.add_file(u"/card/ROMS/zap.rom", IMAGE);
+  fs.add_file("/card/ROMS/zap.rom", IMAGE);
   asked.clear();
   EXPECT_EQ(run(request), Fault::none);
   EXPECT_TRUE(asked.empty());
@@ -608,7 +607,7 @@ void add_too_many(MemoryFileSystem& fs) {
   for (int i = 0; i < 32768; ++i) {
     std::snprintf(name, sizeof name, "/card/BIG/F%03d/Zed %05d.rom", i / 256, i);
     std::snprintf(alternate, sizeof alternate, "A%07d.ROM", i);
-    fs.add_file(std::u16string(name, name + std::strlen(name)), IMAGE, alternate);
+    fs.add_file(std::string(name, name + std::strlen(name)), IMAGE, alternate);
   }
 }
 
@@ -617,23 +616,23 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ResultCase{"Completed", "ROMS", nullptr, nullptr, Fault::none,
                    BuildReport{.roms_found = 1, .list_entries = 1, .new_count = 1,
-                               .list_written = 1}, {}},
+                               .list_written = true}, {}},
         ResultCase{"FolderNotFound", "NOPE", nullptr, nullptr, Fault::not_found, ALL_ZERO,
                    {"folder not found: NOPE"}},
         ResultCase{"FolderWithout83Name", "Long Folder Name",
-                   [](MemoryFileSystem& fs) { fs.add_folder(u"/card/Long Folder Name"); }, nullptr,
+                   [](MemoryFileSystem& fs) { fs.add_folder("/card/Long Folder Name"); }, nullptr,
                    Fault::not_found, ALL_ZERO, {"folder has no 8.3 name: Long Folder Name"}},
         // There, but it may not be read: said with why.
         ResultCase{"ProgramFolderUnreadable", "ROMS",
-                   [](MemoryFileSystem& fs) { fs.fail(Op::list, u"/card"); }, nullptr,
-                   Fault::not_found, ALL_ZERO,
+                   [](MemoryFileSystem& fs) { fs.fail(Op::list, "/card"); }, nullptr,
+                   Fault::unreadable, ALL_ZERO,
                    {"cannot read folder (" + os_error_text(testing::MEMORY_FAILURE) + "): /card"}},
         ResultCase{"FolderOnTheWayUnreadable", "ROMS/Jeux",
                    [](MemoryFileSystem& fs) {
-                     fs.add_folder(u"/card/ROMS/Jeux");
-                     fs.fail(Op::list, u"/card/ROMS");
+                     fs.add_folder("/card/ROMS/Jeux");
+                     fs.fail(Op::list, "/card/ROMS");
                    },
-                   nullptr, Fault::not_found, ALL_ZERO,
+                   nullptr, Fault::unreadable, ALL_ZERO,
                    {"cannot read folder (" + os_error_text(testing::MEMORY_FAILURE) + "): ROMS"}},
         ResultCase{"Cancelled", "ROMS", nullptr, [] { return true; }, Fault::cancelled, ALL_ZERO,
                    {"cancelled"}},
@@ -646,7 +645,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "WARNING: section Z names use 458752 bytes (VRAX limit 10240)",
                     "too many entries"}},
         ResultCase{"WriteFailed", "ROMS",
-                   [](MemoryFileSystem& fs) { fs.fail(Op::write_open, u"/card/romList.lch.tmp"); },
+                   [](MemoryFileSystem& fs) { fs.fail(Op::write_open, "/card/romList.lch.tmp"); },
                    nullptr, Fault::not_written, BuildReport{.roms_found = 1, .list_entries = 1,
                                                             .new_count = 1},
                    {"cannot write " + native("/card/romList.lch.tmp")}}),
@@ -656,12 +655,12 @@ INSTANTIATE_TEST_SUITE_P(
 // tells them apart, and a name kept from the old list stays as it was, even
 // the file name of a ROM that the old list already held.
 TEST_F(MemoryRun, TidyNamesGoToNewImagesOnly) {
-  fs.add_file(u"/card/ROMS/Metal Gear (1987)(Konami)[a].rom", IMAGE, "METALG~1.ROM");
-  fs.add_file(u"/card/ROMS/Game X (1987)(Disk 1 of 2).rom", IMAGE, "GAMEX~1.ROM");
-  fs.add_file(u"/card/ROMS/Game X (1987)(Disk 2 of 2).rom", IMAGE, "GAMEX~2.ROM");
-  fs.add_file(u"/card/ROMS/Knight Lore (1984)(Ultimate).rom", IMAGE, "KNIGHT~1.ROM");
-  fs.add_file(u"/card/ROMS/Aleste (1988)(JP)(v1.1).rom", IMAGE, "ALESTE~1.ROM");
-  fs.add_file(u"/card/romList.lch",
+  fs.add_file("/card/ROMS/Metal Gear (1987)(Konami)[a].rom", IMAGE, "METALG~1.ROM");
+  fs.add_file("/card/ROMS/Game X (1987)(Disk 1 of 2).rom", IMAGE, "GAMEX~1.ROM");
+  fs.add_file("/card/ROMS/Game X (1987)(Disk 2 of 2).rom", IMAGE, "GAMEX~2.ROM");
+  fs.add_file("/card/ROMS/Knight Lore (1984)(Ultimate).rom", IMAGE, "KNIGHT~1.ROM");
+  fs.add_file("/card/ROMS/Aleste (1988)(JP)(v1.1).rom", IMAGE, "ALESTE~1.ROM");
+  fs.add_file("/card/romList.lch",
               list_file({{11, "ROMS\\KNIGHT~1.ROM", 1, "Knight Lore (1984)(Ultimate).rom"},
                          {26, "ROMS\\ZAP.ROM", 1, "Zap typed"}}));
   BuildRequest request = request_for("/card", "ROMS");
@@ -671,10 +670,10 @@ TEST_F(MemoryRun, TidyNamesGoToNewImagesOnly) {
 
   ASSERT_EQ(run(request), Fault::none);
   EXPECT_EQ(counts(report), counts({.roms_found = 6, .list_entries = 6, .new_count = 4,
-                                    .kept_count = 2, .list_written = 1}));
+                                    .kept_count = 2, .list_written = true}));
   std::map<std::string, std::string> names;
   RomTable written;
-  const std::string list = fs.contents(u"/card/romList.lch").value_or("");
+  const std::string list = fs.contents("/card/romList.lch").value_or("");
   ASSERT_TRUE(read_rom_list(reinterpret_cast<const std::uint8_t*>(list.data()), list.size(), written));
   for (const RomEntry& entry : written.entries)
     names[std::string(short_path_of(entry))] = std::string(display_name_of(entry));
@@ -687,35 +686,35 @@ TEST_F(MemoryRun, TidyNamesGoToNewImagesOnly) {
                        {"ROMS\\ZAP.ROM", "Zap typed"}}));
 
   // Without the option a run names them by their files, as always.
-  fs.remove(u"/card/romList.lch");
+  fs.remove("/card/romList.lch");
   request.opt_tidy_names = 0;
   ASSERT_EQ(run(request), Fault::none);
-  const std::string plain = fs.contents(u"/card/romList.lch").value_or("");
+  const std::string plain = fs.contents("/card/romList.lch").value_or("");
   EXPECT_NE(plain.find("Metal Gear (1987)(Konami)[a].rom"), std::string::npos);
 }
 
 TEST_F(MemoryRun, NullLogCallbackChangesNothingButTheLog) {
-  fs.add_file(u"/card/ROMS/bad name.rom", IMAGE);  // rejected, with a log line
+  fs.add_file("/card/ROMS/bad name.rom", IMAGE);  // rejected, with a log line
   MemoryFileSystem quiet;
-  quiet.add_file(u"/card/ROMS/zap.rom", IMAGE);
-  quiet.add_file(u"/card/ROMS/bad name.rom", IMAGE);
+  quiet.add_file("/card/ROMS/zap.rom", IMAGE);
+  quiet.add_file("/card/ROMS/bad name.rom", IMAGE);
   const BuildRequest request = request_for("/card", "ROMS");
 
   ASSERT_EQ(run(request), Fault::none);
   BuildReport quiet_report;
   ASSERT_TRUE(build_rom_list(request, quiet_report, nullptr, nullptr, quiet).ok());
   EXPECT_EQ(counts(quiet_report), counts(report));
-  EXPECT_EQ(quiet.contents(u"/card/romList.lch"), fs.contents(u"/card/romList.lch"));
+  EXPECT_EQ(quiet.contents("/card/romList.lch"), fs.contents("/card/romList.lch"));
   EXPECT_EQ(log.lines.size(), 1u);
 }
 
 TEST_F(MemoryRun, CancelledRunReportsTheScanAsItStood) {
   for (int i = 0; i < 100; ++i) {
-    const std::u16string serial = {static_cast<char16_t>(u'0' + i / 10), static_cast<char16_t>(u'0' + i % 10)};
+    const std::string serial = {static_cast<char>('0' + i / 10), static_cast<char>('0' + i % 10)};
     // Every eighth name is no 8.3 name and is rejected.
-    fs.add_file(u"/card/MANY/" + (i % 8 == 0 ? u"bad name " + serial : u"G" + serial) + u".rom", IMAGE);
+    fs.add_file("/card/MANY/" + (i % 8 == 0 ? "bad name " + serial : "G" + serial) + ".rom", IMAGE);
   }
-  fs.add_file(u"/card/romList.lch", list_file({}));
+  fs.add_file("/card/romList.lch", list_file({}));
   BuildRequest request = request_for("/card", "MANY");
   request.opt_check_signature = 0;  // no file is opened but the list would be
 
@@ -740,32 +739,32 @@ void PrintTo(const SubpathCase& c, std::ostream* os) { *os << c.name; }
 class Subpath : public MemoryRun, public ::testing::WithParamInterface<SubpathCase> {
  protected:
   void SetUp() override {
-    fs.add_file(u"/card/top.rom", IMAGE);
-    fs.add_folder(u"/card/Roms Folder", "ROMSFO~1");
-    fs.add_file(u"/card/Roms Folder/Games/zap.rom", IMAGE);
-    fs.add_file(u"/card/Roms Folder/Games/bad name.rom", IMAGE);  // names the folder in the log
-    fs.add_file(u"/card/music", "a file first, of the folder's name");
-    fs.add_file(u"/card/Music/tune.rom", IMAGE);
-    fs.add_folder(u"/card/Caf\u00e9", "CAFE~1");
-    fs.add_file(u"/card/Caf\u00e9/x.rom", IMAGE);
-    fs.add_folder(u"/card/\u65e5\u672c", "NIHON~1");
-    fs.add_file(u"/card/\u65e5\u672c/y.rom", IMAGE);
+    fs.add_file("/card/top.rom", IMAGE);
+    fs.add_folder("/card/Roms Folder", "ROMSFO~1");
+    fs.add_file("/card/Roms Folder/Games/zap.rom", IMAGE);
+    fs.add_file("/card/Roms Folder/Games/bad name.rom", IMAGE);  // names the folder in the log
+    fs.add_file("/card/music", "a file first, of the folder's name");
+    fs.add_file("/card/Music/tune.rom", IMAGE);
+    fs.add_folder("/card/Caf\u00e9", "CAFE~1");
+    fs.add_file("/card/Caf\u00e9/x.rom", IMAGE);
+    fs.add_folder("/card/\u65e5\u672c", "NIHON~1");
+    fs.add_file("/card/\u65e5\u672c/y.rom", IMAGE);
     // Pairs of names that a lossy form would make equal, the other one first:
     // "????" in Windows-1252, and UTF-8 bytes read as Windows-1252.
     const struct {
-      std::u16string_view folder;
+      std::string_view folder;
       std::string_view alternate;
-      std::u16string_view rom;
+      std::string_view rom;
     } pairs[] = {
-        {u"\u0414\u0435\u043C\u043E", "____~IAD", u"demo.rom"},
-        {u"\u0418\u0433\u0440\u044B", "____~1", u"igra.rom"},
-        {u"\u00C3\u00A9t\u00C3\u00A9", "TTE~1", u"mojibake.rom"},
-        {u"\u00E9t\u00E9", "ETE~1", u"summer.rom"},
+        {"\u0414\u0435\u043C\u043E", "____~IAD", "demo.rom"},
+        {"\u0418\u0433\u0440\u044B", "____~1", "igra.rom"},
+        {"\u00C3\u00A9t\u00C3\u00A9", "TTE~1", "mojibake.rom"},
+        {"\u00E9t\u00E9", "ETE~1", "summer.rom"},
     };
     for (const auto& [folder, alternate, rom] : pairs) {
-      const std::u16string path = u"/card/" + std::u16string(folder);
+      const std::string path = "/card/" + std::string(folder);
       fs.add_folder(path, alternate);
-      fs.add_file(path + u"/" + std::u16string(rom), IMAGE);
+      fs.add_file(path + "/" + std::string(rom), IMAGE);
     }
   }
   BuildRequest request() const {
@@ -831,11 +830,11 @@ TEST_F(MemoryRun, UnresolvedSubpathEndsTheRunBeforeAnyFileIsTouched) {
       // A lossy form of a folder's name is not its name.
       {"Windows-1252 form of a name", "????", "folder not found: ????"},
   };
-  fs.add_folder(u"/card/\u0418\u0433\u0440\u044B", "____~1");
-  fs.add_folder(u"/card/\u00C9t\u00E9 long");
-  fs.add_folder(u"/card/ROMS/Long Name");
-  fs.add_folder(u"/card/Caf\u00e9", "CAFE~1");
-  fs.add_file(u"/card/romList.lch", list_file({}));
+  fs.add_folder("/card/\u0418\u0433\u0440\u044B", "____~1");
+  fs.add_folder("/card/\u00C9t\u00E9 long");
+  fs.add_folder("/card/ROMS/Long Name");
+  fs.add_folder("/card/Caf\u00e9", "CAFE~1");
+  fs.add_file("/card/romList.lch", list_file({}));
   for (const UnresolvedCase& c : cases) {
     SCOPED_TRACE(c.name);
     log.lines.clear();
@@ -850,13 +849,13 @@ TEST_F(MemoryRun, UnresolvedSubpathEndsTheRunBeforeAnyFileIsTouched) {
 // The program folder is UTF-8 in the request and in the log, also where
 // Windows-1252 has no form for it.
 TEST_F(MemoryRun, WriteFailureNamesTheFileAsTheRequestGivesIt) {
-  const std::u16string folder = u"/card/\u00C9t\u00E9 \u65E5\u672C";
-  fs.add_file(folder + u"/ROMS/zap.rom", IMAGE);
-  fs.fail(Op::write_open, folder + u"/romList.lch.tmp");
+  const std::string folder = "/card/\u00C9t\u00E9 \u65E5\u672C";
+  fs.add_file(folder + "/ROMS/zap.rom", IMAGE);
+  fs.fail(Op::write_open, folder + "/romList.lch.tmp");
 
-  EXPECT_EQ(run(request_for(wide_to_utf8(folder), "ROMS")), Fault::not_written);
+  EXPECT_EQ(run(request_for(std::string(folder), "ROMS")), Fault::not_written);
   EXPECT_EQ(log.lines,
-            std::vector<std::string>{"cannot write " + native(wide_to_utf8(folder) + "/romList.lch.tmp")});
+            std::vector<std::string>{"cannot write " + native(std::string(folder) + "/romList.lch.tmp")});
 }
 
 // A card whose system shows no 8.3 names and whose volume could not be
@@ -867,7 +866,7 @@ class CardWithShortNameProblem : public MemoryFileSystem {
  public:
   Status problem;
   int asked = 0;
-  Status check_short_names(std::u16string_view) override {
+  Status check_short_names(std::string_view) override {
     ++asked;
     return problem;
   }
@@ -895,7 +894,7 @@ TEST(ShortNamesUnreadable, SaidOnceWithWhatToRun) {
     SCOPED_TRACE(c.what);
     Card fs;
     fs.problem = c.problem;
-    fs.add_file(u"/card/ROMS/zap.rom", IMAGE, "ZAP.ROM");
+    fs.add_file("/card/ROMS/zap.rom", IMAGE, "ZAP.ROM");
     CollectedLog log;
     BuildReport report;
     BuildRequest request = request_for("/card", "ROMS");
@@ -922,9 +921,9 @@ TEST(ShortNamesUnreadable, ASetWithoutConverterIsSaidOnceWhereANameNeededIt) {
     SCOPED_TRACE(accented);
     CardWithShortNameProblem fs;
     fs.problem = Status(Fault::unreadable, "code page 850", unsupported, std::string(NO_CONVERTER), SubFault::no_converter);
-    fs.add_file(u"/card/ROMS/zap.rom", IMAGE, "ZAP.ROM");
+    fs.add_file("/card/ROMS/zap.rom", IMAGE, "ZAP.ROM");
     if (accented) {
-      for (const char16_t* name : {u"/card/ROMS/Caf\u00e9.rom", u"/card/ROMS/\u00c9t\u00e9.rom"}) {
+      for (const char* name : {"/card/ROMS/Caf\u00e9.rom", "/card/ROMS/\u00c9t\u00e9.rom"}) {
         fs.add_file(name, IMAGE);
         fs.make_short_name_inexact(name);
       }

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/text_encoding.h"
+#include "formats/path_index.h"
 
 namespace quorbel {
 
@@ -49,60 +51,59 @@ std::string path_key(const std::string& path) {
 
 }  // namespace
 
-ByteBuffer rebuild_favourites(const std::uint8_t* old_data, std::size_t old_size,
-                              const RomTable& table, std::span<const ListItem> items,
-                              int* kept_out, int* removed_out, const FollowedPaths* followed) {
-  *kept_out = 0;
-  *removed_out = 0;
-  FavouritesFile old;
-  if (!decode_favourites_file({old_data, old_size}, old)) return {};
+Result<RebuiltFavourites> rebuild_favourites(std::span<const std::uint8_t> old_bytes,
+                                             const RomTable& table,
+                                             std::span<const ListItem> items,
+                                             const FollowedPaths* followed) {
+  Result<FavouritesFile> decoded = decode_favourites_file(old_bytes);
+  if (!decoded) return decoded.status();
+  const FavouritesFile& old = *decoded;
   // The launcher keeps at most 64.
   const std::size_t read_count =
       std::min<std::size_t>(old.entries.size(), FAV_MAX_ENTRIES_READ);
-  if (old.current_section == FAV_NO_CURRENT_ROM && read_count == 0) return {};
+  if (old.current_section == FAV_NO_CURRENT_ROM && read_count == 0) return RebuiltFavourites{};
 
   const PathIndex index(table);
   const std::vector<Places> places = places_of(table, items);
-  // The table index of the entry a path's favourite goes to, or -1 when it
-  // has no line.
-  auto listed = [&](const std::string& key) {
+  // The table index of the entry a path's favourite goes to, or nothing
+  // when it has no line.
+  auto listed = [&](const std::string& key) -> std::optional<std::size_t> {
     std::string_view path = key;
     if (followed != nullptr)
       if (const auto moved = followed->find(key); moved != followed->end()) path = moved->second;
-    if (path.empty()) return -1;
-    const int found = index.find(path);
-    return found >= 0 && places[static_cast<std::size_t>(found)].count > 0 ? found : -1;
+    if (path.empty()) return std::nullopt;
+    const std::optional<std::size_t> found = index.find(path);
+    return found && places[*found].count > 0 ? found : std::nullopt;
   };
 
   FavouritesFile out;
   out.byte4 = old.byte4;
   if (old.current_section != FAV_NO_CURRENT_ROM) {
     const std::string current = path_key(old.current_path);
-    const int found = current.empty() ? -1 : listed(current);
-    if (found >= 0) {
-      const Place& place = places[static_cast<std::size_t>(found)].choose(old.current_section);
+    const std::optional<std::size_t> found = current.empty() ? std::nullopt : listed(current);
+    if (found) {
+      const Place& place = places[*found].choose(old.current_section);
       out.current_section = place.section;
       out.current_position = place.position;
       out.byte8 = old.byte8;
-      out.current_path = std::string(short_path_of(table.entries[static_cast<std::size_t>(found)]));
+      out.current_path = std::string(short_path_of(table.entries[*found]));
     }
   }
 
   out.entries.reserve(read_count);
   for (std::size_t j = 0; j < read_count; ++j) {
     const Favourite& old_entry = old.entries[j];
-    const int found = listed(path_key(old_entry.path));
-    if (found < 0) continue;
-    const RomEntry& rom = table.entries[static_cast<std::size_t>(found)];
-    const Place& place = places[static_cast<std::size_t>(found)].choose(old_entry.section);
+    const std::optional<std::size_t> found = listed(path_key(old_entry.path));
+    if (!found) continue;
+    const RomEntry& rom = table.entries[*found];
+    const Place& place = places[*found].choose(old_entry.section);
     out.entries.push_back({std::string(short_path_of(rom)), static_cast<unsigned>(rom.size_kib),
                            old_entry.byte34, place.section, place.position,
                            std::string(display_name_of(rom))});
   }
 
-  *kept_out = static_cast<int>(out.entries.size());
-  *removed_out = static_cast<int>(read_count - out.entries.size());
-  return encode_favourites_file(out);
+  const int kept = static_cast<int>(out.entries.size());
+  return RebuiltFavourites{encode_favourites_file(out), kept, static_cast<int>(read_count) - kept};
 }
 
 }  // namespace quorbel

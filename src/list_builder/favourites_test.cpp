@@ -39,19 +39,27 @@ Bytes old_file(std::uint8_t current_section, std::string_view current_path,
   return file;
 }
 
-struct Result {
+// What a rebuild gave: the fault of a file that is none, else whether there
+// are bytes to write, and the counts.
+struct Rebuilt {
+  Fault fault = Fault::none;
   Bytes bytes;
   bool null = true;
   int kept = -1;
   int removed = -1;
 };
 
-Result rebuild(const Bytes& old, const RomTable& table, const std::vector<ListItem>& items) {
-  Result result;
-  const ByteBuffer out = rebuild_favourites(old.data(), old.size(), table, items, &result.kept,
-                                            &result.removed);
-  result.null = !out;
-  if (out) result.bytes.assign(out.bytes().begin(), out.bytes().end());
+Rebuilt rebuild(const Bytes& old, const RomTable& table, const std::vector<ListItem>& items) {
+  Rebuilt result;
+  const Result<RebuiltFavourites> out = rebuild_favourites(old, table, items);
+  if (!out) {
+    result.fault = out.status().fault();
+    return result;
+  }
+  result.kept = out->kept;
+  result.removed = out->removed;
+  result.null = !out->bytes;
+  if (out->bytes) result.bytes.assign(out->bytes->bytes().begin(), out->bytes->bytes().end());
   return result;
 }
 
@@ -92,7 +100,7 @@ TEST(RebuildFavourites, DropsAGoneRomAndMovesTheOthersToTheByte) {
       "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"  // 240
       "00 00 00 00");                                    // 256
   ASSERT_EQ(expected.size(), 260u);
-  const Result result = rebuild(old, table, sorted_items(table, 1));
+  const Rebuilt result = rebuild(old, table, sorted_items(table, 1));
   ASSERT_FALSE(result.null);
   EXPECT_EQ(result.bytes, expected);
   EXPECT_EQ(result.kept, 2);
@@ -111,24 +119,28 @@ TEST(RebuildFavourites, NothingToWrite) {
   Bytes no_whole_entry = old_file(NONE, "", one, 5);
   no_whole_entry.pop_back();
 
+  // A file that is none is damaged; one that points at nothing has no counts.
   struct Case {
     const char* what;
     Bytes old;
+    Fault fault;
   };
   const Case cases[] = {
-      {"47 bytes", short_file},
-      {"another magic", wrong_magic},
-      {"magic in lower case", lower_magic},
-      {"no current ROM and a count of 0", old_file(NONE, "ROMS\\ACE.ROM", one, 0)},
-      {"no current ROM and no whole entry", no_whole_entry},
-      {"empty input", {}},
+      {"47 bytes", short_file, Fault::damaged},
+      {"another magic", wrong_magic, Fault::damaged},
+      {"magic in lower case", lower_magic, Fault::damaged},
+      {"no current ROM and a count of 0", old_file(NONE, "ROMS\\ACE.ROM", one, 0), Fault::none},
+      {"no current ROM and no whole entry", no_whole_entry, Fault::none},
+      {"empty input", {}, Fault::damaged},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const Result result = rebuild(c.old, table, sorted_items(table, 1));
+    const Rebuilt result = rebuild(c.old, table, sorted_items(table, 1));
+    EXPECT_EQ(result.fault, c.fault);
     EXPECT_TRUE(result.null);
-    EXPECT_EQ(result.kept, 0);
-    EXPECT_EQ(result.removed, 0);
+    const int counted = c.fault == Fault::none ? 0 : -1;
+    EXPECT_EQ(result.kept, counted);
+    EXPECT_EQ(result.removed, counted);
   }
 }
 
@@ -158,7 +170,7 @@ TEST(RebuildFavourites, ReadsAtMost64WholeEntries) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const Result result = rebuild(c.old, table, sorted_items(table, 1));
+    const Rebuilt result = rebuild(c.old, table, sorted_items(table, 1));
     ASSERT_FALSE(result.null);
     EXPECT_EQ(result.kept, c.kept);
     EXPECT_EQ(result.removed, c.removed);
@@ -183,7 +195,7 @@ TEST(RebuildFavourites, CurrentRomWithoutEntries) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const Result result = rebuild(old_file(c.section, c.path, {}), table, sorted_items(table, 1));
+    const Rebuilt result = rebuild(old_file(c.section, c.path, {}), table, sorted_items(table, 1));
     ASSERT_FALSE(result.null);
     Bytes expected = from_hex(c.expected_header);
     expected.resize(48, 0);
@@ -208,7 +220,7 @@ TEST(RebuildFavourites, RomInTwoSectionsKeepsTheOldSectionOrFallsBack) {
   const Case cases[] = {{11, 11, 2}, {5, 2, 1}, {2, 2, 1}, {NONE - 1, 2, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "old section " << int{c.old_section});
-    const Result result =
+    const Rebuilt result =
         rebuild(old_file(c.old_section, "ROMS\\KILO.ROM", {{"ROMS\\KILO.ROM", c.old_section}}),
                 table, items);
     ASSERT_EQ(result.bytes.size(), 48u + 106u);
@@ -233,7 +245,7 @@ TEST(RebuildFavourites, PositionsFromTheLineOfTheSection) {
   const Bytes old = old_file(NONE, "", {{"ROMS\\A000.ROM", 1}, {"ROMS\\A254.ROM", 1},
                                         {"ROMS\\A255.ROM", 1}, {"ROMS\\A300.ROM", 1},
                                         {"ROMS\\X.ROM", 1}});
-  const Result result = rebuild(old, table, items);
+  const Rebuilt result = rebuild(old, table, items);
   ASSERT_EQ(result.kept, 5);
   const int positions[] = {0, 254, 255, 255, 0};
   const int sections[] = {1, 1, 1, 1, 24};
@@ -248,7 +260,7 @@ TEST(RebuildFavourites, NamesAreCutTo68Bytes) {
   const std::string name80(80, 'n');
   const std::string name102 = std::string(68, 'm') + std::string(34, 'x');
   const RomTable table = table_of({{"ROMS\\N.ROM", name80, 1}, {"ROMS\\M.ROM", name102, 1}});
-  const Result result = rebuild(old_file(NONE, "", {{"ROMS\\N.ROM", 14}, {"ROMS\\M.ROM", 13}}),
+  const Rebuilt result = rebuild(old_file(NONE, "", {{"ROMS\\N.ROM", 14}, {"ROMS\\M.ROM", 13}}),
                                 table, sorted_items(table, 1));
   ASSERT_EQ(result.kept, 2);
   for (int k = 0; k < 2; ++k) {
@@ -264,7 +276,7 @@ TEST(RebuildFavourites, RepeatsKeptAndUnlistedEntriesDropped) {
   const RomTable table = abc_table();
   // The table's Alpha has no line in this list.
   const std::vector<ListItem> items = {{1, 0}, {3, 2}};
-  const Result result = rebuild(old_file(1, "ROMS\\ALPHA.ROM",
+  const Rebuilt result = rebuild(old_file(1, "ROMS\\ALPHA.ROM",
                                          {{"ROMS\\ACE.ROM", 1, 1}, {"ROMS\\ALPHA.ROM", 1, 2},
                                           {"ROMS\\ACE.ROM", 1, 3}}),
                                 table, items);
@@ -285,9 +297,9 @@ TEST(RebuildFavourites, RebuildingAgainChangesNothing) {
   const Bytes old = old_file(20, "ROMS\\KAPPA.ROM",
                              {{"zork.rom", 26, 4}, {"ROMS\\GONE.ROM", 7, 5},
                               {"GAMES\\SUB\\ZAP.ROM", 5, 6}, {"ROMS\\BETA.ROM", 0, 7}});
-  const Result first = rebuild(old, table, items);
+  const Rebuilt first = rebuild(old, table, items);
   ASSERT_EQ(first.kept, 3);
-  const Result second = rebuild(first.bytes, table, items);
+  const Rebuilt second = rebuild(first.bytes, table, items);
   EXPECT_EQ(second.bytes, first.bytes);
   EXPECT_EQ(second.kept, 3);
   EXPECT_EQ(second.removed, 0);

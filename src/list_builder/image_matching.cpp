@@ -71,7 +71,8 @@ std::string shown(std::string_view list_bytes) { return cp1252_to_utf8(list_byte
 
 }  // namespace
 
-CheckedRecord check_record(const RomTable& old_entries, const LauncherFile& record_file) {
+CheckedRecord check_record(const RomTable& old_entries, const PathIndex& old_index,
+                           const LauncherFile& record_file) {
   CheckedRecord checked;
   checked.of_entry.assign(old_entries.count(), nullptr);
   checked.found = record_file.found;
@@ -84,18 +85,17 @@ CheckedRecord check_record(const RomTable& old_entries, const LauncherFile& reco
                                                    : record_file.read_detail;
     return checked;
   }
-  Result<std::vector<LineRecord>> read = read_line_record(record_file.bytes.bytes());
+  Result<std::vector<LineRecord>> read = read_line_record(record_file.bytes->bytes());
   if (!read) {
     checked.unusable = "damaged: " + read.status().detail();
     return checked;
   }
   checked.lines = std::move(*read);
-  const PathIndex index(old_entries);
   for (const LineRecord& line : checked.lines) {
-    const int old = index.find(line.path);
-    if (old >= 0 && checked.of_entry[static_cast<std::size_t>(old)] == nullptr &&
-        record_agrees(line, old_entries.entries[static_cast<std::size_t>(old)]))
-      checked.of_entry[static_cast<std::size_t>(old)] = &line;
+    const std::optional<std::size_t> old = old_index.find(line.path);
+    if (old && checked.of_entry[*old] == nullptr &&
+        record_agrees(line, old_entries.entries[*old]))
+      checked.of_entry[*old] = &line;
     else
       ++checked.disagreeing;
   }
@@ -103,16 +103,17 @@ CheckedRecord check_record(const RomTable& old_entries, const LauncherFile& reco
 }
 
 ImageMatches match_images(const RomTable& table, const RomTable& old_entries,
-                          const CheckedRecord& record, const ScanCoverage& coverage) {
+                          const PathIndex& old_index, const CheckedRecord& record,
+                          const ScanCoverage& coverage) {
   ImageMatches matches;
   matches.of_image.resize(table.count());
   const bool has_files = table.files.size() == table.count();
-  const PathIndex old_index(old_entries);
   std::vector<bool> continued(old_entries.count(), false);
   for (std::size_t i = 0; i < table.count(); ++i) {
-    const int old = old_index.find(short_path_of(table.entries[i]));
-    if (old < 0) continue;
-    const LineRecord* line = record.of_entry[static_cast<std::size_t>(old)];
+    const std::optional<std::size_t> found = old_index.find(short_path_of(table.entries[i]));
+    if (!found) continue;
+    const int old = static_cast<int>(*found);
+    const LineRecord* line = record.of_entry[*found];
     ImageMatch& match = matches.of_image[i];
     if (line != nullptr && has_files) {
       const ImageFile& file = table.files[i];
@@ -123,7 +124,7 @@ ImageMatches match_images(const RomTable& table, const RomTable& old_entries,
       match.size_changed = file.size != line->size;
     }
     match.old_entry = old;
-    continued[static_cast<std::size_t>(old)] = true;
+    continued[*found] = true;
   }
   if (!has_files) return matches;
 

@@ -11,6 +11,7 @@
 #include "formats/line_record_format.h"
 #include "formats/rom_table.h"
 #include "list_builder/favourites.h"
+#include "formats/path_index.h"
 #include "list_builder/program_files.h"
 #include "scan/scan_coverage.h"
 
@@ -32,8 +33,10 @@ struct CheckedRecord {
   bool found = false;
 };
 
-// The record file as read_launcher_files found it, against the old entries.
-CheckedRecord check_record(const RomTable& old_entries, const LauncherFile& record_file);
+// The record file as read_launcher_files found it, against the old entries
+// (old_index, their index).
+CheckedRecord check_record(const RomTable& old_entries, const PathIndex& old_index,
+                           const LauncherFile& record_file);
 
 // What became of one image of the scan.
 struct ImageMatch {
@@ -66,7 +69,8 @@ struct ImageMatches {
 //   of its long name that no other gone line of that size and time has):
 //   its image, moved.
 ImageMatches match_images(const RomTable& table, const RomTable& old_entries,
-                          const CheckedRecord& record, const ScanCoverage& coverage);
+                          const PathIndex& old_index, const CheckedRecord& record,
+                          const ScanCoverage& coverage);
 
 // Where the name of each image of the table comes from in this run.
 struct ImageNames {

@@ -163,8 +163,8 @@ TEST(MatchImages, FollowsRenamedAndMovedImagesAndTellsReusedNamesApart) {
   };
   for (const Case& c : cases) {
     const Card card = card_of(c.old, c.images);
-    const CheckedRecord record = check_record(card.old_entries, card.record_file);
-    EXPECT_EQ(outcome(card, match_images(card.table, card.old_entries, record, {})), c.expected)
+    const CheckedRecord record = check_record(card.old_entries, PathIndex(card.old_entries), card.record_file);
+    EXPECT_EQ(outcome(card, match_images(card.table, card.old_entries, PathIndex(card.old_entries), record, {})), c.expected)
         << c.what;
   }
 }
@@ -175,8 +175,8 @@ TEST(MatchImages, FollowsNoLineWhoseImageTheScanDidNotLookFor) {
                             {{"ROMS\\NEW\\A.ROM", "a.rom", 16384, T1}});
   ScanCoverage coverage;
   coverage.set_scanned_folder("ROMS\\NEW", true);
-  const CheckedRecord record = check_record(card.old_entries, card.record_file);
-  EXPECT_EQ(outcome(card, match_images(card.table, card.old_entries, record, coverage)),
+  const CheckedRecord record = check_record(card.old_entries, PathIndex(card.old_entries), card.record_file);
+  EXPECT_EQ(outcome(card, match_images(card.table, card.old_entries, PathIndex(card.old_entries), record, coverage)),
             std::vector<std::string>{"ROMS\\NEW\\A.ROM: new"});
 }
 
@@ -184,12 +184,12 @@ TEST(CheckRecord, AMissingDamagedForeignOrStaleRecordSpeaksForNoLine) {
   const Card card = card_of({{"ROMS\\A.ROM", "A", "a.rom", 16384, T1},
                              {"ROMS\\B.ROM", "B", "b.rom", 16384, T1}},
                             {});
-  const ByteBuffer& good = card.record_file.bytes;
+  const ByteBuffer& good = *card.record_file.bytes;
   const auto with_bytes = [](std::span<const std::uint8_t> bytes) {
     LauncherFile file;
     file.found = true;
     file.bytes = ByteBuffer(bytes.size());
-    std::copy(bytes.begin(), bytes.end(), file.bytes.data());
+    std::copy(bytes.begin(), bytes.end(), file.bytes->data());
     return file;
   };
   std::vector<std::uint8_t> flipped(good.bytes().begin(), good.bytes().end());
@@ -214,7 +214,7 @@ TEST(CheckRecord, AMissingDamagedForeignOrStaleRecordSpeaksForNoLine) {
       {"whole", with_bytes(good.bytes()), "", {true, true}, 0},
   };
   for (const Case& c : cases) {
-    const CheckedRecord record = check_record(card.old_entries, c.file);
+    const CheckedRecord record = check_record(card.old_entries, PathIndex(card.old_entries), c.file);
     EXPECT_EQ(record.unusable, c.unusable) << c.what;
     std::vector<bool> speaks;
     for (const LineRecord* line : record.of_entry) speaks.push_back(line != nullptr);
@@ -234,13 +234,13 @@ TEST(ImageNames, RemakesOnlyTheNamesMadeFromFiles) {
                        {"ROMS\\D.ROM", "d.rom", 16384, T1},
                        {"ROMS\\N.ROM", "n.rom", 16384, T1},
                        {"ROMS\\NEW.ROM", "new.rom", 16384, T1}});
-  std::vector<LineRecord> lines = *read_line_record(card.record_file.bytes.bytes());
+  std::vector<LineRecord> lines = *read_line_record(card.record_file.bytes->bytes());
   lines[1].origin = NameOrigin::file_name;
   lines[2].origin = NameOrigin::dat;
   lines[2].dat = "msx.dat";
   card.record_file.bytes = encode_line_record(lines);
-  const CheckedRecord record = check_record(card.old_entries, card.record_file);
-  const ImageMatches matches = match_images(card.table, card.old_entries, record, {});
+  const CheckedRecord record = check_record(card.old_entries, PathIndex(card.old_entries), card.record_file);
+  const ImageMatches matches = match_images(card.table, card.old_entries, PathIndex(card.old_entries), record, {});
   const auto named = [&](bool tidy, std::vector<std::size_t> dat_named) {
     card.table.content_named = std::move(dat_named);
     const ImageNames names =
@@ -276,8 +276,8 @@ TEST(FollowedPaths, FavouritesGoWithTheirImageOrNowhere) {
                             {{"ROMS\\GAME~1.ROM", "Game two.rom", 32768, T2},
                              {"ROMS\\GAME~3.ROM", "Game one.rom", 16384, T1},
                              {"ROMS\\KNIGHT~1.ROM", "Knightmare III.rom", 8192, T2}});
-  const CheckedRecord record = check_record(card.old_entries, card.record_file);
-  const ImageMatches matches = match_images(card.table, card.old_entries, record, {});
+  const CheckedRecord record = check_record(card.old_entries, PathIndex(card.old_entries), card.record_file);
+  const ImageMatches matches = match_images(card.table, card.old_entries, PathIndex(card.old_entries), record, {});
   EXPECT_EQ(followed_paths(matches, card.table, card.old_entries),
             (FollowedPaths{{"ROMS\\GAME~1.ROM", "ROMS\\GAME~3.ROM"},
                            {"ROMS\\GAME~2.ROM", "ROMS\\GAME~1.ROM"},

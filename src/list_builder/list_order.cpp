@@ -68,17 +68,12 @@ void counting_sort(const std::vector<T>& from, std::vector<T>& to, std::size_t b
   for (const T& element : from) to[start[key_of(element)]++] = element;
 }
 
-// The place of every entry's folder in the list order; folders equal after
-// folding share one.
-struct FolderRanks {
-  std::vector<std::uint32_t> of_entry;
-  std::size_t count = 0;  // distinct places
-};
+}  // namespace
 
 // Each distinct folder text is sorted once: entries find theirs through a hash
 // of its bytes, asked again only where the folder changes from one entry to
 // the next.
-FolderRanks folder_ranks(const RomTable& table) {
+FolderRanks rank_folders(const RomTable& table, const FolderOrder& before) {
   std::unordered_map<std::string_view, std::uint32_t> id_of;
   std::vector<std::string_view> folders;
   std::vector<std::uint32_t> ids(table.count());
@@ -94,28 +89,37 @@ FolderRanks folder_ranks(const RomTable& table) {
   }
   std::vector<std::uint32_t> by_text(folders.size());
   std::iota(by_text.begin(), by_text.end(), 0u);
-  std::sort(by_text.begin(), by_text.end(), [&folders](std::uint32_t a, std::uint32_t b) {
-    return compare_folders(folders[a], folders[b]) < 0;
+  std::sort(by_text.begin(), by_text.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return before(folders[a], folders[b]);
   });
   std::vector<std::uint32_t> rank_of(folders.size());
   std::uint32_t rank = 0;
   for (std::size_t r = 0; r < by_text.size(); ++r) {
-    if (r > 0 && compare_folders(folders[by_text[r - 1]], folders[by_text[r]]) != 0) ++rank;
+    if (r > 0 && before(folders[by_text[r - 1]], folders[by_text[r]])) ++rank;
     rank_of[by_text[r]] = rank;
   }
   for (std::uint32_t& id : ids) id = rank_of[id];
   return {std::move(ids), folders.empty() ? 0 : rank + std::size_t{1}};
 }
 
+std::vector<int> entries_by_folder(const FolderRanks& ranks) {
+  std::vector<int> in_table(ranks.of_entry.size());
+  std::iota(in_table.begin(), in_table.end(), 0);
+  std::vector<int> order(in_table.size());
+  counting_sort(in_table, order, ranks.count,
+                [&ranks](int j) { return ranks.of_entry[static_cast<std::size_t>(j)]; });
+  return order;
+}
+
+namespace {
+
 // Entry indexes in the order that compare_list_items gives the lines of one
 // section. Entries that it cannot tell apart keep their table order.
 std::vector<int> entries_in_list_order(const RomTable& table) {
-  const FolderRanks ranks = folder_ranks(table);
-  std::vector<int> in_table(table.count());
-  std::iota(in_table.begin(), in_table.end(), 0);
-  std::vector<int> order(table.count());
-  counting_sort(in_table, order, ranks.count,
-                [&ranks](int j) { return ranks.of_entry[static_cast<std::size_t>(j)]; });
+  const FolderRanks ranks = rank_folders(table, [](std::string_view a, std::string_view b) {
+    return compare_folders(a, b) < 0;
+  });
+  std::vector<int> order = entries_by_folder(ranks);
   // Within a folder by scan index, then path; the entries of a scanned table
   // are in scan order already.
   const auto before = [&table](int a, int b) {
@@ -188,61 +192,5 @@ void sort_list_items(const RomTable& table, std::vector<ListItem>& items) {
   counting_sort(by_entry, items, SECTION_COUNT,
                 [](const ListItem& item) { return static_cast<std::size_t>(item.section); });
 }
-
-PathIndex::Key::Key(std::string_view path) {
-  unsigned char bytes[sizeof(RomEntry::short_path)] = {};
-  std::memcpy(bytes, path.data(), std::min(path.size(), sizeof bytes));
-  for (std::size_t w = 0; w < words.size(); ++w) {
-    const unsigned char* b = bytes + 8 * w;
-    words[w] = std::uint64_t{b[0]} << 56 | std::uint64_t{b[1]} << 48 | std::uint64_t{b[2]} << 40 |
-               std::uint64_t{b[3]} << 32 | std::uint64_t{b[4]} << 24 | std::uint64_t{b[5]} << 16 |
-               std::uint64_t{b[6]} << 8 | std::uint64_t{b[7]};
-  }
-}
-
-PathIndex::PathIndex(const RomTable& table) : keys_(table.count()) {
-  for (std::size_t j = 0; j < keys_.size(); ++j)
-    keys_[j] = {Key(short_path_of(table.entries[j])), static_cast<int>(j)};
-  std::sort(keys_.begin(), keys_.end(),
-            [](const Entry& a, const Entry& b) { return a.path < b.path; });
-}
-
-std::vector<int> PathIndex::entries() const {
-  std::vector<int> index(keys_.size());
-  for (std::size_t k = 0; k < keys_.size(); ++k) index[k] = keys_[k].entry;
-  return index;
-}
-
-namespace {
-
-// A binary search over `size` sorted paths: order_at(mid) compares the key
-// with the mid-th of them. Its position, or -1.
-template <typename OrderAt>
-std::ptrdiff_t binary_search(std::size_t size, OrderAt order_at) {
-  std::ptrdiff_t lo = 0;
-  std::ptrdiff_t hi = static_cast<std::ptrdiff_t>(size) - 1;
-  while (lo <= hi) {
-    const std::ptrdiff_t mid = (lo + hi) / 2;
-    const std::strong_ordering order = order_at(static_cast<std::size_t>(mid));
-    if (order == 0) return mid;
-    if (order < 0)
-      hi = mid - 1;
-    else
-      lo = mid + 1;
-  }
-  return -1;
-}
-
-}  // namespace
-
-int PathIndex::find(std::string_view key) const {
-  // A key longer than any path matches none.
-  if (key.size() > sizeof(RomEntry::short_path)) return -1;
-  const Key wanted(key);
-  const std::ptrdiff_t at =
-      binary_search(keys_.size(), [&](std::size_t mid) { return wanted <=> keys_[mid].path; });
-  return at < 0 ? -1 : keys_[static_cast<std::size_t>(at)].entry;
-}
-
 
 }  // namespace quorbel

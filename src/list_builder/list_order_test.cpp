@@ -4,9 +4,7 @@
 
 #include <algorithm>
 #include <random>
-#include <cstring>
 #include <numeric>
-#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,28 +15,6 @@ namespace quorbel {
 namespace {
 
 using testing::table_of;
-
-// The index of a table by 8.3 path as a plain array, and the binary search
-// over it, step for step as the list's rules give it: what PathIndex must
-// agree with, down to which of two equal paths it finds.
-std::vector<int> sort_by_short_path(const RomTable& table) { return PathIndex(table).entries(); }
-
-// Table index of an entry whose short_path equals key, or -1.
-int find_in_sorted(const RomTable& table, std::span<const int> index, const char* key) {
-  std::ptrdiff_t lo = 0;
-  std::ptrdiff_t hi = static_cast<std::ptrdiff_t>(index.size()) - 1;
-  while (lo <= hi) {
-    const std::ptrdiff_t mid = (lo + hi) / 2;
-    const int entry = index[static_cast<std::size_t>(mid)];
-    const int order = std::string_view(key).compare(short_path_of(table.entries[static_cast<std::size_t>(entry)]));
-    if (order == 0) return entry;
-    if (order < 0)
-      hi = mid - 1;
-    else
-      lo = mid + 1;
-  }
-  return -1;
-}
 
 // Items as (section, entry) pairs, which the test framework can compare and print.
 std::vector<std::pair<int, int>> pairs(const std::vector<ListItem>& items) {
@@ -316,66 +292,6 @@ TEST(SortListItems, AgreesWithTheComparisonOnAwkwardTables) {
     std::sort(after.begin(), after.end());
     EXPECT_EQ(after, before);  // the same lines, none lost or doubled
   }
-}
-
-TEST(SortByShortPath, IndexesEveryEntryInByteOrder) {
-  std::mt19937 random(7);
-  RomTable table = random_table(random, 300);
-  push_rom_entry(table, testing::make_entry("\xC9T.ROM", "x", 1));  // above every ASCII path
-  const std::vector<int> index = sort_by_short_path(table);
-  ASSERT_EQ(index.size(), table.count());
-  std::vector<int> seen(index);
-  std::sort(seen.begin(), seen.end());
-  for (std::size_t i = 0; i < seen.size(); ++i) ASSERT_EQ(seen[i], static_cast<int>(i));
-  for (std::size_t i = 1; i < index.size(); ++i)
-    EXPECT_LE(std::strcmp(table.entries[index[i - 1]].short_path, table.entries[index[i]].short_path), 0);
-  EXPECT_EQ(index.back(), static_cast<int>(table.count() - 1));
-}
-
-TEST(FindInSorted, FindsEveryPathAndNothingElse) {
-  std::mt19937 random(11);
-  const RomTable table = random_table(random, 300);
-  const std::vector<int> index = sort_by_short_path(table);
-  for (std::size_t i = 0; i < table.count(); ++i) {
-    const char* path = table.entries[i].short_path;
-    const int found = find_in_sorted(table, index, path);
-    ASSERT_GE(found, 0) << path;
-    EXPECT_STREQ(table.entries[found].short_path, path);
-  }
-  for (const char* absent : {"", "!", "~~~", "A.RO", "A.ROMX", "a.rom", "\xFF"})
-    EXPECT_EQ(find_in_sorted(table, index, absent), -1) << absent;
-}
-
-TEST(PathIndex, FindsWhatTheSortedIndexFinds) {
-  std::mt19937 random(5);
-  RomTable table = random_table(random, 200);
-  for (const char* path : {"A.ROM", "A.ROMX", "\xC9T.ROM", "\xFF"})
-    push_rom_entry(table, testing::make_entry(path, "x", 1));
-  push_rom_entry(table, RomEntry{});
-  std::memcpy(table.entries.back().short_path, "ABCDEFGHIJKLMNOPQRSTUVWXYZ\\12345", 32);
-  const PathIndex index(table);
-  const std::vector<int> sorted = sort_by_short_path(table);
-  EXPECT_EQ(index.entries(), sorted);
-
-  std::vector<std::string> keys = {"", "A", "A.RO", "A.ROMXY", "a.rom", "\x7F", "\xC9",
-                                   "ABCDEFGHIJKLMNOPQRSTUVWXYZ\\12345",
-                                   "ABCDEFGHIJKLMNOPQRSTUVWXYZ\\123456"};
-  for (const RomEntry& entry : table.entries) keys.emplace_back(short_path_of(entry));
-  for (const std::string& key : keys) {
-    SCOPED_TRACE(key);
-    EXPECT_EQ(index.find(key), find_in_sorted(table, sorted, key.c_str()));
-  }
-  EXPECT_EQ(index.find("ABCDEFGHIJKLMNOPQRSTUVWXYZ\\12345"), static_cast<int>(table.count() - 1));
-}
-
-TEST(FindInSorted, SmallTables) {
-  const RomTable empty;
-  EXPECT_EQ(find_in_sorted(empty, sort_by_short_path(empty), "A.ROM"), -1);
-  const RomTable one = table_of({{"B.ROM", "x", 1}});
-  const std::vector<int> index = sort_by_short_path(one);
-  EXPECT_EQ(find_in_sorted(one, index, "B.ROM"), 0);
-  EXPECT_EQ(find_in_sorted(one, index, "A.ROM"), -1);
-  EXPECT_EQ(find_in_sorted(one, index, "C.ROM"), -1);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "common/bounded_format.h"
 #include "common/text_encoding.h"
+#include "formats/path_index.h"
 #include "formats/romlist_format.h"
 #include "list_builder/build_failure.h"
 #include "list_builder/favourites.h"
@@ -99,24 +100,23 @@ void log_merge(const MergedOld& merged, bool awaits_answer, const LogSink& sink)
   kept(merged.name_not_known, "where 8.3 names could not be told");
 }
 
-// Whether the new table keeps a ROM of the old list, by its path.
-bool keeps_an_old_rom(const RomTable& table, const RomTable& old_entries) {
-  const PathIndex old_index(old_entries);
-  return std::any_of(table.entries.begin(), table.entries.end(),
-                     [&](const RomEntry& entry) { return old_index.find(short_path_of(entry)) >= 0; });
-}
-
-// A run that keeps none of the old list's ROMs would lose every name typed
-// into it (and the favourites that point at them). Also without
+// A run that keeps none of the old list's ROMs (by path) would lose every
+// name typed into it (and the favourites that point at them). Also without
 // opt_update_list: the names go then, but not every ROM.
-bool removes_every_line(const RomTable& old_entries, const RomTable& table) {
-  return old_entries.count() != 0 && !keeps_an_old_rom(table, old_entries);
+bool removes_every_line(const RomTable& old_entries, const PathIndex& old_index,
+                        const RomTable& table) {
+  return old_entries.count() != 0 &&
+         std::none_of(table.entries.begin(), table.entries.end(), [&](const RomEntry& entry) {
+           return old_index.find(short_path_of(entry)).has_value();
+         });
 }
 
 // The lines of the old list, as its header counts them.
 int old_line_count(const LauncherFile& list) {
   ListFileHeader header;
-  return decode_list_header(list.bytes.bytes(), header) ? static_cast<int>(header.line_count) : 0;
+  return list.bytes && decode_list_header(list.bytes->bytes(), header)
+             ? static_cast<int>(header.line_count)
+             : 0;
 }
 
 // What the guard says of a run that would empty the old list (UTF-8).
@@ -133,9 +133,8 @@ std::string every_line_reason(const LauncherFile& list) {
 Status meet_guard(const BuildRequest& request, const Status& refusal,
                   const std::function<bool()>& ask, BuildReport& report, const LogSink& sink) {
   if (!ask) return {};
-  const std::string reason = refusal.fault() == Fault::unreadable && refusal.os_error() != 0
-                                 ? os_error_text(refusal.os_error())
-                                 : refusal.detail();
+  const std::string reason =
+      refusal.os_error() != 0 ? os_error_text(refusal.os_error()) : refusal.detail();
   if (request.opt_preview) {
     if (!report.real_run_stop.ok()) return {};
     report.real_run_stop = refusal;
@@ -150,15 +149,13 @@ Status meet_guard(const BuildRequest& request, const Status& refusal,
 }
 
 // The run would empty the old list of every line it has.
-bool asks_before_removing_every_line(const BuildRequest& request, const RomTable& old_entries,
-                                     const RomTable& table) {
-  return request.confirm_removing_every_line && removes_every_line(old_entries, table);
+bool asks_before_removing_every_line(const BuildRequest& request, bool removes_every_line) {
+  return request.confirm_removing_every_line && removes_every_line;
 }
 
 Status may_remove_every_line(const BuildRequest& request, const LauncherFile& list,
-                             const RomTable& old_entries, const RomTable& table,
-                             BuildReport& report, const LogSink& sink) {
-  if (!asks_before_removing_every_line(request, old_entries, table)) return {};
+                             bool removes_every_line, BuildReport& report, const LogSink& sink) {
+  if (!asks_before_removing_every_line(request, removes_every_line)) return {};
   const int old_lines = old_line_count(list);
   const Status refusal(Fault::refused, list.name, 0, every_line_reason(list), SubFault::every_line_removed);
   return meet_guard(request, refusal,
@@ -189,20 +186,23 @@ Status may_remove_beside_unnamed(const BuildRequest& request, const LauncherFile
                  images, folders, unnamed.total() == 1 ? "has" : "have", report.removed_count,
                  report.removed_count == 1 ? "" : "s", list.name.c_str());
   const int removed = report.removed_count;
-  return meet_guard(request, Status(Fault::refused, list.name, 0, reason),
+  return meet_guard(request,
+                    Status(Fault::refused, list.name, 0, reason, SubFault::removes_beside_unnamed),
                     [&] { return request.confirm_removing_beside_unnamed(removed, unnamed.total()); },
                     report, sink);
 }
 
-// A file that holds typed names and cannot be read: its native path (UTF-8)
+// A file that holds typed names and cannot be read: its native path
 // and why, the system's reason or what is damaged.
 struct NamesProblem {
   std::string file;
   OsError error = 0;
   std::string damage;
-  SubFault sub_fault = SubFault::none;
   std::string why() const { return error != 0 ? os_error_text(error) : damage; }
-  Status status() const { return Status(Fault::unreadable, file, error, damage, sub_fault); }
+  // What the guard says when the answer is no.
+  Status refusal() const {
+    return Status(Fault::refused, file, error, damage, SubFault::names_unreadable);
+  }
 };
 
 // Reads the old list into old_entries; what keeps its names from being read,
@@ -213,9 +213,9 @@ std::optional<NamesProblem> list_problem(const LauncherFile& list, RomTable& old
   if (!list.bytes) {
     if ((list.read_error == 0 && list.read_detail.empty()) || is_not_found(list.read_error))
       return std::nullopt;
-    return NamesProblem{list.name, list.read_error, list.read_detail, list.read_sub_fault};
+    return NamesProblem{list.name, list.read_error, list.read_detail};
   }
-  const Status parsed = read_rom_list(list.bytes.data(), list.bytes.size(), old_entries);
+  const Status parsed = read_rom_list(list.bytes->data(), list.bytes->size(), old_entries);
   if (parsed) return std::nullopt;
   return NamesProblem{list.name, 0, "damaged: " + parsed.detail()};
 }
@@ -226,15 +226,43 @@ void log_ignored_list(const NamesProblem& problem, bool empty, const LogSink& si
              "existing romList.lch ignored (%s)", empty ? "empty" : "unreadable");
 }
 
-// What keeps the names in a ".bak" of these bytes from being read, or
-// nothing. One that is no list at all (empty, or another file's bytes) holds
-// no names to keep.
+// What keeps the names in a ".bak" of `size` bytes, which begin with head,
+// from being read, or nothing. One that is no list at all (empty, or another
+// file's bytes) holds no names to keep.
 std::optional<NamesProblem> backup_damage(const std::string& path,
-                                          std::span<const std::uint8_t> bytes) {
-  if (!is_rom_list_file(bytes)) return std::nullopt;
-  const Status parsed = check_rom_list(bytes);
-  if (parsed) return std::nullopt;
-  return NamesProblem{path, 0, "damaged: " + parsed.detail()};
+                                          std::span<const std::uint8_t> head, std::uint64_t size) {
+  if (!is_rom_list_file(head)) return std::nullopt;
+  const Status checked = check_rom_list_header(head, size);
+  if (checked) return std::nullopt;
+  return NamesProblem{path, 0, "damaged: " + checked.detail()};
+}
+
+// The first bytes of a file, up to the fixed part of a list, and its size.
+struct FileHead {
+  std::uint8_t bytes[ROMLIST_FIXED_SIZE];
+  std::size_t length = 0;
+  std::uint64_t size = 0;
+  std::span<const std::uint8_t> head() const { return {bytes, length}; }
+};
+
+// Nothing where the file is no plain file to read; why it cannot be read.
+Result<std::optional<FileHead>> read_head(FolderHandle& card, std::string_view name) {
+  Result<std::unique_ptr<ReadHandle>> file = card.open_trusted_read(name);
+  if (!file) return file.status();
+  const Result<std::int64_t> size = (*file)->size();
+  if (!size || *size < 0) return std::optional<FileHead>();
+  FileHead head;
+  head.size = static_cast<std::uint64_t>(*size);
+  const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(head.size, sizeof head.bytes));
+  while (head.length < wanted) {
+    const Result<int> got = (*file)->read_at(static_cast<std::int64_t>(head.length),
+                                             head.bytes + head.length,
+                                             static_cast<int>(wanted - head.length));
+    if (!got) return got.status();
+    if (*got == 0) break;
+    head.length += static_cast<std::size_t>(*got);
+  }
+  return std::optional<FileHead>(head);
 }
 
 // The ".bak" of a list keeps the only copy of the names of the list that it
@@ -244,15 +272,21 @@ std::optional<NamesProblem> backup_problem(std::string_view program_dir, const L
   const std::string name = list.name + ".bak";
   const std::optional<std::string> path = program_file_path(program_dir, name);
   if (!path) return std::nullopt;
-  if (list.planned_backup) return backup_damage(*path, list.planned_backup.bytes());
-  if (card.kind(utf8_to_wide(name)) != PathKind::file) return std::nullopt;
-  const Result<ByteBuffer> read = read_whole_file(card, utf8_to_wide(name));
+  if (list.planned_backup) {
+    const std::span<const std::uint8_t> bytes = list.planned_backup->bytes();
+    return backup_damage(*path, bytes.first(std::min(bytes.size(), ROMLIST_FIXED_SIZE)),
+                         bytes.size());
+  }
+  if (card.kind(name) != PathKind::file) return std::nullopt;
+  // Only the header: the names are about to be replaced, not read.
+  const Result<std::optional<FileHead>> read = read_head(card, name);
   if (!read) {
     const OsError error = read.status().os_error();
     if (error == 0 || is_not_found(error)) return std::nullopt;
     return NamesProblem{*path, error, {}};
   }
-  return backup_damage(*path, read->bytes());
+  if (!*read) return std::nullopt;
+  return backup_damage(*path, (*read)->head(), (*read)->size);
 }
 
 // Whether a run may go on and lose the names of a file it cannot read.
@@ -260,7 +294,7 @@ Status may_lose_names(const BuildRequest& request, const NamesProblem& problem,
                       BuildReport& report, const LogSink& sink) {
   const auto& confirm = request.confirm_losing_unreadable_names;
   if (!confirm) return {};
-  return meet_guard(request, problem.status(), [&] { return confirm(problem.file, problem.why()); },
+  return meet_guard(request, problem.refusal(), [&] { return confirm(problem.file, problem.why()); },
                     report, sink);
 }
 
@@ -269,14 +303,14 @@ Status may_lose_names(const BuildRequest& request, const NamesProblem& problem,
 // asks first when that ".bak" holds names that cannot be read.
 Status may_refresh_backup(const BuildRequest& request, const LauncherFile& list,
                           BuildReport& report, const LogSink& sink, FolderHandle& card) {
-  if (!list.bytes || list.bytes.size() == 0) return {};
+  if (!list.bytes || list.bytes->size() == 0) return {};
   const std::optional<NamesProblem> backup = backup_problem(request.program_dir, list, card);
   return backup ? may_lose_names(request, *backup, report, sink) : Status();
 }
 
 // Reads the old list's entries for the merge. A run that would replace a
 // list whose names it cannot read asks first; the answer no keeps everything
-// as it is (Fault::unreadable). Where nobody is asked ("/go") the log still
+// as it is (the guard's refusal). Where nobody is asked ("/go") the log still
 // says that the list was ignored.
 Status read_old_entries(const BuildRequest& request, std::string_view program_dir,
                         const LauncherFile& list, RomTable& old_entries, BuildReport& report,
@@ -284,7 +318,7 @@ Status read_old_entries(const BuildRequest& request, std::string_view program_di
   std::optional<NamesProblem> problem = list_problem(list, old_entries);
   if (!request.opt_update_list || !problem) return {};  // without it, its names are given up
   problem->file = program_file_path(program_dir, problem->file).value_or(problem->file);
-  const bool empty = list.bytes && list.bytes.size() == 0;
+  const bool empty = list.bytes && list.bytes->size() == 0;
   if (!empty)
     if (Status kept = may_lose_names(request, *problem, report, sink); !kept) return kept;
   log_ignored_list(*problem, empty, sink);
@@ -378,7 +412,7 @@ Status merge_and_write(const BuildRequest& request, RomTable& table, const LogSi
     if (!locked) return locked.status();
     lock = std::move(*locked);
   }
-  LauncherFiles files = read_launcher_files(program_dir, card);
+  LauncherFiles files = read_launcher_files(card);
   if (Status kept = restore_cut_off_run(request, card, files, report, sink); !kept) return kept;
   const LauncherFile& list = files.list;
 
@@ -386,11 +420,15 @@ Status merge_and_write(const BuildRequest& request, RomTable& table, const LogSi
   RomTable old_entries;
   if (Status kept = read_old_entries(request, program_dir, list, old_entries, report, sink); !kept)
     return kept;
+  // One index of the old list for the merge, the names and the guard.
   // Without opt_update_list no name is taken over and no line kept unchecked.
+  const PathIndex old_index(old_entries);
   const RomTable none;
+  const PathIndex none_index(none);
   const RomTable& merged = request.opt_update_list ? old_entries : none;
-  const CheckedRecord record = check_record(merged, files.record);
-  const ImageMatches matches = match_images(table, merged, record, coverage);
+  const PathIndex& merged_index = request.opt_update_list ? old_index : none_index;
+  const CheckedRecord record = check_record(merged, merged_index, files.record);
+  const ImageMatches matches = match_images(table, merged, merged_index, record, coverage);
   const ImageNames names = image_names(table, merged, matches, record, request.opt_tidy_names,
                                        request.tidy_keep_tags);
   const MergedOld merged_old =
@@ -406,13 +444,14 @@ Status merge_and_write(const BuildRequest& request, RomTable& table, const LogSi
   }
   log_matches(matches, table, merged, record,
               report.removed_count != 0 && report.new_count != 0, sink);
+  const bool empties = removes_every_line(old_entries, old_index, table);
   log_merge(merged_old,
-            asks_before_removing_every_line(request, old_entries, table) ||
+            asks_before_removing_every_line(request, empties) ||
                 asks_before_removing_beside_unnamed(request, report, unnamed),
             sink);
 
   return publish_list(request, files, table, sink, report, card, [&] {
-    Status may = may_remove_every_line(request, list, old_entries, table, report, sink);
+    Status may = may_remove_every_line(request, list, empties, report, sink);
     return may ? may_remove_beside_unnamed(request, list, report, unnamed, sink) : may;
   }, cancel_check, &written);
 }
@@ -435,14 +474,21 @@ Status publish_list(const BuildRequest& request, const LauncherFiles& files, con
   if (may_write)
     if (Status may = may_write(); !may) return may;
   if (Status may = may_refresh_backup(request, files.list, report, sink, card); !may) return may;
-  const ByteBuffer& old_favourites = files.favourites.bytes;
+  const std::optional<ByteBuffer>& old_favourites = files.favourites.bytes;
   const bool rebuild = request.opt_update_favourites && old_favourites;
   const FollowedPaths* followed = record != nullptr ? &record->followed : nullptr;
+  // A favourites file that is none is left as it is, without a word.
+  const auto rebuilt = [&]() -> std::optional<ByteBuffer> {
+    Result<RebuiltFavourites> favourites =
+        rebuild_favourites(old_favourites->bytes(), table, items, followed);
+    if (!favourites) return std::nullopt;
+    report.fav_kept = favourites->kept;
+    report.fav_removed = favourites->removed;
+    return std::move(favourites->bytes);
+  };
   if (request.opt_preview) {
     // Only the counts: the rebuilt bytes are dropped.
-    if (rebuild)
-      rebuild_favourites(old_favourites.data(), old_favourites.size(), table, items,
-                         &report.fav_kept, &report.fav_removed, followed);
+    if (rebuild) (void)rebuilt();
     return {};
   }
 
@@ -455,7 +501,7 @@ Status publish_list(const BuildRequest& request, const LauncherFiles& files, con
           write_program_file(program_dir, card, files.list.name, encode_rom_list(table, items), sink);
       !written)
     return written;
-  report.list_written = 1;
+  report.list_written = true;
   // Its failure is logged and costs the next run the memory of this one only.
   if (record != nullptr)
     (void)write_program_file(program_dir, card, files.record.name,
@@ -465,13 +511,10 @@ Status publish_list(const BuildRequest& request, const LauncherFiles& files, con
                      sink);
 
   if (rebuild) {
-    const ByteBuffer rebuilt = rebuild_favourites(old_favourites.data(), old_favourites.size(),
-                                                  table, items, &report.fav_kept,
-                                                  &report.fav_removed, followed);
-    if (rebuilt) {
-      report.favourites_status =
-          write_program_file(program_dir, card, files.favourites.name, rebuilt, sink);
-      report.fav_written = report.favourites_status.ok() ? 1 : 0;
+    if (const std::optional<ByteBuffer> bytes = rebuilt()) {
+      report.fav_status =
+          write_program_file(program_dir, card, files.favourites.name, *bytes, sink);
+      report.fav_written = report.fav_status.ok();
     }
   }
   report.warning_count += warn_at_launcher_short_names(card, files, sink);

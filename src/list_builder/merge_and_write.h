@@ -63,7 +63,7 @@ struct ListRecord {
 // first one that a real run would ask goes to real_run_stop, logged
 // (may_write must do the same with its own). Fills list_entries,
 // warning_count, list_written, fav_written, fav_kept, fav_removed,
-// favourites_status and real_run_stop; done, too_many, not_written, too_long,
+// fav_status and real_run_stop; done, too_many, not_written, too_long,
 // cancelled, unreadable (the ".bak") or what may_write gave. record, when
 // given, is written right after the list (a failure is logged, the run goes
 // on) and its followed paths lead the favourites; null leaves the record as

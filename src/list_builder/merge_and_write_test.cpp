@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/path.h"
 #include "support/memory_file_system.h"
 #include "support/run_test_files.h"
 #include "support/test_roms.h"
@@ -26,8 +27,8 @@ using Op = MemoryFileSystem::Op;
 
 constexpr char PROGRAM_DIR[] = "/card/sub";
 
-std::u16string wide(std::string_view ascii) { return {ascii.begin(), ascii.end()}; }
-std::u16string in_program_dir(std::string_view name) { return wide(PROGRAM_DIR) + u"/" + wide(name); }
+std::string wide(std::string_view ascii) { return {ascii.begin(), ascii.end()}; }
+std::string in_program_dir(std::string_view name) { return wide(PROGRAM_DIR) + "/" + wide(name); }
 
 std::string numbered(const char* format, int n) {
   char text[40];
@@ -55,8 +56,8 @@ class Merge : public ::testing::Test {
   std::optional<std::string> file(std::string_view name) const {
     return fs.contents(in_program_dir(name));
   }
-  std::vector<std::u16string> sorted_names() const {
-    std::vector<std::u16string> names = fs.names(wide(PROGRAM_DIR));
+  std::vector<std::string> sorted_names() const {
+    std::vector<std::string> names = fs.names(wide(PROGRAM_DIR));
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -80,7 +81,7 @@ TEST_F(Merge, KeptImagesTakeTheOldNameAndItsSectionEachPathCountedOnce) {
 
   ASSERT_EQ(run(), Fault::none);
   EXPECT_EQ(counts(report), counts({.list_entries = 3, .new_count = 1, .removed_count = 1,
-                                    .kept_count = 2, .list_written = 1}));
+                                    .kept_count = 2, .list_written = true}));
   // A line went and an image came: without a record, a rename it could be.
   EXPECT_EQ(log.lines, (std::vector<std::string>{"QUORBEL.REC not found: renamed and moved images keep their names from the next run", "removed from list: R\\GONE.ROM"}));
   EXPECT_EQ(display_name_of(table.entries[1]), "The Kept");
@@ -170,8 +171,8 @@ TEST_P(LineLimit, RefusesMoreThan65535LinesBeforeWritingAnything) {
                                       .warning_count = 4}));
     EXPECT_EQ(file("VRAX.FAV"), favourites);
   } else {
-    EXPECT_EQ(report.list_written, 1);
-    EXPECT_EQ(report.fav_written, 1);
+    EXPECT_TRUE(report.list_written);
+    EXPECT_TRUE(report.fav_written);
     const std::string list = file("romList.lch").value_or("");
     ASSERT_GE(list.size(), 66u);
     EXPECT_EQ(list.substr(64, 2), "\xFF\xFF");
@@ -220,7 +221,7 @@ TEST_P(WriteFailure, IsLoggedWithTheNativePath) {
     EXPECT_FALSE(file("VRAX.FAV.bak"));
   } else {
     // The run is done; why the favourites were not written travels in the report.
-    EXPECT_EQ(report.favourites_status,
+    EXPECT_EQ(report.fav_status,
               Status(Fault::not_written, native(GetParam().failing_path), testing::MEMORY_FAILURE));
   }
 }
@@ -237,12 +238,12 @@ INSTANTIATE_TEST_SUITE_P(
         WriteFailureCase{"FavouritesNotCreated", Op::write_open, "/card/sub/VRAX.FAV.tmp", Fault::none,
                          "cannot write " + native("/card/sub/VRAX.FAV.tmp"),
                          BuildReport{.list_entries = 2, .new_count = 2, .fav_kept = 1,
-                                     .fav_removed = 1, .list_written = 1}}),
+                                     .fav_removed = 1, .list_written = true}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A write path longer than its 1200-byte buffer is refused, not cut: the cut
-// path would name another file.
-TEST(MergeWritePath, TooLongForItsBufferIsRefusedNotCut) {
+// A write path over the path limit is refused, not cut: the cut path would
+// name another file. The line names it whole.
+TEST(MergeWritePath, OverThePathLimitIsRefusedNotCut) {
   const std::string part(230, 'd');
   const std::string program_dir = "/card/" + part + "/" + part + "/" + part + "/" + part;
   const std::string long_name = std::string(280, 'L') + ".lch";  // 8.3 name ROMLIST.LCH
@@ -262,10 +263,10 @@ TEST(MergeWritePath, TooLongForItsBufferIsRefusedNotCut) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MemoryFileSystem fs;
-    const std::u16string folder = wide(program_dir) + u"/";
+    const std::string folder = wide(program_dir) + "/";
     if (c.list_name != "romList.lch") fs.add_file(folder + wide(c.list_name), old_list, "ROMLIST.LCH");
     fs.add_file(folder + wide(c.fav_name), old_fav, c.fav_name == "VRAX.FAV" ? "" : "VRAX.FAV");
-    const std::vector<std::u16string> before = fs.names(wide(program_dir));
+    const std::vector<std::string> before = fs.names(wide(program_dir));
     BuildRequest request;
     request.program_dir = program_dir;
     request.opt_short_initial = false;
@@ -279,14 +280,14 @@ TEST(MergeWritePath, TooLongForItsBufferIsRefusedNotCut) {
 
     const auto card = fs.open_folder(wide(program_dir));
     EXPECT_EQ(merge_and_write(request, table, log.sink(), report, fs, **card).fault(), c.result);
-    ASSERT_GT(c.too_long.size(), 1199u);
-    EXPECT_EQ(log.lines, std::vector<std::string>{"cannot write " + native(c.too_long).substr(0, 1199)});
-    EXPECT_EQ(report.fav_written, 0);
-    EXPECT_EQ(report.list_written, c.result == Fault::none ? 1 : 0);
+    ASSERT_GT(c.too_long.size() + 4, MAX_PATH_BYTES);
+    EXPECT_EQ(log.lines, std::vector<std::string>{"cannot write " + native(c.too_long)});
+    EXPECT_FALSE(report.fav_written);
+    EXPECT_EQ(report.list_written, c.result == Fault::none);
     // Nothing beside the old files but the list and its record, when it fitted.
-    std::vector<std::u16string> after = fs.names(wide(program_dir));
-    std::vector<std::u16string> expected = before;
-    if (c.result == Fault::none) expected.insert(expected.end(), {u"romList.lch", u"QUORBEL.REC"});
+    std::vector<std::string> after = fs.names(wide(program_dir));
+    std::vector<std::string> expected = before;
+    if (c.result == Fault::none) expected.insert(expected.end(), {"romList.lch", "QUORBEL.REC"});
     EXPECT_EQ(after, expected);
     EXPECT_EQ(fs.contents(folder + wide(c.fav_name)), old_fav);
   }
@@ -301,13 +302,12 @@ TEST_F(Merge, OldFilesAreFilesOfAnyCaseRewrittenUnderTheirNames) {
 
   ASSERT_EQ(run(), Fault::none);
   EXPECT_EQ(counts(report), counts({.list_entries = 1, .kept_count = 1, .fav_kept = 1,
-                                    .list_written = 1, .fav_written = 1}));
+                                    .list_written = true, .fav_written = true}));
   EXPECT_EQ(fs.kind(in_program_dir("romList.lch")), PathKind::directory);
   EXPECT_EQ(file("ROMLIST.LCH"), list_file({{26, "R\\ZAP.ROM", 1, "Zap"}}));
   EXPECT_EQ(file("vrax.fav"), testing::favourites_file({}, {{"R\\ZAP.ROM", 1, 26, 0, "Zap"}}));
-  EXPECT_EQ(sorted_names(), (std::vector<std::u16string>{u"QUORBEL.REC", u"ROMLIST.LCH",
-                                                          u"ROMLIST.LCH.bak", u"romList.lch",
-                                                          u"vrax.fav", u"vrax.fav.bak"}));
+  EXPECT_EQ(sorted_names(), (std::vector<std::string>{"QUORBEL.REC", "ROMLIST.LCH", "ROMLIST.LCH.bak",
+                                                      "romList.lch", "vrax.fav", "vrax.fav.bak"}));
 }
 
 // A power cut while the record was replaced: a whole, newer ".tmp" puts it
@@ -343,14 +343,14 @@ TEST_F(Merge, ARecordThatACutOffRunLeftIsPutBackAndUsed) {
 // under that long name as the file system spells it, not under its
 // Windows-1252 form.
 TEST_F(Merge, ListFoundByItsShortNameIsRewrittenUnderItsOwnLongName) {
-  const std::u16string name = u"R\u00f6mlist \u2605.lch";
-  fs.add_file(wide(PROGRAM_DIR) + u"/" + name, list_file({}), "ROMLIST.LCH");
+  const std::string name = "R\u00f6mlist \u2605.lch";
+  fs.add_file(wide(PROGRAM_DIR) + "/" + name, list_file({}), "ROMLIST.LCH");
   add("R\\ZAP.ROM", "zap.rom");
 
   ASSERT_EQ(run(), Fault::none);
-  EXPECT_EQ(fs.contents(wide(PROGRAM_DIR) + u"/" + name),
+  EXPECT_EQ(fs.contents(wide(PROGRAM_DIR) + "/" + name),
             list_file({{26, "R\\ZAP.ROM", 1, "zap.rom"}}));
-  EXPECT_EQ(sorted_names(), (std::vector<std::u16string>{u"QUORBEL.REC", name, name + u".bak"}));
+  EXPECT_EQ(sorted_names(), (std::vector<std::string>{"QUORBEL.REC", name, name + ".bak"}));
 }
 
 // Without a listing of the program folder no old file is read; the list is
@@ -363,7 +363,7 @@ TEST_F(Merge, UnlistableProgramFolderReadsNoOldFile) {
   add("R\\ZAP.ROM", "zap.rom");
 
   ASSERT_EQ(run(), Fault::none);
-  EXPECT_EQ(counts(report), counts({.list_entries = 1, .new_count = 1, .list_written = 1}));
+  EXPECT_EQ(counts(report), counts({.list_entries = 1, .new_count = 1, .list_written = true}));
   EXPECT_TRUE(log.lines.empty());
   EXPECT_EQ(file("romList.lch"), list_file({{26, "R\\ZAP.ROM", 1, "zap.rom"}}));
   EXPECT_EQ(file("VRAX.FAV"), favourites);
@@ -403,7 +403,7 @@ TEST_F(Merge, UnreadableOldListIsAskedAboutAndReplacedOnlyOnYes) {
         merge_and_write(request, scanned, lines.sink(), figures, card, **folder).fault();
     EXPECT_EQ(asked, answer ? std::vector<std::string>{path + " | " + why} : std::vector<std::string>{});
     if (answer == false) {
-      EXPECT_EQ(result, Fault::unreadable);
+      EXPECT_EQ(result, Fault::refused);
       EXPECT_EQ(lines.lines, std::vector<std::string>{"nothing written: the names in this file cannot be read (" +
                                                       why + "): " + path});
       EXPECT_EQ(card.contents(in_program_dir("ROMLIST.LCH")), old);
@@ -422,12 +422,51 @@ TEST_F(Merge, UnreadableOldListIsAskedAboutAndReplacedOnlyOnYes) {
   }
 }
 
+// Writing the list refreshes its ".bak": one whose names cannot be read is
+// asked about first, as the header of the ".bak" tells, without its names read.
+TEST_F(Merge, TheBackupToRefreshIsCheckedByItsHeader) {
+  std::vector<testing::ListLine> many;
+  for (int i = 0; i < 2000; ++i) many.push_back({1, "R\\A" + std::to_string(i) + ".ROM", 1, "A typed name"});
+  const std::string whole = list_file(many);
+  for (const bool cut : {false, true}) {
+    SCOPED_TRACE(cut ? "cut by one byte" : "whole");
+    MemoryFileSystem card;
+    const std::string old = list_file({{26, "R\\ZAP.ROM", 1, "Zap"}});
+    card.add_file(in_program_dir("romList.lch"), old);
+    const std::string backup = cut ? whole.substr(0, whole.size() - 1) : whole;
+    card.add_file(in_program_dir("romList.lch.bak"), backup);
+    std::vector<std::string> asked;
+    request.confirm_losing_unreadable_names = [&](const std::string& file, const std::string& reason) {
+      asked.push_back(file + " | " + reason);
+      return false;
+    };
+    RomTable scanned;
+    testing::add_scanned(scanned, "R\\ZAP.ROM", "zap.rom", 1);
+    CollectedLog lines;
+    BuildReport figures;
+    const auto folder = card.open_folder(wide(PROGRAM_DIR));
+    const Fault result = merge_and_write(request, scanned, lines.sink(), figures, card, **folder).fault();
+    const std::string bak = native(std::string(PROGRAM_DIR) + "/romList.lch.bak");
+    EXPECT_EQ(asked, cut ? std::vector<std::string>{bak + " | damaged: a name has no end"}
+                         : std::vector<std::string>{});
+    EXPECT_EQ(result, cut ? Fault::refused : Fault::none);
+    EXPECT_EQ(card.contents(in_program_dir("romList.lch.bak")), cut ? backup : old);
+    // No read asked for more than the old list's bytes: the ".bak" gave its header only.
+    for (const std::string& call : card.handle_calls()) {
+      unsigned long offset = 0, length = 0;
+      if (std::sscanf(call.c_str(), "read %lu %lu", &offset, &length) == 2) {
+        EXPECT_LE(offset + length, old.size()) << call;
+      }
+    }
+  }
+}
+
 // One run at a time: while another holds the card nothing is read or
 // written; a preview, which writes nothing, does not wait.
 TEST_F(Merge, ACardThatAnotherRunHoldsIsLeftAlone) {
   fs.add_file(in_program_dir("romList.lch"), list_file({{26, "R\\ZAP.ROM", 1, "Zap"}}));
   add("R\\ZAP.ROM", "zap.rom");
-  auto other = fs.lock_folder(wide(PROGRAM_DIR), u"quorbel-card", 0);
+  auto other = fs.lock_folder(wide(PROGRAM_DIR), "quorbel-card", 0);
   ASSERT_TRUE(other);
   EXPECT_EQ(run(), Fault::busy);
   EXPECT_EQ(log.lines, std::vector<std::string>{"another run is writing this card: " + native(PROGRAM_DIR)});
@@ -439,7 +478,7 @@ TEST_F(Merge, ACardThatAnotherRunHoldsIsLeftAlone) {
   request.opt_preview = 0;
   other->reset();
   EXPECT_EQ(run(), Fault::none);
-  EXPECT_EQ(report.list_written, 1);
+  EXPECT_TRUE(report.list_written);
 }
 
 // What a replacement cut off by a power cut leaves broken, the next run puts
@@ -550,9 +589,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "restored from romList.lch.tmp (romList.lch damaged (a name has no end) beside a whole, "
                     "newer romList.lch.tmp: an earlier run was cut off; the damaged file kept as "
                     "romList.lch.bak)",
-                    Fault::unreadable, TYPED, CUT},
+                    Fault::refused, TYPED, CUT},
         RestoreCase{"cut_list_beside_a_bak_of_another_list", {"bak", "list", "tmp"}, CUT, TYPED, OLDER,
-                    false, nullptr, Fault::unreadable, CUT, OLDER},
+                    false, nullptr, Fault::refused, CUT, OLDER},
         RestoreCase{"cut_list_that_its_bak_holds_whole", {"bak", "list", "tmp"}, CUT, NEWER, TYPED,
                     false,
                     "restored from romList.lch.tmp (romList.lch damaged (a name has no end) beside a whole, "
@@ -562,9 +601,9 @@ INSTANTIATE_TEST_SUITE_P(
         // A ".tmp" older than the list is no part of how it came to be cut:
         // the list is asked about as any other that cannot be read.
         RestoreCase{"cut_list_beside_an_older_tmp", {"tmp", "list"}, CUT, TYPED, "", false, nullptr,
-                    Fault::unreadable, CUT, std::nullopt},
+                    Fault::refused, CUT, std::nullopt},
         RestoreCase{"unreadable_list_beside_a_newer_tmp", {"list", "tmp"}, TYPED, NEWER, "", true,
-                    nullptr, Fault::unreadable, TYPED, std::nullopt},
+                    nullptr, Fault::refused, TYPED, std::nullopt},
         // An empty list and no ".tmp" is what a cut during the last rename
         // leaves on vfat: the whole ".bak" is the list as it was.
         RestoreCase{"emptied_list_from_bak", {"bak", "list"}, "", "", OLDER, false,
@@ -672,7 +711,7 @@ TEST_F(EmptyingGuard, YesWritesAsWithoutTheQuestion) {
   answer = true;
   EXPECT_EQ(run(), Fault::none);  // an empty table: the list of no line at all
   EXPECT_EQ(asked, std::vector<int>{3});
-  EXPECT_EQ(report.list_written, 1);
+  EXPECT_TRUE(report.list_written);
   EXPECT_EQ(file("romList.lch"), list_file({}));
   EXPECT_EQ(file("romList.lch.bak"), old);
 }

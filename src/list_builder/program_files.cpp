@@ -5,7 +5,7 @@
 #include <span>
 
 #include "list_builder/build_failure.h"
-#include "common/bounded_format.h"
+#include "platform/path.h"
 #include "common/text_encoding.h"
 #include "formats/favourites_format.h"
 #include "formats/romlist_format.h"
@@ -16,15 +16,13 @@ namespace quorbel {
 
 namespace {
 
-constexpr std::size_t WRITE_PATH_BUFFER = 1200;
-
 // The file's bytes, or none and why.
-void read_into(LauncherFile& file, std::u16string_view name, FolderHandle& folder) {
+void read_into(LauncherFile& file, std::string_view name, FolderHandle& folder) {
   Result<ByteBuffer> read = read_whole_file(folder, name);
   file.read_error = read.status().os_error();
   file.read_detail = read.status().detail();
   file.read_sub_fault = read.status().sub_fault();
-  file.bytes = read ? std::move(*read) : ByteBuffer();
+  file.bytes = read ? std::optional<ByteBuffer>(std::move(*read)) : std::nullopt;
 }
 
 LauncherFile find_program_file(const DirListing& listing, const char* default_name,
@@ -32,9 +30,9 @@ LauncherFile find_program_file(const DirListing& listing, const char* default_na
   LauncherFile file{default_name, {}, false, 0, {}, SubFault::none, {}};
   if (const std::optional<std::size_t> found = find_dir_entry(listing, default_name, false)) {
     const DirEntry& entry = listing.entries[*found];
-    // The listing's long_name is Windows-1252; the write path is UTF-8.
-    file.name = wide_to_utf8(entry.wide_name());
-    read_into(file, entry.wide_name(), folder);
+    // Its own name, not the listing's Windows-1252 form of it.
+    file.name = entry.name;
+    read_into(file, entry.name, folder);
     file.found = true;
   }
   return file;
@@ -42,10 +40,10 @@ LauncherFile find_program_file(const DirListing& listing, const char* default_na
 
 }  // namespace
 
-LauncherFiles read_launcher_files(std::string_view program_dir, FolderHandle& folder) {
+LauncherFiles read_launcher_files(FolderHandle& folder) {
   LauncherFiles files;
   DirListing listing;
-  if (was_listed(list_folder(folder, utf8_to_wide(program_dir), listing))) {
+  if (was_listed(list_folder(folder, listing))) {
     files.list = find_program_file(listing, LIST_FILE_NAME, folder);
     files.favourites = find_program_file(listing, FAV_FILE_NAME, folder);
     files.record = find_program_file(listing, LINE_RECORD_FILE_NAME, folder);
@@ -59,16 +57,16 @@ namespace {
 // A file as one open shows it: its bytes and when they last changed.
 struct FileState {
   bool present = false;  // something that could be opened is there
-  ByteBuffer bytes;      // null when it could not be read whole
+  std::optional<ByteBuffer> bytes;  // none when it could not be read whole
   std::optional<std::int64_t> modified;
 };
 
-FileState file_state(FolderHandle& folder, std::u16string_view name) {
+FileState file_state(FolderHandle& folder, std::string_view name) {
   Result<std::unique_ptr<ReadHandle>> handle = folder.open_trusted_read(name);
   if (!handle) return {};
   FileState state{true, {}, std::nullopt};
   if (Result<std::int64_t> modified = (*handle)->modified()) state.modified = *modified;
-  if (Result<ByteBuffer> read = read_open_file(**handle, wide_to_utf8(name)))
+  if (Result<ByteBuffer> read = read_open_file(**handle, name))
     state.bytes = std::move(*read);
   return state;
 }
@@ -85,16 +83,16 @@ std::string damage_of(const ByteBuffer& bytes, LauncherFileKind kind) {
     const auto read = read_line_record(data);
     return read ? std::string() : read.status().detail();
   }
-  FavouritesFile file;
-  if (!decode_favourites_file(data, file)) return "not a favourites file";
+  const Result<FavouritesFile> file = decode_favourites_file(data);
+  if (!file) return file.status().detail();
   // The decoder leaves out the entries that the file lacks.
-  if (data.size() < FAV_HEADER_SIZE + static_cast<std::size_t>(file.entry_count) * FAV_ENTRY_SIZE)
+  if (data.size() < FAV_HEADER_SIZE + static_cast<std::size_t>(file->entry_count) * FAV_ENTRY_SIZE)
     return std::string(LIST_CUT_SHORT);
   return {};
 }
 
-bool is_whole(const ByteBuffer& bytes, LauncherFileKind kind) {
-  return bytes && bytes.size() > 0 && damage_of(bytes, kind).empty();
+bool is_whole(const std::optional<ByteBuffer>& bytes, LauncherFileKind kind) {
+  return bytes && bytes->size() > 0 && damage_of(*bytes, kind).empty();
 }
 
 // Whether the bytes begin as a file of the kind: they hold one, whole or not.
@@ -122,18 +120,18 @@ std::optional<Restore> plan_restore(std::string_view program_dir, FolderHandle& 
   if (!target) return std::nullopt;
   Restore restore;
   restore.target = *target;
-  const std::u16string entry = utf8_to_wide(file.name);
-  restore.temporary = entry + u".tmp";
-  restore.backup = entry + u".bak";
+  const std::string& entry = file.name;
+  restore.temporary = entry + ".tmp";
+  restore.backup = entry + ".bak";
   FileState temporary = file_state(folder, restore.temporary);
   FileState backup = file_state(folder, restore.backup);
-  const bool empty = file.found && file.bytes.size() == 0;
+  const bool empty = file.found && file.bytes && file.bytes->size() == 0;
   // A cut during the last rename leaves the list empty and no ".tmp" on
   // vfat; a whole ".bak" is then the list as it was, whatever the ".tmp".
   const auto from_backup = [&](std::string found) -> std::optional<Restore> {
     if (!empty || !is_whole(backup.bytes, kind)) return std::nullopt;
     restore.source = Restore::Source::backup;
-    restore.bytes = std::move(backup.bytes);
+    restore.bytes = std::move(*backup.bytes);
     restore.found = std::move(found);
     return std::move(restore);
   };
@@ -146,26 +144,27 @@ std::optional<Restore> plan_restore(std::string_view program_dir, FolderHandle& 
   };
   if (!no_older_than(current) || !no_older_than(backup)) return from_backup(beside_backup);
 
-  const std::string damage = file.found && !empty ? damage_of(file.bytes, kind) : std::string();
+  const std::string damage = file.found && !empty ? damage_of(*file.bytes, kind) : std::string();
   const std::string state = !file.found ? "no " + name
                             : empty     ? name + " empty"
                                         : name + " damaged (" + damage + ")";
   const std::string tmp_name = name + ".tmp";
   if (is_whole(temporary.bytes, kind)) {
-    restore.bytes = std::move(temporary.bytes);
+    restore.bytes = std::move(*temporary.bytes);
     restore.found = state + " beside a whole, newer " + tmp_name;
     if (damage.empty()) return restore;
-    if (backup.bytes && begins_with(backup.bytes, file.bytes)) {
+    if (backup.bytes && begins_with(*backup.bytes, *file.bytes)) {
       restore.note = "; " + name + ".bak holds all of the damaged file";
       return restore;
     }
     restore.keep_replaced = true;
     restore.note = "; the damaged file kept as " + name + ".bak";
-    if (backup.present && (!backup.bytes || holds_one(backup.bytes, kind))) {
+    if (backup.present && (!backup.bytes || holds_one(*backup.bytes, kind))) {
       restore.loses_backup =
-          Status(Fault::unreadable, *target, 0,
+          Status(Fault::refused, *target, 0,
                  "damaged: " + damage + ", beside a whole, newer " + tmp_name +
-                     " that would replace it while " + name + ".bak holds another one");
+                     " that would replace it while " + name + ".bak holds another one",
+                 SubFault::names_unreadable);
       restore.note += " in place of the one it held";
     }
     return restore;
@@ -176,7 +175,7 @@ std::optional<Restore> plan_restore(std::string_view program_dir, FolderHandle& 
 void restore_file(Restore restore, FolderHandle& folder, LauncherFile& file, bool preview,
                   const LogSink& sink) {
   const bool from_temporary = restore.source == Restore::Source::temporary;
-  const std::u16string& source = from_temporary ? restore.temporary : restore.backup;
+  const std::string& source = from_temporary ? restore.temporary : restore.backup;
   const std::string source_name = file.name + (from_temporary ? ".tmp" : ".bak");
   if (preview) {
     if (restore.keep_replaced) file.planned_backup = std::move(file.bytes);
@@ -188,7 +187,7 @@ void restore_file(Restore restore, FolderHandle& folder, LauncherFile& file, boo
                source_name.c_str(), restore.found.c_str(), restore.note.c_str(), restore.target.c_str());
     return;
   }
-  const std::u16string target = utf8_to_wide(file.name);
+  const std::string& target = file.name;
   if (restore.keep_replaced) {
     if (const Status copied = folder.copy_file(target, restore.backup); !copied) {
       const Status failed(Fault::not_written, restore.target + ".bak", copied.os_error(),
@@ -214,7 +213,7 @@ Result<std::unique_ptr<FolderLock>> lock_program_dir(std::string_view program_di
                                                      FolderHandle& folder, const LogSink& sink,
                                                      FileSystem& fs) {
   Result<std::unique_ptr<FolderLock>> attempt =
-      folder.lock(utf8_to_wide(CARD_LOCK_NAME), CARD_LOCK_WAIT_MS);
+      folder.lock(CARD_LOCK_NAME, CARD_LOCK_WAIT_MS);
   std::string shown(program_dir);
   to_native_separators(shown);
   if (attempt.status().fault() == Fault::busy) {
@@ -224,7 +223,7 @@ Result<std::unique_ptr<FolderLock>> lock_program_dir(std::string_view program_di
   }
   // Whoever may rename the folder's parent could put another folder at its
   // path meanwhile; what this run read and would write is in the one opened.
-  if (fs.folder_identity(utf8_to_wide(program_dir)) != folder.identity()) {
+  if (fs.folder_identity(program_dir) != folder.identity()) {
     const Status replaced(Fault::not_written, shown, 0, std::string(FOLDER_REPLACED));
     log_printf(sink, {LogKind::cannot_write, shown, FOLDER_REPLACED}, "%s",
                failure_text(replaced).c_str());
@@ -244,30 +243,22 @@ std::string launcher_file_path(std::string_view program_dir, std::string_view na
 
 std::optional<std::string> program_file_path(std::string_view program_dir, std::string_view name) {
   std::string path = launcher_file_path(program_dir, name);
-  if (path.size() >= WRITE_PATH_BUFFER) return std::nullopt;
+  if (path.size() + std::string_view(".tmp").size() > MAX_PATH_BYTES) return std::nullopt;
   return path;
 }
 
-// A path that does not fit its buffer is refused rather than cut, since a cut
-// path names another file.
+// A path over the limit is refused rather than cut, since a cut path names
+// another file.
 Status write_program_file(std::string_view program_dir, FolderHandle& folder,
                           const std::string& name, const ByteBuffer& bytes, const LogSink& sink) {
-  const std::optional<std::string> path = program_file_path(program_dir, name);
-  // The paths of its ".tmp" and ".bak" must fit a path's buffer too.
-  const bool fits = path && path->size() + std::strlen(".tmp") < PATH_BUFFER_SIZE;
   Status status;
-  if (!path) {
-    const std::string shown = launcher_file_path(program_dir, name).substr(0, WRITE_PATH_BUFFER - 1);
-    status = Status(Fault::not_written, shown, 0, std::string(PATH_TOO_LONG), SubFault::path_too_long);
-  } else if (!fits) {
-    status = Status(Fault::not_written, *path, 0, std::string(PATH_TOO_LONG), SubFault::path_too_long);
-  } else if (Status written = write_file_safely(folder, name.c_str(), bytes.data(), bytes.size());
+  if (!program_file_path(program_dir, name)) {
+    status = Status(Fault::not_written, launcher_file_path(program_dir, name), 0,
+                    std::string(PATH_TOO_LONG), SubFault::path_too_long);
+  } else if (Status written = write_file_safely(folder, name, bytes.data(), bytes.size());
              !written) {
-    // A ".tmp" or ".bak" name that does not fit is a path too long too.
-    status = written.fault() == Fault::too_long
-                 ? Status(Fault::not_written, *path, 0, std::string(PATH_TOO_LONG), SubFault::path_too_long)
-                 : Status(Fault::not_written, launcher_file_path(program_dir, written.path()),
-                          written.os_error(), written.detail(), written.sub_fault());
+    status = Status(Fault::not_written, launcher_file_path(program_dir, written.path()),
+                    written.os_error(), written.detail(), written.sub_fault());
   } else {
     return status;
   }
@@ -291,9 +282,8 @@ int warn_at_launcher_short_names(FolderHandle& folder, const LauncherFiles& file
   } launcher_files[] = {{files.list.name, "ROMLIST.LCH"}, {files.favourites.name, "VRAX.FAV"}};
   int warnings = 0;
   for (const auto& file : launcher_files) {
-    const std::u16string wanted = utf8_to_wide(file.name);
     for (const FoundEntry& entry : found) {
-      if (entry.is_directory || !equals_ignoring_ascii_case(entry.long_name, wanted)) continue;
+      if (entry.is_directory || !equals_ignoring_ascii_case(entry.long_name, file.name)) continue;
       // Where the system tells no 8.3 name, the name is its own long one.
       if (!entry.alternate_name.empty() && entry.alternate_name != file.short_name) {
         std::string shown;

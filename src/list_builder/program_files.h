@@ -26,15 +26,15 @@ inline constexpr int CARD_LOCK_WAIT_MS = 3000;
 
 // A launcher file found in the program folder, or its default name.
 struct LauncherFile {
-  std::string name;  // UTF-8, as the file system spells it: the file is rewritten under it
-  ByteBuffer bytes;  // null when the file is absent or could not be read
+  std::string name;  // as the file system spells it: the file is rewritten under it
+  std::optional<ByteBuffer> bytes;  // none when the file is absent or could not be read
   bool found = false;
   OsError read_error = 0;  // why a file found has no bytes
   std::string read_detail;  // or our words for it, where the system gave none (UNTRUSTED_LINK)
   SubFault read_sub_fault = SubFault::none;  // and which of the failures it was
   // A preview's: what a real run would have put in its ".bak" when putting
-  // it back (null: the ".bak" as it is).
-  ByteBuffer planned_backup;
+  // it back (none: the ".bak" as it is).
+  std::optional<ByteBuffer> planned_backup;
 };
 
 struct LauncherFiles {
@@ -46,12 +46,11 @@ struct LauncherFiles {
 
 enum class LauncherFileKind { list, favourites, record };
 
-// The three files of the program folder (UTF-8 path; `folder`, the same
-// opened); when the folder cannot be listed, none is read and each keeps
-// its default name.
-LauncherFiles read_launcher_files(std::string_view program_dir, FolderHandle& folder);
+// The three files of the program folder (opened); when it cannot be listed,
+// none is read and each keeps its default name.
+LauncherFiles read_launcher_files(FolderHandle& folder);
 
-// One run at a time changes the files of a program folder (UTF-8 path;
+// One run at a time changes the files of a program folder (its path;
 // `folder`, the same opened once, is the one locked): the lock (null where
 // the system has no locks), or Fault::busy with the folder, logged, when
 // another run kept it for the whole wait. Then the path must still lead to
@@ -72,8 +71,8 @@ Result<std::unique_ptr<FolderLock>> lock_program_dir(std::string_view program_di
 struct Restore {
   enum class Source { temporary, backup };
   Source source = Source::temporary;
-  std::u16string temporary, backup;  // entries of the program folder
-  std::string target;                // the file's native path, UTF-8
+  std::string temporary, backup;  // entries of the program folder
+  std::string target;             // the file's native path
   ByteBuffer bytes;  // what the file holds once put back
   // What was found, in words: "romList.lch empty beside a whole, newer
   // romList.lch.tmp".
@@ -85,7 +84,7 @@ struct Restore {
   // holds them already.
   bool keep_replaced = false;
   // Its ".bak" holds another file of its kind: keeping the damaged bytes
-  // there would lose that one (Fault::unreadable, the file; ok otherwise).
+  // there would lose that one (the guard's refusal, the file; ok otherwise).
   Status loses_backup;
 };
 
@@ -103,8 +102,8 @@ void restore_file(Restore restore, FolderHandle& folder, LauncherFile& file, boo
 
 // The native path of a file of the program folder, as a message names it.
 std::string launcher_file_path(std::string_view program_dir, std::string_view name);
-// The same, or nothing when it does not fit the write path's buffer (a cut
-// path would name another file).
+// The same, or nothing when it or its ".tmp" is longer than MAX_PATH_BYTES
+// (a cut path would name another file).
 std::optional<std::string> program_file_path(std::string_view program_dir, std::string_view name);
 
 // Replaces the named file of the program folder (`folder`, its path
@@ -112,8 +111,8 @@ std::optional<std::string> program_file_path(std::string_view program_dir, std::
 // failure logs "cannot write <path>", the path of the file that failed (the
 // ".tmp" when that one could not be written), and gives that path and the
 // system's reason: Fault::not_written (BACKUP_NOT_MADE when it was the
-// ".bak"), or Fault::too_long for a path that does not fit the write path's
-// buffer (shown as far as it fits).
+// ".bak"; PATH_TOO_LONG, nothing written, for a path over the limit of
+// program_file_path).
 Status write_program_file(std::string_view program_dir, FolderHandle& folder,
                           const std::string& name, const ByteBuffer& bytes, const LogSink& sink);
 

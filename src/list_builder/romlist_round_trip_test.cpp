@@ -18,7 +18,6 @@ using testing::from_hex;
 
 Bytes encoded(const RomTable& table, const std::vector<ListItem>& items) {
   const ByteBuffer buffer = encode_rom_list(table, items);
-  EXPECT_TRUE(buffer);
   return {buffer.bytes().begin(), buffer.bytes().end()};
 }
 

@@ -6,7 +6,7 @@
 #include <unordered_set>
 
 #include "common/text_encoding.h"
-#include "list_builder/list_order.h"
+#include "formats/path_index.h"
 #include "scan/name_tags.h"
 #include "scan/display_name.h"
 

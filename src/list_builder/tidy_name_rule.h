@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/path_index.h"
 #include "formats/rom_table.h"
 #include "scan/name_tags.h"
 

@@ -123,10 +123,13 @@ void append_field(std::string& out, std::string_view field, bool quoted) {
     return;
   }
   out += '"';
-  for (char c : field) {
-    if (c == '"') out += '"';
-    out += c;
+  // Each quote doubled; the runs between them as they are.
+  for (std::size_t quote; (quote = field.find('"')) != std::string_view::npos;
+       field.remove_prefix(quote + 1)) {
+    out.append(field.substr(0, quote + 1));
+    out += '"';
   }
+  out += field;
   out += '"';
 }
 
@@ -170,12 +173,16 @@ CsvText read_csv(std::string_view text, char separator) {
 
 std::string csv_record(std::span<const CsvField> fields) {
   std::string out;
+  append_csv_record(out, fields);
+  return out;
+}
+
+void append_csv_record(std::string& out, std::span<const CsvField> fields) {
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (i > 0) out += ',';
     append_field(out, fields[i].text, fields[i].always_quoted);
   }
   out += "\r\n";
-  return out;
 }
 
 std::string csv_record(std::span<const std::string_view> fields) {

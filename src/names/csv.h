@@ -60,6 +60,8 @@ struct CsvField {
 // One record with its CR LF; a field not always quoted is quoted only when it
 // needs to be.
 std::string csv_record(std::span<const CsvField> fields);
+// The same at the end of out.
+void append_csv_record(std::string& out, std::span<const CsvField> fields);
 std::string csv_record(std::span<const std::string_view> fields);
 
 }  // namespace quorbel

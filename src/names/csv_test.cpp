@@ -111,6 +111,11 @@ TEST(CsvRecord, QuotesOnlyWhatNeedsIt) {
             "plain,\"a,b\",\"say \"\"x\"\"\",\"two\r\nlines\",,\"lf\nonly\",\"a;b\",\"tab\there\"\r\n");
   const std::vector<CsvField> text_fields = {{"plain", true}, {"16", false}, {"", true}, {"a\"b", true}};
   EXPECT_EQ(csv_record(text_fields), "\"plain\",16,\"\",\"a\"\"b\"\r\n");
+  // Quotes at either end and side by side; a record appended after others.
+  std::string out = "before\r\n";
+  const std::vector<CsvField> quotes = {{"\"", true}, {"\"\"x\"", false}};
+  append_csv_record(out, quotes);
+  EXPECT_EQ(out, "before\r\n\"\"\"\",\"\"\"\"\"x\"\"\"\r\n");
 }
 
 TEST(CsvRecord, WrittenThenReadGivesTheFieldsBack) {

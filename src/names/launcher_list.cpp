@@ -1,9 +1,11 @@
 #include "names/launcher_list.h"
 
 #include "formats/romlist_format.h"
+#include "list_builder/build_failure.h"
 #include "list_builder/list_order.h"
 #include "list_builder/merge_and_write.h"
 #include "names/list_scan_order.h"
+#include "platform/whole_file.h"
 
 namespace quorbel {
 
@@ -22,6 +24,18 @@ BuildRequest writing_request(std::string_view program_dir, const ListWriting& wr
   return request;
 }
 
+Status no_list_in(std::string_view program_dir) {
+  return Status(Fault::not_found, std::string(program_dir), 0, {}, SubFault::no_list_file);
+}
+
+// The record beside the list, as the program folder's files read it; none
+// where it is missing, damaged or foreign.
+std::vector<LineRecord> read_record(const LauncherFile& file) {
+  if (!file.bytes) return {};
+  Result<std::vector<LineRecord>> record = read_line_record(file.bytes->bytes());
+  return record ? std::move(*record) : std::vector<LineRecord>();
+}
+
 }  // namespace
 
 Result<LauncherList> read_launcher_list(std::string_view program_dir, FileSystem& fs,
@@ -29,8 +43,11 @@ Result<LauncherList> read_launcher_list(std::string_view program_dir, FileSystem
   if (program_dir.size() > MAX_PROGRAM_DIR_BYTES)
     return Status(Fault::too_long, std::string(program_dir));
   LauncherList list;
-  Result<std::unique_ptr<FolderHandle>> opened = fs.open_folder(utf8_to_wide(program_dir));
-  if (!opened) return Status(Fault::not_found, std::string(program_dir));
+  Result<std::unique_ptr<FolderHandle>> opened = fs.open_folder(program_dir);
+  if (!opened) {
+    const Status failed = folder_failure(std::string(program_dir), opened.status().os_error());
+    return failed.fault() == Fault::not_found ? no_list_in(program_dir) : failed;
+  }
   list.folder = std::move(*opened);
   if (writing != nullptr && !writing->preview) {
     Result<std::unique_ptr<FolderLock>> locked =
@@ -38,7 +55,7 @@ Result<LauncherList> read_launcher_list(std::string_view program_dir, FileSystem
     if (!locked) return locked.status();
     list.lock = std::move(*locked);
   }
-  list.files = read_launcher_files(program_dir, *list.folder);
+  list.files = read_launcher_files(*list.folder);
   if (writing != nullptr) {
     BuildReport unused;
     if (Status kept = restore_cut_off_run(writing_request(program_dir, *writing), *list.folder,
@@ -49,10 +66,11 @@ Result<LauncherList> read_launcher_list(std::string_view program_dir, FileSystem
   }
   const LauncherFile& file = list.files.list;
   const std::string path = launcher_file_path(program_dir, file.name);
-  if (!file.found) return Status(Fault::not_found, std::string(program_dir));
+  if (!file.found) return no_list_in(program_dir);
   if (!file.bytes) return Status(Fault::unreadable, path, file.read_error, file.read_detail, file.read_sub_fault);
-  if (!read_rom_list(file.bytes.data(), file.bytes.size(), list.entries, &list.lines))
+  if (!read_rom_list(file.bytes->data(), file.bytes->size(), list.entries, &list.lines))
     return Status(Fault::damaged, path);
+  list.record = read_record(list.files.record);
   return list;
 }
 

@@ -10,6 +10,7 @@
 
 #include "common/log.h"
 #include "common/status.h"
+#include "formats/line_record_format.h"
 #include "formats/list_item.h"
 #include "formats/rom_table.h"
 #include "list_builder/build_request.h"
@@ -22,6 +23,8 @@ struct LauncherList {
   LauncherFiles files;
   RomTable entries;              // distinct paths, in the order of their first line
   std::vector<ListItem> lines;   // every line of the file, in file order
+  // The record beside the list; empty when it is missing, damaged or foreign.
+  std::vector<LineRecord> record;
   // The program folder, opened once: the list is read and written through it.
   std::unique_ptr<FolderHandle> folder;
   // For writing: the card's lock, held until the list goes.
@@ -44,9 +47,10 @@ struct ListWriting {
 // a preview takes what it would put back, and the question at which the
 // command for real would stop goes to report's real_run_stop). Why there is
 // no list to work on: too_long (program_dir is longer than a run takes),
-// not_found (no list in program_dir, the path), unreadable (the list's
-// native path and the system's reason; or what restore_cut_off_run kept) or
-// damaged (the same path).
+// not_found (no list in program_dir, the path: SubFault::no_list_file),
+// unreadable (the list's native path, or program_dir, and the system's
+// reason), refused (what restore_cut_off_run kept) or damaged (the list's
+// path).
 Result<LauncherList> read_launcher_list(std::string_view program_dir, FileSystem& fs,
                                         const ListWriting* writing = nullptr,
                                         BuildReport* report = nullptr);
@@ -67,7 +71,7 @@ std::optional<bool> lists_short_initial_lines(const LauncherList& list);
 // out again (a name may move its lines to another section) in the scan
 // order that the old lines imply, "VRAX.FAV" re-pointed; nothing is written
 // with preview. Without force, a ".bak" whose names cannot be read is kept
-// (unreadable, its path; a preview notes it in real_run_stop unless the read
+// (refused, its path; a preview notes it in real_run_stop unless the read
 // put an earlier stop there). Fills report; the result of publish_list.
 Status publish_launcher_list(std::string_view program_dir, LauncherList& list, bool short_initial,
                              const ListWriting& writing, BuildReport& report);

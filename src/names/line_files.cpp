@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <memory>
-#include <numeric>
 #include <string_view>
 #include <unordered_map>
 
+#include "list_builder/list_order.h"
 #include "scan/dir_listing.h"
 
 namespace quorbel {
@@ -45,7 +45,7 @@ struct OpenFolder {
 
 std::unique_ptr<IndexedFolder> listed(FolderHandle& folder) {
   DirListing listing;
-  if (!was_listed(list_folder(folder, u"", listing))) return nullptr;
+  if (!was_listed(list_folder(folder, listing))) return nullptr;
   return std::make_unique<IndexedFolder>(std::move(listing));
 }
 
@@ -53,7 +53,7 @@ OpenFolder entered(const OpenFolder& parent, std::string_view name) {
   OpenFolder folder{name, nullptr, nullptr, nullptr};
   const DirEntry* entry = parent.listed ? parent.listed->find(name, true) : nullptr;
   if (entry == nullptr) return folder;
-  Result<std::unique_ptr<FolderHandle>> opened = parent.handle->open_folder(entry->wide_name());
+  Result<std::unique_ptr<FolderHandle>> opened = parent.handle->open_folder(entry->name);
   if (!opened) return folder;
   folder.owned = std::move(*opened);
   folder.handle = folder.owned.get();
@@ -94,14 +94,10 @@ std::vector<LineFile> find_line_files(FolderHandle& card, const RomTable& entrie
                                       const LineFileVisit& visit) {
   std::vector<LineFile> files(entries.count());
   const auto place = [&](std::size_t i) { return split_path(short_path_of(entries.entries[i])); };
-  std::vector<std::size_t> order(files.size());
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return walks_before(place(a).first, place(b).first);
-  });
   std::vector<OpenFolder> way;
   way.push_back({{}, &card, nullptr, listed(card)});
-  for (const std::size_t i : order) {
+  for (const int line : entries_by_folder(rank_folders(entries, walks_before))) {
+    const auto i = static_cast<std::size_t>(line);
     const auto [folder, name] = place(i);
     const std::vector<std::string_view> parts = parts_of(folder);
     std::size_t common = 0;
@@ -115,7 +111,7 @@ std::vector<LineFile> find_line_files(FolderHandle& card, const RomTable& entrie
     LineFile& file = files[i];
     file.found = true;
     file.long_name = entry->long_name;
-    file.wide_name = entry->wide_name();
+    file.name = entry->name;
     file.size = entry->size;
     if (visit) visit(i, file, *here.handle);
   }

@@ -1,6 +1,7 @@
 #include "names/names_export.h"
 
 #include <array>
+#include <charconv>
 
 #include "common/text_encoding.h"
 #include "names/csv.h"
@@ -8,25 +9,38 @@
 
 namespace quorbel {
 
-std::string names_csv(const RomTable& entries, std::span<const LineFile> files) {
+std::string names_csv(const RomTable& entries, std::span<const LineFile> files,
+                      std::span<const NameSource> sources) {
   std::string out(UTF8_BYTE_ORDER_MARK);
-  const std::array<std::string_view, 4> header = {NAMES_COLUMN_PATH, NAMES_COLUMN_SIZE,
-                                                  NAMES_COLUMN_NAME, NAMES_COLUMN_FILE};
+  const std::array<std::string_view, 5> header = {NAMES_COLUMN_PATH, NAMES_COLUMN_SIZE,
+                                                  NAMES_COLUMN_NAME, NAMES_COLUMN_FILE,
+                                                  NAMES_COLUMN_ORIGIN};
   out += csv_record(header);
+  // Reused from row to row: once grown, a row allocates nothing.
+  std::string path, name, file, origin;
   for (std::size_t i = 0; i < entries.count(); ++i) {
     const RomEntry& entry = entries.entries[i];
     // Paths are ASCII or the ANSI code page's; read as Windows-1252 like the names.
-    const std::string path =
-        spreadsheet_safe_text(cp1252_to_utf8(short_path_of(entry)));
-    const std::string size = std::to_string(entry.size_kib);
-    const std::string name =
-        spreadsheet_safe_text(cp1252_to_utf8(display_name_of(entry)));
-    const std::string file = i < files.size() && files[i].found
-                                 ? spreadsheet_safe_text(wide_to_utf8(files[i].wide_name))
-                                 : std::string();
-    const std::array<CsvField, 4> row = {
-        {{path, true}, {size, false}, {name, true}, {file, true}}};
-    out += csv_record(row);
+    cp1252_to_utf8(short_path_of(entry), path);
+    make_spreadsheet_safe(path);
+    char size[16];
+    const std::string_view size_text(size, static_cast<std::size_t>(
+                                               std::to_chars(size, size + sizeof size, entry.size_kib).ptr - size));
+    cp1252_to_utf8(display_name_of(entry), name);
+    make_spreadsheet_safe(name);
+    file.clear();
+    if (i < files.size() && files[i].found) {
+      file = files[i].name;
+      make_spreadsheet_safe(file);
+    }
+    origin.clear();
+    if (i < sources.size()) {
+      origin = origin_text(sources[i]);
+      make_spreadsheet_safe(origin);
+    }
+    const std::array<CsvField, 5> row = {
+        {{path, true}, {size_text, false}, {name, true}, {file, true}, {origin, true}}};
+    append_csv_record(out, row);
   }
   return out;
 }

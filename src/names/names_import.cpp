@@ -8,6 +8,7 @@
 
 #include "common/excerpt.h"
 #include "common/text_encoding.h"
+#include "formats/path_index.h"
 #include "list_builder/list_order.h"
 #include "names/csv.h"
 #include "names/name_check.h"
@@ -120,12 +121,12 @@ class RowMatcher {
       error(line, "a name without a path");
       return -1;
     }
-    const int found = index_.find(list_path_of(path));
-    if (found < 0) {
+    const std::optional<std::size_t> found = index_.find(list_path_of(path));
+    if (!found) {
       report_.unknown.push_back({line, excerpt(path)});
       return -1;
     }
-    EntryRow& row = rows_[static_cast<std::size_t>(found)];
+    EntryRow& row = rows_[*found];
     if (row.line != 0) {
       if (name != row.as_given)
         error(line, path + " has another name on line " + std::to_string(row.line));
@@ -134,7 +135,7 @@ class RowMatcher {
     row.line = line;
     row.as_given = name;
     NameCheck checked = check_name(name);
-    const RomEntry& entry = entries_.entries[static_cast<std::size_t>(found)];
+    const RomEntry& entry = entries_.entries[*found];
     if (converts(checked) && checked.name == display_name_of(entry)) {
       ++report_.unchanged;
       return -1;
@@ -150,7 +151,7 @@ class RowMatcher {
     if (const char* looks_like = from_spreadsheet_ ? spreadsheet_change(old_name, name) : nullptr)
       report_.spreadsheet_changes.push_back(
           {line, {cp1252_to_utf8(short_path_of(entry)), old_name, name}, looks_like});
-    return found;
+    return static_cast<int>(*found);
   }
 
   // Sets the changed names, in table order, when no row is in error and the
@@ -178,7 +179,7 @@ class RowMatcher {
     StaleRow stale{record.line, cp1252_to_utf8(short_path_of(entries_.entries[e])),
                    std::string(trimmed(optional_field(record, columns.size))),
                    optional_field(record, columns.file),
-                   listed_size_kib(file.size), wide_to_utf8(file.wide_name)};
+                   listed_size_kib(file.size), file.name};
     const bool size_differs =
         !stale.row_size.empty() && stale.row_size != std::to_string(stale.card_size_kib);
     const bool file_differs = !stale.row_file.empty() && stale.row_file != stale.card_file;
@@ -192,6 +193,11 @@ class RowMatcher {
   NamesImportReport& report_;
   const bool from_spreadsheet_;
 };
+
+// A real import takes no change it doubts without --yes.
+Status doubtful_refusal() {
+  return Status(Fault::refused, {}, 0, {}, SubFault::doubtful_changes);
+}
 
 // Matches the given names against the list's entries (their files beside
 // them) and sets them, filling report; accept_doubtful_changes: changes that
@@ -221,7 +227,7 @@ Status import_into_list(std::string_view program_dir, const NamesApply& apply,
   const bool refused =
       (!report.spreadsheet_changes.empty() || !report.stale_rows.empty()) &&
       !options.accept_doubtful_changes;
-  if (refused && !options.preview) return Status(Fault::refused);
+  if (refused && !options.preview) return doubtful_refusal();
   // Nothing to change: the files and their backups stay as they are.
   if (report.changed == 0) return {};
 
@@ -234,7 +240,7 @@ Status import_into_list(std::string_view program_dir, const NamesApply& apply,
   Status published =
       publish_launcher_list(program_dir, list, report.short_initial, writing, report.list);
   if (published && refused && report.list.real_run_stop.ok())
-    report.list.real_run_stop = Status(Fault::refused);
+    report.list.real_run_stop = doubtful_refusal();
   return published;
 }
 

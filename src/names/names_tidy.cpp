@@ -1,5 +1,6 @@
 #include "names/names_tidy.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -8,7 +9,7 @@
 #include "list_builder/tidy_name_rule.h"
 #include "names/line_files.h"
 #include "names/launcher_list.h"
-#include "scan/display_name.h"
+#include "names/name_origins.h"
 
 namespace quorbel {
 
@@ -26,7 +27,7 @@ std::string dat_title_as_file_name(DatImageNamer& namer, const LineFile& file,
 std::string dat_title_of(DatImageNamer& namer, const LineFile& file, FolderHandle& folder,
                          ByteBuffer& buffer) {
   if (!namer.wants({}, file.size)) return {};
-  const Result<std::unique_ptr<ReadHandle>> handle = folder.open_shared_read(file.wide_name);
+  const Result<std::unique_ptr<ReadHandle>> handle = folder.open_shared_read(file.name);
   if (!handle) return {};
   return read_whole_image(namer, **handle, file.size, buffer).name;
 }
@@ -43,9 +44,10 @@ Status tidy_list_names(std::string_view program_dir, const NamesTidyOptions& opt
   // Read before the names change them.
   const bool short_initial =
       options.short_initial.value_or(lists_short_initial_lines(list).value_or(true));
-  // A name still its file's own, or every name with all.
+  const RecordIndex recorded(list.record);
+  // A name made from its file, or every name with all.
   const auto tidies = [&](std::size_t i, const LineFile& file) {
-    return options.all || display_name_of(list.entries.entries[i]) == file_display_name(file.long_name);
+    return options.all || is_made_from_file(recorded.source_of(list.entries.entries[i], file));
   };
   std::vector<std::string> dat_titles(list.entries.count());
   std::optional<DatImageNamer> namer;
@@ -59,18 +61,27 @@ Status tidy_list_names(std::string_view program_dir, const NamesTidyOptions& opt
   }
   const std::vector<LineFile> files = find_line_files(*list.folder, list.entries, read_title);
   std::vector<NameToTidy> names(list.entries.count());
+  std::vector<NameSource> sources(names.size());
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::string_view current = display_name_of(list.entries.entries[i]);
     names[i] = {current, files[i].long_name, false};
+    sources[i] = recorded.source_of(list.entries.entries[i], files[i]);
     if (!files[i].found) {
       ++report.gone;
     } else if (tidies(i, files[i])) {
       names[i].tidy = true;
       if (!dat_titles[i].empty()) names[i].long_name = dat_titles[i];
+      sources[i] = dat_titles[i].empty() ? NameSource{NameOrigin::tidy, options.keep_tags, {}}
+                                         : NameSource{NameOrigin::dat, 0, {}};
+    } else if (sources[i].origin == NameOrigin::dat) {
+      ++report.dat_kept;
     } else {
       ++report.typed;
     }
   }
+  // Every name typed or gone: nothing to tidy, nothing to write.
+  if (std::none_of(names.begin(), names.end(), [](const NameToTidy& name) { return name.tidy; }))
+    return {};
   const std::vector<std::string> tidied = tidy_names(names, options.keep_tags);
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (!names[i].tidy) continue;

@@ -1,6 +1,8 @@
-// The list's names tidied on demand: each line whose name is still its
-// file's own name gets the tidy name of that file, and the list is laid out
-// again and written as a names import writes it.
+// The list's names tidied on demand: each line whose name was made from its
+// file (its file's own name or a tidy name, as the record beside the list
+// says; without it, a name still its file's own) gets the tidy name of that
+// file, and the list is laid out again and written as a names import writes
+// it.
 #pragma once
 
 #include <optional>
@@ -22,7 +24,7 @@ class DatNames;
 struct LineFile;
 
 struct NamesTidyOptions {
-  bool all = false;           // typed names too
+  bool all = false;           // typed names and names a DAT gave too
   unsigned keep_tags = 0;     // KEEP_*
   // Each ROM under its 8.3 initial too; by default as the list has it.
   std::optional<bool> short_initial;
@@ -40,6 +42,7 @@ struct NamesTidyReport {
   int changed = 0;
   int unchanged = 0;  // tidied to the name they had
   int typed = 0;      // typed names left as they are (without all)
+  int dat_kept = 0;   // names a DAT gave, left as they are (without all)
   int gone = 0;       // entries whose file is not there, left as they are
   std::vector<NameChange> changes;  // in list order, UTF-8
   // Of the list laid out again, as names import fills it.

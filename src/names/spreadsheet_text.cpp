@@ -158,8 +158,13 @@ std::string without_controls(std::string_view text) {
 }  // namespace
 
 std::string spreadsheet_safe_text(std::string_view name) {
-  if (!formula_after_apostrophes(name, 0)) return std::string(name);
-  return "'" + std::string(name);
+  std::string text(name);
+  make_spreadsheet_safe(text);
+  return text;
+}
+
+void make_spreadsheet_safe(std::string& name) {
+  if (formula_after_apostrophes(name, 0)) name.insert(0, 1, '\'');
 }
 
 std::string text_from_spreadsheet(std::string_view field) {

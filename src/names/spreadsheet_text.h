@@ -13,6 +13,8 @@ namespace quorbel {
 // with "=", "+", "-" or "@" gets one more apostrophe in front, which
 // spreadsheet programs show as part of a text and never evaluate.
 std::string spreadsheet_safe_text(std::string_view name);
+// The same in place.
+void make_spreadsheet_safe(std::string& name);
 
 // The name that an exported field stands for: spreadsheet_safe_text undone.
 // Exactly its inverse: every name comes back as it went out.

@@ -1,4 +1,4 @@
-// The console around the command-line program: its arguments in UTF-16,
+// The console around the command-line program: its arguments as paths,
 // whether standard error is a terminal, Ctrl-C, the output encoding and the
 // user's language where the system keeps one.
 #pragma once
@@ -9,14 +9,15 @@
 
 namespace quorbel {
 
-// Every argument of the program in UTF-16, the program name first, from what
-// main was given; on Windows from the system's own UTF-16 command line, which
-// holds what the code page of main's arguments cannot.
-std::vector<std::u16string> console_arguments(int argc, char** argv);
+// Every argument of the program as the core's paths are (POSIX: its bytes as
+// they are; Windows: UTF-8), the program name first, from what main was
+// given; on Windows from the system's own UTF-16 command line, which holds
+// what the code page of main's arguments cannot.
+std::vector<std::string> console_arguments(int argc, char** argv);
 
 // For its lifetime, standard output and standard error carry UTF-8 (a
 // Windows console's output code page is set, and given back at the end), and
-// a reader that goes away (`| head`) no longer ends the process: writes then
+// a reader that goes away (`| head`) does not end the process: writes then
 // fail with EPIPE, the run goes on, and the exit code says it.
 class ConsoleSession {
  public:

@@ -85,53 +85,43 @@ std::string refused_reference(std::string_view text, std::size_t at) {
 class DepthLimit : public XmlHandler {
  public:
   DepthLimit(XmlHandler& handler, int max_depth) : handler_(handler), max_depth_(max_depth) {}
-  bool too_deep() const { return too_deep_; }
 
-  bool start_element(std::string_view name, std::span<const XmlAttribute> attributes) override {
-    if (++depth_ > max_depth_) {
-      too_deep_ = true;
-      return false;
-    }
+  Status start_element(std::string_view name, std::span<const XmlAttribute> attributes) override {
+    if (++depth_ > max_depth_)
+      return bad_input_at(0, "elements nested deeper than " + std::to_string(max_depth_) +
+                                 " levels");
     return handler_.start_element(name, attributes);
   }
-  bool end_element(std::string_view name) override {
+  Status end_element(std::string_view name) override {
     --depth_;
     return handler_.end_element(name);
   }
-  bool text(std::string_view utf8) override { return handler_.text(utf8); }
+  Status text(std::string_view utf8) override { return handler_.text(utf8); }
 
  private:
   XmlHandler& handler_;
   int max_depth_;
   int depth_ = 0;
-  bool too_deep_ = false;
 };
 
 }  // namespace
 
-bool read_xml(std::span<const std::uint8_t> document, XmlHandler& handler, int max_depth,
-              XmlFailure& failure) {
-  failure = refused_xml_input(document);
-  if (!failure.reason.empty()) return false;
+Status read_xml(std::span<const std::uint8_t> document, XmlHandler& handler, int max_depth) {
+  if (Status refused = refused_xml_input(document); !refused) return refused;
   // Both parsers take the length in 32 bits.
-  if (document.size() > static_cast<std::size_t>(INT32_MAX)) {
-    failure = {0, "the file is too large"};
-    return false;
-  }
+  if (document.size() > static_cast<std::size_t>(INT32_MAX))
+    return bad_input_at(0, "the file is too large");
   DepthLimit limit(handler, max_depth);
-  const bool read = parse_checked_xml(document, limit, failure);
-  if (limit.too_deep())
-    failure.reason = "elements nested deeper than " + std::to_string(max_depth) + " levels";
-  return read;
+  return parse_checked_xml(document, limit);
 }
 
-XmlFailure refused_xml_input(std::span<const std::uint8_t> document) {
+Status refused_xml_input(std::span<const std::uint8_t> document) {
   const std::size_t head = std::min<std::size_t>(document.size(), 4);
   const bool utf16_mark = head >= 2 && ((document[0] == 0xFF && document[1] == 0xFE) ||
                                         (document[0] == 0xFE && document[1] == 0xFF));
   if (utf16_mark || std::find(document.begin(), document.begin() + head, 0) !=
                         document.begin() + head)
-    return {1, "the file is UTF-16 or UTF-32, not UTF-8: save it as UTF-8"};
+    return bad_input_at(1, "the file is UTF-16 or UTF-32, not UTF-8: save it as UTF-8");
 
   const std::string_view text(reinterpret_cast<const char*>(document.data()), document.size());
   auto line_at = [&](std::size_t at) {
@@ -143,11 +133,11 @@ XmlFailure refused_xml_input(std::span<const std::uint8_t> document) {
     const std::string_view declaration = cursor.rest().substr(0, cursor.rest().find("?>"));
     const std::string_view encoding = declared_encoding(declaration);
     if (!encoding.empty() && !is_utf8_name(encoding))
-      return {cursor.line(), "encoding \"" + excerpt(encoding) +
-                                 "\" is not supported: save the file as UTF-8"};
+      return bad_input_at(cursor.line(), "encoding \"" + excerpt(encoding) +
+                                 "\" is not supported: save the file as UTF-8");
   }
   if (const std::size_t valid = valid_utf8_length(text); valid != text.size())
-    return {line_at(valid), "the file is not UTF-8 (a byte that is no UTF-8): save it as UTF-8"};
+    return bad_input_at(line_at(valid), "the file is not UTF-8 (a byte that is no UTF-8): save it as UTF-8");
 
   // The prolog: declarations, comments and processing instructions, and at
   // most one document type, which must not have declarations of its own.
@@ -167,8 +157,8 @@ XmlFailure refused_xml_input(std::span<const std::uint8_t> document) {
         } else if (c == '"' || c == '\'') {
           quote = c;
         } else if (c == '[') {
-          return {cursor.line(),
-                  "a document type with declarations of its own (entities) is not allowed"};
+          return bad_input_at(cursor.line(),
+                  "a document type with declarations of its own (entities) is not allowed");
         } else if (c == '>') {
           cursor.advance(1);
           break;
@@ -178,7 +168,7 @@ XmlFailure refused_xml_input(std::span<const std::uint8_t> document) {
       in_prolog = false;
     }
   }
-  if (cursor.at_end()) return {cursor.line(), "no element found"};
+  if (cursor.at_end()) return bad_input_at(cursor.line(), "no element found");
 
   // Past the prolog every entity is one that nobody declared, unless it is
   // one of XML's own: both parsers would have to be trusted to refuse it.
@@ -197,7 +187,7 @@ XmlFailure refused_xml_input(std::span<const std::uint8_t> document) {
       at = found;
     } else if (c == '&') {
       if (std::string refused = refused_reference(text, at); !refused.empty())
-        return {line_at(at), std::move(refused)};
+        return bad_input_at(line_at(at), std::move(refused));
     }
   }
   return {};

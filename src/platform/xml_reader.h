@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/status.h"
+
 namespace quorbel {
 
 struct XmlAttribute {
@@ -19,40 +21,35 @@ struct XmlAttribute {
   std::string_view value;  // UTF-8, entities and character references replaced
 };
 
-// Each call answers whether to go on; false stops the reading, and the
-// handler keeps its own reason.
+// Each call answers ok to go on, or why to stop the reading (English words
+// in its detail, without a line: the reader adds it).
 class XmlHandler {
  public:
   virtual ~XmlHandler() = default;
-  virtual bool start_element(std::string_view name, std::span<const XmlAttribute> attributes) = 0;
-  virtual bool end_element(std::string_view name) = 0;
+  virtual Status start_element(std::string_view name,
+                               std::span<const XmlAttribute> attributes) = 0;
+  virtual Status end_element(std::string_view name) = 0;
   // Character data, in one piece or several.
-  virtual bool text(std::string_view utf8) = 0;
+  virtual Status text(std::string_view utf8) = 0;
 };
 
-struct XmlFailure {
-  int line = 0;        // 1 for the first line; 0 when none applies
-  std::string reason;  // English; empty when the handler stopped the reading
-};
-
-// True when the whole document was well-formed, no element lay deeper than
+// Done when the whole document was well-formed, no element lay deeper than
 // max_depth (the root is at 1) and the handler never said stop; otherwise
-// failure says where, and why unless the handler stopped. The reading stops
-// at the first element too deep, so its memory stays bounded. Memory that
-// runs out ends the process (out_of_memory).
-bool read_xml(std::span<const std::uint8_t> document, XmlHandler& handler, int max_depth,
-              XmlFailure& failure);
+// Fault::bad_input with "line N: REASON" (bad_input_at), the handler's own
+// reason where it stopped. The reading stops at the first element too deep,
+// so its memory stays bounded. Memory that runs out ends the process
+// (out_of_memory).
+Status read_xml(std::span<const std::uint8_t> document, XmlHandler& handler, int max_depth);
 
 // The system's parser, on a document that the check below let through.
-bool parse_checked_xml(std::span<const std::uint8_t> document, XmlHandler& handler,
-                       XmlFailure& failure);
+Status parse_checked_xml(std::span<const std::uint8_t> document, XmlHandler& handler);
 
 // What is refused before either parser sees the bytes, so that both refuse
 // the same: text that is not UTF-8 (a byte-order mark of UTF-16 or UTF-32,
 // an encoding declaration that names another encoding, a byte that is no
 // UTF-8), a document type with an internal subset, no element at all, and a
-// reference to an entity other than XML's five. The reason with its line, or
-// an empty reason.
-XmlFailure refused_xml_input(std::span<const std::uint8_t> document);
+// reference to an entity other than XML's five. Done, or the reason at its
+// line.
+Status refused_xml_input(std::span<const std::uint8_t> document);
 
 }  // namespace quorbel

@@ -14,23 +14,23 @@ namespace {
 class Recorder : public XmlHandler {
  public:
   std::string events;
-  bool start_element(std::string_view name, std::span<const XmlAttribute> attributes) override {
+  Status start_element(std::string_view name, std::span<const XmlAttribute> attributes) override {
     flush_text();
     events += "<" + std::string(name);
     for (const XmlAttribute& a : attributes)
       events += " " + std::string(a.name) + "=" + std::string(a.value);
     events += ">";
-    return true;
+    return {};
   }
-  bool end_element(std::string_view name) override {
+  Status end_element(std::string_view name) override {
     flush_text();
     events += "</" + std::string(name) + ">";
-    return true;
+    return {};
   }
   // The reader may give one text in several pieces.
-  bool text(std::string_view utf8) override {
+  Status text(std::string_view utf8) override {
     pending_ += utf8;
-    return true;
+    return {};
   }
 
  private:
@@ -47,26 +47,24 @@ std::span<const std::uint8_t> bytes_of(std::string_view text) {
 
 TEST(XmlReader, GivesElementsAttributesAndTextWithEntitiesReplaced) {
   Recorder recorder;
-  XmlFailure failure;
-  ASSERT_TRUE(read_xml(bytes_of("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+  const Status read = read_xml(bytes_of("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                 "<!-- a comment -->\n"
                                 "<d><g n=\"A &amp; B &quot;C&quot; &#233;&#x263A;\" m='it&apos;s'/>"
                                 "<t>x &lt; y</t><t><![CDATA[<raw>]]></t></d>"),
-                       recorder, 8, failure))
-      << failure.line << ": " << failure.reason;
+                               recorder, 8);
+  ASSERT_TRUE(read) << read.detail();
   EXPECT_EQ(recorder.events,
             "<d><g n=A & B \"C\" \xC3\xA9\xE2\x98\xBA m=it's></g><t>'x < y'</t><t>'<raw>'</t></d>");
 }
 
 TEST(XmlReader, TakesADocumentTypeThatNamesAnExternalOneWithoutFetchingIt) {
   Recorder recorder;
-  XmlFailure failure;
-  EXPECT_TRUE(read_xml(bytes_of("<?xml version=\"1.0\"?>\n"
-                                "<!DOCTYPE datafile PUBLIC \"-//Logiqx//DTD ROM Management "
-                                "Datafile//EN\" \"http://127.0.0.1:9/datafile.dtd\">\n"
-                                "<datafile><game name=\"x\"/></datafile>\n"),
-                       recorder, 8, failure))
-      << failure.line << ": " << failure.reason;
+  const Status read = read_xml(bytes_of("<?xml version=\"1.0\"?>\n"
+                                        "<!DOCTYPE datafile PUBLIC \"-//Logiqx//DTD ROM Management "
+                                        "Datafile//EN\" \"http://127.0.0.1:9/datafile.dtd\">\n"
+                                        "<datafile><game name=\"x\"/></datafile>\n"),
+                               recorder, 8);
+  EXPECT_TRUE(read) << read.detail();
   EXPECT_EQ(recorder.events, "<datafile><game name=x></game></datafile>");
 }
 
@@ -103,10 +101,12 @@ TEST(XmlReader, RefusesWhatADocumentFromOutsideMustNotDo) {
   };
   for (const Refused& c : cases) {
     Recorder recorder;
-    XmlFailure failure;
-    EXPECT_FALSE(read_xml(bytes_of(c.document), recorder, 8, failure)) << c.what;
-    EXPECT_EQ(failure.line, c.line) << c.what << ": " << failure.reason;
-    EXPECT_NE(failure.reason.find(c.reason_part), std::string::npos) << c.what << ": " << failure.reason;
+    const Status read = read_xml(bytes_of(c.document), recorder, 8);
+    EXPECT_EQ(read.fault(), Fault::bad_input) << c.what;
+    const std::string at_line = "line " + std::to_string(c.line) + ": ";
+    EXPECT_TRUE(read.detail().starts_with(at_line)) << c.what << ": " << read.detail();
+    EXPECT_NE(read.detail().find(c.reason_part, at_line.size()), std::string::npos)
+        << c.what << ": " << read.detail();
   }
 }
 
@@ -130,39 +130,34 @@ TEST(XmlReader, QuotesNoMoreOfTheTextThanTheReferencesName) {
   };
   for (const auto& c : cases) {
     Recorder recorder;
-    XmlFailure failure;
-    EXPECT_FALSE(read_xml(bytes_of(c.document), recorder, 8, failure));
-    EXPECT_EQ(failure.reason, c.reason);
+    EXPECT_EQ(read_xml(bytes_of(c.document), recorder, 8), bad_input_at(1, c.reason));
   }
 }
 
 TEST(XmlReader, LeavesAmpersandsInCommentsAndCdataAlone) {
   Recorder recorder;
-  XmlFailure failure;
-  EXPECT_TRUE(read_xml(bytes_of("<!-- &x; --><d><!-- &y; --><![CDATA[&z;]]><?pi &w;?></d>"), recorder,
-                       8, failure))
-      << failure.line << ": " << failure.reason;
+  const Status read =
+      read_xml(bytes_of("<!-- &x; --><d><!-- &y; --><![CDATA[&z;]]><?pi &w;?></d>"), recorder, 8);
+  EXPECT_TRUE(read) << read.detail();
   EXPECT_EQ(recorder.events, "<d>'&z;'</d>");
 }
 
 TEST(XmlReader, TakesElementsDownToTheDepthLimit) {
   Recorder recorder;
-  XmlFailure failure;
-  EXPECT_TRUE(read_xml(bytes_of("<a><b><c/></b></a>"), recorder, 3, failure)) << failure.reason;
-  EXPECT_FALSE(read_xml(bytes_of("<a><b><c><d/></c></b></a>"), recorder, 3, failure));
+  const Status within = read_xml(bytes_of("<a><b><c/></b></a>"), recorder, 3);
+  EXPECT_TRUE(within) << within.detail();
+  EXPECT_EQ(read_xml(bytes_of("<a><b><c><d/></c></b></a>"), recorder, 3),
+            bad_input_at(1, "elements nested deeper than 3 levels"));
 }
 
 TEST(XmlReader, StopsWhereTheHandlerSaysAndGivesThatLine) {
   class StopAtG : public Recorder {
-    bool start_element(std::string_view name, std::span<const XmlAttribute> a) override {
-      Recorder::start_element(name, a);
-      return name != "g";
+    Status start_element(std::string_view name, std::span<const XmlAttribute> a) override {
+      (void)Recorder::start_element(name, a);
+      return name != "g" ? Status() : bad_input_at(0, "a g");
     }
   } handler;
-  XmlFailure failure;
-  EXPECT_FALSE(read_xml(bytes_of("<d>\n\n<g/><h/></d>"), handler, 8, failure));
-  EXPECT_EQ(failure.line, 3);
-  EXPECT_EQ(failure.reason, "");
+  EXPECT_EQ(read_xml(bytes_of("<d>\n\n<g/><h/></d>"), handler, 8), bad_input_at(3, "a g"));
   EXPECT_EQ(handler.events, "<d><g>");
 }
 

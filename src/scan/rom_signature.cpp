@@ -22,7 +22,7 @@ constexpr std::int64_t MAX_JOINED_GAP = 3 * PAGE;
 // again at the next read, as if every read opened the file anew.
 class SignatureReader {
  public:
-  SignatureReader(FolderHandle& folder, std::u16string_view name) : folder_(folder), name_(name) {}
+  SignatureReader(FolderHandle& folder, std::string_view name) : folder_(folder), name_(name) {}
   // Whether the file is open, after one more try when it is not.
   bool open() {
     if (!file_) {
@@ -49,7 +49,7 @@ class SignatureReader {
   // Not found, with what kept places from being read.
   SignatureCheck missing() const {
     if (failed_) return Status(Fault::unreadable, {}, error_);
-    return false;
+    return Signature::none;
   }
   void will_read(const ByteRange& range) { file_->will_read(range.offset, range.length); }
 
@@ -60,7 +60,7 @@ class SignatureReader {
   }
 
   FolderHandle& folder_;
-  std::u16string_view name_;
+  std::string_view name_;
   std::unique_ptr<ReadHandle> file_;
   bool failed_ = false;
   OsError error_ = 0;
@@ -114,19 +114,19 @@ SignatureRanges signature_read_ranges(std::uint64_t size) {
   return ranges;
 }
 
-bool has_signature_in(std::span<const std::uint8_t> first_bytes, std::uint64_t size) {
+Signature signature_in(std::span<const std::uint8_t> first_bytes, std::uint64_t size) {
   auto at = [&](std::int64_t offset) {
     const auto p = static_cast<std::size_t>(offset);
     return p + 2 <= first_bytes.size() && first_bytes[p] == 'A' && first_bytes[p + 1] == 'B';
   };
-  if (at(0)) return true;
   const SignaturePlaces places = later_signature_places(size);
-  return std::any_of(places.begin(), places.end(), at);
+  return at(0) || std::any_of(places.begin(), places.end(), at) ? Signature::found
+                                                                : Signature::none;
 }
 
-SignatureCheck check_signature(FolderHandle& folder, std::u16string_view name, std::uint64_t size) {
+SignatureCheck check_signature(FolderHandle& folder, std::string_view name, std::uint64_t size) {
   SignatureReader file(folder, name);
-  if (size >= 2 && has_signature_at(file, 0)) return true;
+  if (size >= 2 && has_signature_at(file, 0)) return Signature::found;
   const SignaturePlaces places = later_signature_places(size);
   // The later reads are far apart: each would be a request of its own, so
   // their pages are asked for at once, as soon as the file is open.
@@ -144,7 +144,7 @@ SignatureCheck check_signature(FolderHandle& folder, std::u16string_view name, s
     // one try to open the file; each fixed place is a read of its own.
     if (i == fixed && !file.open()) return file.missing();
     ask_for_pages();
-    if (has_signature_at(file, places[i])) return true;
+    if (has_signature_at(file, places[i])) return Signature::found;
   }
   return file.missing();
 }

@@ -71,19 +71,21 @@ SignaturePlaces later_signature_places(std::uint64_t size);
 // the pages between two of them are few enough to cost less than a request.
 SignatureRanges signature_read_ranges(std::uint64_t size);
 
-// What the test found out about one image: whether "AB" stands at one of the
-// places; or, when it stands at none and a place could not be read (the
-// image could not be opened or a read failed), Fault::unreadable with the
-// system's reason where it gave one: the image is there, but its signature
-// is unknown.
-using SignatureCheck = Result<bool>;
+// Whether "AB" stands at one of the places.
+enum class Signature { found, none };
+
+// What the test found out about one image; or, when "AB" stands at none of
+// the places and a place could not be read (the image could not be opened
+// or a read failed), Fault::unreadable with the system's reason where it
+// gave one: the image is there, but its signature is unknown.
+using SignatureCheck = Result<Signature>;
 
 // The test on the image of that size and name in the folder. A place that
 // cannot be read holds no signature, and says so.
-SignatureCheck check_signature(FolderHandle& folder, std::u16string_view name, std::uint64_t size);
+SignatureCheck check_signature(FolderHandle& folder, std::string_view name, std::uint64_t size);
 
 // The same test on the image's first bytes, read already: its first MiB, or
 // all of it when smaller (fewer when the read fell short).
-bool has_signature_in(std::span<const std::uint8_t> first_bytes, std::uint64_t size);
+Signature signature_in(std::span<const std::uint8_t> first_bytes, std::uint64_t size);
 
 }  // namespace quorbel

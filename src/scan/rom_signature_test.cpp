@@ -39,28 +39,29 @@ TEST(SignatureReads, PagesJoinedWhereAGapCostsLessThanARequest) {
   for (const auto& c : cases) EXPECT_EQ(signature_read_ranges(c.size), c.ranges) << c.size;
 }
 
-std::vector<std::string> calls_for(const std::string& bytes, std::uint64_t size, bool expected) {
+std::vector<std::string> calls_for(const std::string& bytes, std::uint64_t size,
+                                   Signature expected) {
   MemoryFileSystem fs;
-  fs.add_sized_file(u"/card/X.ROM", size, bytes);
-  auto folder = fs.open_folder(u"/card");
-  const SignatureCheck check = check_signature(**folder, u"X.ROM", size);
-  EXPECT_EQ(check && *check, expected);
+  fs.add_sized_file("/card/X.ROM", size, bytes);
+  auto folder = fs.open_folder("/card");
+  const SignatureCheck check = check_signature(**folder, "X.ROM", size);
+  EXPECT_TRUE(check && *check == expected) << check.status().os_error();
   return fs.handle_calls();
 }
 
 TEST(SignatureReads, AnImageThatPassesAtZeroIsOneSmallRead) {
-  EXPECT_EQ(calls_for("AB", 64 * 1024, true), (std::vector<std::string>{"no read-ahead", "read 0 2"}));
+  EXPECT_EQ(calls_for("AB", 64 * 1024, Signature::found), (std::vector<std::string>{"no read-ahead", "read 0 2"}));
 }
 
 // A single page is not asked for apart: its read is one request anyway.
 TEST(SignatureReads, TheLaterPagesAreAskedForBeforeTheirReads) {
   std::string image(40962, '\0');
   image.replace(40960, 2, "AB");
-  EXPECT_EQ(calls_for(image, image.size(), true),
+  EXPECT_EQ(calls_for(image, image.size(), Signature::found),
             (std::vector<std::string>{"no read-ahead", "read 0 2", "will read 8192 36864", "read 16384 2",
                                       "read 32768 2", "read 8192 2", "read 16384 2", "read 24576 2",
                                       "read 32768 2", "read 40960 2"}));
-  EXPECT_EQ(calls_for("", 20000, false),
+  EXPECT_EQ(calls_for("", 20000, Signature::none),
             (std::vector<std::string>{"no read-ahead", "read 0 2", "read 16384 2"}));
 }
 

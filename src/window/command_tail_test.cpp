@@ -56,7 +56,7 @@ TEST(CommandTail, OnlyGoIsUnderstoodAndAnythingElseIsNamed) {
       {u"\"C:\\a /go b\\q.exe\" /go", true, u""},  // the quoted path is one token
       {u"q.exe /go /nonsense", true, u"/nonsense"},
       {u"q.exe -go", false, u"-go"},
-      {u"q.exe /gone", false, u"/gone"},  // no longer a run inside a longer word
+      {u"q.exe /gone", false, u"/gone"},  // inside a longer word: not the switch
       {u"q.exe x/go", false, u"x/go"},
       {u"q.exe /GO", false, u"/GO"},
       {u"q.exe -x /go", true, u"-x"},

@@ -24,19 +24,23 @@ void repost_pending_quit(WindowState& state) {
   state.pending_quit.reset();
 }
 
-// The six boxes, 102 to 107, in the order of the options, and the box for tidy names.
+// Each option from its box; the tags that tidy names keep have none.
 BuildOptions checked_options(const WindowState& state) {
-  return {is_checked(state, ID_OPT_SUBFOLDERS),     is_checked(state, ID_OPT_SUBFOLDERS + 1),
-          is_checked(state, ID_OPT_SUBFOLDERS + 2), is_checked(state, ID_OPT_SUBFOLDERS + 3),
-          is_checked(state, ID_OPT_SUBFOLDERS + 4), is_checked(state, ID_OPT_PREVIEW),
-          is_checked(state, ID_OPT_TIDY_NAMES)};
+  BuildOptions options;
+  options.opt_subfolders = is_checked(state, ID_OPT_SUBFOLDERS);
+  options.opt_check_signature = is_checked(state, ID_OPT_SIGNATURE);
+  options.opt_short_initial = is_checked(state, ID_OPT_SHORT_INITIAL);
+  options.opt_update_list = is_checked(state, ID_OPT_UPDATE_LIST);
+  options.opt_update_favourites = is_checked(state, ID_OPT_UPDATE_FAVOURITES);
+  options.opt_preview = is_checked(state, ID_OPT_PREVIEW);
+  options.opt_tidy_names = is_checked(state, ID_OPT_TIDY_NAMES);
+  return options;
 }
 
 void warn(const WindowState& state, HWND owner, const wchar_t* text) {
   MessageBoxW(owner, text, text_of(state, TEXT_ERROR), MB_OK | MB_ICONWARNING);
 }
 
-// Asked when the run would empty the old list; No is the default answer.
 // The run's question, with the figures in its text; No is the default.
 bool confirm(WindowState& state, HWND owner, ExtraText question, int first, int second = 0) {
   // The lines it would remove stand in the log behind the question.
@@ -72,8 +76,10 @@ void on_generate(WindowState& state, HWND owner) {
     return;
   }
 
-  Result<BuildRequest> made = make_build_request(text, utf16(state.program_dir),
-                                                 checked_options(state), *state.fs);
+  // The folder box's text and the program folder enter the run as its paths.
+  Result<BuildRequest> made =
+      make_build_request(wide_to_utf8(text), wide_to_utf8(utf16(state.program_dir)),
+                         checked_options(state), *state.fs);
   switch (made.status().fault()) {
     case Fault::none:
       break;
@@ -98,8 +104,8 @@ void on_generate(WindowState& state, HWND owner) {
   }
   BuildRequest& request = *made;
 
-  // "/go" runs as it always has: nobody is there to answer (the log says
-  // what it replaced).
+  // "/go" asks nothing: nobody is there to answer (the log says what it
+  // replaced).
   if (!state.unattended) {
     request.confirm_removing_every_line = [&state, owner](int old_lines) {
       return confirm(state, owner, EXTRA_CONFIRM_EMPTYING, old_lines);
@@ -133,7 +139,7 @@ void on_generate(WindowState& state, HWND owner) {
     case Fault::none: {
       // With the list written, only the favourites can fail.
       const std::u16string favourites_failure =
-          utf8_to_wide(failure_text(report.favourites_status));
+          utf8_to_wide(failure_text(report.fav_status));
       for (const std::u16string& line :
            closing_lines(*state.strings, report, request.opt_preview, favourites_failure))
         append_log_line(state, wide(line.c_str()));
@@ -141,7 +147,6 @@ void on_generate(WindowState& state, HWND owner) {
       break;
     }
     case Fault::refused:
-    case Fault::unreadable:
       append_log_line(state, wide(extra_text(*state.strings, EXTRA_OLD_LIST_KEPT)));
       done = true;
       break;
@@ -150,6 +155,7 @@ void on_generate(WindowState& state, HWND owner) {
       break;
     // The log has said why.
     case Fault::not_found:
+    case Fault::unreadable:
     case Fault::damaged:
     case Fault::not_written:
     case Fault::too_many:

@@ -10,7 +10,9 @@
 #include "common/bounded_format.h"
 #include "common/text_encoding.h"
 #include "platform/file_system.h"
+#include "frontend/editor_texts.h"
 #include "window/command_tail.h"
+#include "window/names_window.h"
 #include "window/window_state.h"
 #include "window/window_layout.h"
 
@@ -23,6 +25,8 @@ constexpr int WINDOW_WIDTH = 640;
 // Room for the log box below the box for tidy names, as high as without it.
 constexpr int WINDOW_HEIGHT = 520 + OPTION_PITCH;
 constexpr int OPTION_COUNT = 5;
+// Beside Generate.
+constexpr int NAMES_BUTTON_LEFT = 224;
 
 HWND create_control(HWND parent, HINSTANCE instance, const wchar_t* class_name, const wchar_t* text,
                     DWORD style, int x, int y, int width, int height, int id) {
@@ -35,7 +39,7 @@ void set_font(HWND control, HFONT font) {
   SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
 }
 
-// The thirteen controls in creation order, which is also the order of Tab.
+// The fourteen controls in creation order, which is also the order of Tab.
 void create_controls(WindowState& state, HWND window, HINSTANCE instance,
                      const wchar_t* default_folder, HFONT font) {
   create_control(window, instance, L"STATIC", text_of(state, TEXT_FOLDER_LABEL), 0, 12, 12, 600, 18,
@@ -52,7 +56,7 @@ void create_controls(WindowState& state, HWND window, HINSTANCE instance,
     SendMessageW(box, BM_SETCHECK, BST_CHECKED, 0);
     set_font(box, font);
   }
-  // Unchecked: names as the files give them, as before the box was there.
+  // Unchecked: new images are named as their files are.
   set_font(create_control(window, instance, L"BUTTON",
                           wide(extra_text(*state.strings, EXTRA_OPT_TIDY_NAMES)),
                           WS_TABSTOP | BS_AUTOCHECKBOX, 16, TIDY_NAMES_TOP, 600, 20,
@@ -64,6 +68,8 @@ void create_controls(WindowState& state, HWND window, HINSTANCE instance,
   state.generate_button =
       create_control(window, instance, L"BUTTON", text_of(state, TEXT_GENERATE),
                      WS_TABSTOP | BS_DEFPUSHBUTTON, 16, GENERATE_TOP, 200, 28, ID_GENERATE);
+  create_control(window, instance, L"BUTTON", wide(editor_text(*state.strings, EDITOR_NAMES_BUTTON)),
+                 WS_TABSTOP, NAMES_BUTTON_LEFT, GENERATE_TOP, 160, 28, ID_NAMES);
   state.log.attach(create_control(window, instance, L"EDIT", L"",
                                WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY,
                                12, LOG_BOX_TOP, 600, 180, ID_LOG_BOX));
@@ -116,7 +122,7 @@ bool find_program_dir(WindowState& state) {
 std::u16string default_scan_folder(const WindowState& state) {
   const std::u16string program_dir = utf16(state.program_dir);
   const std::optional<std::u16string> roms = path_in_folder(program_dir, u"ROMS");
-  if (roms && state.fs->path_kind(*roms) == PathKind::directory) return *roms;
+  if (roms && state.fs->path_kind(wide_to_utf8(*roms)) == PathKind::directory) return *roms;
   return program_dir;
 }
 
@@ -140,7 +146,10 @@ int run_unattended(WindowState& state, HWND window) {
 int run_message_loop(HWND window) {
   MSG message = {};
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-    if (!IsDialogMessageW(window, &message)) {
+    // The keys of Tab and access keys in whichever window has them: the main
+    // window or the names editor.
+    HWND top = GetAncestor(message.hwnd, GA_ROOT);
+    if (!IsDialogMessageW(top != nullptr ? top : window, &message)) {
       TranslateMessage(&message);
       DispatchMessageW(&message);
     }
@@ -223,6 +232,9 @@ LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
           break;
         case ID_GENERATE:
           on_generate(state, window);
+          break;
+        case ID_NAMES:
+          open_names_editor(state, window);
           break;
         default:
           break;

@@ -58,7 +58,7 @@ NamesTable::NamesTable(const RomTable& entries, std::span<const ListItem> lines,
     if (i < files.size() && files[i].found) {
       e.found = true;
       e.long_name = files[i].long_name;
-      e.wide_long_name = files[i].wide_name;
+      e.wide_long_name = utf8_to_wide(files[i].name);
       e.file_size = files[i].size;
     }
     e.folded_path = folded_name(e.path);

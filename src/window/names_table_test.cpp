@@ -30,11 +30,11 @@ const std::string METAL_GEAR_BYTES = "AB Metal Gear's own bytes";
 class NamesOnCard : public ::testing::Test {
  protected:
   NamesOnCard() {
-    fs.add_folder(u"/card");
-    add(u"ROMS/Metal Gear (1987)(Konami)[a].rom", "METALG~1.ROM", METAL_GEAR_BYTES);
-    add(u"ROMS/Knight Lore (1984)(Ultimate).rom", "KNIGHT~1.ROM");
-    add(u"ROMS/Zanac (1986)(Pony).rom", "ZANAC~1.ROM");
-    add(u"ROMS/\u00c9lite (1985)(Firebird).rom", "ELITE~1.ROM");
+    fs.add_folder("/card");
+    add("ROMS/Metal Gear (1987)(Konami)[a].rom", "METALG~1.ROM", METAL_GEAR_BYTES);
+    add("ROMS/Knight Lore (1984)(Ultimate).rom", "KNIGHT~1.ROM");
+    add("ROMS/Zanac (1986)(Pony).rom", "ZANAC~1.ROM");
+    add("ROMS/\u00c9lite (1985)(Firebird).rom", "ELITE~1.ROM");
     const RomTable table = table_of({{"ROMS\\METALG~1.ROM", "Metal Gear (1987)(Konami)[a].rom", 32},
                                      {"ROMS\\KNIGHT~1.ROM", "My Knight", 16},
                                      {"ROMS\\ZANAC~1.ROM", "Zanac (1986)(Pony).rom", 16},
@@ -43,7 +43,7 @@ class NamesOnCard : public ::testing::Test {
     std::vector<ListItem> items = build_list_items(table, 1);
     sort_list_items(table, items);
     const ByteBuffer bytes = encode_rom_list(table, items);
-    fs.add_file(u"/card/romList.lch", std::string(reinterpret_cast<const char*>(bytes.data()),
+    fs.add_file("/card/romList.lch", std::string(reinterpret_cast<const char*>(bytes.data()),
                                                   bytes.size()));
     Result<LauncherList> read = read_launcher_list("/card", fs);
     EXPECT_TRUE(read);
@@ -51,9 +51,9 @@ class NamesOnCard : public ::testing::Test {
     names.emplace(list.entries, list.lines, find_line_files(*list.folder, list.entries));
   }
 
-  void add(std::u16string_view relative, std::string_view short_name,
+  void add(std::string_view relative, std::string_view short_name,
            const std::string& bytes = "AB") {
-    fs.add_file(u"/card/" + std::u16string(relative), bytes, short_name);
+    fs.add_file("/card/" + std::string(relative), bytes, short_name);
   }
   // The column of every row shown, in order.
   std::vector<std::u16string> column(NamesColumn c) const {

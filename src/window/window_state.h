@@ -18,12 +18,18 @@ namespace quorbel {
 enum ControlId : int {
   ID_FOLDER_BOX = 100,
   ID_BROWSE = 101,
-  ID_OPT_SUBFOLDERS = 102,  // the five option boxes are 102 to 106
+  // The five option boxes, in the order they stand.
+  ID_OPT_SUBFOLDERS = 102,
+  ID_OPT_SIGNATURE = 103,
+  ID_OPT_SHORT_INITIAL = 104,
+  ID_OPT_UPDATE_LIST = 105,
+  ID_OPT_UPDATE_FAVOURITES = 106,
   ID_OPT_PREVIEW = 107,
   ID_GENERATE = 108,
   ID_LOG_BOX = 109,
   ID_STATUS_LINE = 110,
   ID_OPT_TIDY_NAMES = 111,  // between the five options and Preview
+  ID_NAMES = 112,           // opens the names editor
 };
 
 // The window program's state: run_main owns it and hands it to the main
@@ -38,6 +44,7 @@ struct WindowState {
   HWND generate_button = nullptr;
   LogBox log;
   HWND status_line = nullptr;
+  HWND names_window = nullptr;  // the names editor, while it is open
   bool unattended = false;  // "/go": no question is asked
   // A quit request that the pump took off the queue during a run (the window
   // was closed); the message loop must still see it.

@@ -226,6 +226,24 @@ class FirstAndSecondRun(CliTestCase):
         self.assertFalse(self.card.exists("romList.lch.bak"))
         self.assertNoTemporaryFiles()
 
+    def test_a_root_and_a_name_that_are_no_utf8_are_reached_by_their_bytes(self):
+        if WINE:
+            self.skipTest("Windows names are UTF-16, never bytes that are no UTF-8")
+        root = os.fsencode(self._tmp.name) + b"/card\xe9"
+        for name, data in ((b"ROMS/GAME.ROM", lf.rom_image(8)), (b"ROMS/gam\xff.rom", lf.rom_image(8))):
+            os.makedirs(os.path.dirname(root + b"/" + name), exist_ok=True)
+            with open(root + b"/" + name, "wb") as f:
+                f.write(data)
+        for args, cwd in (((), root), ((b"--root", root), self._tmp.name)):
+            with self.subTest(args=args):
+                result = subprocess.run(cli_command(args), cwd=cwd, env=cli_environment(),
+                                        stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
+                self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                self.assertIn(b"rejected (no 8.3 name): ROMS\\gam\xff.rom\n", result.stdout)
+                with open(root + b"/romList.lch", "rb") as f:
+                    self.assertEqual([l["path"] for l in lf.decode_list(f.read())], ["ROMS\\GAME.ROM"])
+                os.remove(root + b"/romList.lch")
+
     def test_second_run_keeps_names_drops_the_missing_and_moves_favourites(self):
         self.card.standard()
         self.run_ok()

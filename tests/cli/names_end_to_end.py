@@ -80,7 +80,7 @@ class DemoCard(NamesTestCase):
                     self.card.write("romList.lch.bak", b"an older backup")
                 exported = self.export()
                 rows = read_csv_bytes(exported)
-                self.assertEqual(rows[0], HEADER.split(",") + ["file"])
+                self.assertEqual(rows[0], HEADER.split(",") + ["file", "origin"])
                 # The file of each line as the card spells it; none for the gone ROM.
                 files = {r[0]: r[3] for r in rows[1:]}
                 self.assertEqual(files["ROMS\\ARKANOID.ROM"], "ARKANOID.ROM")
@@ -261,12 +261,13 @@ class Spreadsheets(NamesTestCase):
     def test_export_quotes_every_text_field_and_guards_formulas(self):
         data = self.export()
         rows = data[len(BOM):].decode("utf-8").split("\r\n")
-        self.assertEqual(rows[0], HEADER + ",file")
+        self.assertEqual(rows[0], HEADER + ",file,origin")
         for row in rows[1:-1]:
-            self.assertRegex(row, r'^"[^"]+",\d+,"(?:[^"]|"")*",""$')  # no file on this card
-        self.assertIn('"ROMS\\F.ROM",4,"\'=HYPERLINK(""http://x"",""y"")",""', rows)
-        self.assertIn('"ROMS\\M.ROM",4,"\'-5",""', rows)
-        self.assertIn('"ROMS\\SUB\\TAB.ROM",8,"Two\tparts",""', rows)
+            # No file on this card, and no record: every name counts as typed.
+            self.assertRegex(row, r'^"[^"]+",\d+,"(?:[^"]|"")*","","typed"$')
+        self.assertIn('"ROMS\\F.ROM",4,"\'=HYPERLINK(""http://x"",""y"")","","typed"', rows)
+        self.assertIn('"ROMS\\M.ROM",4,"\'-5","","typed"', rows)
+        self.assertIn('"ROMS\\SUB\\TAB.ROM",8,"Two\tparts","","typed"', rows)
         # As exported, the names come back unchanged, the guarded ones too.
         before = self.files()
         result = self.import_csv(data)
@@ -399,6 +400,27 @@ class CommandDetails(NamesTestCase):
         result = self.run_cli("names", "export", "--output", os.path.join("nope", "x.csv"))
         self.assertEqual((result.returncode, result.out), (11, ""), result.err)
         self.assertIn("quorbel-cli: cannot write " + os.path.join("nope", "x.csv"), result.err)
+
+    def test_an_output_path_at_the_path_limit_is_written_one_byte_longer_refused(self):
+        self.card.write("romList.lch", lf.encode_list([(1, 8, "A.ROM", "Alpha")]))
+        # 1099 bytes with its ".tmp" or ".bak": the longest path written.
+        limit = 1099 - len(".tmp")
+        folder = self.card.program_dir
+        while limit - len(e2e.host_path(folder)) - 1 > 250:
+            folder = os.path.join(folder, "d" * 200)
+        os.makedirs(folder)
+        for extra, exit_code in ((0, 0), (1, 11)):
+            with self.subTest(extra=extra):
+                name = "n" * (limit - len(e2e.host_path(folder)) - 1 + extra - 4) + ".csv"
+                path = e2e.host_path(os.path.join(folder, name))
+                self.assertEqual(len(path.encode()), limit + extra)
+                result = self.run_cli("names", "export", "--output", path)
+                self.assertEqual(result.returncode, exit_code, result.err)
+                self.assertEqual(os.listdir(folder), [name] if exit_code == 0 else [])
+                if exit_code == 0:
+                    os.remove(os.path.join(folder, name))
+                else:
+                    self.assertEqual(result.err, "quorbel-cli: cannot write " + path + "\n")
 
     def test_names_help_and_options_names_export_lacks(self):
         helped = self.run_ok("names", "--help")

@@ -180,7 +180,7 @@ class EveryOutputEscapes(TerminalTestCase):
 
     def test_names_export_escapes_on_a_terminal_only(self):
         self.write_list([(7, 16, b"ROMS\\G\x81.ROM", "G\x1b[2J\r\nx\x7f")])
-        row = b'"ROMS\\G\xc2\x81.ROM",16,"G\x1b[2J\r\nx\x7f",""\r\n'
+        row = b'"ROMS\\G\xc2\x81.ROM",16,"G\x1b[2J\r\nx\x7f","","typed"\r\n'
         to_a_file = self.run_bytes("names", "export")
         self.assertEqual(to_a_file.returncode, 0, to_a_file.err)
         self.assertIn(row, to_a_file.out)
@@ -209,7 +209,7 @@ class EveryOutputEscapes(TerminalTestCase):
         # The terminal's own line discipline turns each LF into CR LF.
         received = received.replace(b"\r\n", b"\n")
         self.assertEqual(received.decode("utf-8").splitlines()[1:],
-                         [r'"ROMS\G\x81.ROM",16,"G\x1b[2J\r\nx\x7f",""'])
+                         [r'"ROMS\G\x81.ROM",16,"G\x1b[2J\r\nx\x7f","","typed"'])
         self.assertEqual(controls_in(received), [])
 
         for what, control, escape in CONTROLS:

@@ -26,9 +26,9 @@
 #include "card_folder.h"
 #include "cli_process.h"
 #include "formats/line_record_format.h"
+#include "formats/path_index.h"
 #include "formats/romlist_format.h"
 #include "launcher_files.h"
-#include "list_builder/list_order.h"
 
 namespace quorbel::testing {
 namespace {
@@ -118,8 +118,8 @@ std::string record_fault(const std::string& list, const std::optional<std::strin
   if (lines->size() != entries.count()) return "QUORBEL.REC has not a line for each image";
   const PathIndex index(entries);
   for (const LineRecord& line : *lines) {
-    const int entry = index.find(line.path);
-    if (entry < 0 || !record_agrees(line, entries.entries[static_cast<std::size_t>(entry)]))
+    const std::optional<std::size_t> entry = index.find(line.path);
+    if (!entry || !record_agrees(line, entries.entries[*entry]))
       return "QUORBEL.REC disagrees with romList.lch at " + line.path;
   }
   return {};

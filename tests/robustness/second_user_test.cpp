@@ -271,10 +271,10 @@ TEST_F(SecondUser, TheNamesCommandsFollowNoLinkOutOfTheCard) {
   const CliResult exported = run_cli({"names", "export", "--root", card.string()});
   EXPECT_EQ(exported.exit_code, 0) << exported.err;
   EXPECT_EQ(exported.out,
-            "\xEF\xBB\xBFpath,size_kib,name,file\r\n"
-            "\"ROMS\\IN.ROM\",1,\"IN.ROM\",\"IN.ROM\"\r\n"
-            "\"ROMS\\S.ROM\",2930,\"S.ROM\",\"S.ROM\"\r\n"
-            "\"ROMS\\OUT\\Z.ROM\",1,\"Z.ROM\",\"\"\r\n");
+            "\xEF\xBB\xBFpath,size_kib,name,file,origin\r\n"
+            "\"ROMS\\IN.ROM\",1,\"IN.ROM\",\"IN.ROM\",\"file\"\r\n"
+            "\"ROMS\\S.ROM\",2930,\"S.ROM\",\"S.ROM\",\"file\"\r\n"
+            "\"ROMS\\OUT\\Z.ROM\",1,\"Z.ROM\",\"\",\"typed\"\r\n");
   const CliResult tidied = run_cli({"names", "tidy", "--root", card.string(), "--dat", dat.string()});
   EXPECT_EQ(tidied.exit_code, 0) << tidied.out << tidied.err;
   EXPECT_EQ(tidied.out,

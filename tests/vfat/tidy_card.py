@@ -140,7 +140,8 @@ def check(folder, f, steps):
     if export:
         text = export.lstrip("\ufeff").replace("\r", "")
         rows = [row for row in csv.reader(io.StringIO(text)) if row]
-        f.expect(rows[0] == ["path", "size_kib", "name", "file"], f"{CARD}: export header {rows[0]}")
+        f.expect(rows[0] == ["path", "size_kib", "name", "file", "origin"],
+                 f"{CARD}: export header {rows[0]}")
         files = {r[0]: r[3] for r in rows[1:]}
         want = {shorts[n]: ("" if n == DELETED else n) for n in images()}
         f.expect(files == want, f"{CARD}: export files {files}\n  expected {want}")

@@ -16,6 +16,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import zlib
 from pathlib import Path
 
 WINE_TIMEOUT = 120  # seconds for one program run, prefix start-up included
@@ -56,6 +57,7 @@ ENGLISH = {
     ],
     "tidy": "Tidy the names of new ROMs",
     "generate": "Generate romList.lch",
+    "names": "&Names...",
     "ready": "Ready.",
     "outside": "The folder must be inside the folder of this program "
                "(the romList paths are relative to it).",
@@ -343,12 +345,14 @@ def expect_controls(harness, folder):
     ] + [("BUTTON", t, s, r, i, c) for t, s, r, i, c in options] + [
         ("BUTTON", ENGLISH["generate"], WS_TABSTOP | BS_DEFPUSHBUTTON,
          [16, GENERATE_TOP, 200, 28], 108, None),
+        ("BUTTON", ENGLISH["names"], WS_TABSTOP | BS_PUSHBUTTON, [224, GENERATE_TOP, 160, 28],
+         112, None),
         ("EDIT", "", WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY,
          [12, LOG_TOP, w - 24, h - LOG_TOP - 30], 109, None),
         ("STATIC", ENGLISH["ready"], 0, [12, h - 22, w - 24, 18], 110, None),
     ]
     controls = seen["controls"]
-    check(len(controls) == 13, f"{len(controls)} controls: {controls}")
+    check(len(controls) == 14, f"{len(controls)} controls: {controls}")
     for n, (control, (cls, text, style, rect, ident, checked)) in enumerate(
             zip(controls, expected), 1):
         where = f"control {n} ({ident})"
@@ -674,7 +678,7 @@ def scenario_tidy_names(harness):
         check(box["checked"] == 0, f"{language}: the tidy box starts checked")
         check(box["rect"] == [16, TIDY_TOP, 600, 20], f"{language}: tidy box at {box['rect']}")
 
-        # Unchecked: the names of the files, as before the box was there.
+        # Unchecked: new images are named as their files are.
         harness.click(controls[108])
         harness.probe("wait-run", written, 60000, timeout=90)
         names = {line["name"] for line in
@@ -695,6 +699,308 @@ def scenario_tidy_names(harness):
         check({"game", "My Game"} <= names, f"{language}: the other new images: {sorted(names)}")
         harness.probe("close")
         check(harness.wait_window_gone() == 0, f"{language}: exit code after closing")
+
+
+# The names editor's controls, by id, and its texts in both languages.
+EDITOR_FILTER, EDITOR_LIST, EDITOR_TIDY, EDITOR_KEEP_REGION = 201, 203, 204, 205
+EDITOR_DAT, EDITOR_ACCEPT_SELECTED, EDITOR_ACCEPT_ALL, EDITOR_DISCARD = 208, 209, 210, 211
+EDITOR_SAVE, EDITOR_CLOSE, EDITOR_STATUS = 212, 213, 214
+# The list view's columns, in the order of its items' texts.
+NAME, SECTION, PATH, LONG_NAME, SIZE, PROPOSED = range(6)
+EDITOR_TEXTS = {
+    "en": {
+        "env": None,
+        "button": "&Names...",
+        "title": "Quorbel - names of romList.lch",
+        "save": "&Save",
+        "close": "&Close",
+        "too_long": "This name takes 96 bytes in Windows-1252: a name may take at most 95.",
+        "lacks": "\"Zanac \u0416\" has a character that Windows-1252 lacks: U+0416 (\u0416). "
+                 "The launcher cannot show it.",
+        "saved": "Names saved: {}.",
+        "proposed": "Names proposed: {}.",
+        "changed": "{}: \"{}\" -> \"{}\"",
+        "written": ENGLISH["written"],
+        "answers": ["Yes", "No", "Cancel"],
+        "unsaved": "Names changed and not saved: 1.",
+        "damaged": " is not a list file (damaged or foreign): nothing opened.",
+        "error": ENGLISH["error"],
+    },
+    "fr": {
+        "env": "fr",
+        "button": "&Noms...",
+        "title": "Quorbel - noms de romList.lch",
+        "save": "&Enregistrer",
+        "close": "Fer&mer",
+        "too_long": "Ce nom occupe 96 octets en Windows-1252 : un nom en occupe au plus 95.",
+        "lacks": "\u00ab Zanac \u0416 \u00bb contient un caract\u00e8re absent de Windows-1252 : "
+                 "U+0416 (\u0416). Le lanceur ne peut pas l'afficher.",
+        "saved": "Noms enregistr\u00e9s : {}.",
+        "proposed": "Noms propos\u00e9s : {}.",
+        "changed": "{} : \u00ab {} \u00bb -> \u00ab {} \u00bb",
+        "written": FRENCH_WRITTEN,
+        "answers": ["Oui", "Non", "Annuler"],
+        "unsaved": "Noms modifi\u00e9s et non enregistr\u00e9s : 1.",
+        "damaged": " n'est pas un fichier de liste (endommag\u00e9 ou \u00e9tranger) : rien n'a "
+                   "\u00e9t\u00e9 ouvert.",
+        "error": "Erreur",
+    },
+}
+# Images of the editor's card beside those of every scenario.
+EDITOR_ROMS = {
+    "Metal Gear (1987)(Konami)[a].rom": 8192,
+    "Super_Mario_Bros.rom": 16384,
+    "Zanac (1986)(Pony).rom": 24576,
+    "Zanac (1987)(Pony).rom": 32768,
+    "Knightmare (Japan).rom": 49152,
+}
+
+
+def editor_rows(harness):
+    return harness.probe("rows", 1000)
+
+
+def row_of(seen, column, text):
+    rows = [i for i, row in enumerate(seen["rows"]) if row[column] == text]
+    check(rows, f"no row with {text!r}: {seen['rows']}")
+    return rows[0]
+
+
+def card_lines(folder, name="romList.lch"):
+    sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "scripts"))
+    import launcher_files
+    return launcher_files.decode_list((folder / name).read_bytes())
+
+
+def expect_favourites_follow(folder, paths):
+    """Every favourite points at a line of its own ROM in the list."""
+    sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "scripts"))
+    import launcher_files
+    entries = launcher_files.decode_favourites((folder / "VRAX.FAV").read_bytes())["entries"]
+    check([e["path"] for e in entries] == paths, f"favourites {entries}")
+    lines = card_lines(folder)
+    for e in entries:
+        at = [l for l in lines if l["section"] == e["section"] and l["position"] == e["position"]]
+        check(at and at[0]["path"] == e["path"], f"favourite {e} points at {at}")
+
+
+def cli_show(harness, file):
+    done = harness.run([harness.cli, "show", windows_path(file)])
+    check(done.returncode == 0, f"quorbel-cli show: {done.returncode} {done.stderr!r}")
+    return done.stdout.decode("utf-8").splitlines()
+
+
+def editor_card(harness, name):
+    """A card whose list quorbel-cli wrote, with two favourites."""
+    sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "scripts"))
+    import launcher_files
+    folder = harness.program_dir(name)
+    for rom, size in EDITOR_ROMS.items():
+        (folder / "ROMS" / rom).write_bytes(rom_bytes(size, 0))
+    done = harness.run([harness.cli, "--root", windows_path(folder)])
+    check(done.returncode == 0, f"quorbel-cli: {done.returncode} {done.stderr!r}")
+    lines = card_lines(folder)
+    favourites = [l for l in lines if l["name"] in ("game.rom", "Zanac (1987)(Pony).rom")]
+    (folder / "VRAX.FAV").write_bytes(launcher_files.encode_favourites(
+        [(l["path"], launcher_files.SECTION_LETTERS.index(l["section"]), l["position"],
+          l["size_kib"], l["name"]) for l in favourites]))
+    return folder, [l["path"] for l in favourites]
+
+
+def click_editor(harness, ident):
+    controls = {c["id"]: c for c in harness.probe("editor-controls")["controls"]}
+    harness.click(controls[ident])
+
+
+def expect_box(harness, text, answer=None):
+    box = harness.probe("message-box", 20000, timeout=60)
+    check(box["text"] == text, f"message box text {box['text']!r}, wanted {text!r}")
+    buttons = {b["text"].replace("&", ""): b for b in box["buttons"]}
+    harness.click(buttons[answer] if answer else box["buttons"][0])
+    check(not harness.probe("message-box", 2000, expect_ok=False), "the box stayed open")
+    return box
+
+
+def wait_editor_status(harness, text, seconds=60):
+    deadline = time.monotonic() + seconds
+    while True:
+        seen = harness.probe("editor-text", EDITOR_STATUS)["text"]
+        if seen.startswith(text):
+            return seen
+        check(time.monotonic() < deadline, f"editor status {seen!r}, waited for {text!r}")
+        time.sleep(0.2)
+
+
+def scenario_names_editor(harness):
+    """The names editor in both languages: a filter, three names typed (two
+    refused), saved as names import saves them; tidy proposals accepted in
+    part, DAT titles accepted whole; Close asks about unsaved names; a
+    damaged list opens nothing."""
+    harness.start_window_manager()
+    for language, texts in EDITOR_TEXTS.items():
+        env = dict(os.environ, LANG="fr_FR.UTF-8", LC_ALL="fr_FR.UTF-8") if texts["env"] else None
+        folder, favourite_paths = editor_card(harness, "names-" + language)
+        old_list = (folder / "romList.lch").read_bytes()
+        before = card_lines(folder)
+        harness.start_window(folder, env)
+        controls = {c["id"]: c for c in harness.probe("controls")["controls"]}
+        check(controls[112]["text"] == texts["button"], f"{language}: {controls[112]['text']!r}")
+        harness.click(controls[112])
+        harness.probe("wait-editor", 20000, timeout=60)
+        editor = harness.probe("editor-controls")
+        check(editor["title"] == texts["title"], f"{language}: editor title {editor['title']!r}")
+        by_id = {c["id"]: c for c in editor["controls"]}
+        check(by_id[EDITOR_SAVE]["text"] == texts["save"], f"{language}: {by_id[EDITOR_SAVE]}")
+        check(by_id[EDITOR_CLOSE]["text"] == texts["close"], f"{language}: {by_id[EDITOR_CLOSE]}")
+        tab_stops = [c["id"] for c in editor["controls"] if c["style"] & WS_TABSTOP]
+        check(tab_stops == [201] + list(range(203, 214)), f"{language}: tab stops {tab_stops}")
+        seen = editor_rows(harness)
+        check(seen["count"] == len(before), f"{language}: {seen['count']} rows of {len(before)}")
+
+        # The filter, as typed: the name, the 8.3 path or the long name.
+        harness.probe("editor-set-text", EDITOR_FILTER, "zanac (1986")
+        seen = editor_rows(harness)
+        check(seen["count"] == 1 and seen["rows"][0][NAME] == "Zanac (1986)(Pony).rom",
+              f"{language}: filtered {seen}")
+        path = seen["rows"][0][PATH]
+
+        # Three names: too long and a character Windows-1252 lacks, refused
+        # with their messages; then a good one, marked as changed.
+        harness.probe("begin-edit", 0)
+        harness.probe("end-edit", "x" * 96, "return")
+        expect_box(harness, texts["too_long"])
+        harness.probe("begin-edit", 0)
+        harness.probe("end-edit", "Zanac \u0416", "return")
+        expect_box(harness, texts["lacks"])
+        check(editor_rows(harness)["rows"][0][NAME] == "Zanac (1986)(Pony).rom",
+              f"{language}: a refused name was taken")
+        harness.probe("begin-edit", 0)
+        harness.probe("end-edit", "Zanac Forever", "return")
+        check(editor_rows(harness)["rows"][0][NAME] == "Zanac Forever", f"{language}: not taken")
+        click_editor(harness, EDITOR_SAVE)
+        wait_editor_status(harness, texts["saved"].format(1))
+        log = harness.probe("text", 109)["text"].split("\r\n")[:-1]
+        check(log[0] == texts["changed"].format(path, "Zanac (1986)(Pony).rom", "Zanac Forever")
+              and log[-1] == texts["written"], f"{language}: log {log}")
+
+        # Exactly that change, as quorbel-cli shows the card; the favourites
+        # still on their ROMs, the old list in ".bak".
+        after = card_lines(folder)
+        renamed = [dict(l, name="Zanac Forever") if l["path"] == path else l for l in before]
+        check(sorted(map(str, after)) == sorted(map(str, renamed)), f"{language}: list {after}")
+        shown_old, shown_new = cli_show(harness, folder / "romList.lch.bak"), cli_show(
+            harness, folder / "romList.lch")
+        # Past the file's own name, and the sections' name bytes aside.
+        lines_of = lambda shown: [line for line in shown[1:] if not line.startswith("Section ")]
+        added = [line for line in lines_of(shown_new) if line not in lines_of(shown_old)]
+        gone = [line for line in lines_of(shown_old) if line not in lines_of(shown_new)]
+        check(len(added) == 1 and "Zanac Forever" in added[0] and len(gone) == 1 and
+              "Zanac (1986)(Pony).rom" in gone[0], f"{language}: show differs in {added}, {gone}")
+        check((folder / "romList.lch.bak").read_bytes() == old_list, f"{language}: .bak")
+        expect_favourites_follow(folder, favourite_paths)
+
+        # Tidy names for five rows with the region kept; two accepted.
+        harness.probe("editor-set-text", EDITOR_FILTER, "")
+        seen = editor_rows(harness)
+        five = ["Knightmare (Japan).rom", "Metal Gear (1987)(Konami)[a].rom",
+                "Super_Mario_Bros.rom", "Zanac (1987)(Pony).rom", "My Game.rom"]
+        harness.probe("select-rows", *[row_of(seen, NAME, n) for n in five])
+        click_editor(harness, EDITOR_KEEP_REGION)
+        click_editor(harness, EDITOR_TIDY)
+        wait_editor_status(harness, texts["proposed"].format(5))
+        seen = editor_rows(harness)
+        proposed = {row[NAME]: row[PROPOSED] for row in seen["rows"] if row[PROPOSED]}
+        check(proposed == {"Knightmare (Japan).rom": "Knightmare (Japan)",
+                           "Metal Gear (1987)(Konami)[a].rom": "Metal Gear",
+                           "Super_Mario_Bros.rom": "Super Mario Bros",
+                           "Zanac (1987)(Pony).rom": "Zanac", "My Game.rom": "My Game"},
+              f"{language}: proposed {proposed}")
+        harness.probe("select-rows", row_of(seen, NAME, "Knightmare (Japan).rom"),
+                      row_of(seen, NAME, "Metal Gear (1987)(Konami)[a].rom"))
+        click_editor(harness, EDITOR_ACCEPT_SELECTED)
+        seen = editor_rows(harness)
+        check({r[NAME] for r in seen["rows"]} >= {"Knightmare (Japan)", "Metal Gear"} and
+              len([r for r in seen["rows"] if r[PROPOSED]]) == 3, f"{language}: accepted {seen}")
+        click_editor(harness, EDITOR_DISCARD)
+        click_editor(harness, EDITOR_SAVE)
+        wait_editor_status(harness, texts["saved"].format(2))
+        names = {l["name"] for l in card_lines(folder)}
+        check({"Knightmare (Japan)", "Metal Gear", "Super_Mario_Bros.rom"} <= names,
+              f"{language}: tidied {names}")
+
+        # DAT titles for the rows still named after their files that a small
+        # Logiqx DAT knows by size and CRC32; all accepted.
+        dat = folder / "small.dat"
+        games = {"Zork I - The Great Underground Empire (USA)": rom_bytes(*ROMS["Sub/zork.rom"]),
+                 "Super Mario Bros. (Japan)": rom_bytes(16384, 0)}
+        dat.write_text('<?xml version="1.0"?>\n<datafile><header><name>small</name></header>' +
+                       "".join(f'<game name="{t}"><description>{t}</description><rom name="x.rom" '
+                               f'size="{len(b)}" crc="{zlib.crc32(b):08x}"/></game>'
+                               for t, b in games.items()) + "</datafile>\n")
+        click_editor(harness, EDITOR_DAT)
+        harness.probe("file-dialog", 20000, windows_path(dat))
+        wait_editor_status(harness, texts["proposed"].format(3))
+        seen = editor_rows(harness)
+        proposed = {row[NAME]: row[PROPOSED] for row in seen["rows"] if row[PROPOSED]}
+        # game.rom and Super_Mario_Bros.rom have the same bytes.
+        check(proposed == {"zork.rom": "Zork I - The Great Underground Empire (USA)",
+                           "game.rom": "Super Mario Bros. (Japan)",
+                           "Super_Mario_Bros.rom": "Super Mario Bros. (Japan)"},
+              f"{language}: DAT proposals {proposed}")
+        click_editor(harness, EDITOR_ACCEPT_ALL)
+        click_editor(harness, EDITOR_SAVE)
+        wait_editor_status(harness, texts["saved"].format(3))
+        names = [l["name"] for l in card_lines(folder)]
+        check("Zork I - The Great Underground Empire (USA)" in names and
+              names.count("Super Mario Bros. (Japan)") >= 2, f"{language}: DAT names {names}")
+        expect_favourites_follow(folder, favourite_paths)
+        harness.screenshot(f"quorbel-names-editor-{language}.png")
+
+        # Close with a name typed and not saved asks: Cancel stays, No leaves it.
+        saved = (folder / "romList.lch").read_bytes()
+        harness.probe("begin-edit", 0)
+        harness.probe("end-edit", "Not saved", "return")
+        for answer in (texts["answers"][2], texts["answers"][1]):
+            click_editor(harness, EDITOR_CLOSE)
+            box = expect_box(harness, texts["unsaved"] + {"en": "\r\n\r\nSave them before closing?",
+                             "fr": "\r\n\r\nLes enregistrer avant de fermer ?"}[language], answer)
+            check(sorted(b["text"].replace("&", "") for b in box["buttons"]) ==
+                  sorted(texts["answers"]), f"{language}: answers {box['buttons']}")
+            if answer == texts["answers"][2]:
+                check(harness.probe("wait-editor", 0, expect_ok=False), f"{language}: Cancel closed")
+        harness.probe("editor-gone", 10000)
+        check((folder / "romList.lch").read_bytes() == saved, f"{language}: No saved")
+
+        # A damaged list: nothing opens, and the box says why.
+        (folder / "romList.lch").write_bytes(b"Korvaden, but not a list")
+        harness.click(controls[112])
+        expect_box(harness, windows_path(folder / "romList.lch") + texts["damaged"])
+        check(harness.probe("editor-gone", 0, expect_ok=False), f"{language}: an editor opened")
+        harness.probe("close")
+        check(harness.wait_window_gone() == 0, f"{language}: exit code after closing")
+
+
+def scenario_names_editor_timing(harness):
+    """The editor on a list of 65,535 lines: how long it takes to open, and
+    the longest wait for the rows of one character typed into the filter
+    (figures printed, not asserted)."""
+    sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "scripts"))
+    import launcher_files
+    folder = harness.program_dir("names-timing")
+    count = 65535
+    lines = sorted(((i % 26) + 1, 8, f"ROMS\\R{i:05d}.ROM", f"{chr(65 + i % 26)}ame {i:05d}")
+                   for i in range(count))
+    (folder / "romList.lch").write_bytes(launcher_files.encode_list(lines))
+    harness.start_window(folder)
+    opened = harness.probe("time-open", count, 60000, timeout=90)
+    filtered = harness.probe("time-filter", "ame 0123", timeout=90)
+    check(filtered["count"] == 10, f"filtered to {filtered['count']} rows")
+    print(f"names editor on {count} lines: opened in {opened['ms']} ms; filter typed a character "
+          f"at a time: longest {filtered['longest_ms']} ms per character")
+    harness.probe("editor-close")
+    harness.probe("editor-gone", 10000)
+    harness.probe("close")
+    check(harness.wait_window_gone() == 0, "exit code after closing the window")
 
 
 def scenario_go_writes_without_asking(harness):
@@ -827,6 +1133,8 @@ SCENARIOS = {
     "tidy_names": scenario_tidy_names,
     "go_control_bytes": scenario_go_control_bytes,
     "unreadable_list_question": scenario_unreadable_list_question,
+    "names_editor": scenario_names_editor,
+    "names_editor_timing": scenario_names_editor_timing,
 }
 
 

@@ -19,20 +19,18 @@ namespace {
 struct ExpatRead {
   XML_Parser parser = nullptr;
   XmlHandler* handler = nullptr;
-  XmlFailure* failure = nullptr;
-  bool stopped = false;  // by the handler or by a refusal of ours
+  Status failure;  // by the handler or by a refusal of ours
   std::vector<XmlAttribute> attributes;
 
+  bool stopped() const { return !failure.ok(); }
   int line() const { return static_cast<int>(XML_GetCurrentLineNumber(parser)); }
-  void stop(std::string reason) {
-    if (stopped) return;
-    stopped = true;
-    failure->line = line();
-    failure->reason = std::move(reason);
+  void stop(std::string_view reason) {
+    if (stopped()) return;
+    failure = bad_input_at(line(), reason);
     XML_StopParser(parser, XML_FALSE);
   }
-  void go_on_if(bool go_on) {
-    if (!go_on) stop({});
+  void go_on_if(const Status& go_on) {
+    if (!go_on) stop(go_on.detail());
   }
 };
 
@@ -40,7 +38,7 @@ ExpatRead& read_of(void* user) { return *static_cast<ExpatRead*>(user); }
 
 void XMLCALL on_start(void* user, const XML_Char* name, const XML_Char** pairs) {
   ExpatRead& read = read_of(user);
-  if (read.stopped) return;
+  if (read.stopped()) return;
   read.attributes.clear();
   for (; pairs[0] != nullptr; pairs += 2) read.attributes.push_back({pairs[0], pairs[1]});
   read.go_on_if(read.handler->start_element(name, read.attributes));
@@ -48,12 +46,12 @@ void XMLCALL on_start(void* user, const XML_Char* name, const XML_Char** pairs) 
 
 void XMLCALL on_end(void* user, const XML_Char* name) {
   ExpatRead& read = read_of(user);
-  if (!read.stopped) read.go_on_if(read.handler->end_element(name));
+  if (!read.stopped()) read.go_on_if(read.handler->end_element(name));
 }
 
 void XMLCALL on_text(void* user, const XML_Char* text, int length) {
   ExpatRead& read = read_of(user);
-  if (!read.stopped)
+  if (!read.stopped())
     read.go_on_if(read.handler->text({text, static_cast<std::size_t>(length)}));
 }
 
@@ -79,14 +77,12 @@ void XMLCALL release(void* block) { std::free(block); }
 
 }  // namespace
 
-bool parse_checked_xml(std::span<const std::uint8_t> document, XmlHandler& handler,
-                       XmlFailure& failure) {
+Status parse_checked_xml(std::span<const std::uint8_t> document, XmlHandler& handler) {
   ExpatRead read;
   const XML_Memory_Handling_Suite memory{allocate, reallocate, release};
   read.parser = XML_ParserCreate_MM("UTF-8", &memory, nullptr);
   if (read.parser == nullptr) out_of_memory();
   read.handler = &handler;
-  read.failure = &failure;
   XML_SetUserData(read.parser, &read);
   XML_SetElementHandler(read.parser, on_start, on_end);
   XML_SetCharacterDataHandler(read.parser, on_text);
@@ -97,13 +93,13 @@ bool parse_checked_xml(std::span<const std::uint8_t> document, XmlHandler& handl
   const XML_Status status =
       XML_Parse(read.parser, reinterpret_cast<const char*>(document.data()),
                 static_cast<int>(document.size()), XML_TRUE);
-  if (status != XML_STATUS_OK && !read.stopped) {
+  if (status != XML_STATUS_OK && !read.stopped()) {
     if (XML_GetErrorCode(read.parser) == XML_ERROR_NO_MEMORY) out_of_memory();
-    failure.line = static_cast<int>(XML_GetErrorLineNumber(read.parser));
-    failure.reason = XML_ErrorString(XML_GetErrorCode(read.parser));
+    read.failure = bad_input_at(static_cast<int>(XML_GetErrorLineNumber(read.parser)),
+                                XML_ErrorString(XML_GetErrorCode(read.parser)));
   }
   XML_ParserFree(read.parser);
-  return status == XML_STATUS_OK && !read.stopped;
+  return read.failure;
 }
 
 }  // namespace quorbel

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "common/text_encoding.h"
+
 namespace quorbel {
 namespace {
 
@@ -16,8 +18,19 @@ constexpr std::wstring_view EXTENDED_UNC = L"\\\\?\\UNC\\";
 
 }  // namespace
 
-std::wstring win32_path(std::u16string_view path) {
-  std::wstring plain(reinterpret_cast<const wchar_t*>(path.data()), path.size());
+std::string utf8_of(std::wstring_view text) {
+  return wide_to_utf8(std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()));
+}
+
+std::string utf8_of(const wchar_t* text) { return utf8_of(std::wstring_view(text)); }
+
+std::wstring wide_of(std::string_view text) {
+  const std::u16string wide = utf8_to_wide(text);
+  return std::wstring(reinterpret_cast<const wchar_t*>(wide.data()), wide.size());
+}
+
+std::wstring win32_path(std::string_view path) {
+  std::wstring plain = wide_of(path);
   if (plain.size() < PLAIN_PATH_LIMIT || plain.starts_with(EXTENDED) || plain.starts_with(DEVICE))
     return plain;
   const DWORD needed = GetFullPathNameW(plain.c_str(), 0, nullptr, nullptr);

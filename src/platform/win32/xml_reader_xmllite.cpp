@@ -79,15 +79,12 @@ int line_of(IXmlReader& reader) {
 
 }  // namespace
 
-bool parse_checked_xml(std::span<const std::uint8_t> document, XmlHandler& handler,
-                       XmlFailure& failure) {
+Status parse_checked_xml(std::span<const std::uint8_t> document, XmlHandler& handler) {
   const CreateXmlReaderFunction create = create_xml_reader();
   ComPtr<IXmlReader> reader;
   if (create == nullptr || FAILED(create(__uuidof(IXmlReader), reinterpret_cast<void**>(reader.out()),
-                                         nullptr))) {
-    failure = {0, "the system's XML reader (xmllite.dll) cannot be loaded"};
-    return false;
-  }
+                                         nullptr)))
+    return bad_input_at(0, "the system's XML reader (xmllite.dll) cannot be loaded");
   IStream* raw_stream = SHCreateMemStream(document.data(), static_cast<UINT>(document.size()));
   if (raw_stream == nullptr) out_of_memory();
   ComPtr<IStream> stream;
@@ -111,15 +108,13 @@ bool parse_checked_xml(std::span<const std::uint8_t> document, XmlHandler& handl
     reader->GetLinePosition(&position);
     const bool again = type == XmlNodeType_Whitespace && after_whitespace &&
                        line == last_line && position == last_position;
-    if (again) {
-      failure = {1 + static_cast<int>(std::count(document.begin(), document.end(), '\n')),
-                 "no element found"};
-      return false;
-    }
+    if (again)
+      return bad_input_at(1 + static_cast<int>(std::count(document.begin(), document.end(), '\n')),
+                          "no element found");
     after_whitespace = type == XmlNodeType_Whitespace;
     last_line = line;
     last_position = position;
-    bool go_on = true;
+    Status go_on;
     const WCHAR* text = nullptr;
     UINT length = 0;
     if (type == XmlNodeType_Element) {
@@ -138,7 +133,8 @@ bool parse_checked_xml(std::span<const std::uint8_t> document, XmlHandler& handl
       reader->MoveToElement();
       attributes.clear();
       for (std::size_t i = 0; i < names.size(); ++i) attributes.push_back({names[i], values[i]});
-      go_on = handler.start_element(element, attributes) && (!empty || handler.end_element(element));
+      go_on = handler.start_element(element, attributes);
+      if (go_on && empty) go_on = handler.end_element(element);
     } else if (type == XmlNodeType_EndElement) {
       reader->GetQualifiedName(&text, &length);
       go_on = handler.end_element(utf8_of(text, length));
@@ -147,15 +143,11 @@ bool parse_checked_xml(std::span<const std::uint8_t> document, XmlHandler& handl
       reader->GetValue(&text, &length);
       go_on = handler.text(utf8_of(text, length));
     }
-    if (!go_on) {
-      failure = {line_of(*reader.get()), {}};
-      return false;
-    }
+    if (!go_on) return bad_input_at(line_of(*reader.get()), go_on.detail());
   }
-  if (result == S_FALSE) return true;
+  if (result == S_FALSE) return {};
   if (result == E_OUTOFMEMORY) out_of_memory();
-  failure = {line_of(*reader.get()), reason_of(result)};
-  return false;
+  return bad_input_at(line_of(*reader.get()), reason_of(result));
 }
 
 }  // namespace quorbel

@@ -1,0 +1,81 @@
+#include "formats/path_index.h"
+
+#include <bit>
+#include <cstring>
+
+namespace quorbel {
+
+namespace {
+
+constexpr std::size_t FIELD_SIZE = sizeof(RomEntry::short_path);
+
+// Multiplicative hashing of the field's four words; the top bits choose the
+// slot, the low ones tell most other paths of a slot apart.
+std::uint64_t hash_of(const char (&path)[FIELD_SIZE]) {
+  std::uint64_t h = 0;
+  for (std::size_t at = 0; at < FIELD_SIZE; at += sizeof h) {
+    std::uint64_t word;
+    std::memcpy(&word, path + at, sizeof word);
+    h = (h ^ word) * 0x9E3779B97F4A7C15u;
+  }
+  return h ^ (h >> 32);
+}
+
+// The path of a field, up to its first zero.
+std::string_view path_of(const char (&field)[FIELD_SIZE]) {
+  const void* end = std::memchr(field, 0, FIELD_SIZE);
+  return {field, end ? static_cast<std::size_t>(static_cast<const char*>(end) - field) : FIELD_SIZE};
+}
+
+// Between a third and two thirds of the slots in use, and always one free
+// (a probe stops there), so never fewer than two.
+std::size_t slot_count(std::size_t entries) { return std::bit_ceil(entries + entries / 2 + 2); }
+
+}  // namespace
+
+bool PathIndex::holds(const Slot& slot, std::string_view path) const {
+  return short_path_of(table_.entries[slot.entry]) == path;
+}
+
+PathIndex::PathIndex(const RomTable& table, std::size_t count)
+    : table_(table),
+      slots_(slot_count(count)),
+      shift_(64 - std::countr_zero(slots_.size())) {}
+
+PathIndex::PathIndex(const RomTable& table) : PathIndex(table, table.count()) {
+  // The bytes after a path's end take no part in it.
+  for (std::size_t j = 0; j < table.count(); ++j) {
+    char field[FIELD_SIZE] = {};
+    short_path_of(table.entries[j]).copy(field, FIELD_SIZE);
+    claim(field, j);
+  }
+}
+
+std::size_t PathIndex::claim(const char (&path)[FIELD_SIZE], std::size_t next) {
+  const std::uint64_t h = hash_of(path);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t at = h >> shift_;; at = (at + 1) & mask) {
+    Slot& slot = slots_[at];
+    if (slot.entry == EMPTY) {
+      slot = {static_cast<std::uint32_t>(h), static_cast<std::uint32_t>(next)};
+      return next;
+    }
+    if (slot.hash == static_cast<std::uint32_t>(h) && holds(slot, path_of(path))) return slot.entry;
+  }
+}
+
+std::optional<std::size_t> PathIndex::find(std::string_view path) const {
+  // A key longer than any path matches none.
+  if (path.size() > FIELD_SIZE) return std::nullopt;
+  char field[FIELD_SIZE] = {};
+  path.copy(field, FIELD_SIZE);
+  const std::uint64_t h = hash_of(field);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t at = h >> shift_;; at = (at + 1) & mask) {
+    const Slot& slot = slots_[at];
+    if (slot.entry == EMPTY) return std::nullopt;
+    if (slot.hash == static_cast<std::uint32_t>(h) && holds(slot, path)) return slot.entry;
+  }
+}
+
+}  // namespace quorbel

@@ -1,0 +1,51 @@
+// Where the names of a list came from, as the record beside it says: which
+// names the names commands may remake, the export's origin column, and the
+// record they write back with the list.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "formats/line_record_format.h"
+#include "formats/rom_table.h"
+#include "names/line_files.h"
+
+namespace quorbel {
+
+// The record's lines by their 8.3 paths.
+class RecordIndex {
+ public:
+  explicit RecordIndex(std::span<const LineRecord> record);
+  // The source of an entry's name: its path's line when its display name
+  // and size agree with the entry's; where none does (no record, a list
+  // that another tool edited), what the name says by itself: from the file
+  // name while it is still its file's own name, else typed.
+  NameSource source_of(const RomEntry& entry, const LineFile& file) const;
+
+ private:
+  std::unordered_map<std::string_view, const LineRecord*> by_path_;
+};
+
+// One per entry, in table order (RecordIndex::source_of).
+std::vector<NameSource> name_sources(const RomTable& entries, std::span<const LineFile> files,
+                                     std::span<const LineRecord> record);
+
+// A name that names tidy remakes without --all: one made from the file's
+// name or tidied from it, never one typed or given by a DAT.
+inline bool is_made_from_file(const NameSource& source) {
+  return source.origin == NameOrigin::file_name || source.origin == NameOrigin::tidy;
+}
+
+// The export's origin column: "typed", "file", "tidy", "tidy:" and the
+// classes kept ("tidy:region,version"), "dat:" and the DAT's file name.
+std::string origin_text(const NameSource& source);
+
+// The record written with the list: a line for each entry whose file is
+// there, with its source.
+std::vector<LineRecord> record_lines(const RomTable& entries, std::span<const LineFile> files,
+                                     std::span<const NameSource> sources);
+
+}  // namespace quorbel
