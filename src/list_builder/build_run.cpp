@@ -184,7 +184,8 @@ Status build_rom_list(const BuildRequest& request, BuildReport& report, const Lo
     context.input.namer = &*namer;
   }
   context.outcome.coverage.set_scanned_folder(folder.short_prefix, context.input.options.subfolders);
-  scan_folder(context, folder.handle, folder.open_error, folder.short_prefix, folder.long_prefix, 0);
+  scan_folder(context, folder.handle, folder.open_error, folder.short_prefix, folder.long_prefix,
+              0);
   report.roms_found = static_cast<int>(table.count());
   report.rejected_count = context.outcome.rejected_count();
   if (context.outcome.cancelled) {

@@ -5,7 +5,6 @@
 #include "list_builder/list_order.h"
 #include "list_builder/merge_and_write.h"
 #include "names/list_scan_order.h"
-#include "platform/whole_file.h"
 
 namespace quorbel {
 

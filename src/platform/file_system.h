@@ -1,7 +1,8 @@
 // The OS layer: the few file-system operations that the core calls on. A
 // path or name is the system's own bytes (POSIX: as they are, whatever they
-// encode; Windows: UTF-8, in UTF-16 only inside the Win32 calls). One real implementation per platform (os_file_system) and an
-// in-memory one for tests (tests/support/memory_file_system.h).
+// encode; Windows: UTF-8, in UTF-16 only inside the Win32 calls). One real
+// implementation per platform (os_file_system) and an in-memory one for
+// tests (tests/support/memory_file_system.h).
 #pragma once
 
 #include <cstddef>

@@ -30,7 +30,7 @@ std::vector<FoundEntry> entries_of(std::string_view folder) {
   return sorted_entries(os_file_system(), folder);
 }
 
-std::filesystem::path fs_path(std::string_view wide) { return std::filesystem::path(std::string(wide)); }
+std::filesystem::path fs_path(std::string_view path) { return std::filesystem::path(std::string(path)); }
 
 std::string read_range(std::string_view path, std::int64_t offset, int length) {
   return testing::read_range(os_file_system(), path, offset, length);

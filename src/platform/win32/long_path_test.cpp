@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/file_system.h"
 
@@ -36,6 +38,23 @@ TEST(Win32Path, LongPathsTakeTheExtendedFormFromTheFullPath) {
   // A relative path is taken from the current folder.
   const std::string relative = repeated("abcdefghijklmnopqrstuvwxyz\\", 12) + "x";
   EXPECT_EQ(win32_path(relative), L"\\\\?\\" + wide(current_directory()) + L"\\" + wide(relative));
+}
+
+// Every name the system gives comes back unchanged, a lone surrogate too, and
+// two names never come back as one.
+TEST(SystemText, EveryWideTextComesBackFromItsUtf8) {
+  const std::wstring texts[] = {
+      L"game.rom", L"Caf\u00e9 \U0001F600.rom", std::wstring(L"a") + wchar_t(0xD800) + L"b",
+      std::wstring(1, wchar_t(0xDFFF)), std::wstring(1, wchar_t(0xDBFF)) + wchar_t(0xD800),
+      std::wstring(1, wchar_t(0xDCC3)) + wchar_t(0xDCA9), L"\u00c3\u00a9", L"\u00e9", L""};
+  std::vector<std::string> seen;
+  for (const std::wstring& text : texts) {
+    const std::string utf8 = utf8_of(text);
+    EXPECT_EQ(wide_of(utf8), text);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), utf8), 0);
+    seen.push_back(utf8);
+  }
+  EXPECT_EQ(utf8_of(L"Caf\u00e9"), "Caf\xC3\xA9");
 }
 
 }  // namespace
