@@ -272,6 +272,16 @@ TEST_F(RecordRun, AListEditedByHandKeepsItsNamesAndTheNextRunRecordsThem) {
   EXPECT_EQ(log.lines, std::vector<std::string>{});
 }
 
+TEST_F(RecordRun, WithoutAnOldListTheRecordIsNotSpokenOfAndMadeAfresh) {
+  stdfs::remove(dir.path() / "romList.lch");
+  const std::string before = file("QUORBEL.REC");
+  rename("ROMS/zap.rom", "ROMS/zip.rom");
+  ASSERT_EQ(run(request()), Fault::none);
+  EXPECT_EQ(log.lines, std::vector<std::string>{});
+  EXPECT_EQ(report.new_count, 3);
+  EXPECT_NE(file("QUORBEL.REC"), before);
+}
+
 TEST_F(RecordRun, ADamagedRecordIsSaidOnceAndMadeAfresh) {
   std::string record = file("QUORBEL.REC");
   record[record.size() / 2] ^= 0x55;

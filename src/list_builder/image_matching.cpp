@@ -69,6 +69,21 @@ void pair_alike(const Alike& alike, const RomTable& table, const CheckedRecord& 
 
 std::string shown(std::string_view list_bytes) { return cp1252_to_utf8(list_bytes); }
 
+void say_record_unused(const CheckedRecord& record, bool lines_went_and_came, const LogSink& sink) {
+  if (!record.found && !lines_went_and_came) return;
+  if (!record.unusable.empty()) {
+    const std::string what = record.found ? "ignored (" + record.unusable + ")" : "not found";
+    log_printf(sink, {LogKind::record_ignored, LINE_RECORD_FILE_NAME, record.unusable},
+               "%s %s: renamed and moved images keep their names from the next run",
+               LINE_RECORD_FILE_NAME, what.c_str());
+  } else if (record.disagreeing != 0) {
+    const char* const lines = record.disagreeing == 1 ? "line" : "lines";
+    log_printf(sink, {LogKind::record_ignored, LINE_RECORD_FILE_NAME, "lines changed"},
+               "%s: %d %s ignored, the list's %s changed by another program",
+               LINE_RECORD_FILE_NAME, record.disagreeing, lines, lines);
+  }
+}
+
 }  // namespace
 
 CheckedRecord check_record(const RomTable& old_entries, const PathIndex& old_index,
@@ -203,18 +218,8 @@ void log_matches(const ImageMatches& matches, const RomTable& table, const RomTa
   const auto old_entry = [&](int old) -> const RomEntry& {
     return old_entries.entries[static_cast<std::size_t>(old)];
   };
-  const bool missing = !record.unusable.empty() && !record.found;
-  if (old_entries.count() != 0 && !record.unusable.empty() && (!missing || lines_went_and_came))
-    log_printf(sink, {LogKind::record_ignored, LINE_RECORD_FILE_NAME, record.unusable},
-               "%s %s: renamed and moved images keep their names from the next run",
-               LINE_RECORD_FILE_NAME,
-               missing ? "not found" : ("ignored (" + record.unusable + ")").c_str());
-  else if (record.disagreeing != 0)
-    log_printf(sink, {LogKind::record_ignored, LINE_RECORD_FILE_NAME, "lines changed"},
-               "%s: %d %s ignored, the list's %s changed by another program",
-               LINE_RECORD_FILE_NAME, record.disagreeing,
-               record.disagreeing == 1 ? "line" : "lines",
-               record.disagreeing == 1 ? "line" : "lines");
+  // Without an old list the record has nothing to speak for.
+  if (old_entries.count() != 0) say_record_unused(record, lines_went_and_came, sink);
   // In the old list's order, whatever order the folders list in.
   std::vector<std::size_t> continuing;
   for (std::size_t i = 0; i < matches.of_image.size(); ++i)
