@@ -317,7 +317,7 @@ std::string usage_text() {
          "every option; a FOLDER of that name is given as ./show or after --.\n"
          "\n"
          "Options:\n"
-         "  --root DIR          the launcher's folder, which holds romList.lch and\n"
+         "  --root DIR          the program folder, which holds romList.lch and\n"
          "                      VRAX.FAV and to which every list path is relative\n"
          "                      (default: the current directory)\n"
          "  --no-subfolders     scan FOLDER only, not its sub-folders\n"
@@ -416,14 +416,14 @@ std::string version_text() {
 }
 
 Language resolve_language(Language chosen, const EnvironmentLookup& environment,
-                          bool system_is_french) {
+                          bool system_prefers_french) {
   if (chosen != Language::from_environment) return chosen;
   for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
     const char* value = environment(name);
     if (value != nullptr && *value != '\0')
       return begins_with_fr(value) ? Language::french : Language::english;
   }
-  return system_is_french ? Language::french : Language::english;
+  return system_prefers_french ? Language::french : Language::english;
 }
 
 const UiStrings& strings_for(Language resolved) {

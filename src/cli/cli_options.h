@@ -57,7 +57,7 @@ using EnvironmentLookup = std::function<const char*(const char*)>;
 // LC_MESSAGES or LANG, the first of them that is set and not empty, begins
 // with "fr", else the system's own language when none of them is set.
 Language resolve_language(Language chosen, const EnvironmentLookup& environment,
-                          bool system_is_french);
+                          bool system_prefers_french);
 
 const UiStrings& strings_for(Language resolved);
 

@@ -22,7 +22,7 @@ namespace {
 int run_command(const CliOptions& options, FileSystem& fs) {
   const Language language =
       resolve_language(options.language, [](const char* name) { return std::getenv(name); },
-                       system_language_is_french());
+                       system_prefers_french());
   switch (options.command) {
     case CliCommand::help:
       write_text(stdout, usage_text());

@@ -19,7 +19,7 @@ struct RunConsole {
   bool (*interrupted)() = nullptr;  // Ctrl-C seen; may be null
 };
 
-// The launcher's folder: --root or the current directory, absolute, without
+// The program folder: --root or the current directory, absolute, without
 // trailing separators.
 std::string program_dir_of(const CliOptions& options);
 

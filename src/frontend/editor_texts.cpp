@@ -1,8 +1,8 @@
 #include "frontend/editor_texts.h"
 
-namespace quorbel {
+#include "frontend/messages.h"
 
-namespace {
+namespace quorbel {
 
 const char16_t* const EDITOR_ENGLISH[EDITOR_TEXT_COUNT] = {
     u"&Names...",
@@ -94,10 +94,8 @@ const char16_t* const EDITOR_FRENCH[EDITOR_TEXT_COUNT] = {
     u"Rien n'a été enregistré : %ls",
 };
 
-}  // namespace
-
 const char16_t* editor_text(const UiStrings& strings, EditorText which) {
-  return (is_french(strings) ? EDITOR_FRENCH : EDITOR_ENGLISH)[which];
+  return strings.messages->editor[which];
 }
 
 }  // namespace quorbel

@@ -51,6 +51,10 @@ enum EditorText : int {
   EDITOR_TEXT_COUNT,
 };
 
+// Each language's, which its Messages point at.
+extern const char16_t* const EDITOR_ENGLISH[EDITOR_TEXT_COUNT];
+extern const char16_t* const EDITOR_FRENCH[EDITOR_TEXT_COUNT];
+
 const char16_t* editor_text(const UiStrings& strings, EditorText which);
 
 }  // namespace quorbel

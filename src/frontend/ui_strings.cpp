@@ -1,5 +1,7 @@
 #include "frontend/ui_strings.h"
 
+#include "frontend/messages.h"
+
 namespace quorbel {
 
 const UiStrings UI_STRINGS_ENGLISH = {{
@@ -23,7 +25,7 @@ const UiStrings UI_STRINGS_ENGLISH = {{
     u"VRAX.FAV: %ls, %ls.",
     u"Error",
     u"Choose the folder to scan",
-}};
+}, &MESSAGES_ENGLISH};
 
 const UiStrings UI_STRINGS_FRENCH = {{
     u"Quorbel - génère romList.lch",
@@ -47,9 +49,7 @@ const UiStrings UI_STRINGS_FRENCH = {{
     u"VRAX.FAV : %ls, %ls.",
     u"Erreur",
     u"Choisissez le dossier à scanner",
-}};
-
-namespace {
+}, &MESSAGES_FRENCH};
 
 const char16_t* const EXTRA_ENGLISH[EXTRA_TEXT_COUNT] = {
     u"The folder path is too long: the folder to scan may take at most 519 characters, the "
@@ -106,13 +106,7 @@ const char16_t* const EXTRA_FRENCH[EXTRA_TEXT_COUNT] = {
     u"peuvent en faire partie.\r\n\r\nÉcrire quand même la nouvelle liste ?",
 };
 
-// Each count's words, for one and for many.
-struct CountedWords {
-  const char16_t* one;
-  const char16_t* many;
-};
-
-const CountedWords COUNTED_ENGLISH[COUNTED_TEXT_COUNT] = {
+const CountedWords<char16_t> COUNTED_ENGLISH[COUNTED_TEXT_COUNT] = {
     {u"ROM found", u"ROMs found"},
     {u"list entry", u"list entries"},
     {u"new", u"new"},
@@ -125,7 +119,7 @@ const CountedWords COUNTED_ENGLISH[COUNTED_TEXT_COUNT] = {
     {u"kept with its file under another 8.3 name", u"kept with their files under other 8.3 names"},
 };
 
-const CountedWords COUNTED_FRENCH[COUNTED_TEXT_COUNT] = {
+const CountedWords<char16_t> COUNTED_FRENCH[COUNTED_TEXT_COUNT] = {
     {u"ROM trouvée", u"ROM trouvées"},
     {u"entrée dans la liste", u"entrées dans la liste"},
     {u"nouvelle", u"nouvelles"},
@@ -139,12 +133,8 @@ const CountedWords COUNTED_FRENCH[COUNTED_TEXT_COUNT] = {
      u"conservées avec leurs fichiers sous d'autres noms 8.3"},
 };
 
-}  // namespace
-
-bool is_french(const UiStrings& strings) { return &strings == &UI_STRINGS_FRENCH; }
-
 bool takes_singular(const UiStrings& strings, long long count) {
-  return is_french(strings) ? count > -2 && count < 2 : count == 1;
+  return strings.messages->zero_is_singular ? count > -2 && count < 2 : count == 1;
 }
 
 const UiStrings& strings_for_language(std::uint16_t language_id) {
@@ -153,11 +143,11 @@ const UiStrings& strings_for_language(std::uint16_t language_id) {
 }
 
 const char16_t* extra_text(const UiStrings& strings, ExtraText which) {
-  return (is_french(strings) ? EXTRA_FRENCH : EXTRA_ENGLISH)[which];
+  return strings.messages->extra[which];
 }
 
 std::u16string counted_text(const UiStrings& strings, CountedText which, int count) {
-  const CountedWords& words = (is_french(strings) ? COUNTED_FRENCH : COUNTED_ENGLISH)[which];
+  const CountedWords<char16_t>& words = strings.messages->counted[which];
   const std::string digits = std::to_string(count);
   return std::u16string(digits.begin(), digits.end()) + u" " +
          (takes_singular(strings, count) ? words.one : words.many);

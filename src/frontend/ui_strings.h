@@ -30,8 +30,11 @@ enum UiText : int {
   UI_TEXT_COUNT = 20,
 };
 
+struct Messages;  // frontend/messages.h
+
 struct UiStrings {
   const char16_t* text[UI_TEXT_COUNT];
+  const Messages* messages;  // every other word, in the same language
   const char16_t* operator[](UiText i) const { return text[i]; }
 };
 
@@ -78,8 +81,6 @@ enum CountedText : int {
   COUNTED_FOLLOWED = 9,   // lines that followed their images to other 8.3 paths
   COUNTED_TEXT_COUNT = 10,
 };
-// Whether strings is the French table.
-bool is_french(const UiStrings& strings);
 // Whether a count takes the singular in the language of strings: French
 // takes it for 0 too.
 bool takes_singular(const UiStrings& strings, long long count);

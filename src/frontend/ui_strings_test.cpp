@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "common/text_encoding.h"
+
 namespace quorbel {
 namespace {
 
@@ -112,7 +114,7 @@ TEST(UiStrings, TheSingularIsForOneAndInFrenchForZeroToo) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(takes_singular(*c.strings, c.count), c.singular)
-        << (is_french(*c.strings) ? "fr " : "en ") << c.count;
+        << wide_to_utf8((*c.strings)[TEXT_TITLE]) << " " << c.count;
 }
 
 TEST(UiStrings, TheUnreadableNamesQuestionTakesTheFileAndWhy) {

@@ -35,7 +35,7 @@ struct BuildOptions {
 
 // The options, the two paths and the questions of one run.
 struct BuildRequest : BuildOptions {
-  std::string program_dir;   // the launcher's folder, no trailing separator
+  std::string program_dir;   // the program folder, no trailing separator
   std::string scan_subpath;  // relative to program_dir; "\" or "/" between parts
   // Asked after the merge and before anything is written, when the run would
   // remove every line of an old list that has at least one (the names typed

@@ -1,6 +1,6 @@
 // The image files that a list's entries point at, found by their 8.3 paths:
 // each folder of the paths listed once, each file taken by its 8.3 name.
-// Every folder and file is reached from the card's folder as the scan
+// Every folder and file is reached from the program folder as the scan
 // reaches it, so a link that leads outside the card is not followed.
 #pragma once
 

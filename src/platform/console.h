@@ -48,7 +48,7 @@ bool interrupt_requested();
 
 // Whether the user's interface language, as the system keeps it, is French;
 // false on a system that keeps none apart from the environment.
-bool system_language_is_french();
+bool system_prefers_french();
 
 // Whether the reader of stream, a pipe or a socket, has gone away (so that
 // writing to it can only fail); false for anything else.

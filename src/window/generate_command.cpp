@@ -136,16 +136,12 @@ void on_generate(WindowState& state, HWND owner) {
   // Keeping the old list at the user's word is no failure.
   bool done = false;
   switch (result.fault()) {
-    case Fault::none: {
+    case Fault::none:
       // With the list written, only the favourites can fail.
-      const std::u16string favourites_failure =
-          utf8_to_wide(failure_text(report.fav_status));
-      for (const std::u16string& line :
-           closing_lines(*state.strings, report, request.opt_preview, favourites_failure))
+      for (const std::u16string& line : closing_lines(*state.strings, report, request.opt_preview))
         append_log_line(state, wide(line.c_str()));
       done = true;
       break;
-    }
     case Fault::refused:
       append_log_line(state, wide(extra_text(*state.strings, EXTRA_OLD_LIST_KEPT)));
       done = true;

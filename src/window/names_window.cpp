@@ -321,7 +321,7 @@ void propose_dat_titles(NamesEditor& editor) {
   if (paths.empty()) return;
   DatNames dats;
   for (const std::u16string& path : paths)
-    if (const Status added = add_dat_file(dats, path, *editor.state.fs); !added) {
+    if (const Status added = add_dat_file(dats, wide_to_utf8(path), *editor.state.fs); !added) {
       warn(editor.window, editor.state, utf8_to_wide(dat_file_problem(added)));
       return;
     }
@@ -494,6 +494,14 @@ LRESULT CALLBACK names_window_proc(HWND window, UINT message, WPARAM wparam, LPA
     case WM_CLOSE:
       close_editor(*editor);
       return 0;
+    case WM_NEXTDLGCTL: {
+      // What the dialog keys ask of a window that is no dialog: an access key
+      // of a label moves on to the control after it.
+      HWND next = lparam != 0 ? reinterpret_cast<HWND>(wparam)
+                              : GetNextDlgTabItem(window, GetFocus(), wparam != 0);
+      if (next != nullptr) SetFocus(next);
+      return 0;
+    }
     case WM_SHOW_REFUSAL:
       warn(window, editor->state, editor->refusal);
       return 0;

@@ -33,7 +33,7 @@ VERSION = None  # the project's version, as the build gives it
 
 CLOSING_EN = {"written": "romList.lch written.", "preview": "Preview - nothing written."}
 # The root named as the CLI knows it, not as "the folder of this program".
-OUTSIDE_EN = "The folder must be inside the card's folder, --root or else the current directory ("
+OUTSIDE_EN = "The folder must be inside the program folder, --root or else the current directory ("
 OUTSIDE_EN_END = "): the romList paths are relative to it."
 NOT_FOUND_EN = "Folder not found."
 LOCALE_VARIABLES = ("LC_ALL", "LC_MESSAGES", "LANG")
@@ -88,7 +88,7 @@ def cli_environment(**variables):
 
 
 class Card:
-    """An SD card folder: the launcher's folder with a ROMS tree."""
+    """An SD card folder: the program folder with a ROMS tree."""
 
     def __init__(self, program_dir):
         self.program_dir = program_dir
@@ -558,8 +558,8 @@ class WhereTheCardIs(CliTestCase):
         result = self.run_cli(cwd=home)
         self.assertEqual((result.returncode, result.out), (2, ""))
         self.assertEqual(result.err, "quorbel-cli: " + host_path(home) +
-                         ": no card here: this folder holds neither a ROMS folder nor "
-                         "romList.lch; name the card's folder with --root DIR (or give the "
+                         ": no program folder here: this folder holds neither a ROMS folder nor "
+                         "romList.lch; name the program folder with --root DIR (or give the "
                          "FOLDER to scan inside it)\n")
         report = self.run_json(cwd=home)
         self.assertEqual((report["exit"], report["result"]), (2, None))
@@ -584,8 +584,8 @@ class WhereTheCardIs(CliTestCase):
         self.run_ok()
         old = self.card.read("romList.lch")
         roms = self.card.path("ROMS")
-        message = (host_path(roms) + ": not the card's folder: it holds neither a ROMS folder nor "
-                   "romList.lch, and the folder above holds romList.lch; name the card's folder with "
+        message = (host_path(roms) + ": not the program folder: it holds neither a ROMS folder nor "
+                   "romList.lch, and the folder above holds romList.lch; name the program folder with "
                    "--root " + host_path(self.card.program_dir))
         # Named by --root, or standing there with a FOLDER inside it.
         for args, cwd in ((("--root", roms), None), (("--root", roms, "SUB"), None), (("SUB",), roms)):
@@ -807,10 +807,14 @@ class EmptyingGuard(CliTestCase):
         self.assertEqual(lines[-3:], [
             "A real run would end with exit code 6: " + real["error"] + ".",
             summary(0, 0, 0, 1, 0, 0), CLOSING_EN["preview"]])
-        # In French as the other closing lines.
+        # In French as the other closing lines: the words of quorbel-cli, after
+        # the builder's line, which stays English.
+        real_fr = self.run_json("--lang", "fr", "ROMS/EMPTY")
+        self.assertEqual(real_fr["error"], real["error"].split(", and the names")[0] +
+                         ", et les noms qui y ont \u00e9t\u00e9 saisis ; --force le fait quand m\u00eame")
         french = self.run_cli("--preview", "--lang", "fr", "ROMS/EMPTY").out.splitlines()
         self.assertEqual(french[-3], "Une vraie g\u00e9n\u00e9ration finirait avec le code de sortie 6 : "
-                         + real["error"] + ".")
+                         + real_fr["error"] + ".")
         # In JSON's terms: the exit code and the error that the real run gives.
         preview = self.run_json("--preview", "ROMS/EMPTY")
         self.assertEqual((preview["exit"], preview["error"]), (0, None))

@@ -96,7 +96,7 @@ FileStamp stamp(const std::filesystem::path& path) {
 }
 
 // Where a kill falls: anywhere in the run, anywhere in its writing (from the
-// first change in the card's folder to the end), or around the list's
+// first change in the program folder to the end), or around the list's
 // replacement (from that first change until just after the rename).
 enum Window { WHOLE_RUN, WRITING, LIST_REPLACEMENT, WINDOW_COUNT };
 constexpr const char* WINDOW_NAMES[] = {"anywhere", "while writing", "around the list's replacement"};

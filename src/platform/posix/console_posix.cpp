@@ -82,7 +82,7 @@ bool interrupt_requested() {
   return interrupt_seen != 0;
 }
 
-bool system_language_is_french() { return false; }
+bool system_prefers_french() { return false; }
 
 bool stream_reader_gone(std::FILE* stream) {
   pollfd watched{fileno(stream), POLLOUT, 0};

@@ -141,7 +141,7 @@ std::string where_is(int fd) {
 #endif
 }
 
-// Whether what fd has open lies in the card's folder or below it. Asked of
+// Whether what fd has open lies in the program folder or below it. Asked of
 // the open file itself, so that a link changed after the check changes
 // nothing; where the system cannot tell, nothing lies inside.
 bool lies_inside(int fd, int card) {
@@ -244,7 +244,7 @@ FolderIdentity identity_of(const struct stat& info) {
 
 // The entries of the open folder, read from its start; the descriptor is
 // consumed. On FAT the driver gives every entry's true 8.3 name; elsewhere
-// there is none. card: the card's folder, whose links to elsewhere are not
+// there is none. card: the program folder, whose links to elsewhere are not
 // followed (-1: none).
 // A failure names no path: the caller knows it.
 Status list_open_folder(UniqueFd fd, bool on_fat, int card, std::vector<FoundEntry>& out) {
@@ -504,7 +504,7 @@ Result<std::unique_ptr<FolderLock>> lock_descriptor(UniqueFd fd, const std::stri
 // entries on the volume from the parent's, without walking from the root.
 class PosixFolderHandle : public FolderHandle {
  public:
-  // card: the card's folder when this one was opened from it; none for the
+  // card: the program folder when this one was opened from it; none for the
   // card itself.
   PosixFolderHandle(int fd, std::shared_ptr<VolumeSources> sources,
                     std::shared_ptr<const UniqueFd> card)
@@ -541,6 +541,14 @@ class PosixFolderHandle : public FolderHandle {
     Result<int> fd = open_inside(native_name(name), O_RDONLY | O_NONBLOCK);
     if (!fd) return fd.status();
     return std::unique_ptr<ReadHandle>(std::make_unique<PosixReadHandle>(*fd, on_fat_));
+  }
+
+  Status read_shared(std::string_view name, const std::function<void(ReadHandle&)>& read) override {
+    Result<int> fd = open_inside(native_name(name), O_RDONLY | O_NONBLOCK);
+    if (!fd) return fd.status();
+    PosixReadHandle file(*fd, on_fat_);
+    read(file);
+    return {};
   }
 
   Result<std::unique_ptr<ReadHandle>> open_trusted_read(std::string_view name) override {

@@ -142,7 +142,7 @@ TEST(PosixFolderHandle, ReachesItsEntriesWhereverItsPathGoes) {
   EXPECT_FALSE(fs.open_folder(dir.native("old")));
 }
 
-// Opened from the card's folder, a folder tells of a link out of the card
+// Opened from the program folder, a folder tells of a link out of the card
 // only that it is one (and whether it leads to a folder), and opens nothing
 // through it; links that stay in the card are followed.
 TEST(PosixFolderHandle, FollowsNoLinkOutOfTheCard) {

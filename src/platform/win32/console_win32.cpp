@@ -72,7 +72,7 @@ bool interrupt_requested() {
   return interrupt_seen.load();
 }
 
-bool system_language_is_french() {
+bool system_prefers_french() {
   return (GetUserDefaultUILanguage() & 0xFF) == LANG_FRENCH;
 }
 

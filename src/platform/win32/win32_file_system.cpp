@@ -118,7 +118,7 @@ std::u16string final_path(HANDLE file) {
   });
 }
 
-// Whether the open file lies in the card's folder or below it; where the
+// Whether the open file lies in the program folder or below it; where the
 // system cannot tell, nothing does.
 bool lies_inside(HANDLE file, HANDLE card) {
   const std::u16string place = final_path(file);
@@ -393,7 +393,7 @@ class Win32FileSystem : public FileSystem {
 // inside the card, and the card's own files are read through none.
 class Win32FolderHandle : public FolderHandle {
  public:
-  // card: the card's folder when this one was opened from it; null for the
+  // card: the program folder when this one was opened from it; null for the
   // card itself.
   Win32FolderHandle(Win32FileSystem& fs, std::string path, HANDLE folder,
                     std::shared_ptr<const UniqueHandle> card)
