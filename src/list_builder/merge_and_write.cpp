@@ -481,7 +481,7 @@ Status publish_list(const BuildRequest& request, const LauncherFiles& files, con
                     const LogSink& sink, BuildReport& report, FolderHandle& card,
                     const std::function<Status()>& may_write, const CancelCheck& cancel_check,
                     const ListRecord* record) {
-  std::vector<ListItem> items = build_list_items(table, request.opt_short_initial);
+  std::vector<ListItem> items = build_list_items(table, listed_under(request.opt_short_initial));
   sort_list_items(table, items);
   report.list_entries = static_cast<int>(items.size());
   report.warning_count += warn_at_section_limits(table, items, sink);
