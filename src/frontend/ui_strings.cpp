@@ -144,6 +144,7 @@ const CountedWords<char16_t> COUNTED_ENGLISH[COUNTED_TEXT_COUNT] = {
     {u"kept", u"kept"},
     {u"removed", u"removed"},
     {u"named from DAT files", u"named from DAT files"},
+    {u"kept with its file under another 8.3 name", u"kept with their files under other 8.3 names"},
 };
 
 const CountedWords<char16_t> COUNTED_FRENCH[COUNTED_TEXT_COUNT] = {
@@ -156,6 +157,8 @@ const CountedWords<char16_t> COUNTED_FRENCH[COUNTED_TEXT_COUNT] = {
     {u"conservé", u"conservés"},  // of the favourites, "favoris": masculine
     {u"retiré", u"retirés"},
     {u"nommée d'après les fichiers DAT", u"nommées d'après les fichiers DAT"},
+    {u"conservée avec son fichier sous un autre nom 8.3",
+     u"conservées avec leurs fichiers sous d'autres noms 8.3"},
 };
 
 bool takes_singular(const UiStrings& strings, long long count) {

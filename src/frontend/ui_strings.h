@@ -95,7 +95,8 @@ enum CountedText : int {
   COUNTED_FAV_KEPT = 6,
   COUNTED_FAV_REMOVED = 7,
   COUNTED_DAT_NAMED = 8,  // images named after the games of DAT files
-  COUNTED_TEXT_COUNT = 9,
+  COUNTED_FOLLOWED = 9,   // lines that followed their images to other 8.3 paths
+  COUNTED_TEXT_COUNT = 10,
 };
 // Whether a count takes the singular in the language of strings: French
 // takes it for 0 too.
