@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
   if (device < 0) return 1;
   const off_t size = ::lseek(device, 0, SEEK_END);
   ::close(device);
-  auto image = os_file_system().open_shared_read(utf8_to_wide(argv[1]));
+  auto image = os_file_system().open_shared_read(argv[1]);
   if (!image) return 1;
   auto volume = FatVolume::open(std::move(*image), size);
   if (!volume) return 1;

@@ -83,16 +83,16 @@ RomTable renamed_images(int first) {
   return table;
 }
 
-struct OldFiles {
+struct OldLauncherBytes {
   ByteBuffer list;
   std::vector<std::uint8_t> favourites;
 };
 
-OldFiles make_old_files() {
-  OldFiles files;
+OldLauncherBytes make_old_launcher_bytes() {
+  OldLauncherBytes files;
   RomTable old = renamed_images(1);
   add_entry(old, "ROMS\\GONE.ROM", "Gone");
-  std::vector<ListItem> items = build_list_items(old, 1);
+  std::vector<ListItem> items = build_list_items(old, ListedUnder::both_initials);
   sort_list_items(old, items);
   files.list = encode_rom_list(old, items);
 
@@ -108,12 +108,12 @@ OldFiles make_old_files() {
   return files;
 }
 
-void put_back(const fs::path& root, const OldFiles& files) {
+void put_back(const fs::path& root, const OldLauncherBytes& files) {
   write_bytes(root / "romList.lch", files.list.data(), files.list.size());
   write_bytes(root / "VRAX.FAV", files.favourites.data(), files.favourites.size());
 }
 
-RomTable scan_tree(const BuildRequest& request, const std::u16string& roms) {
+RomTable scan_tree(const BuildRequest& request, const std::string& roms) {
   RomTable table;
   ScanContext context;  // no log sink: the lines are dropped
   context.input.options = scan_options(request);
@@ -133,13 +133,13 @@ int main(int argc, char** argv) {
   std::printf("making %d images in %d folders, a list of 65,535 lines...\n", IMAGES,
               GROUPS * FOLDERS_PER_GROUP);
   make_tree(root);
-  const OldFiles old_files = make_old_files();
+  const OldLauncherBytes old_files = make_old_launcher_bytes();
 
   BuildRequest request;
   request.program_dir = root.string();
   BuildRequest no_signature = request;
   no_signature.opt_check_signature = false;
-  const std::u16string roms = utf8_to_wide((root / "ROMS").string());
+  const std::string roms = (root / "ROMS").string();
 
   const RomTable scanned = scan_tree(request, roms);
   const RomTable all_second_lines = renamed_images(0);
@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
       report = BuildReport{};
     };
   };
-  const auto card = os_file_system().open_folder(utf8_to_wide(request.program_dir));
+  const auto card = os_file_system().open_folder(request.program_dir);
   const auto merge = [&] {
     return merge_and_write(request, table, silent, report, os_file_system(), **card).fault();
   };

@@ -42,7 +42,7 @@ void make_tree(const fs::path& root) {
   }
 }
 
-long scan(const std::u16string& folder, bool check_signature) {
+long scan(const std::string& folder, bool check_signature) {
   quorbel::RomTable table;
   quorbel::ScanContext context;  // no log sink: the lines are dropped
   context.input.options = {.subfolders = true, .check_signature = check_signature};
@@ -66,7 +66,6 @@ int main(int argc, char** argv) {
               GROUPS * FOLDERS_PER_GROUP);
   make_tree(root);
   const std::string narrow = root.string();
-  const std::u16string wide = quorbel::utf8_to_wide(narrow);
 
   rounds::Measure measures[] = {
       {"floor (readdir + open + pread + close)",
@@ -75,8 +74,8 @@ int main(int argc, char** argv) {
          floor_walk::walk(narrow, count);
          return count.signed_roms;
        }},
-      {"scan without signature test", [&] { return scan(wide, false); }},
-      {"scan with signature test", [&] { return scan(wide, true); }},
+      {"scan without signature test", [&] { return scan(narrow, false); }},
+      {"scan with signature test", [&] { return scan(narrow, true); }},
   };
   rounds::run(measures, round_count);
   const double floor_ms = measures[0].median_ms();

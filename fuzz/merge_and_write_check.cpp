@@ -21,13 +21,13 @@ namespace {
 
 using testing::MemoryFileSystem;
 
-constexpr char16_t PROGRAM_DIR[] = u"/card";
+constexpr char PROGRAM_DIR[] = "/card";
 
 std::string as_text(std::span<const std::uint8_t> bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-std::u16string in_card(std::u16string_view name) { return std::u16string(PROGRAM_DIR) + u"/" + std::u16string(name); }
+std::string in_card(std::string_view name) { return std::string(PROGRAM_DIR) + "/" + std::string(name); }
 
 bool starts_with(const std::string& text, std::string_view prefix) { return text.rfind(prefix, 0) == 0; }
 
@@ -48,9 +48,9 @@ std::string check_merge_and_write(std::span<const std::uint8_t> data) {
   bool has_list = !(input.flags & MERGE_NO_LIST_FILE);
   bool has_favourites = !(input.flags & MERGE_NO_FAVOURITES_FILE);
   // The new list takes the old one's spelling; without one, the default name.
-  std::u16string list_name = has_list && (input.flags & MERGE_LIST_IN_CAPITALS) ? u"ROMLIST.LCH" : u"romList.lch";
-  std::u16string list_path = in_card(list_name);
-  std::u16string fav_path = in_card(u"VRAX.FAV");
+  std::string list_name = has_list && (input.flags & MERGE_LIST_IN_CAPITALS) ? "ROMLIST.LCH" : "romList.lch";
+  std::string list_path = in_card(list_name);
+  std::string fav_path = in_card("VRAX.FAV");
 
   MemoryFileSystem fs;
   fs.add_folder(PROGRAM_DIR);
@@ -108,18 +108,18 @@ std::string check_merge_and_write(std::span<const std::uint8_t> data) {
     if (names && names->count(e.short_path)) want = names->at(e.short_path);
     if (display_name_of(e) != want) return std::string("wrong display name for ") + e.short_path;
   }
-  std::vector<ListItem> items = sorted_items(table, request.opt_short_initial);
+  std::vector<ListItem> items = sorted_items(table, listed_under(request.opt_short_initial));
   if (report.list_entries != static_cast<int>(items.size())) return "list_entries is not the lines";
 
   std::optional<std::string> old_list;
   if (has_list) old_list = as_text(input.list);
   std::optional<std::string> old_fav;
   if (has_favourites) old_fav = as_text(input.favourites);
-  if (fs.contents(list_path + u".tmp") || fs.contents(fav_path + u".tmp")) return "a .tmp file was left";
+  if (fs.contents(list_path + ".tmp") || fs.contents(fav_path + ".tmp")) return "a .tmp file was left";
 
   if (request.opt_preview) {
     if (fs.contents(list_path) != old_list || fs.contents(fav_path) != old_fav ||
-        fs.contents(list_path + u".bak") || fs.contents(fav_path + u".bak"))
+        fs.contents(list_path + ".bak") || fs.contents(fav_path + ".bak"))
       return "a preview changed the card";
     if (report.list_written || report.fav_written) return "a preview reports a write";
     return {};
@@ -133,7 +133,7 @@ std::string check_merge_and_write(std::span<const std::uint8_t> data) {
   // An empty old list holds nothing to keep, so no copy of it is made.
   const std::optional<std::string> backup =
       old_list && !old_list->empty() ? old_list : std::nullopt;
-  if (fs.contents(list_path + u".bak") != backup) return "the old list is not the backup";
+  if (fs.contents(list_path + ".bak") != backup) return "the old list is not the backup";
 
   std::optional<RebuiltFavourites> fav;
   if (has_favourites && request.opt_update_favourites)
@@ -142,11 +142,11 @@ std::string check_merge_and_write(std::span<const std::uint8_t> data) {
   if (fav && fav->bytes) {
     if (!report.fav_written || fs.contents(fav_path) != as_text(fav->bytes->bytes()))
       return "the favourites are not the rebuilt ones";
-    if (fs.contents(fav_path + u".bak") != old_fav) return "the old favourites are not the backup";
+    if (fs.contents(fav_path + ".bak") != old_fav) return "the old favourites are not the backup";
     if (report.fav_kept != fav->kept || report.fav_removed != fav->removed)
       return "favourites counts differ";
   } else {
-    if (report.fav_written || fs.contents(fav_path) != old_fav || fs.contents(fav_path + u".bak"))
+    if (report.fav_written || fs.contents(fav_path) != old_fav || fs.contents(fav_path + ".bak"))
       return "favourites written though there was nothing to rebuild";
   }
   return {};

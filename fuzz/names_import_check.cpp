@@ -64,9 +64,9 @@ std::string check_names_import(std::span<const std::uint8_t> data) {
   const OldFavourite pointed[] = {{"ROMS\\GAME1.ROM", 7}, {"roms\\elite.rom", 5}, {"ROMS\\A\\A020.ROM", 1}};
   const Bytes favourites = old_favourites(20, "ROMS\\KNIGHT.ROM", pointed);
   MemoryFileSystem fs;
-  fs.add_folder(u"/card");
-  fs.add_file(u"/card/romList.lch", as_text(list));
-  fs.add_file(u"/card/VRAX.FAV", as_text(favourites));
+  fs.add_folder("/card");
+  fs.add_file("/card/romList.lch", as_text(list));
+  fs.add_file("/card/VRAX.FAV", as_text(favourites));
 
   NamesImportOptions options;
   if (flags & 8) options.short_initial = (flags & 2) != 0;
@@ -102,22 +102,22 @@ std::string check_names_import(std::span<const std::uint8_t> data) {
   if (writes && !options.short_initial && report.short_initial != (list_short_initial == 1) &&
       report.layout == LayoutSource::list)
     return "the list's own layout was not kept";
-  if (fs.contents(u"/card/romList.lch.tmp") || fs.contents(u"/card/VRAX.FAV.tmp")) return "a .tmp file was left";
+  if (fs.contents("/card/romList.lch.tmp") || fs.contents("/card/VRAX.FAV.tmp")) return "a .tmp file was left";
   if (!writes) {
-    if (fs.contents(u"/card/romList.lch") != as_text(list) || fs.contents(u"/card/VRAX.FAV") != as_text(favourites) ||
-        fs.contents(u"/card/romList.lch.bak") || fs.contents(u"/card/VRAX.FAV.bak"))
+    if (fs.contents("/card/romList.lch") != as_text(list) || fs.contents("/card/VRAX.FAV") != as_text(favourites) ||
+        fs.contents("/card/romList.lch.bak") || fs.contents("/card/VRAX.FAV.bak"))
       return "an import that writes nothing changed the card";
     return {};
   }
 
-  const std::string written = *fs.contents(u"/card/romList.lch");
+  const std::string written = *fs.contents("/card/romList.lch");
   RomTable back;
   if (!read_rom_list(reinterpret_cast<const std::uint8_t*>(written.data()), written.size(), back))
     return "the imported list is unreadable";
   if (names_by_path(back) != names_by_path(expected)) return "the list does not hold the imported names";
-  std::vector<ListItem> items = build_list_items(expected, report.short_initial ? 1 : 0);
+  std::vector<ListItem> items = build_list_items(expected, listed_under(report.short_initial));
   if (report.list.list_entries != static_cast<int>(items.size())) return "the list has other lines than its names make";
-  if (fs.contents(u"/card/romList.lch.bak") != as_text(list)) return "the old list is not the backup";
+  if (fs.contents("/card/romList.lch.bak") != as_text(list)) return "the old list is not the backup";
   if (!report.list.fav_written || report.list.fav_kept + report.list.fav_removed != 3)
     return "the favourites were not re-pointed";
   return {};

@@ -100,8 +100,9 @@ std::string check_excerpt(std::string_view bytes) {
   return {};
 }
 
-bool is_ascii(std::u16string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char16_t c) { return c > 0 && c < 0x80; });
+bool is_ascii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return c > 0 && static_cast<unsigned char>(c) < 0x80; });
 }
 
 // The long-name tests of the 8.3 rule, for an ASCII name.
@@ -122,13 +123,13 @@ bool is_valid_short_name(std::string_view name) {
   return dot == std::string_view::npos || !extension.empty();
 }
 
-std::string upper_ascii(std::u16string_view text) {
+std::string upper_ascii(std::string_view text) {
   std::string out;
-  for (char16_t c : text) out += ascii_upper(static_cast<char>(c));
+  for (char c : text) out += ascii_upper(c);
   return out;
 }
 
-std::string check_short_name(std::u16string_view long_name, std::string_view alternate) {
+std::string check_short_name(std::string_view long_name, std::string_view alternate) {
   char short_name[16];
   std::memset(short_name, '\xAA', sizeof short_name);
   make_short_name(long_name, alternate, short_name);
@@ -136,7 +137,7 @@ std::string check_short_name(std::u16string_view long_name, std::string_view alt
   if (end == nullptr) return "8.3 name not terminated within 16 bytes";
   std::string name(short_name);
   // Names from a file system hold no zero; past one, only safety is checked.
-  if (long_name.find(u'\0') != std::u16string_view::npos || alternate.find('\0') != std::string_view::npos)
+  if (long_name.find('\0') != std::string_view::npos || alternate.find('\0') != std::string_view::npos)
     return {};
   if (!alternate.empty()) {
     // The stored bytes exactly: the file system's listing already gave them
@@ -174,7 +175,7 @@ std::string check_text(std::span<const std::uint8_t> data) {
   if (std::string broken = check_excerpt(bytes); !broken.empty()) return broken;
   std::size_t split = data[0] % (wide.size() + 1);
   std::u16string_view all(wide);
-  return check_short_name(all.substr(0, split), wide_to_utf8(all.substr(split)));
+  return check_short_name(wide_to_utf8(all.substr(0, split)), wide_to_utf8(all.substr(split)));
 }
 
 }  // namespace quorbel::fuzz

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "list_builder/tidy_name_rule.h"
@@ -9,8 +10,8 @@
 namespace quorbel {
 namespace {
 
-ParsedCommandLine parse(std::vector<std::u16string> arguments) {
-  arguments.insert(arguments.begin(), u"quorbel-cli");
+ParsedCommandLine parse(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), "quorbel-cli");
   return parse_command_line(arguments);
 }
 
@@ -29,18 +30,18 @@ TEST(CommandLine, DefaultsAreTheWindowsBoxes) {
 
 TEST(CommandLine, EachFlagChangesItsOwnOptionOnly) {
   using Member = bool CliOptions::*;
-  const std::pair<std::u16string, Member> flags[] = {
-      {u"--no-subfolders", &CliOptions::opt_subfolders},
-      {u"--no-signature", &CliOptions::opt_check_signature},
-      {u"--no-short-initial", &CliOptions::opt_short_initial},
-      {u"--no-update-list", &CliOptions::opt_update_list},
-      {u"--no-favourites", &CliOptions::opt_update_favourites},
-      {u"--preview", &CliOptions::opt_preview},
-      {u"--tidy-names", &CliOptions::opt_tidy_names},
-      {u"--force", &CliOptions::force},
-      {u"--json", &CliOptions::json},
-      {u"-q", &CliOptions::quiet},
-      {u"--quiet", &CliOptions::quiet},
+  const std::pair<std::string, Member> flags[] = {
+      {"--no-subfolders", &CliOptions::opt_subfolders},
+      {"--no-signature", &CliOptions::opt_check_signature},
+      {"--no-short-initial", &CliOptions::opt_short_initial},
+      {"--no-update-list", &CliOptions::opt_update_list},
+      {"--no-favourites", &CliOptions::opt_update_favourites},
+      {"--preview", &CliOptions::opt_preview},
+      {"--tidy-names", &CliOptions::opt_tidy_names},
+      {"--force", &CliOptions::force},
+      {"--json", &CliOptions::json},
+      {"-q", &CliOptions::quiet},
+      {"--quiet", &CliOptions::quiet},
   };
   const Member all[] = {&CliOptions::opt_subfolders,        &CliOptions::opt_check_signature,
                         &CliOptions::opt_short_initial,     &CliOptions::opt_update_list,
@@ -61,106 +62,106 @@ TEST(CommandLine, EachFlagChangesItsOwnOptionOnly) {
 
 TEST(CommandLine, RootLanguageAndFolderInAnyOrder) {
   const ParsedCommandLine parsed =
-      parse({u"ROMS/Games", u"--root", u"/card", u"--lang=fr", u"--preview"});
+      parse({"ROMS/Games", "--root", "/card", "--lang=fr", "--preview"});
   ASSERT_EQ(parsed.error, "");
-  EXPECT_EQ(parsed.options.folder, u"ROMS/Games");
-  EXPECT_EQ(parsed.options.program_dir, u"/card");
+  EXPECT_EQ(parsed.options.folder, "ROMS/Games");
+  EXPECT_EQ(parsed.options.program_dir, "/card");
   EXPECT_EQ(parsed.options.language, Language::french);
   EXPECT_TRUE(parsed.options.opt_preview);
 
-  const ParsedCommandLine joined = parse({u"--root=/sd card", u"--lang", u"en"});
-  EXPECT_EQ(joined.options.program_dir, u"/sd card");
+  const ParsedCommandLine joined = parse({"--root=/sd card", "--lang", "en"});
+  EXPECT_EQ(joined.options.program_dir, "/sd card");
   EXPECT_EQ(joined.options.language, Language::english);
 }
 
 TEST(CommandLine, TidyNamesKeepTheTagsNamed) {
-  const ParsedCommandLine parsed = parse({u"--keep-tags", u"version,region", u"--tidy-names"});
+  const ParsedCommandLine parsed = parse({"--keep-tags", "version,region", "--tidy-names"});
   ASSERT_EQ(parsed.error, "");
   EXPECT_TRUE(parsed.options.opt_tidy_names);
   EXPECT_EQ(parsed.options.tidy_keep_tags, KEEP_VERSION | KEEP_REGION);
-  EXPECT_EQ(parse({u"--tidy-names", u"--keep-tags=language"}).options.tidy_keep_tags, KEEP_LANGUAGE);
-  EXPECT_EQ(parse({u"--tidy-names"}).options.tidy_keep_tags, 0u);
+  EXPECT_EQ(parse({"--tidy-names", "--keep-tags=language"}).options.tidy_keep_tags, KEEP_LANGUAGE);
+  EXPECT_EQ(parse({"--tidy-names"}).options.tidy_keep_tags, 0u);
   // Given again, the classes add up.
-  EXPECT_EQ(parse({u"--tidy-names", u"--keep-tags", u"region", u"--keep-tags=language,region"})
+  EXPECT_EQ(parse({"--tidy-names", "--keep-tags", "region", "--keep-tags=language,region"})
                 .options.tidy_keep_tags,
             KEEP_REGION | KEEP_LANGUAGE);
-  EXPECT_EQ(parse({u"names", u"tidy", u"--keep-tags=version", u"--keep-tags", u"region"})
+  EXPECT_EQ(parse({"names", "tidy", "--keep-tags=version", "--keep-tags", "region"})
                 .options.tidy_keep_tags,
             KEEP_VERSION | KEEP_REGION);
 }
 
 TEST(CommandLine, NamesTidyTakesItsOptions) {
   const ParsedCommandLine parsed =
-      parse({u"names", u"tidy", u"--root", u"/card", u"--preview", u"--all", u"--keep-tags=region",
-             u"--no-short-initial", u"--json", u"--force"});
+      parse({"names", "tidy", "--root", "/card", "--preview", "--all", "--keep-tags=region",
+             "--no-short-initial", "--json", "--force"});
   ASSERT_EQ(parsed.error, "");
   const CliOptions& o = parsed.options;
   EXPECT_EQ(o.command, CliCommand::names_tidy);
-  EXPECT_EQ(o.program_dir, u"/card");
+  EXPECT_EQ(o.program_dir, "/card");
   EXPECT_TRUE(o.opt_preview && o.tidy_all && o.json && o.force);
   EXPECT_EQ(o.names_short_initial, false);
   EXPECT_EQ(o.tidy_keep_tags, KEEP_REGION);
-  const CliOptions plain = parse({u"names", u"tidy"}).options;
+  const CliOptions plain = parse({"names", "tidy"}).options;
   EXPECT_FALSE(plain.opt_preview || plain.tidy_all || plain.json || plain.force);
   EXPECT_EQ(plain.tidy_keep_tags, 0u);
 }
 
 TEST(CommandLine, DoubleDashEndsTheOptions) {
-  const ParsedCommandLine parsed = parse({u"--", u"-odd folder"});
+  const ParsedCommandLine parsed = parse({"--", "-odd folder"});
   ASSERT_EQ(parsed.error, "");
-  EXPECT_EQ(parsed.options.folder, u"-odd folder");
-  EXPECT_EQ(parse({u"-"}).options.folder, u"-");
+  EXPECT_EQ(parsed.options.folder, "-odd folder");
+  EXPECT_EQ(parse({"-"}).options.folder, "-");
 }
 
 TEST(CommandLine, UsageErrorsSayWhatIsWrong) {
-  const std::pair<std::vector<std::u16string>, std::string> cases[] = {
-      {{u"--frobnicate"}, "unknown option: --frobnicate"},
-      {{u"-x"}, "unknown option: -x"},
-      {{u"--root"}, "--root needs a value"},
-      {{u"--root="}, "--root needs a folder"},
-      {{u"--lang", u"de"}, "--lang takes en or fr, not 'de'"},
-      {{u"--lang"}, "--lang needs a value"},
-      {{u"A", u"B"}, "one path only; also given: B"},
-      {{u""}, "an empty argument is no path"},
-      {{u"show"}, "show needs the FILE to print"},
-      {{u"show", u"x.lch", u"--preview"}, "unknown option for show: --preview"},
-      {{u"show", u"a", u"b"}, "one path only; also given: b"},
-      {{u"--tidy-names", u"--keep-tags", u"region,maker"},
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--frobnicate"}, "unknown option: --frobnicate"},
+      {{"-x"}, "unknown option: -x"},
+      {{"--root"}, "--root needs a value"},
+      {{"--root="}, "--root needs a folder"},
+      {{"--lang", "de"}, "--lang takes en or fr, not 'de'"},
+      {{"--lang"}, "--lang needs a value"},
+      {{"A", "B"}, "one path only; also given: B"},
+      {{""}, "an empty argument is no path"},
+      {{"show"}, "show needs the FILE to print"},
+      {{"show", "x.lch", "--preview"}, "unknown option for show: --preview"},
+      {{"show", "a", "b"}, "one path only; also given: b"},
+      {{"--tidy-names", "--keep-tags", "region,maker"},
        "--keep-tags takes region, language and version, separated by commas; given: "
        "'region,maker'"},
-      {{u"--tidy-names", u"--keep-tags="},
+      {{"--tidy-names", "--keep-tags="},
        "--keep-tags takes region, language and version, separated by commas; given: ''"},
-      {{u"--keep-tags", u"region"}, "--keep-tags goes with --tidy-names"},
-      {{u"names", u"tidy", u"--no-favourites"}, "unknown option for names tidy: --no-favourites"},
-      {{u"names", u"tidy", u"ROMS"}, "names tidy takes no path; given: ROMS"},
-      {{u"names", u"tidy", u"--keep-tags", u"disk"},
+      {{"--keep-tags", "region"}, "--keep-tags goes with --tidy-names"},
+      {{"names", "tidy", "--no-favourites"}, "unknown option for names tidy: --no-favourites"},
+      {{"names", "tidy", "ROMS"}, "names tidy takes no path; given: ROMS"},
+      {{"names", "tidy", "--keep-tags", "disk"},
        "--keep-tags takes region, language and version, separated by commas; given: 'disk'"},
   };
   for (const auto& [arguments, error] : cases) EXPECT_EQ(parse(arguments).error, error);
 }
 
 TEST(CommandLine, ShowTakesItsFileAndJson) {
-  const ParsedCommandLine parsed = parse({u"show", u"--json", u"romList.lch"});
+  const ParsedCommandLine parsed = parse({"show", "--json", "romList.lch"});
   ASSERT_EQ(parsed.error, "");
   EXPECT_EQ(parsed.options.command, CliCommand::show);
-  EXPECT_EQ(parsed.options.show_file, u"romList.lch");
+  EXPECT_EQ(parsed.options.show_file, "romList.lch");
   EXPECT_TRUE(parsed.options.json);
   // Only the first word names the sub-command.
-  EXPECT_EQ(parse({u"--json", u"show"}).options.folder, u"show");
-  EXPECT_TRUE(parse({u"show", u"x.lch", u"--all"}).options.show_all);
-  EXPECT_NE(parse({u"--all"}).error, "");  // for show only
+  EXPECT_EQ(parse({"--json", "show"}).options.folder, "show");
+  EXPECT_TRUE(parse({"show", "x.lch", "--all"}).options.show_all);
+  EXPECT_NE(parse({"--all"}).error, "");  // for show only
 }
 
 TEST(CommandLine, AUsageErrorStillKnowsThatJsonWasAskedFor) {
   struct Case {
-    std::vector<std::u16string> arguments;
+    std::vector<std::string> arguments;
     bool json;
   } cases[] = {
-      {{u"--bogus", u"--json"}, true},  // the parse stops at the error
-      {{u"--json", u"--lang", u"de"}, true},
-      {{u"show", u"--json"}, true},
-      {{u"--bogus"}, false},
-      {{u"--bogus", u"--", u"--json"}, false},  // an operand, not the option
+      {{"--bogus", "--json"}, true},  // the parse stops at the error
+      {{"--json", "--lang", "de"}, true},
+      {{"show", "--json"}, true},
+      {{"--bogus"}, false},
+      {{"--bogus", "--", "--json"}, false},  // an operand, not the option
   };
   for (const Case& c : cases) {
     const ParsedCommandLine parsed = parse(c.arguments);
@@ -170,11 +171,51 @@ TEST(CommandLine, AUsageErrorStillKnowsThatJsonWasAskedFor) {
 }
 
 TEST(CommandLine, HelpAndVersionWinOverWhatFollows) {
-  EXPECT_EQ(parse({u"--help", u"--bogus"}).options.command, CliCommand::help);
-  EXPECT_EQ(parse({u"-h"}).options.command, CliCommand::help);
-  EXPECT_EQ(parse({u"show", u"--help"}).options.command, CliCommand::help);
-  EXPECT_EQ(parse({u"--version"}).options.command, CliCommand::version);
-  EXPECT_NE(parse({u"--bogus", u"--help"}).error, "");
+  EXPECT_EQ(parse({"--help", "--bogus"}).options.command, CliCommand::help);
+  EXPECT_EQ(parse({"-h"}).options.command, CliCommand::help);
+  EXPECT_EQ(parse({"show", "--help"}).options.command, CliCommand::help);
+  EXPECT_EQ(parse({"--version"}).options.command, CliCommand::version);
+  EXPECT_NE(parse({"--bogus", "--help"}).error, "");
+}
+
+// The tables are what the parser takes: each command takes the options of
+// its own and refuses those of the others.
+TEST(CommandLine, EachCommandTakesTheOptionsOfItsTableAndNoOther) {
+  const struct {
+    CliCommand command;
+    std::vector<std::string> words;  // the command and its operand
+  } commands[] = {
+      {CliCommand::run, {}},
+      {CliCommand::show, {"show", "x.lch"}},
+      {CliCommand::names_export, {"names", "export"}},
+      {CliCommand::names_import, {"names", "import", "n.csv"}},
+      {CliCommand::names_tidy, {"names", "tidy"}},
+  };
+  for (const auto& of : commands) {
+    for (const auto& to : commands) {
+      for (const CliOption& option : options_of(of.command)) {
+        std::vector<std::string> arguments = to.words;
+        arguments.push_back(std::string(option.name));
+        if (option.action == OptionAction::lang)
+          arguments.push_back("en");
+        else if (option.action == OptionAction::keep_tags)
+          arguments.push_back("region");
+        else if (!option.value.empty())
+          arguments.push_back("x");
+        if (option.action == OptionAction::keep_tags && to.command == CliCommand::run)
+          arguments.push_back("--tidy-names");
+        const std::span<const CliOption> own = options_of(to.command);
+        const bool listed = std::any_of(own.begin(), own.end(), [&](const CliOption& o) {
+          return o.name == option.name;
+        });
+        const ParsedCommandLine parsed = parse(arguments);
+        SCOPED_TRACE(std::string(option.name) + " " + parsed.error);
+        EXPECT_EQ(parsed.options.command, to.command);
+        EXPECT_EQ(parsed.error.empty(), listed);
+        EXPECT_EQ(parsed.error.starts_with("unknown option"), !listed);
+      }
+    }
+  }
 }
 
 TEST(Language, FirstVariableThatIsSetDecides) {
@@ -211,25 +252,25 @@ TEST(Language, TheOptionOverridesTheEnvironment) {
 
 TEST(NamesCommandLine, EachCommandTakesItsOwnOptions) {
   struct Case {
-    std::vector<std::u16string> arguments;
+    std::vector<std::string> arguments;
     CliCommand command;
     std::string error;  // a part of it; empty for none
   };
   const Case cases[] = {
-      {{u"names", u"export", u"--root", u"/card", u"--output=n.csv"}, CliCommand::names_export, ""},
-      {{u"names", u"import", u"--preview", u"n.csv", u"--no-short-initial", u"--json", u"--root=/card"},
+      {{"names", "export", "--root", "/card", "--output=n.csv"}, CliCommand::names_export, ""},
+      {{"names", "import", "--preview", "n.csv", "--no-short-initial", "--json", "--root=/card"},
        CliCommand::names_import, ""},
-      {{u"names"}, CliCommand::run, "names takes export, import or tidy"},
-      {{u"names", u"--help"}, CliCommand::help, ""},
-      {{u"names", u"import", u"n.csv", u"-y", u"--short-initial"}, CliCommand::names_import, ""},
-      {{u"names", u"rename"}, CliCommand::run, "names takes export, import or tidy"},
-      {{u"names", u"import"}, CliCommand::names_import, "needs the FILE"},
-      {{u"names", u"export", u"x.csv"}, CliCommand::names_export, "takes no path"},
-      {{u"names", u"export", u"--preview"}, CliCommand::names_export, "unknown option for names export"},
-      {{u"names", u"import", u"n.csv", u"--output", u"o"}, CliCommand::names_import,
+      {{"names"}, CliCommand::run, "names takes export, import or tidy"},
+      {{"names", "--help"}, CliCommand::help, ""},
+      {{"names", "import", "n.csv", "-y", "--short-initial"}, CliCommand::names_import, ""},
+      {{"names", "rename"}, CliCommand::run, "names takes export, import or tidy"},
+      {{"names", "import"}, CliCommand::names_import, "needs the FILE"},
+      {{"names", "export", "x.csv"}, CliCommand::names_export, "takes no path"},
+      {{"names", "export", "--preview"}, CliCommand::names_export, "unknown option for names export"},
+      {{"names", "import", "n.csv", "--output", "o"}, CliCommand::names_import,
        "unknown option for names import"},
-      {{u"names", u"export", u"--output"}, CliCommand::names_export, "--output needs a value"},
-      {{u"names", u"import", u"a.csv", u"b.csv"}, CliCommand::names_import, "one path only"},
+      {{"names", "export", "--output"}, CliCommand::names_export, "--output needs a value"},
+      {{"names", "import", "a.csv", "b.csv"}, CliCommand::names_import, "one path only"},
   };
   for (const Case& c : cases) {
     const ParsedCommandLine parsed = parse(c.arguments);
@@ -241,11 +282,11 @@ TEST(NamesCommandLine, EachCommandTakesItsOwnOptions) {
       EXPECT_NE(parsed.error.find(c.error), std::string::npos);
   }
   const CliOptions exporting = parse(cases[0].arguments).options;
-  EXPECT_EQ(exporting.program_dir, u"/card");
-  EXPECT_EQ(exporting.output_file, u"n.csv");
+  EXPECT_EQ(exporting.program_dir, "/card");
+  EXPECT_EQ(exporting.output_file, "n.csv");
   const CliOptions importing = parse(cases[1].arguments).options;
-  EXPECT_EQ(importing.names_file, u"n.csv");
-  EXPECT_EQ(importing.program_dir, u"/card");
+  EXPECT_EQ(importing.names_file, "n.csv");
+  EXPECT_EQ(importing.program_dir, "/card");
   EXPECT_TRUE(importing.opt_preview && importing.json && !importing.accept_spreadsheet_changes);
   EXPECT_EQ(importing.names_short_initial, false);
   const CliOptions accepting = parse(cases[4].arguments).options;
@@ -253,9 +294,9 @@ TEST(NamesCommandLine, EachCommandTakesItsOwnOptions) {
   EXPECT_EQ(accepting.names_short_initial, true);
   EXPECT_EQ(parse(cases[2].arguments).options.names_short_initial, std::nullopt);
   // A usage error is answered in JSON only by a command that speaks it.
-  EXPECT_FALSE(parse({u"names", u"export", u"--json"}).options.json);
-  EXPECT_FALSE(parse({u"names", u"rename", u"--json"}).options.json);
-  EXPECT_TRUE(parse({u"names", u"import", u"--json"}).options.json);
+  EXPECT_FALSE(parse({"names", "export", "--json"}).options.json);
+  EXPECT_FALSE(parse({"names", "rename", "--json"}).options.json);
+  EXPECT_TRUE(parse({"names", "import", "--json"}).options.json);
 }
 
 }  // namespace

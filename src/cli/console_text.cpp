@@ -4,6 +4,7 @@
 
 #include "common/text_encoding.h"
 #include "common/visible_text.h"
+#include "frontend/messages.h"
 
 namespace quorbel {
 
@@ -29,23 +30,8 @@ std::string counted(long long count, std::string_view one, std::string_view many
   return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
-const char* in_language(const UiStrings& strings, const char* english, const char* french) {
-  return is_french(strings) ? french : english;
-}
-
-std::string counted(const UiStrings& strings, long long count, std::string_view one,
-                    std::string_view many, std::string_view french_one,
-                    std::string_view french_many) {
-  const bool french = is_french(strings);
-  const bool singular = takes_singular(strings, count);
-  return std::to_string(count) + " " +
-         std::string(french ? (singular ? french_one : french_many) : (singular ? one : many));
-}
-
 std::string real_run_line(const UiStrings& strings, int exit_code, const std::string& error) {
-  return in_language(strings, "A real run would end with exit code ",
-                     "Une vraie génération finirait avec le code de sortie ") +
-         std::to_string(exit_code) + in_language(strings, ": ", " : ") + error + ".";
+  return message_text(strings, MESSAGE_REAL_RUN_STOP, {std::to_string(exit_code), error});
 }
 
 void write_text(std::FILE* stream, std::string_view text) {

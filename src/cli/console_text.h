@@ -29,13 +29,6 @@ std::size_t columns_of(std::string_view text);
 // "1 line", "2 lines": count and the word that fits it.
 std::string counted(long long count, std::string_view one, std::string_view many);
 
-// The English or the French text (UTF-8), after the language of strings.
-const char* in_language(const UiStrings& strings, const char* english, const char* french);
-// counted() in the language of strings: French takes the singular for 0 too.
-std::string counted(const UiStrings& strings, long long count, std::string_view one,
-                    std::string_view many, std::string_view french_one,
-                    std::string_view french_many);
-
 // The closing line of a preview that the same command for real would end
 // with exit_code and error, without its newline.
 std::string real_run_line(const UiStrings& strings, int exit_code, const std::string& error);

@@ -22,7 +22,7 @@ namespace {
 int run_command(const CliOptions& options, FileSystem& fs) {
   const Language language =
       resolve_language(options.language, [](const char* name) { return std::getenv(name); },
-                       system_language_is_french());
+                       system_prefers_french());
   switch (options.command) {
     case CliCommand::help:
       write_text(stdout, usage_text());
@@ -69,9 +69,9 @@ int with_output_checked(int exit_code) {
   return exit_code == EXIT_DONE ? EXIT_OUTPUT_FAILED : exit_code;
 }
 
-// The program with every argument in UTF-16, the program name first, on that
-// file system; its result is the exit code.
-int cli_main(const std::vector<std::u16string>& arguments, FileSystem& fs) {
+// The program with every argument as console_arguments gives it, the program
+// name first, on that file system; its result is the exit code.
+int cli_main(const std::vector<std::string>& arguments, FileSystem& fs) {
   const ParsedCommandLine parsed = parse_command_line(arguments);
   // Made now: once memory is gone nothing more can be made.
   static const std::string run_json_on_exhaustion =

@@ -11,6 +11,7 @@
 #include "cli/run_command.h"
 #include "cli/run_report_json.h"
 #include "frontend/closing_lines.h"
+#include "frontend/messages.h"
 #include "common/text_encoding.h"
 #include "list_builder/build_failure.h"
 #include "list_builder/program_files.h"
@@ -34,8 +35,7 @@ std::string closing_text(const UiStrings& strings, const Status& result, int cha
     text += wide_to_utf8(favourites_line(strings, list)) + "\n";
   if (!result) return text;
   if (changed == 0)
-    return text + in_language(strings, "No name changed - nothing written.\n",
-                              "Aucun nom changé - rien n'a été écrit.\n");
+    return text + message_text(strings, MESSAGE_NO_NAME_CHANGED) + "\n";
   return text + wide_to_utf8(strings[preview ? TEXT_PREVIEW_DONE : TEXT_LIST_WRITTEN]) + "\n";
 }
 
@@ -46,24 +46,17 @@ std::string list_failure(const UiStrings& strings, const Status& status) {
   switch (status.fault()) {
     case Fault::none: return {};
     case Fault::not_found:
-      return in_language(strings, "no ", "pas de ") + std::string(LIST_FILE_NAME) +
-             in_language(strings, " in ", " dans ") + path;
+      return message_text(strings, MESSAGE_NO_LIST, {path});
     case Fault::refused:
-      return failure_text(status) +
-             in_language(strings, "; --force writes anyway", " ; --force écrit quand même");
+      return failure_text(status) + message_text(strings, MESSAGE_FORCE_ADVICE);
     case Fault::unreadable:
       if (status.os_error() == 0 && !status.detail().empty())
-        return in_language(strings, "cannot read ", "impossible de lire ") + path + ": " +
-               status.detail();
-      return with_os_reason(in_language(strings, "cannot read ", "impossible de lire ") + path,
-                            status.os_error());
+        return message_text(strings, MESSAGE_CANNOT_READ, {path}) + ": " + status.detail();
+      return with_os_reason(message_text(strings, MESSAGE_CANNOT_READ, {path}), status.os_error());
     case Fault::damaged:
-      return path + in_language(strings, ": not a list file (damaged or foreign)",
-                                " : pas un fichier de liste (endommagé ou étranger)");
+      return message_text(strings, MESSAGE_NOT_A_LIST_FILE, {path});
     case Fault::too_long:
-      return in_language(strings, "the folder's path is too long: ",
-                         "le chemin du dossier est trop long : ") +
-             path;
+      return message_text(strings, MESSAGE_FOLDER_PATH_TOO_LONG, {path});
     case Fault::not_written:
     case Fault::too_many:
     case Fault::busy:
@@ -78,26 +71,22 @@ std::string list_failure(const UiStrings& strings, const Status& status) {
 std::string failure_of(const UiStrings& strings, const Status& result,
                        const NamesImportReport& report, const std::string& file) {
   if (result.fault() == Fault::bad_input)
-    return file + in_language(strings, ": ", " : ") +
-           counted(strings, static_cast<long long>(report.errors.size()), "row", "rows", "ligne",
-                   "lignes") +
-           in_language(strings, " in error - nothing written", " en erreur - rien n'a été écrit");
+    return message_text(strings, MESSAGE_ROWS_IN_ERROR,
+                        {file, counted_message(strings, COUNTED_ROWS,
+                                               static_cast<long long>(report.errors.size()))});
   if (result.sub_fault() == SubFault::doubtful_changes) {
     std::string why;
     if (!report.stale_rows.empty())
-      why = counted(strings, static_cast<long long>(report.stale_rows.size()),
-                    "row no longer matches", "rows no longer match", "ligne ne correspond plus",
-                    "lignes ne correspondent plus") +
-            in_language(strings, " the card's files", " aux fichiers de la carte");
+      why = message_text(strings, MESSAGE_STALE_ROWS,
+                         {counted_message(strings, COUNTED_ROWS_STALE,
+                                          static_cast<long long>(report.stale_rows.size()))});
     if (!report.spreadsheet_changes.empty())
       why += (why.empty() ? "" : "; ") +
-             counted(strings, static_cast<long long>(report.spreadsheet_changes.size()),
-                     "name looks", "names look", "nom semble", "noms semblent") +
-             in_language(strings, " changed by a spreadsheet program, not typed",
-                         " changé par un tableur, non saisi");
-    return file + in_language(strings, ": ", " : ") + why +
-           in_language(strings, " - nothing written (--yes takes them as they are)",
-                       " - rien n'a été écrit (--yes les prend tels quels)");
+             message_text(
+                 strings, MESSAGE_SPREADSHEET_CHANGES,
+                 {counted_message(strings, COUNTED_NAMES_DOUBTED,
+                                  static_cast<long long>(report.spreadsheet_changes.size()))});
+    return message_text(strings, MESSAGE_DOUBTFUL_CHANGES, {file, why});
   }
   return list_failure(strings, result);
 }
@@ -224,30 +213,17 @@ void write_import_text(std::FILE* out, std::FILE* err, const UiStrings& strings,
   if (real_run)
     for (const std::string& line : refused_lines(report, file)) add_line(text, line);
   if (report.layout_guessed)
-    text += in_language(strings,
-                        "The list does not show whether ROMs stand under their 8.3 initial too: "
-                        "laid out ",
-                        "La liste ne montre pas si les ROM figurent aussi sous l'initiale de leur "
-                        "nom 8.3 : disposée ") +
-            std::string(report.short_initial ? in_language(strings, "with", "avec")
-                                             : in_language(strings, "without", "sans")) +
-            in_language(strings,
-                        " those lines, as a run does (--short-initial or --no-short-initial to "
-                        "choose).\n",
-                        " ces lignes, comme le fait une génération (--short-initial ou "
-                        "--no-short-initial pour choisir).\n");
+    text += message_text(strings, report.short_initial ? MESSAGE_LAID_OUT_WITH
+                                                       : MESSAGE_LAID_OUT_WITHOUT) +
+            "\n";
   text += log_text(strings, log, real_run);
-  text += counted(strings, report.changed, "name changed", "names changed", "nom changé",
-                  "noms changés") +
+  text += counted_message(strings, COUNTED_NAMES_CHANGED, report.changed) + ", " +
+          counted_message(strings, COUNTED_UNCHANGED, report.unchanged) + ", " +
+          counted_message(strings, COUNTED_ROWS_NOT_IN_LIST,
+                          static_cast<long long>(report.unknown.size())) +
           ", " +
-          counted(strings, report.unchanged, "unchanged", "unchanged", "inchangé", "inchangés") +
-          ", " +
-          counted(strings, static_cast<long long>(report.unknown.size()), "row not in the list",
-                  "rows not in the list", "ligne absente de la liste",
-                  "lignes absentes de la liste") +
-          ", " +
-          counted(strings, static_cast<long long>(report.errors.size()), "row in error",
-                  "rows in error", "ligne en erreur", "lignes en erreur") +
+          counted_message(strings, COUNTED_ROWS_IN_ERROR,
+                          static_cast<long long>(report.errors.size())) +
           ".\n";
   text += closing_text(strings, result, report.changed, report.list, preview);
   write_text(out, text);
@@ -305,14 +281,13 @@ void write_import_json(std::FILE* out, int exit_code, const std::string& failure
 // Why the names file cannot be read: a folder is named as such (Windows
 // calls it "Access denied"), else the system's reason, else what it is.
 std::string names_file_unreadable(const UiStrings& strings, const std::string& file,
-                                  const std::u16string& path, const Status& read,
+                                  const std::string& path, const Status& read,
                                   FileSystem& fs) {
-  const std::string message = in_language(strings, "cannot read ", "impossible de lire ") + file;
+  const std::string message = message_text(strings, MESSAGE_CANNOT_READ, {file});
   if (fs.path_kind(path) == PathKind::directory)
-    return message + in_language(strings, ": a folder, not a names file",
-                                 " : un dossier, pas un fichier de noms");
+    return message + message_text(strings, MESSAGE_NAMES_FILE_A_FOLDER);
   if (read.os_error() != 0) return with_os_reason(message, read.os_error());
-  return message + in_language(strings, ": not a plain file", " : pas un fichier ordinaire");
+  return message + message_text(strings, MESSAGE_NOT_A_PLAIN_FILE);
 }
 
 }  // namespace
@@ -320,7 +295,7 @@ std::string names_file_unreadable(const UiStrings& strings, const std::string& f
 int export_names_command(const CliOptions& options, Language language, std::FILE* out,
                          bool out_is_terminal, std::FILE* err, FileSystem& fs) {
   const UiStrings& strings = strings_for(language);
-  const std::string program_dir = wide_to_utf8(program_dir_of(options));
+  const std::string program_dir = program_dir_of(options);
   const Result<LauncherList> read = read_launcher_list(program_dir, fs);
   if (!read) {
     write_error(err, list_failure(strings, read.status()));
@@ -336,23 +311,23 @@ int export_names_command(const CliOptions& options, Language language, std::FILE
   }
   // As safely as the list itself: an edited CSV overwritten by mistake is
   // still there as ".bak".
-  const std::string path = wide_to_utf8(make_absolute(options.output_file));
+  const std::string path = make_absolute(options.output_file);
   if (const Status written = write_file_safely(
-          path.c_str(), reinterpret_cast<const std::uint8_t*>(csv.data()), csv.size(), fs);
+          path, reinterpret_cast<const std::uint8_t*>(csv.data()), csv.size(), fs);
       !written) {
     // The file as typed, with the ".tmp" or ".bak" that failed where one did.
-    const std::string failed = wide_to_utf8(options.output_file) + written.path().substr(
+    const std::string failed = options.output_file + written.path().substr(
                                    std::min(path.size(), written.path().size()));
     const std::string reason = write_failure_reason(written);
-    write_error(err, in_language(strings, "cannot write ", "impossible d'écrire ") + failed +
+    write_error(err, message_text(strings, MESSAGE_CANNOT_WRITE, {failed}) +
                          (reason.empty() ? "" : ": " + reason));
     return EXIT_FILE_NOT_WRITTEN;
   }
   std::string text;
-  add_line(text, counted(strings, static_cast<long long>(list.entries.count()), "ROM written",
-                         "ROMs written", "ROM écrite", "ROM écrites") +
-                     in_language(strings, " to ", " dans ") + wide_to_utf8(options.output_file) +
-                     ".");
+  add_line(text, message_text(strings, MESSAGE_WRITTEN_TO,
+                              {counted_message(strings, COUNTED_ROMS_WRITTEN,
+                                               static_cast<long long>(list.entries.count())),
+                               options.output_file}));
   write_text(out, text);
   return EXIT_DONE;
 }
@@ -360,15 +335,14 @@ int export_names_command(const CliOptions& options, Language language, std::FILE
 int import_names_command(const CliOptions& options, Language language, std::FILE* out,
                          std::FILE* err, FileSystem& fs) {
   const UiStrings& strings = strings_for(language);
-  const std::string file = wide_to_utf8(options.names_file);
-  const std::u16string path = make_absolute(options.names_file);
+  const std::string& file = options.names_file;
+  const std::string path = make_absolute(options.names_file);
   // A file too big is refused before it is read.
   std::string too_big;
   if (const Result<std::unique_ptr<ReadHandle>> handle = fs.open_shared_read(path))
     if (const Result<std::int64_t> size = (*handle)->size()) too_big = names_file_size_problem(*size);
   if (!too_big.empty()) {
-    const std::string failure = file + in_language(strings, ": ", " : ") + too_big +
-                                in_language(strings, " - nothing written", " - rien n'a été écrit");
+    const std::string failure = message_text(strings, MESSAGE_NOTHING_WRITTEN, {file, too_big});
     write_error(err, failure);
     if (options.json) write_import_json(out, EXIT_BAD_NAMES_FILE, failure, {}, {}, options.opt_preview);
     return EXIT_BAD_NAMES_FILE;
@@ -390,7 +364,7 @@ int import_names_command(const CliOptions& options, Language language, std::FILE
   std::vector<LogLine> log;
   NamesImportReport report;
   const Status result = import_names(
-      wide_to_utf8(program_dir_of(options)),
+      program_dir_of(options),
       std::string_view(reinterpret_cast<const char*>(csv.data()), csv.size()), import,
       [&log](const LogLine& line) { log.push_back(line); }, report, fs);
 
@@ -431,7 +405,7 @@ int tidy_names_command(const CliOptions& options, Language language, std::FILE* 
   std::vector<LogLine> log;
   NamesTidyReport report;
   const Status result = tidy_list_names(
-      wide_to_utf8(program_dir_of(options)), tidy,
+      program_dir_of(options), tidy,
       [&log](const LogLine& line) { log.push_back(line); }, report, fs);
   const int exit_code = names_exit_code(result);
   const std::string failure = list_failure(strings, result);
@@ -454,23 +428,13 @@ int tidy_names_command(const CliOptions& options, Language language, std::FILE* 
     write_text(out, log_text(strings, log, real_run));
   } else {
     std::string text = changes_text(report.changes) + log_text(strings, log, real_run);
-    text += counted(strings, report.changed, "name changed", "names changed", "nom changé",
-                    "noms changés") +
-            ", " +
-            counted(strings, report.unchanged, "unchanged", "unchanged", "inchangé",
-                    "inchangés") +
-            ", " +
-            counted(strings, report.typed, "typed name kept", "typed names kept",
-                    "nom saisi gardé", "noms saisis gardés") +
-            ", " +
+    text += counted_message(strings, COUNTED_NAMES_CHANGED, report.changed) + ", " +
+            counted_message(strings, COUNTED_UNCHANGED, report.unchanged) + ", " +
+            counted_message(strings, COUNTED_TYPED_NAMES_KEPT, report.typed) + ", " +
             (report.dat_kept == 0
                  ? std::string()
-                 : counted(strings, report.dat_kept, "DAT name kept", "DAT names kept",
-                           "nom de DAT gardé", "noms de DAT gardés") +
-                       ", ") +
-            counted(strings, report.gone, "file not found", "files not found",
-                    "fichier introuvable", "fichiers introuvables") +
-            ".\n";
+                 : counted_message(strings, COUNTED_DAT_NAMES_KEPT, report.dat_kept) + ", ") +
+            counted_message(strings, COUNTED_FILES_NOT_FOUND, report.gone) + ".\n";
     text += closing_text(strings, result, report.changed, report.list, options.opt_preview);
     write_text(out, text);
   }

@@ -15,6 +15,7 @@
 #include "formats/romlist_format.h"
 #include "frontend/closing_lines.h"
 #include "frontend/folder_choice.h"
+#include "frontend/messages.h"
 #include "frontend/run_request.h"
 #include "list_builder/build_failure.h"
 #include "list_builder/build_run.h"
@@ -35,14 +36,14 @@ struct Validation {
 // FOLDER from the current directory; a relative one that names no folder
 // there is taken from program_dir, where a user who gave --root means it. Every
 // path looked at goes into tried.
-std::u16string folder_to_scan(const CliOptions& options, const std::u16string& program_dir,
-                              FileSystem& fs, std::vector<std::u16string>& tried) {
-  const std::u16string from_here = make_absolute(options.folder);
+std::string folder_to_scan(const CliOptions& options, const std::string& program_dir,
+                           FileSystem& fs, std::vector<std::string>& tried) {
+  const std::string from_here = make_absolute(options.folder);
   tried.push_back(from_here);
   if (options.program_dir.empty() || !is_relative_path(options.folder) ||
       fs.path_kind(from_here) == PathKind::directory)
     return from_here;
-  const std::u16string from_program_dir = make_absolute(join_path_w(program_dir, options.folder));
+  const std::string from_program_dir = make_absolute(join_path(program_dir, options.folder));
   if (from_program_dir == from_here) return from_here;
   tried.push_back(from_program_dir);
   return fs.path_kind(from_program_dir) == PathKind::directory ? from_program_dir : from_here;
@@ -50,42 +51,29 @@ std::u16string folder_to_scan(const CliOptions& options, const std::u16string& p
 
 Validation validate(const CliOptions& options, const UiStrings& strings, FileSystem& fs) {
   Validation v;
-  const std::u16string program_dir = program_dir_of(options);
-  if (const std::optional<std::u16string> above = card_above(program_dir, fs)) {
-    // A run there would write a second list, leaving the card's own alone.
+  const std::string program_dir = program_dir_of(options);
+  if (const std::optional<std::string> above = program_dir_above(program_dir, fs)) {
+    // A run there would write a second list, leaving the program folder's alone.
     v.exit_code = EXIT_USAGE;
-    v.error = wide_to_utf8(program_dir) +
-              in_language(strings,
-                          ": not the card's folder: it holds neither a ROMS folder nor romList.lch, "
-                          "and the folder above holds romList.lch; name the card's folder with --root ",
-                          " : ce n'est pas le dossier de la carte : il ne contient ni dossier ROMS ni "
-                          "romList.lch, et le dossier au-dessus contient romList.lch ; nommez le dossier "
-                          "de la carte avec --root ") +
-              wide_to_utf8(*above);
+    v.error = message_text(strings, MESSAGE_NOT_PROGRAM_DIR, {program_dir, *above});
     return v;
   }
-  if (options.folder.empty() && options.program_dir.empty() && !holds_a_card(program_dir, fs)) {
+  if (options.folder.empty() && options.program_dir.empty() &&
+      !looks_like_a_program_dir(program_dir, fs)) {
     // Scanning whatever folder the shell stands in would write a list there.
     v.exit_code = EXIT_USAGE;
-    v.error = wide_to_utf8(program_dir) +
-              in_language(strings,
-                          ": no card here: this folder holds neither a ROMS folder nor "
-                          "romList.lch; name the card's folder with --root DIR (or give the "
-                          "FOLDER to scan inside it)",
-                          " : pas de carte ici : ce dossier ne contient ni dossier ROMS ni "
-                          "romList.lch ; nommez le dossier de la carte avec --root DOSSIER (ou "
-                          "donnez le DOSSIER \xC3\xA0 scanner qu'il contient)");
+    v.error = message_text(strings, MESSAGE_NO_PROGRAM_DIR_HERE, {program_dir});
     return v;
   }
-  std::vector<std::u16string> tried;
-  std::u16string folder;
+  std::vector<std::string> tried;
+  std::string folder;
   if (!options.folder.empty()) {
     folder = folder_to_scan(options, program_dir, fs, tried);
   } else {
-    folder = join_path_w(program_dir, u"ROMS");
+    folder = join_path(program_dir, "ROMS");
     if (fs.path_kind(folder) != PathKind::directory) folder = program_dir;
   }
-  const std::string shown = wide_to_utf8(options.folder.empty() ? folder : options.folder);
+  const std::string shown = options.folder.empty() ? folder : options.folder;
 
   Result<BuildRequest> request = make_build_request(folder, program_dir, options, fs);
   v.exit_code = run_exit_code(request.status());
@@ -100,27 +88,19 @@ Validation validate(const CliOptions& options, const UiStrings& strings, FileSys
     case Fault::not_found:
       v.error = shown + ": " + wide_to_utf8(strings[TEXT_FOLDER_NOT_FOUND]);
       if (!tried.empty()) {
-        v.error += in_language(strings, " (looked for ", " (cherch\xC3\xA9 : ");
+        std::string paths;
         for (std::size_t i = 0; i < tried.size(); ++i)
-          v.error += (i == 0 ? "" : in_language(strings, " and ", " et ")) + wide_to_utf8(tried[i]);
-        v.error += ")";
+          paths += (i == 0 ? "" : message_text(strings, MESSAGE_AND)) + tried[i];
+        v.error += message_text(strings, MESSAGE_LOOKED_FOR, {paths});
       }
       break;
     case Fault::outside:
-      v.error = shown +
-                in_language(strings,
-                            ": The folder must be inside the card's folder, --root or else the "
-                            "current directory (",
-                            " : Le dossier doit se trouver dans le dossier de la carte, --root ou "
-                            "sinon le dossier courant (") +
-                wide_to_utf8(program_dir) +
-                in_language(strings, "): the romList paths are relative to it.",
-                            ") : les chemins du romList lui sont relatifs.");
+      v.error = message_text(strings, MESSAGE_OUTSIDE_PROGRAM_DIR, {shown, program_dir});
       break;
     case Fault::too_long:
-      v.error = shown + ": path too long (in UTF-8 at most " +
-                std::to_string(MAX_PROGRAM_DIR_BYTES) + " bytes for the root and " +
-                std::to_string(MAX_SCAN_SUBPATH_BYTES) + " for the folder below it)";
+      v.error = message_text(strings, MESSAGE_PATH_TOO_LONG,
+                             {shown, std::to_string(MAX_PROGRAM_DIR_BYTES),
+                              std::to_string(MAX_SCAN_SUBPATH_BYTES)});
       break;
     case Fault::damaged:
     case Fault::not_written:
@@ -138,21 +118,15 @@ Validation validate(const CliOptions& options, const UiStrings& strings, FileSys
 
 std::string progress_text(Language language, const ScanProgress& progress) {
   const UiStrings& strings = strings_for(language);
-  std::string text = in_language(strings, "Scanning... ", "Analyse... ") +
-                     counted(strings, progress.entries, "entry looked at", "entries looked at",
-                             "entr\xC3\xA9" "e examin\xC3\xA9" "e",
-                             "entr\xC3\xA9" "es examin\xC3\xA9" "es") +
-                     ", " +
-                     counted(strings, progress.roms, "ROM found", "ROMs found",
-                             "ROM trouv\xC3\xA9" "e", "ROM trouv\xC3\xA9" "es");
+  std::string text = wide_to_utf8(strings[TEXT_SCANNING]) + " " +
+                     counted_message(strings, COUNTED_ENTRIES_LOOKED_AT, progress.entries) + ", " +
+                     wide_to_utf8(counted_text(strings, COUNTED_ROMS_FOUND, progress.roms));
   // Images read whole for a DAT's names: the slow part on a card.
   if (progress.read_whole > 0)
-    text += ", " + std::to_string(progress.read_whole) +
-            in_language(strings, " read for the DATs", " lues pour les DAT");
+    text +=
+        ", " + message_text(strings, MESSAGE_READ_FOR_DATS, {std::to_string(progress.read_whole)});
   return text;
 }
-
-constexpr char GUARD_ADVICE[] = ", and the names typed into it; --force does it anyway";
 
 // The stream contract of a run. Standard output: the log and the closing
 // lines, or only the JSON object; with -q only the limit warnings. Standard
@@ -195,12 +169,13 @@ class RunSession {
     progress_.clear();
     // With the list written, the one write that can still fail is the
     // favourites'.
-    const bool favourites_failed = result.ok() && !report.fav_status.ok();
+    const UiStrings& strings = strings_for(language_);
     const std::string favourites_failure =
-        favourites_failed ? failure_text(report.fav_status) : std::string();
+        result.ok() ? favourites_not_written(strings, report) : std::string();
+    const bool favourites_failed = !favourites_failure.empty();
     const int exit_code = favourites_failed ? EXIT_FAVOURITES_NOT_WRITTEN : run_exit_code(result);
-    const std::string error = favourites_failed ? "VRAX.FAV not written: " + favourites_failure
-                                                : ending_message(result, report);
+    const std::string error =
+        favourites_failed ? favourites_failure : ending_message(result, report);
     if (!error.empty()) say_failure(error);
     std::optional<RealRunStop> real_run;
     if (result.ok() && !report.real_run_stop.ok())
@@ -210,11 +185,8 @@ class RunSession {
       write_text(console_.out, run_report_json(exit_code, error, result, report, log_, real_run));
     } else if (result.ok() && !options_.quiet) {
       std::string text;
-      if (real_run)
-        add_line(text, real_run_line(strings_for(language_), real_run->exit_code, real_run->error));
-      for (const std::u16string& line :
-           closing_lines(strings_for(language_), report, options_.opt_preview,
-                         utf8_to_wide(favourites_failure)))
+      if (real_run) add_line(text, real_run_line(strings, real_run->exit_code, real_run->error));
+      for (const std::u16string& line : closing_lines(strings, report, options_.opt_preview))
         add_line(text, wide_to_utf8(line));
       write_text(console_.out, text);
     }
@@ -223,15 +195,17 @@ class RunSession {
 
  private:
   // The message of the failure that ended the run, or would end it for real.
-  static std::string ending_message(const Status& status, const BuildReport& report) {
+  std::string ending_message(const Status& status, const BuildReport& report) const {
+    const UiStrings& strings = strings_for(language_);
     switch (status.fault()) {
       case Fault::too_many:
-        return "too many entries: " + std::to_string(report.list_entries) +
-               " lines, the launcher's list holds at most " + std::to_string(MAX_LIST_LINES);
+        return message_text(strings, MESSAGE_TOO_MANY_ENTRIES,
+                            {std::to_string(report.list_entries), std::to_string(MAX_LIST_LINES)});
       case Fault::refused:
         // The names typed into the list go with its every line.
-        if (is_emptying_refusal(status)) return failure_text(status) + GUARD_ADVICE;
-        return failure_text(status) + "; --force writes anyway";
+        return failure_text(status) + message_text(strings, is_emptying_refusal(status)
+                                                                ? MESSAGE_EMPTYING_ADVICE
+                                                                : MESSAGE_FORCE_ADVICE);
       case Fault::none:
       case Fault::not_found:
       case Fault::unreadable:
@@ -261,18 +235,15 @@ class RunSession {
 
 }  // namespace
 
-std::u16string program_dir_of(const CliOptions& options) {
-  std::u16string program_dir =
+std::string program_dir_of(const CliOptions& options) {
+  std::string program_dir =
       make_absolute(options.program_dir.empty() ? current_directory() : options.program_dir);
   while (program_dir.size() > 1 && is_path_separator(program_dir.back())) program_dir.pop_back();
   return program_dir;
 }
 
 Result<DatNames> load_dat_files(const CliOptions& options, FileSystem& fs) {
-  DatNames names;
-  for (const std::u16string& dat : options.dat_files)
-    if (Status added = add_dat_file(names, dat, fs); !added) return added;
-  return names;
+  return load_dat_files(options.dat_files, fs);
 }
 
 int run_list_build(const CliOptions& options, Language language, const RunConsole& console,

@@ -19,9 +19,9 @@ struct RunConsole {
   bool (*interrupted)() = nullptr;  // Ctrl-C seen; may be null
 };
 
-// The launcher's folder: --root or the current directory, absolute, without
+// The program folder: --root or the current directory, absolute, without
 // trailing separators.
-std::u16string program_dir_of(const CliOptions& options);
+std::string program_dir_of(const CliOptions& options);
 
 // The exit code of the run. Every failure is also said on console.err; with
 // --json the one object goes to console.out whatever the outcome. Whether

@@ -19,15 +19,15 @@ using testing::MemoryFileSystem;
 // long name, in Windows-1252 or not.
 class InexactShortNames : public ::testing::Test {
  protected:
-  InexactShortNames() : program_dir_(make_absolute(u"card")) {
-    fs.add_file(program_dir_ + u"/ROMS/GAME.ROM", "AB");
-    for (const std::u16string name : {u"\u0411\u043e\u0439.rom", u"Caf\u00e9.rom"}) {
-      fs.add_file(program_dir_ + u"/ROMS/" + name, "AB");
-      fs.make_short_name_inexact(program_dir_ + u"/ROMS/" + name);
+  InexactShortNames() : program_dir_(make_absolute("card")) {
+    fs.add_file(program_dir_ + "/ROMS/GAME.ROM", "AB");
+    for (const std::string name : {"\u0411\u043e\u0439.rom", "Caf\u00e9.rom"}) {
+      fs.add_file(program_dir_ + "/ROMS/" + name, "AB");
+      fs.make_short_name_inexact(program_dir_ + "/ROMS/" + name);
     }
-    fs.add_folder(program_dir_ + u"/ROMS/\u30b2\u30fc\u30e0", "GAME~1");
-    fs.add_file(program_dir_ + u"/ROMS/\u30b2\u30fc\u30e0/IN.ROM", "AB");
-    fs.fail(MemoryFileSystem::Op::list, program_dir_ + u"/ROMS/\u30b2\u30fc\u30e0");
+    fs.add_folder(program_dir_ + "/ROMS/\u30b2\u30fc\u30e0", "GAME~1");
+    fs.add_file(program_dir_ + "/ROMS/\u30b2\u30fc\u30e0/IN.ROM", "AB");
+    fs.fail(MemoryFileSystem::Op::list, program_dir_ + "/ROMS/\u30b2\u30fc\u30e0");
     options.program_dir = program_dir_;
   }
 
@@ -39,7 +39,7 @@ class InexactShortNames : public ::testing::Test {
   CapturedStream err;
 
  private:
-  std::u16string program_dir_;
+  std::string program_dir_;
 };
 
 TEST_F(InexactShortNames, TheLogAndStandardErrorNameEachFileReadably) {

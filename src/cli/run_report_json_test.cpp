@@ -23,7 +23,7 @@ TEST(RunReportJson, AFailedRunWithItsLog) {
             "{\"exit_code\":5,\"error\":\"cannot write /card/romList.lch: Permission denied\","
             "\"result\":-4,\"real_run\":null,\"roms_found\":3,\"list_entries\":4,\"new_count\":3,\"removed_count\":0,"
             "\"kept_count\":0,\"rejected_count\":1,\"fav_kept\":0,\"fav_removed\":0,"
-            "\"list_written\":0,\"fav_written\":0,\"warning_count\":0,\"unchecked_count\":0,\"dat_named\":0,\"log\":["
+            "\"list_written\":0,\"fav_written\":0,\"warning_count\":0,\"unchecked_count\":0,\"dat_named\":0,\"followed_count\":0,\"log\":["
             "{\"kind\":\"rejected\",\"path\":\"ROMS\\\\NOSIG.ROM\",\"reason\":\"no AB signature\","
             "\"text\":\"rejected (no AB signature): ROMS\\\\NOSIG.ROM\"},"
             "{\"kind\":\"warning\",\"text\":\"WARNING: section A has 256 ROMs (VRAX limit 255)\"},"
@@ -47,6 +47,19 @@ TEST(RunReportJson, APreviewSaysHowARealRunWouldEnd) {
                                   "{\"exit_code\":6,\"error\":\"nothing written: \\\"x\\\"\"},"
                                   "\"roms_found\":0,"))
       << preview;
+}
+
+// Scripts know the builder's results by these numbers: each stays given.
+TEST(RunReportJson, ResultIsTheBuildersCodeOfItsFault) {
+  const std::pair<Fault, int> codes[] = {
+      {Fault::none, 0},        {Fault::not_found, -1}, {Fault::cancelled, -2}, {Fault::too_many, -3},
+      {Fault::not_written, -4}, {Fault::refused, -5},  {Fault::busy, -6},      {Fault::damaged, -1},
+  };
+  for (const auto& [fault, code] : codes) {
+    const std::string json =
+        run_report_json(0, {}, fault == Fault::none ? Status() : Status(fault), BuildReport{}, {});
+    EXPECT_NE(json.find(",\"result\":" + std::to_string(code) + ","), std::string::npos) << json;
+  }
 }
 
 }  // namespace

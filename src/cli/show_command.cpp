@@ -246,9 +246,9 @@ FileDescription describe_launcher_file(std::span<const std::uint8_t> data, std::
               "header nor \"VRXF\""};
 }
 
-int show_launcher_file(const std::u16string& path, ShowStyle style, std::FILE* out,
+int show_launcher_file(const std::string& path, ShowStyle style, std::FILE* out,
                        std::FILE* err, FileSystem& fs) {
-  const std::string label = wide_to_utf8(path);
+  const std::string& label = path;
   const Result<ByteBuffer> data = read_whole_file(make_absolute(path), fs);
   std::string error;
   FileDescription description;

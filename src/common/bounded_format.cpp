@@ -24,17 +24,6 @@ std::size_t format_bounded(char* dst, std::size_t capacity, const char* format, 
   return length;
 }
 
-std::size_t append_bounded(char* dst, std::size_t capacity, std::string_view text) {
-  std::size_t length = strnlen(dst, capacity);
-  if (length == capacity) length = capacity - 1;  // unterminated: the last byte becomes the end
-  const std::size_t room = capacity - 1 - length;
-  const std::size_t count = text.size() < room ? text.size() : room;
-  if (count > 0) std::memcpy(dst + length, text.data(), count);  // an empty view may hold null
-  length += count;
-  dst[length] = '\0';
-  return length;
-}
-
 namespace {
 
 // Writes units into a wide buffer, dropping what does not fit before the

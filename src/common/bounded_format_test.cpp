@@ -28,25 +28,6 @@ TEST(FormatBounded, FitsOrIsCutAndAlwaysTerminated) {
   }
 }
 
-TEST(AppendBounded, AppendsWhatFitsAndTerminates) {
-  char path[12] = "C:\\ROMS";
-  EXPECT_EQ(append_bounded(path, "\\A"), 9u);
-  EXPECT_STREQ(path, "C:\\ROMS\\A");
-  EXPECT_EQ(append_bounded(path, "BCDEF"), 11u);
-  EXPECT_STREQ(path, "C:\\ROMS\\ABC");
-  EXPECT_EQ(append_bounded(path, "more"), 11u);
-  EXPECT_STREQ(path, "C:\\ROMS\\ABC");
-
-  char empty[4] = "";
-  EXPECT_EQ(append_bounded(empty, sizeof empty, std::string_view()), 0u);
-  EXPECT_STREQ(empty, "");
-
-  // A buffer that lost its terminator is closed at its last byte, not overrun.
-  char full[4] = {'a', 'b', 'c', 'd'};
-  EXPECT_EQ(append_bounded(full, "e"), 3u);
-  EXPECT_STREQ(full, "abc");
-}
-
 TEST(FormatWideBounded, KnowsIntsWideStringsAndPercent) {
   struct Case {
     const char* what;

@@ -66,7 +66,7 @@ TEST(DatImageNamer, NamesTheNewImagesThatADatKnowsAndReadsEachOnce) {
   ScanRun scan(os_file_system());
   scan.context.input.options.check_signature = true;
   scan.context.input.namer = &namer;
-  scan.run(dir.wide());
+  scan.run(dir.native());
 
   ASSERT_NE(scan.find("KNOWN.ROM"), nullptr);
   EXPECT_STREQ(scan.find("KNOWN.ROM")->display_name, "Known Game");
@@ -99,7 +99,7 @@ TEST(DatImageNamer, TheSha1OfARomThatGivesOneMustMatchToo) {
     DatImageNamer namer(names, {});
     ScanRun scan(os_file_system());
     scan.context.input.namer = &namer;
-    scan.run(dir.wide());
+    scan.run(dir.native());
     ASSERT_NE(scan.find("X.ROM"), nullptr);
     EXPECT_STREQ(scan.find("X.ROM")->display_name, "Right SHA-1");
   }

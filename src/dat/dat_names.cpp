@@ -101,8 +101,8 @@ std::string DatNames::title_of(const DatRom& rom) const {
                       : dats_.titles[rom.game] + " " + utf8_to_cp1252(folded(tags));
 }
 
-Status add_dat_file(DatNames& names, std::u16string_view path, FileSystem& fs) {
-  const std::string named = wide_to_utf8(path);
+Status add_dat_file(DatNames& names, std::string_view path, FileSystem& fs) {
+  const std::string named(path);
   const auto refused = [&](Fault fault, OsError error, std::string_view detail) {
     return Status(fault, named, error, "cannot use DAT file " + named + ": " + std::string(detail));
   };

@@ -44,12 +44,12 @@ class DatNames {
 };
 
 // Reads the DAT file at path and adds its games; or why it cannot be used,
-// nothing added. The status names the path as given (UTF-8) and carries the
+// nothing added. The status names the path as given and carries the
 // system's reason where it gave one; its detail is the message:
 // "cannot use DAT file NAME: cannot read the file", "... line N: REASON",
 // or "no game in NAME" for a file without one (a failed download, an empty
 // datafile).
-Status add_dat_file(DatNames& names, std::u16string_view path, FileSystem& fs);
+Status add_dat_file(DatNames& names, std::string_view path, FileSystem& fs);
 
 // The message of a DAT file that add_dat_file refused, with the system's
 // reason where it gave one.

@@ -101,7 +101,7 @@ TEST(DatNames, ADatFileThatCannotBeUsedIsNamedWithItsLineAndAddsNothing) {
   dir.write("broken.xml", "<datafile>\n<game name=\"a\">\n<rom size=\"1\" crc=\"zz\"/>\n</game></datafile>");
   dir.make_folder("folder.dat");
   DatNames names;
-  const Status good = add_dat_file(names, dir.wide("good.dat"), os_file_system());
+  const Status good = add_dat_file(names, dir.native("good.dat"), os_file_system());
   ASSERT_TRUE(good) << dat_file_problem(good);
   EXPECT_TRUE(names.has_size(4));
 
@@ -110,7 +110,7 @@ TEST(DatNames, ADatFileThatCannotBeUsedIsNamedWithItsLineAndAddsNothing) {
   const std::string prefix = "cannot use DAT file " + (dir.path() / "").string();
   // The message as the command line gives it.
   auto refusal = [&](const char* name) {
-    const Status added = add_dat_file(names, dir.wide(name), os_file_system());
+    const Status added = add_dat_file(names, dir.native(name), os_file_system());
     EXPECT_FALSE(added) << name;
     return dat_file_problem(added);
   };
@@ -130,7 +130,7 @@ TEST(DatNames, ADatFileThatCannotBeUsedIsNamedWithItsLineAndAddsNothing) {
 TEST(DatNames, TheFileReadIsTheOneOpened) {
   class SwappedOnceOpen : public testing::MemoryFileSystem {
    public:
-    Result<std::unique_ptr<ReadHandle>> open_shared_read(std::u16string_view path) override {
+    Result<std::unique_ptr<ReadHandle>> open_shared_read(std::string_view path) override {
       Result<std::unique_ptr<ReadHandle>> opened = MemoryFileSystem::open_shared_read(path);
       if (!swapped_) add_file(path, "<html/>");
       swapped_ = true;
@@ -140,9 +140,9 @@ TEST(DatNames, TheFileReadIsTheOneOpened) {
    private:
     bool swapped_ = false;
   } fs;
-  fs.add_file(u"/dats/good.dat", "game ( name \"G\" rom ( name g.rom size 4 crc 1 ) )\n");
+  fs.add_file("/dats/good.dat", "game ( name \"G\" rom ( name g.rom size 4 crc 1 ) )\n");
   DatNames names;
-  const Status added = add_dat_file(names, u"/dats/good.dat", fs);
+  const Status added = add_dat_file(names, "/dats/good.dat", fs);
   EXPECT_TRUE(added) << dat_file_problem(added);
   EXPECT_TRUE(names.has_size(4));
 }

@@ -1,6 +1,8 @@
 #include "frontend/closing_lines.h"
 
 #include "common/bounded_format.h"
+#include "common/text_encoding.h"
+#include "list_builder/build_failure.h"
 
 namespace quorbel {
 
@@ -24,9 +26,14 @@ std::u16string favourites_line(const UiStrings& strings, const BuildReport& repo
                      counted_text(strings, COUNTED_FAV_REMOVED, report.fav_removed).c_str());
 }
 
+std::string favourites_not_written(const UiStrings& strings, const BuildReport& report) {
+  if (report.fav_status.ok()) return {};
+  return wide_to_utf8(extra_text(strings, EXTRA_FAVOURITES_NOT_WRITTEN)) +
+         failure_text(report.fav_status);
+}
+
 std::vector<std::u16string> closing_lines(const UiStrings& strings, const BuildReport& report,
-                                          bool preview,
-                                          std::u16string_view favourites_failure) {
+                                          bool preview) {
   std::vector<std::u16string> lines;
   const auto count = [&strings](CountedText which, int value) {
     return counted_text(strings, which, value);
@@ -41,10 +48,10 @@ std::vector<std::u16string> closing_lines(const UiStrings& strings, const BuildR
   if (report.unchecked_count != 0)
     lines.push_back(format_line(extra_text(strings, EXTRA_UNCHECKED_LINES), report.unchecked_count));
   if (report.dat_files) lines.push_back(count(COUNTED_DAT_NAMED, report.dat_named) + u".");
-  if (!favourites_failure.empty()) {
+  if (report.followed_count != 0) lines.push_back(count(COUNTED_FOLLOWED, report.followed_count) + u".");
+  if (const std::string failure = favourites_not_written(strings, report); !failure.empty()) {
     // Whole: a cut would lose the file's name or the reason.
-    lines.push_back(extra_text(strings, EXTRA_FAVOURITES_NOT_WRITTEN) +
-                    std::u16string(favourites_failure));
+    lines.push_back(utf8_to_wide(failure));
   } else if (report.fav_kept != 0 || report.fav_removed != 0) {
     lines.push_back(favourites_line(strings, report));
   }

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "frontend/ui_strings.h"
@@ -13,16 +12,20 @@ namespace quorbel {
 // TEXT_FAVOURITES with the two counts and their words.
 std::u16string favourites_line(const UiStrings& strings, const BuildReport& report);
 
+// Why the favourites were not written while the list was (UTF-8): "VRAX.FAV
+// not written: " and the failure with its reason; empty when they were, or
+// were not to be.
+std::string favourites_not_written(const UiStrings& strings, const BuildReport& report);
+
 // TEXT_SUMMARY with the six counts and their words, the unchecked lines when
 // there are any, the images named from DAT files when the run had DAT files,
+// the lines that followed their images to other 8.3 names when there are any,
 // favourites_line when a favourites count is not 0, then
 // TEXT_PREVIEW_DONE for a preview or TEXT_LIST_WRITTEN; each formatted as in
-// a 400-unit buffer. When the favourites could not be written
-// (favourites_failure, the failure with its reason, is not empty), "VRAX.FAV
-// not written: " and the failure stand in place of TEXT_FAVOURITES, whatever
-// the counts.
+// a 400-unit buffer. When the favourites could not be written,
+// favourites_not_written stands in place of TEXT_FAVOURITES, whatever the
+// counts.
 std::vector<std::u16string> closing_lines(const UiStrings& strings, const BuildReport& report,
-                                          bool preview,
-                                          std::u16string_view favourites_failure = {});
+                                          bool preview);
 
 }  // namespace quorbel

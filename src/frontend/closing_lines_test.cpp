@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/text_encoding.h"
+
 namespace quorbel {
 namespace {
 
@@ -95,15 +97,36 @@ TEST(ClosingLines, ImagesNamedFromDatFilesFollowTheSummary) {
             u"1 nomm\u00e9e d'apr\u00e8s les fichiers DAT.");
 }
 
+// Lines that followed their images are said when there are any.
+TEST(ClosingLines, LinesKeptWithTheirFilesFollowTheSummary) {
+  BuildReport report = report_of(2, 2, 0, 0, 0, 0, 0, 0);
+  EXPECT_EQ(closing_lines(UI_STRINGS_ENGLISH, report, false).size(), 2u);
+  report.followed_count = 2;
+  EXPECT_EQ(closing_lines(UI_STRINGS_ENGLISH, report, false)[1],
+            u"2 kept with their files under other 8.3 names.");
+  report.followed_count = 1;
+  EXPECT_EQ(closing_lines(UI_STRINGS_ENGLISH, report, false)[1],
+            u"1 kept with its file under another 8.3 name.");
+  EXPECT_EQ(closing_lines(UI_STRINGS_FRENCH, report, true)[1],
+            u"1 conserv\u00e9e avec son fichier sous un autre nom 8.3.");
+}
+
 TEST(ClosingLines, FavouritesNotWrittenStandsForTheirCounts) {
-  const std::u16string failure =
-      u"cannot write /card/VRAX.FAV.tmp: " + std::u16string(500, u'x');  // past 400 units
-  EXPECT_EQ(closing_lines(UI_STRINGS_ENGLISH, report_of(1, 1, 1, 0, 0, 0, 2, 1), false, failure),
+  BuildReport report = report_of(1, 1, 1, 0, 0, 0, 2, 1);
+  const std::string folder = "/card/" + std::string(500, 'x');  // past 400 units
+  report.fav_status = Status(Fault::not_written, folder + "/VRAX.FAV.tmp");
+  EXPECT_EQ(closing_lines(UI_STRINGS_ENGLISH, report, false),
             (std::vector<std::u16string>{
                 u"1 ROM found, 1 list entry (1 new, 0 removed, 0 kept), 0 rejected.",
-                u"VRAX.FAV not written: " + failure, u"romList.lch written."}));
-  EXPECT_EQ(closing_lines(UI_STRINGS_FRENCH, report_of(1, 1, 1, 0, 0, 0, 0, 0), false, u"x")[1],
-            u"VRAX.FAV non écrit : x");
+                u"VRAX.FAV not written: cannot write " + utf8_to_wide(folder) + u"/VRAX.FAV.tmp",
+                u"romList.lch written."}));
+  report.fav_kept = report.fav_removed = 0;
+  report.fav_status = Status(Fault::not_written, "x");
+  EXPECT_EQ(closing_lines(UI_STRINGS_FRENCH, report, false)[1],
+            u"VRAX.FAV non écrit : cannot write x");
+  EXPECT_EQ(favourites_not_written(UI_STRINGS_FRENCH, report),
+            "VRAX.FAV non écrit : cannot write x");
+  EXPECT_EQ(favourites_not_written(UI_STRINGS_FRENCH, BuildReport{}), "");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Checking the folder that the user chose to scan, as typed, against the
 // program folder, and cutting out the sub-path that the list builder takes;
-// and whether a folder looks like the card's own.
+// and whether a folder looks like a program folder.
 #pragma once
 
 #include <optional>
@@ -27,17 +27,17 @@ struct PathRules {
 // unreadable (a folder on the way that the user may not enter, with the
 // system's reason) or outside (not inside the program folder), with the text
 // as path.
-Result<std::u16string> choose_scan_folder(std::u16string_view text,
-                                          std::u16string_view program_dir,
+Result<std::string> choose_scan_folder(std::string_view text,
+                                       std::string_view program_dir,
                                           const PathRules& rules, FileSystem& fs);
 
-// Whether the folder (absolute) looks like the launcher's folder: it holds the
+// Whether the folder (absolute) looks like the program folder: it holds the
 // ROMS folder that a run scans by default, or a list under any spelling.
-bool holds_a_card(std::u16string_view folder, FileSystem& fs);
+bool looks_like_a_program_dir(std::string_view folder, FileSystem& fs);
 
-// The folder above program_dir (absolute), when program_dir holds no card
-// and that one holds a list: a card named one folder too deep, where a run
-// would write a second list beside the ROMs.
-std::optional<std::u16string> card_above(std::u16string_view program_dir, FileSystem& fs);
+// The folder above program_dir (absolute), when program_dir does not look
+// like a program folder and that one holds a list: a program folder named
+// one folder too deep, where a run would write a second list beside the ROMs.
+std::optional<std::string> program_dir_above(std::string_view program_dir, FileSystem& fs);
 
 }  // namespace quorbel

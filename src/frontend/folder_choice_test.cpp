@@ -17,64 +17,64 @@ namespace {
 // platform: folders are added in capitals with "/" and looked up the same way.
 class WindowsSpellings : public testing::MemoryFileSystem {
  public:
-  PathKind path_kind(std::u16string_view path) override {
+  PathKind path_kind(std::string_view path) override {
     last_asked.assign(path);
-    std::u16string p(path);
-    for (char16_t& c : p) {
-      if (c == u'\\') c = u'/';
+    std::string p(path);
+    for (char& c : p) {
+      if (c == '\\') c = '/';
       c = ascii_upper(c);
     }
     return MemoryFileSystem::path_kind(p);
   }
-  std::u16string last_asked;
+  std::string last_asked;
 };
 
 constexpr PathRules WINDOWS{true, true};
 constexpr PathRules POSIX{false, false};
 
-std::string show(std::u16string_view text) { return wide_to_utf8(text); }
+std::string show(std::string_view text) { return std::string(text); }
 
 // What choose_scan_folder finds wrong, and the sub-path when nothing is.
-Fault choose(std::u16string_view text, std::u16string_view program, const PathRules& rules,
-             FileSystem& fs, std::u16string& subpath) {
-  const Result<std::u16string> chosen = choose_scan_folder(text, program, rules, fs);
+Fault choose(std::string_view text, std::string_view program, const PathRules& rules,
+             FileSystem& fs, std::string& subpath) {
+  const Result<std::string> chosen = choose_scan_folder(text, program, rules, fs);
   if (chosen) subpath = *chosen;
   return chosen.status().fault();
 }
 
 TEST(FolderChoice, WindowsSpellingsOfTheChosenFolder) {
   WindowsSpellings fs;
-  fs.add_folder(u"C:/TOOLS/Q/ROMS/GAMES");
-  fs.add_folder(u"C:/TOOLS/Q2");
-  fs.add_folder(u"C:/TOOLS/Q\u00c9");
-  fs.add_folder(u"C:/TOOLS/\u00e9/ROMS");
-  fs.add_file(u"C:/TOOLS/Q/ROMS/GAME.ROM", "AB");
+  fs.add_folder("C:/TOOLS/Q/ROMS/GAMES");
+  fs.add_folder("C:/TOOLS/Q2");
+  fs.add_folder("C:/TOOLS/Q\u00c9");
+  fs.add_folder("C:/TOOLS/\u00e9/ROMS");
+  fs.add_file("C:/TOOLS/Q/ROMS/GAME.ROM", "AB");
 
   struct Case {
-    const char16_t* text;
-    const char16_t* program;
+    const char* text;
+    const char* program;
     Fault verdict;
-    const char16_t* subpath;
+    const char* subpath;
   };
   const Case cases[] = {
-      {u"C:\\tools\\q\\ROMS\\Games\\\\", u"C:\\Tools\\Q", Fault::none, u"ROMS\\Games"},
-      {u"C:\\Tools\\Q\\\\ROMS", u"C:\\Tools\\Q", Fault::none, u"ROMS"},
-      {u"C:\\Tools\\Q\\ROMS\\/", u"C:\\Tools\\Q", Fault::none, u"ROMS"},
-      {u"C:\\Tools\\Q/ROMS", u"C:\\Tools\\Q", Fault::none, u"ROMS"},
-      {u"C:\\Tools\\Q/\\ROMS/Games", u"C:\\Tools\\Q", Fault::none, u"ROMS/Games"},
-      {u"C:\\Tools\\Q", u"C:\\Tools\\Q", Fault::none, u""},
-      {u"c:\\tools\\q\\", u"C:\\Tools\\Q", Fault::none, u""},
-      {u"C:\\Tools\\Q2", u"C:\\Tools\\Q", Fault::outside, u""},
-      {u"C:\\Tools\\Q\u00c9", u"C:\\Tools\\Q", Fault::outside, u""},
-      {u"C:\\Tools", u"C:\\Tools\\Q", Fault::outside, u""},
-      {u"C:/Tools/Q/ROMS", u"C:\\Tools\\Q", Fault::outside, u""},  // "/" is not "\"
-      {u"C:\\Tools\\\u00e9\\ROMS", u"C:\\Tools\\\u00c9", Fault::outside, u""},
-      {u"C:\\Tools\\Q\\ROMS\\game.rom", u"C:\\Tools\\Q", Fault::not_found, u""},
-      {u"C:\\Tools\\Q\\NOPE", u"C:\\Tools\\Q", Fault::not_found, u""},
-      {u"C:\\Tools\\Q\\ROMS", u"C:", Fault::none, u"Tools\\Q\\ROMS"},  // drive root
+      {"C:\\tools\\q\\ROMS\\Games\\\\", "C:\\Tools\\Q", Fault::none, "ROMS\\Games"},
+      {"C:\\Tools\\Q\\\\ROMS", "C:\\Tools\\Q", Fault::none, "ROMS"},
+      {"C:\\Tools\\Q\\ROMS\\/", "C:\\Tools\\Q", Fault::none, "ROMS"},
+      {"C:\\Tools\\Q/ROMS", "C:\\Tools\\Q", Fault::none, "ROMS"},
+      {"C:\\Tools\\Q/\\ROMS/Games", "C:\\Tools\\Q", Fault::none, "ROMS/Games"},
+      {"C:\\Tools\\Q", "C:\\Tools\\Q", Fault::none, ""},
+      {"c:\\tools\\q\\", "C:\\Tools\\Q", Fault::none, ""},
+      {"C:\\Tools\\Q2", "C:\\Tools\\Q", Fault::outside, ""},
+      {"C:\\Tools\\Q\u00c9", "C:\\Tools\\Q", Fault::outside, ""},
+      {"C:\\Tools", "C:\\Tools\\Q", Fault::outside, ""},
+      {"C:/Tools/Q/ROMS", "C:\\Tools\\Q", Fault::outside, ""},  // "/" is not "\"
+      {"C:\\Tools\\\u00e9\\ROMS", "C:\\Tools\\\u00c9", Fault::outside, ""},
+      {"C:\\Tools\\Q\\ROMS\\game.rom", "C:\\Tools\\Q", Fault::not_found, ""},
+      {"C:\\Tools\\Q\\NOPE", "C:\\Tools\\Q", Fault::not_found, ""},
+      {"C:\\Tools\\Q\\ROMS", "C:", Fault::none, "Tools\\Q\\ROMS"},  // drive root
   };
   for (const Case& c : cases) {
-    std::u16string subpath = u"unchanged";
+    std::string subpath = "unchanged";
     EXPECT_EQ(choose(c.text, c.program, WINDOWS, fs, subpath), c.verdict)
         << show(c.text);
     if (c.verdict == Fault::none) {
@@ -85,29 +85,29 @@ TEST(FolderChoice, WindowsSpellingsOfTheChosenFolder) {
 
 TEST(FolderChoice, WithoutFoldingOrBackslashesLetterCaseAndBackslashCount) {
   WindowsSpellings fs;
-  fs.add_folder(u"/CARD/Q/ROMS");
-  std::u16string subpath;
-  EXPECT_EQ(choose(u"/card/q/ROMS/", u"/card/q", POSIX, fs, subpath),
+  fs.add_folder("/CARD/Q/ROMS");
+  std::string subpath;
+  EXPECT_EQ(choose("/card/q/ROMS/", "/card/q", POSIX, fs, subpath),
             Fault::none);
-  EXPECT_EQ(subpath, u"ROMS");
-  EXPECT_EQ(choose(u"/card/Q/ROMS", u"/card/q", POSIX, fs, subpath),
+  EXPECT_EQ(subpath, "ROMS");
+  EXPECT_EQ(choose("/card/Q/ROMS", "/card/q", POSIX, fs, subpath),
             Fault::outside);
   // A backslash is a plain character there: it neither ends the prefix nor is trimmed.
-  EXPECT_EQ(choose(u"/card/q\\ROMS", u"/card/q", POSIX, fs, subpath),
+  EXPECT_EQ(choose("/card/q\\ROMS", "/card/q", POSIX, fs, subpath),
             Fault::outside);
 }
 
 TEST(FolderChoice, TrailingSeparatorsGoBeforeTheFolderCheckButALoneOneStays) {
   WindowsSpellings fs;
-  std::u16string subpath;
-  const std::pair<const char16_t*, const char16_t*> cases[] = {
-      {u"C:\\Tools\\Q\\/\\", u"C:\\Tools\\Q"},
-      {u"C:\\", u"C:"},
-      {u"\\", u"\\"},
-      {u"//", u"/"},
+  std::string subpath;
+  const std::pair<const char*, const char*> cases[] = {
+      {"C:\\Tools\\Q\\/\\", "C:\\Tools\\Q"},
+      {"C:\\", "C:"},
+      {"\\", "\\"},
+      {"//", "/"},
   };
   for (const auto& [text, asked] : cases) {
-    choose(text, u"C:\\Tools\\Q", WINDOWS, fs, subpath);
+    choose(text, "C:\\Tools\\Q", WINDOWS, fs, subpath);
     EXPECT_EQ(fs.last_asked, asked) << show(text);
   }
 }
@@ -118,30 +118,30 @@ TEST(FolderChoice, RealFoldersWithNativeRules) {
   dir.make_folder("prog/ROMS/Games");
   dir.make_folder("prog2");
   dir.write("prog/ROMS/game.rom", "AB");
-  const std::u16string program = dir.wide("prog");
+  const std::string program = dir.native("prog");
   const PathRules rules = PathRules::native();
 
-  std::u16string subpath;
+  std::string subpath;
   EXPECT_EQ(
-      choose(program + u"/ROMS/Games//", program, rules, os_file_system(), subpath),
+      choose(program + "/ROMS/Games//", program, rules, os_file_system(), subpath),
       Fault::none);
-  EXPECT_EQ(subpath, u"ROMS/Games");
+  EXPECT_EQ(subpath, "ROMS/Games");
   EXPECT_EQ(choose(program, program, rules, os_file_system(), subpath),
             Fault::none);
-  EXPECT_EQ(subpath, u"");
-  EXPECT_EQ(choose(dir.wide("prog2"), program, rules, os_file_system(), subpath),
+  EXPECT_EQ(subpath, "");
+  EXPECT_EQ(choose(dir.native("prog2"), program, rules, os_file_system(), subpath),
             Fault::outside);
-  EXPECT_EQ(choose(join_path_w(program, u"ROMS/game.rom"), program, rules,
+  EXPECT_EQ(choose(join_path(program, "ROMS/game.rom"), program, rules,
                                os_file_system(), subpath),
             Fault::not_found);
-  EXPECT_EQ(choose(join_path_w(program, u"missing"), program, rules, os_file_system(),
+  EXPECT_EQ(choose(join_path(program, "missing"), program, rules, os_file_system(),
                                subpath),
             Fault::not_found);
-  EXPECT_EQ(choose(u"", program, rules, os_file_system(), subpath),
+  EXPECT_EQ(choose("", program, rules, os_file_system(), subpath),
             Fault::not_found);
 }
 
-// A root named one folder below the card's own.
+// A root named one folder below the program folder.
 TEST(FolderChoice, TheCardAboveARootThatHoldsNone) {
   testing::TempFolder dir;
   dir.write("card/ROMLIST.LCH", "");
@@ -154,7 +154,7 @@ TEST(FolderChoice, TheCardAboveARootThatHoldsNone) {
     const char* above;  // null: none
   } cases[] = {
       {"card/ROMS", "card"},
-      {"card", nullptr},             // the card itself
+      {"card", nullptr},             // the program folder itself
       {"card/ROMS/NEW", nullptr},    // the folder above holds no list
       {"card/ROMS/OWN", nullptr},    // a list of its own
       {"card/ROMS/WITHROMS", nullptr},
@@ -162,10 +162,10 @@ TEST(FolderChoice, TheCardAboveARootThatHoldsNone) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.root);
-    const std::optional<std::u16string> above = card_above(dir.wide(c.root), os_file_system());
+    const std::optional<std::string> above = program_dir_above(dir.native(c.root), os_file_system());
     ASSERT_EQ(above.has_value(), c.above != nullptr);
     if (c.above != nullptr) {
-      EXPECT_EQ(*above, dir.wide(c.above));
+      EXPECT_EQ(*above, dir.native(c.above));
     }
   }
 }

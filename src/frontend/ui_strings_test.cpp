@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "common/text_encoding.h"
+
 namespace quorbel {
 namespace {
 
@@ -12,15 +14,15 @@ namespace {
 // slip in either table shows up code unit by code unit.
 const char16_t* const ENGLISH[UI_TEXT_COUNT] = {
     u"Quorbel - build romList.lch",
-    u"Folder to scan (inside the folder of this program):",
-    u"Browse...",
-    u"Include sub-folders",
-    u"Check the 'AB' ROM signature",
-    u"List each ROM under its 8.3 initial too (like Vessort)",
-    u"Update the existing romList.lch (keep names, drop missing ROMs)",
-    u"Update VRAX.FAV (favourites)",
-    u"Preview only (write nothing)",
-    u"Generate romList.lch",
+    u"&Folder to scan (inside the folder of this program):",
+    u"&Browse...",
+    u"Include &sub-folders",
+    u"&Check the 'AB' ROM signature",
+    u"List each ROM under its 8.3 &initial too (like Vessort)",
+    u"&Update the existing romList.lch (keep names, drop missing ROMs)",
+    u"Update VRAX.FAV (fa&vourites)",
+    u"&Preview only (write nothing)",
+    u"&Generate romList.lch",
     u"Ready.",
     u"Scanning...",
     u"The folder must be inside the folder of this program (the romList paths are relative to it).",
@@ -35,15 +37,15 @@ const char16_t* const ENGLISH[UI_TEXT_COUNT] = {
 
 const char16_t* const FRENCH[UI_TEXT_COUNT] = {
     u"Quorbel - g\u00e9n\u00e8re romList.lch",
-    u"Dossier \u00e0 scanner (dans le dossier de ce programme) :",
-    u"Parcourir...",
-    u"Inclure les sous-dossiers",
-    u"V\u00e9rifier la signature ROM \u00ab AB \u00bb",
-    u"Lister aussi chaque ROM sous l'initiale du nom 8.3 (comme Vessort)",
-    u"Mettre \u00e0 jour le romList.lch existant (garde les noms, retire les ROM absentes)",
-    u"Mettre \u00e0 jour VRAX.FAV (favoris)",
-    u"Aper\u00e7u seulement (n'\u00e9crit rien)",
-    u"G\u00e9n\u00e9rer romList.lch",
+    u"&Dossier \u00e0 scanner (dans le dossier de ce programme) :",
+    u"&Parcourir...",
+    u"&Inclure les sous-dossiers",
+    u"V\u00e9rifier la &signature ROM \u00ab AB \u00bb",
+    u"&Lister aussi chaque ROM sous l'initiale du nom 8.3 (comme Vessort)",
+    u"&Mettre \u00e0 jour le romList.lch existant (garde les noms, retire les ROM absentes)",
+    u"Mettre \u00e0 jour VRAX.FAV (fa&voris)",
+    u"&Aper\u00e7u seulement (n'\u00e9crit rien)",
+    u"&G\u00e9n\u00e9rer romList.lch",
     u"Pr\u00eat.",
     u"Analyse...",
     u"Le dossier doit se trouver dans le dossier de ce programme (les chemins du romList lui "
@@ -112,7 +114,7 @@ TEST(UiStrings, TheSingularIsForOneAndInFrenchForZeroToo) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(takes_singular(*c.strings, c.count), c.singular)
-        << (is_french(*c.strings) ? "fr " : "en ") << c.count;
+        << wide_to_utf8((*c.strings)[TEXT_TITLE]) << " " << c.count;
 }
 
 TEST(UiStrings, TheUnreadableNamesQuestionTakesTheFileAndWhy) {

@@ -11,8 +11,8 @@ namespace quorbel {
 
 class DatNames;
 
-// The longest paths a request takes, in UTF-8 bytes: a front end refuses a
-// longer one (cut, it would name another folder).
+// The longest paths a request takes, in bytes: a front end refuses a longer
+// one (cut, it would name another folder).
 inline constexpr std::size_t MAX_PROGRAM_DIR_BYTES = 1023;
 inline constexpr std::size_t MAX_SCAN_SUBPATH_BYTES = 511;
 
@@ -35,8 +35,8 @@ struct BuildOptions {
 
 // The options, the two paths and the questions of one run.
 struct BuildRequest : BuildOptions {
-  std::string program_dir;   // UTF-8; the launcher's folder, no trailing separator
-  std::string scan_subpath;  // UTF-8, relative to program_dir; "\" or "/" between parts
+  std::string program_dir;   // the program folder, no trailing separator
+  std::string scan_subpath;  // relative to program_dir; "\" or "/" between parts
   // Asked after the merge and before anything is written, when the run would
   // remove every line of an old list that has at least one (the names typed
   // into it would be lost): the number of those lines in, true to go on. When
@@ -50,7 +50,7 @@ struct BuildRequest : BuildOptions {
   std::function<bool(int removed_lines, int unnamed_entries)> confirm_removing_beside_unnamed;
   // Asked in the same place when a file that holds the names typed into the
   // list cannot be read (the old list, or the ".bak" that keeps one): its
-  // path and why (UTF-8) in, true to write anyway (the old list then goes to
+  // path and why in, true to write anyway (the old list then goes to
   // ".bak"). When it answers false nothing is written. Null: the run goes on.
   std::function<bool(const std::string& file, const std::string& why)> confirm_losing_unreadable_names;
   // The roms of the run's DAT files, in their order: an image that the run
@@ -65,6 +65,9 @@ struct BuildReport {
   int new_count = 0;
   int removed_count = 0;
   int kept_count = 0;
+  // Lines that followed their image to another 8.3 path (neither new, nor
+  // removed, nor kept).
+  int followed_count = 0;
   int rejected_count = 0;
   int fav_kept = 0;
   int fav_removed = 0;

@@ -6,14 +6,14 @@
 #include <vector>
 #include <string>
 
-#include "common/bounded_format.h"
-#include "common/text_encoding.h"
 #include "dat/dat_image_namer.h"
 #include "formats/romlist_format.h"
 #include "list_builder/build_failure.h"
+#include "list_builder/image_matching.h"
 #include "list_builder/merge_and_write.h"
 #include "list_builder/missing_short_names.h"
 #include "list_builder/program_files.h"
+#include "platform/path.h"
 #include "scan/dir_listing.h"
 #include "scan/rom_scan.h"
 
@@ -23,17 +23,17 @@ namespace {
 
 constexpr char SEPARATORS[] = "\\/";
 
-// The folder to scan: its wide full path, the folder opened (null when it
-// could not be, and open_error says why; the program folder's own handle or
+// The folder to scan: its full path, the folder opened (null when it could
+// not be, and open_error says why; the program folder's own handle or
 // `opened`) and its relative paths from the program folder, in 8.3 names and
-// in long names (UTF-8), "\" between components.
+// in long names, "\" between components.
 struct ScanFolder {
-  std::u16string path;
+  std::string path;
   FolderHandle* handle = nullptr;
   std::unique_ptr<FolderHandle> opened;
   OsError open_error = 0;
-  char short_prefix[PATH_BUFFER_SIZE] = {};
-  char long_prefix[PATH_BUFFER_SIZE] = {};
+  std::string short_prefix;
+  std::string long_prefix;
 };
 
 // The next component of the text, taken off its front as strtok does with
@@ -47,9 +47,9 @@ std::string_view next_component(std::string_view& rest) {
   return component;
 }
 
-void append_component(char (&prefix)[PATH_BUFFER_SIZE], const char* name) {
-  if (prefix[0] != '\0') append_bounded(prefix, "\\");
-  append_bounded(prefix, name);
+void append_component(std::string& prefix, std::string_view name) {
+  if (!prefix.empty()) prefix.push_back('\\');
+  prefix.append(name);
 }
 
 // Walks scan_subpath down from the program folder (card), one listing and
@@ -62,12 +62,12 @@ Status resolve_scan_folder(const BuildRequest& request, const LogSink& sink, Fol
   for (std::string_view part = next_component(rest); !part.empty(); part = next_component(rest)) {
     const std::string component(part);
     DirListing listing;
-    const Status listed = folder.handle != nullptr ? list_folder(*folder.handle, folder.path, listing)
+    const Status listed = folder.handle != nullptr ? list_folder(*folder.handle, listing)
                                                    : Status(Fault::unreadable, {}, folder.open_error);
     // A folder on the way that is there but may not be read: said with why.
     if (!was_listed(listed) && !is_not_found(listed.os_error()) && listed.os_error() != 0) {
       const Status unreadable =
-          folder_failure(folder.long_prefix[0] != '\0' ? folder.long_prefix : request.program_dir,
+          folder_failure(!folder.long_prefix.empty() ? folder.long_prefix : request.program_dir,
                          listed.os_error());
       log_printf(sink, {LogKind::folder_not_found, unreadable.path(), os_error_text(listed.os_error())}, "%s",
                  failure_text(unreadable).c_str());
@@ -85,13 +85,13 @@ Status resolve_scan_folder(const BuildRequest& request, const LogSink& sink, Fol
                  "%s", failure_text(missing).c_str());
       return missing;
     }
-    Result<std::unique_ptr<FolderHandle>> opened = folder.handle->open_folder(entry->wide_name());
+    Result<std::unique_ptr<FolderHandle>> opened = folder.handle->open_folder(entry->name);
     folder.opened = opened ? std::move(*opened) : nullptr;
     folder.handle = folder.opened.get();
     folder.open_error = opened.status().os_error();
-    folder.path = entry->full_path;
+    folder.path = join_path(folder.path, entry->name);
     append_component(folder.short_prefix, entry->short_name);
-    append_component(folder.long_prefix, wide_to_utf8(entry->wide_name()).c_str());
+    append_component(folder.long_prefix, entry->name);
   }
   return {};
 }
@@ -119,17 +119,20 @@ void say_why_short_names_are_unreadable(const Status& problem, const LogSink& si
 }
 
 // The 8.3 paths whose names the merge takes from the old list: the scan
-// need not name those images again.
-std::vector<std::string> paths_named_by_old_list(const BuildRequest& request, FolderHandle& card) {
+// need not name those images again. A name that the record says was made
+// from its file is named again.
+std::vector<std::string> paths_named_by_old_list(const BuildRequest& request,
+                                                 const OldFiles& old) {
   std::vector<std::string> paths;
   if (!request.opt_update_list) return paths;
-  const LauncherFiles files = read_launcher_files(request.program_dir, card);
-  RomTable old_entries;
-  if (!files.list.bytes ||
-      !read_rom_list(files.list.bytes->data(), files.list.bytes->size(), old_entries))
-    return paths;
-  for (const RomEntry& entry : old_entries.entries)
-    paths.emplace_back(short_path_of(entry));
+  const CheckedRecord record = check_record(old.entries, PathIndex(old.entries), old.files.record);
+  for (std::size_t i = 0; i < old.entries.count(); ++i) {
+    const LineRecord* line = record.of_entry[i];
+    if (line != nullptr &&
+        (line->origin == NameOrigin::file_name || line->origin == NameOrigin::tidy))
+      continue;
+    paths.emplace_back(short_path_of(old.entries.entries[i]));
+  }
   return paths;
 }
 
@@ -146,7 +149,7 @@ Status build_rom_list(const BuildRequest& request, BuildReport& report, const Lo
   report = BuildReport{};
   report.dat_files = request.dat_names != nullptr && !request.dat_names->empty();
   ScanFolder folder;
-  folder.path = utf8_to_wide(request.program_dir);
+  folder.path = request.program_dir;
   // Opened once: whatever is put at its path meanwhile, the run reads and
   // writes this folder, and ends when the path leads elsewhere.
   Result<std::unique_ptr<FolderHandle>> opened = fs.open_folder(folder.path);
@@ -163,7 +166,12 @@ Status build_rom_list(const BuildRequest& request, BuildReport& report, const Lo
   if (Status resolved = resolve_scan_folder(request, sink, *card, folder); !resolved)
     return resolved;
 
+  // Read before the scan, which then knows how many images to expect and
+  // which of them the old list names.
+  OldFiles old;
+  if (Status read = read_old_files(request, *card, fs, report, sink, old); !read) return read;
   RomTable table;
+  table.entries.reserve(old.entries.count());
   ScanContext context;
   context.input.options = scan_options(request);
   context.input.table = &table;
@@ -173,12 +181,12 @@ Status build_rom_list(const BuildRequest& request, BuildReport& report, const Lo
   context.input.progress = progress;
   std::optional<DatImageNamer> namer;
   if (request.dat_names != nullptr && !request.dat_names->empty()) {
-    namer.emplace(*request.dat_names, paths_named_by_old_list(request, *card));
+    namer.emplace(*request.dat_names, paths_named_by_old_list(request, old));
     context.input.namer = &*namer;
   }
   context.outcome.coverage.set_scanned_folder(folder.short_prefix, context.input.options.subfolders);
-  scan_folder(context, folder.handle, folder.open_error, folder.path, folder.short_prefix,
-              folder.long_prefix, 0);
+  scan_folder(context, folder.handle, folder.open_error, folder.short_prefix, folder.long_prefix,
+              0);
   report.roms_found = static_cast<int>(table.count());
   report.rejected_count = context.outcome.rejected_count();
   if (context.outcome.cancelled) {
@@ -191,8 +199,8 @@ Status build_rom_list(const BuildRequest& request, BuildReport& report, const Lo
   const UnnamedCount unnamed =
       explain_missing_short_names(fs, folder.path, folder.long_prefix,
                                   {context.outcome.unnamed_images, context.outcome.unnamed_folders}, sink);
-  return merge_and_write(request, table, sink, report, fs, *card, context.outcome.coverage,
-                         cancel_check, unnamed);
+  return merge_with_old_files(request, table, old, sink, report, fs, *card,
+                              context.outcome.coverage, cancel_check, unnamed);
 }
 
 }  // namespace quorbel

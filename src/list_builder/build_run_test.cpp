@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "common/text_encoding.h"
+#include "dat/dat_names.h"
 #include "formats/romlist_format.h"
 #include "list_builder/tidy_name_rule.h"
 #include "scan/dir_listing.h"
@@ -105,7 +107,7 @@ TEST_F(RealFolderRun, FirstRunWritesEveryImageAsNewAndCreatesNoFavourites) {
                                     .rejected_count = 1, .list_written = true}));
   EXPECT_EQ(log.lines, std::vector<std::string>{"rejected (no AB signature): ROMS\\bad.rom"});
   EXPECT_EQ(file("romList.lch"), SCANNED_LIST);
-  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"ROMS", "romList.lch"}));
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"QUORBEL.REC", "ROMS", "romList.lch"}));
 }
 
 TEST_F(RealFolderRun, EmptySubpathScansTheProgramFolderItself) {
@@ -133,7 +135,10 @@ class SecondRun : public RealFolderRun {
       {1, 0, "ROMS\\SUB\\ALPHA.ROM", 7}, {{"ROMS\\ZAP.ROM", 9, 11, 5, "Old zap", 0x2A},
                                           {"ROMS\\GONE.ROM", 4, 7, 0, "Gone"},
                                           {"ROMS\\SUB\\ALPHA.ROM", 1, 1, 0, "Alpha"}});
-  const std::vector<std::string> LOG = {"removed from list: ROMS\\GONE.ROM"};
+  // Without a record, a line gone beside a new image may be a rename: said.
+  const std::vector<std::string> LOG = {
+      "QUORBEL.REC not found: renamed and moved images keep their names from the next run",
+      "removed from list: ROMS\\GONE.ROM"};
 };
 
 TEST_F(SecondRun, KeepsNamesDropsGoneImagesAndMovesFavourites) {
@@ -187,6 +192,114 @@ TEST_F(SecondRun, CancelAtOnceNeitherReadsNorWritesTheOldFiles) {
   EXPECT_EQ(log.lines, std::vector<std::string>{"cancelled"});
   EXPECT_EQ(counts(report), counts(ALL_ZERO));
   EXPECT_EQ(snapshot(dir.path()), before);
+}
+
+// A card after a first run: three images of their own sizes and times, the
+// list and its record, and a favourite of zap.rom.
+class RecordRun : public RealFolderRun {
+ protected:
+  void SetUp() override {
+    put("ROMS/zap.rom", 1, 0);
+    put("ROMS/knight.rom", 2, 2);
+    put("ROMS/SUB/alpha.rom", 3, 4);
+    ASSERT_EQ(run(request()), Fault::none);
+    ASSERT_TRUE(exists("QUORBEL.REC"));
+    dir.write("VRAX.FAV", testing::favourites_file({}, {{"ROMS\\ZAP.ROM", 1, 26, 0, "zap.rom"}}));
+    log.lines.clear();
+  }
+  // An image of `kib` KiB last changed `seconds` after a moment of 2020.
+  void put(const std::string& relative, int kib, int seconds) {
+    dir.write(relative, std::string("AB") + std::string(1024 * kib - 2, '\0'));
+    stdfs::last_write_time(dir.path() / relative, when(seconds));
+  }
+  static stdfs::file_time_type when(int seconds) {
+    return std::chrono::file_clock::from_sys(
+        std::chrono::sys_seconds{std::chrono::seconds(1577934246 + seconds)});
+  }
+  void rename(const std::string& from, const std::string& to) {
+    stdfs::create_directories((dir.path() / to).parent_path());
+    stdfs::rename(dir.path() / from, dir.path() / to);
+  }
+};
+
+TEST_F(RecordRun, RenamedAndMovedImagesKeepTheirNamesAndFavourites) {
+  rename("ROMS/zap.rom", "ROMS/zip.rom");
+  rename("ROMS/SUB/alpha.rom", "ROMS/OTHER/alpha.rom");
+  ASSERT_EQ(run(request()), Fault::none);
+  EXPECT_EQ(counts(report), counts({.roms_found = 3, .list_entries = 3, .kept_count = 1,
+                                    .followed_count = 2, .fav_kept = 1, .list_written = 1,
+                                    .fav_written = 1}));
+  EXPECT_EQ(log.lines, (std::vector<std::string>{
+                           "kept with its file: alpha.rom: ROMS\\SUB\\ALPHA.ROM \u2192 ROMS\\OTHER\\ALPHA.ROM",
+                           "kept with its file: zap.rom: ROMS\\ZAP.ROM \u2192 ROMS\\ZIP.ROM"}));
+  // The old names stand, under the new paths; the favourite went along.
+  EXPECT_EQ(file("romList.lch"), list_file({{1, "ROMS\\OTHER\\ALPHA.ROM", 3, "alpha.rom"},
+                                            {11, "ROMS\\KNIGHT.ROM", 2, "knight.rom"},
+                                            {26, "ROMS\\ZIP.ROM", 1, "zap.rom"}}));
+  EXPECT_EQ(file("VRAX.FAV"), testing::favourites_file({}, {{"ROMS\\ZIP.ROM", 1, 26, 0, "zap.rom"}}));
+
+  // The record followed them: a run after changes nothing.
+  log.lines.clear();
+  ASSERT_EQ(run(request()), Fault::none);
+  EXPECT_EQ(log.lines, std::vector<std::string>{});
+  EXPECT_EQ(report.kept_count, 3);
+}
+
+TEST_F(RecordRun, TheSameLongNameInOtherCapitalsAndOfAnotherSizeIsTheImageChanged) {
+  stdfs::remove(dir.path() / "ROMS/zap.rom");
+  put("ROMS/ZAP.ROM", 4, 10);  // a patched dump, its name in capitals
+  ASSERT_EQ(run(request()), Fault::none);
+  EXPECT_EQ(counts(report), counts({.roms_found = 3, .list_entries = 3, .kept_count = 3,
+                                    .fav_kept = 1, .list_written = 1, .fav_written = 1}));
+  EXPECT_EQ(log.lines, std::vector<std::string>{"same file, size changed: ROMS\\ZAP.ROM: 1024 \u2192 4096 bytes"});
+}
+
+TEST_F(RecordRun, AListEditedByHandKeepsItsNamesAndTheNextRunRecordsThem) {
+  // Another program renamed ZAP's line; then the image was renamed.
+  dir.write("romList.lch", list_file({{1, "ROMS\\SUB\\ALPHA.ROM", 3, "alpha.rom"},
+                                      {11, "ROMS\\KNIGHT.ROM", 2, "knight.rom"},
+                                      {26, "ROMS\\ZAP.ROM", 1, "Zap typed"}}));
+  rename("ROMS/zap.rom", "ROMS/zip.rom");
+  ASSERT_EQ(run(request()), Fault::none);
+  // Its record line no longer speaks for it: the run is today's for that line.
+  EXPECT_EQ(log.lines, (std::vector<std::string>{
+                           "QUORBEL.REC: 1 line ignored, the list's line changed by another program",
+                           "removed from list: ROMS\\ZAP.ROM"}));
+  EXPECT_EQ(report.new_count, 1);
+  EXPECT_EQ(report.fav_removed, 1);
+
+  log.lines.clear();
+  ASSERT_EQ(run(request()), Fault::none);
+  EXPECT_EQ(log.lines, std::vector<std::string>{});
+}
+
+TEST_F(RecordRun, WithoutAnOldListTheRecordIsNotSpokenOfAndMadeAfresh) {
+  stdfs::remove(dir.path() / "romList.lch");
+  const std::string before = file("QUORBEL.REC");
+  rename("ROMS/zap.rom", "ROMS/zip.rom");
+  ASSERT_EQ(run(request()), Fault::none);
+  EXPECT_EQ(log.lines, std::vector<std::string>{});
+  EXPECT_EQ(report.new_count, 3);
+  EXPECT_NE(file("QUORBEL.REC"), before);
+}
+
+TEST_F(RecordRun, ADamagedRecordIsSaidOnceAndMadeAfresh) {
+  std::string record = file("QUORBEL.REC");
+  record[record.size() / 2] ^= 0x55;
+  dir.write("QUORBEL.REC", record);
+  rename("ROMS/zap.rom", "ROMS/zip.rom");
+  ASSERT_EQ(run(request()), Fault::none);
+  EXPECT_EQ(log.lines, (std::vector<std::string>{
+                           "QUORBEL.REC ignored (damaged: its checksum does not match): renamed and "
+                           "moved images keep their names from the next run",
+                           "removed from list: ROMS\\ZAP.ROM"}));
+  EXPECT_EQ(report.followed_count, 0);
+
+  rename("ROMS/zip.rom", "ROMS/zop.rom");
+  log.lines.clear();
+  ASSERT_EQ(run(request()), Fault::none);
+  EXPECT_EQ(log.lines, std::vector<std::string>{
+                           "kept with its file: zip.rom: ROMS\\ZIP.ROM \u2192 ROMS\\ZOP.ROM"});
 }
 
 // The exact bytes of the one-entry list: a 32 KiB image that the old list
@@ -257,7 +370,7 @@ TEST_F(RealFolderRun, ListSpelledInCapitalsIsRewrittenUnderThatName) {
 
   ASSERT_EQ(run(request()), Fault::none);
   EXPECT_EQ(report.kept_count, 1);
-  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"ROMLIST.LCH", "ROMLIST.LCH.bak", "ROMS"}));
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"QUORBEL.REC", "ROMLIST.LCH", "ROMLIST.LCH.bak", "ROMS"}));
   EXPECT_EQ(file("ROMLIST.LCH.bak"), old);
 }
 
@@ -285,7 +398,7 @@ TEST_F(RealFolderRun, FolderNamesOutsideWindows1252ResolveToTheirOwnFolder) {
   dir.write("ROMS/" + demo + "/demo.rom", IMAGE);
   dir.write("ROMS/" + games + "/igra.rom", IMAGE);
   DirListing listing;
-  ASSERT_TRUE(list_folder(dir.wide("ROMS"), listing, os_file_system()));
+  ASSERT_TRUE(list_folder(dir.native("ROMS"), listing, os_file_system()));
 
   const struct {
     std::string folder;
@@ -297,9 +410,8 @@ TEST_F(RealFolderRun, FolderNamesOutsideWindows1252ResolveToTheirOwnFolder) {
     log.lines.clear();
     // Each run on its own: a list left by the other would keep its line.
     stdfs::remove(dir.path() / "romList.lch");
-    const std::u16string wide = utf8_to_wide(c.folder);
     const auto entry = std::find_if(listing.entries.begin(), listing.entries.end(),
-                                    [&](const DirEntry& e) { return e.full_path.ends_with(wide); });
+                                    [&](const DirEntry& e) { return e.name == c.folder; });
     ASSERT_NE(entry, listing.entries.end());
     const std::string short_name = entry->short_name;
     if (short_name.empty()) {
@@ -323,14 +435,14 @@ TEST_F(RealFolderRun, FolderNamesOutsideWindows1252ResolveToTheirOwnFolder) {
 class MemoryRun : public ::testing::Test {
  protected:
   MemoryRun() {
-    fs.add_folder(u"/card");
-    fs.add_file(u"/card/ROMS/zap.rom", IMAGE);
+    fs.add_folder("/card");
+    fs.add_file("/card/ROMS/zap.rom", IMAGE);
   }
   Fault run(const BuildRequest& request, const CancelCheck& cancel = {}) {
     return build_rom_list(request, report, log.sink(), cancel, fs).fault();
   }
   std::string list_path_of_first_line() const {
-    const std::string list = fs.contents(u"/card/romList.lch").value_or("");
+    const std::string list = fs.contents("/card/romList.lch").value_or("");
     return list.size() >= 262 ? std::string(list.c_str() + 230) : "<no list>";
   }
 
@@ -356,18 +468,18 @@ class NotGone : public MemoryRun, public ::testing::WithParamInterface<NotGoneCa
 
 TEST_P(NotGone, KeepsTheLineOfAnImageThatIsThere) {
   const NotGoneCase& c = GetParam();
-  fs.add_file(u"/card/romList.lch", list_file({{26, "ROMS\\ZAP.ROM", 1, "Zap typed"},
+  fs.add_file("/card/romList.lch", list_file({{26, "ROMS\\ZAP.ROM", 1, "Zap typed"},
                                                {20, c.line_path, 3, "The typed name"}}));
   const std::string favourites = testing::favourites_file(
       {}, {{c.line_path, 3, 20, 0, "The typed name"}, {"ROMS\\ZAP.ROM", 1, 26, 0, "Zap typed"}});
-  fs.add_file(u"/card/VRAX.FAV", favourites);
+  fs.add_file("/card/VRAX.FAV", favourites);
   BuildRequest request = request_for("/card", "ROMS");
   c.arrange(fs, request);
 
   ASSERT_EQ(run(request), Fault::none);
   EXPECT_EQ(log.lines, c.log);
   RomTable written;
-  const std::string list = fs.contents(u"/card/romList.lch").value_or("");
+  const std::string list = fs.contents("/card/romList.lch").value_or("");
   ASSERT_TRUE(read_rom_list(reinterpret_cast<const std::uint8_t*>(list.data()), list.size(), written));
   std::map<std::string, std::string> names;
   for (const RomEntry& e : written.entries) names[e.short_path] = e.display_name;
@@ -390,21 +502,21 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         NotGoneCase{"ImageCannotBeOpened", "ROMS\\LOCKED.ROM",
                     [](MemoryFileSystem& fs, BuildRequest&) {
-                      fs.add_file(u"/card/ROMS/LOCKED.ROM", IMAGE);
-                      fs.fail(Op::open_read, u"/card/ROMS/LOCKED.ROM");
+                      fs.add_file("/card/ROMS/LOCKED.ROM", IMAGE);
+                      fs.fail(Op::open_read, "/card/ROMS/LOCKED.ROM");
                     },
                     true, {LOCKED_LINE, UNREAD_LINE}},
         NotGoneCase{"ImageStatusUnknown", "ROMS\\LOCKED.ROM",
                     [](MemoryFileSystem& fs, BuildRequest& request) {
                       request.opt_check_signature = 0;
-                      fs.add_file(u"/card/ROMS/LOCKED.ROM", IMAGE);
-                      fs.fail(Op::kind, u"/card/ROMS/LOCKED.ROM");
+                      fs.add_file("/card/ROMS/LOCKED.ROM", IMAGE);
+                      fs.fail(Op::kind, "/card/ROMS/LOCKED.ROM");
                     },
                     true, {LOCKED_LINE, UNREAD_LINE}},
         NotGoneCase{"FolderCannotBeListed", "ROMS\\SUB\\S.ROM",
                     [](MemoryFileSystem& fs, BuildRequest&) {
-                      fs.add_file(u"/card/ROMS/SUB/S.ROM", IMAGE);
-                      fs.fail(Op::list, u"/card/ROMS/SUB");
+                      fs.add_file("/card/ROMS/SUB/S.ROM", IMAGE);
+                      fs.fail(Op::list, "/card/ROMS/SUB");
                     },
                     true,
                     {"cannot read folder (" + os_error_text(testing::MEMORY_FAILURE) +
@@ -413,9 +525,9 @@ INSTANTIATE_TEST_SUITE_P(
         // An error partway through a folder leaves the rest of it unread.
         NotGoneCase{"FolderListingEndsEarly", "ROMS\\SUB\\S.ROM",
                     [](MemoryFileSystem& fs, BuildRequest&) {
-                      fs.add_file(u"/card/ROMS/SUB/readme.txt", "not a ROM");
-                      fs.add_file(u"/card/ROMS/SUB/S.ROM", IMAGE);
-                      fs.fail(Op::list_after, u"/card/ROMS/SUB");
+                      fs.add_file("/card/ROMS/SUB/readme.txt", "not a ROM");
+                      fs.add_file("/card/ROMS/SUB/S.ROM", IMAGE);
+                      fs.fail(Op::list_after, "/card/ROMS/SUB");
                     },
                     true,
                     {"cannot read folder to its end (" + os_error_text(testing::MEMORY_FAILURE) +
@@ -426,7 +538,7 @@ INSTANTIATE_TEST_SUITE_P(
         NotGoneCase{"SubFolderNotEntered", "ROMS\\SUB\\S.ROM",
                     [](MemoryFileSystem& fs, BuildRequest& request) {
                       request.opt_subfolders = 0;
-                      fs.add_file(u"/card/ROMS/SUB/S.ROM", IMAGE);
+                      fs.add_file("/card/ROMS/SUB/S.ROM", IMAGE);
                     },
                     true, {OUTSIDE_LINE}},
         // Where the scan looked and found nothing, the image is gone.
@@ -436,7 +548,7 @@ INSTANTIATE_TEST_SUITE_P(
                     false, {"removed from list: ROMS\\SUB\\S.ROM"}},
         // An image the scan read and refused leaves the list.
         NotGoneCase{"NotAPlainFile", "ROMS\\PIPE.ROM",
-                    [](MemoryFileSystem& fs, BuildRequest&) { fs.add_special(u"/card/ROMS/PIPE.ROM"); },
+                    [](MemoryFileSystem& fs, BuildRequest&) { fs.add_special("/card/ROMS/PIPE.ROM"); },
                     false,
                     {"rejected (not a regular file): ROMS\\PIPE.ROM",
                      "removed from list: ROMS\\PIPE.ROM"}}),
@@ -446,12 +558,12 @@ INSTANTIATE_TEST_SUITE_P(
 // old list's ROMs still asks first, and No leaves the list and the
 // favourites as they are.
 TEST_F(MemoryRun, WithoutUpdatingTheListTheGuardStillProtectsTheListAndFavourites) {
-  fs.remove(u"/card/ROMS/zap.rom");
+  fs.remove("/card/ROMS/zap.rom");
   const std::string old = list_file({{26, "ROMS\\ZAP.ROM", 1, "Zap typed"}});
   const std::string favourites =
       testing::favourites_file({}, {{"ROMS\\ZAP.ROM", 1, 26, 0, "Zap typed"}});
-  fs.add_file(u"/card/romList.lch", old);
-  fs.add_file(u"/card/VRAX.FAV", favourites);
+  fs.add_file("/card/romList.lch", old);
+  fs.add_file("/card/VRAX.FAV", favourites);
   BuildRequest request = request_for("/card", "ROMS");
   request.opt_update_list = 0;
   std::vector<int> asked;
@@ -463,12 +575,12 @@ TEST_F(MemoryRun, WithoutUpdatingTheListTheGuardStillProtectsTheListAndFavourite
   EXPECT_EQ(asked, std::vector<int>{1});
   EXPECT_EQ(log.lines, std::vector<std::string>{
                            "nothing written: the run would remove every line of romList.lch (1 in all)"});
-  EXPECT_EQ(fs.contents(u"/card/romList.lch"), old);
-  EXPECT_EQ(fs.contents(u"/card/VRAX.FAV"), favourites);
+  EXPECT_EQ(fs.contents("/card/romList.lch"), old);
+  EXPECT_EQ(fs.contents("/card/VRAX.FAV"), favourites);
   EXPECT_EQ(fs.calls(Op::write_open), 0);
 
   // With one of its ROMs still there, the list is rebuilt without asking.
-  fs.add_file(u"/card/ROMS/zap.rom", IMAGE);
+  fs.add_file("/card/ROMS/zap.rom", IMAGE);
   asked.clear();
   EXPECT_EQ(run(request), Fault::none);
   EXPECT_TRUE(asked.empty());
@@ -506,7 +618,7 @@ void add_too_many(MemoryFileSystem& fs) {
   for (int i = 0; i < 32768; ++i) {
     std::snprintf(name, sizeof name, "/card/BIG/F%03d/Zed %05d.rom", i / 256, i);
     std::snprintf(alternate, sizeof alternate, "A%07d.ROM", i);
-    fs.add_file(std::u16string(name, name + std::strlen(name)), IMAGE, alternate);
+    fs.add_file(std::string(name, name + std::strlen(name)), IMAGE, alternate);
   }
 }
 
@@ -519,17 +631,17 @@ INSTANTIATE_TEST_SUITE_P(
         ResultCase{"FolderNotFound", "NOPE", nullptr, nullptr, Fault::not_found, ALL_ZERO,
                    {"folder not found: NOPE"}},
         ResultCase{"FolderWithout83Name", "Long Folder Name",
-                   [](MemoryFileSystem& fs) { fs.add_folder(u"/card/Long Folder Name"); }, nullptr,
+                   [](MemoryFileSystem& fs) { fs.add_folder("/card/Long Folder Name"); }, nullptr,
                    Fault::not_found, ALL_ZERO, {"folder has no 8.3 name: Long Folder Name"}},
         // There, but it may not be read: said with why.
         ResultCase{"ProgramFolderUnreadable", "ROMS",
-                   [](MemoryFileSystem& fs) { fs.fail(Op::list, u"/card"); }, nullptr,
+                   [](MemoryFileSystem& fs) { fs.fail(Op::list, "/card"); }, nullptr,
                    Fault::unreadable, ALL_ZERO,
                    {"cannot read folder (" + os_error_text(testing::MEMORY_FAILURE) + "): /card"}},
         ResultCase{"FolderOnTheWayUnreadable", "ROMS/Jeux",
                    [](MemoryFileSystem& fs) {
-                     fs.add_folder(u"/card/ROMS/Jeux");
-                     fs.fail(Op::list, u"/card/ROMS");
+                     fs.add_folder("/card/ROMS/Jeux");
+                     fs.fail(Op::list, "/card/ROMS");
                    },
                    nullptr, Fault::unreadable, ALL_ZERO,
                    {"cannot read folder (" + os_error_text(testing::MEMORY_FAILURE) + "): ROMS"}},
@@ -544,7 +656,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "WARNING: section Z names use 458752 bytes (VRAX limit 10240)",
                     "too many entries"}},
         ResultCase{"WriteFailed", "ROMS",
-                   [](MemoryFileSystem& fs) { fs.fail(Op::write_open, u"/card/romList.lch.tmp"); },
+                   [](MemoryFileSystem& fs) { fs.fail(Op::write_open, "/card/romList.lch.tmp"); },
                    nullptr, Fault::not_written, BuildReport{.roms_found = 1, .list_entries = 1,
                                                             .new_count = 1},
                    {"cannot write " + native("/card/romList.lch.tmp")}}),
@@ -554,12 +666,12 @@ INSTANTIATE_TEST_SUITE_P(
 // tells them apart, and a name kept from the old list stays as it was, even
 // the file name of a ROM that the old list already held.
 TEST_F(MemoryRun, TidyNamesGoToNewImagesOnly) {
-  fs.add_file(u"/card/ROMS/Metal Gear (1987)(Konami)[a].rom", IMAGE, "METALG~1.ROM");
-  fs.add_file(u"/card/ROMS/Game X (1987)(Disk 1 of 2).rom", IMAGE, "GAMEX~1.ROM");
-  fs.add_file(u"/card/ROMS/Game X (1987)(Disk 2 of 2).rom", IMAGE, "GAMEX~2.ROM");
-  fs.add_file(u"/card/ROMS/Knight Lore (1984)(Ultimate).rom", IMAGE, "KNIGHT~1.ROM");
-  fs.add_file(u"/card/ROMS/Aleste (1988)(JP)(v1.1).rom", IMAGE, "ALESTE~1.ROM");
-  fs.add_file(u"/card/romList.lch",
+  fs.add_file("/card/ROMS/Metal Gear (1987)(Konami)[a].rom", IMAGE, "METALG~1.ROM");
+  fs.add_file("/card/ROMS/Game X (1987)(Disk 1 of 2).rom", IMAGE, "GAMEX~1.ROM");
+  fs.add_file("/card/ROMS/Game X (1987)(Disk 2 of 2).rom", IMAGE, "GAMEX~2.ROM");
+  fs.add_file("/card/ROMS/Knight Lore (1984)(Ultimate).rom", IMAGE, "KNIGHT~1.ROM");
+  fs.add_file("/card/ROMS/Aleste (1988)(JP)(v1.1).rom", IMAGE, "ALESTE~1.ROM");
+  fs.add_file("/card/romList.lch",
               list_file({{11, "ROMS\\KNIGHT~1.ROM", 1, "Knight Lore (1984)(Ultimate).rom"},
                          {26, "ROMS\\ZAP.ROM", 1, "Zap typed"}}));
   BuildRequest request = request_for("/card", "ROMS");
@@ -572,7 +684,7 @@ TEST_F(MemoryRun, TidyNamesGoToNewImagesOnly) {
                                     .kept_count = 2, .list_written = true}));
   std::map<std::string, std::string> names;
   RomTable written;
-  const std::string list = fs.contents(u"/card/romList.lch").value_or("");
+  const std::string list = fs.contents("/card/romList.lch").value_or("");
   ASSERT_TRUE(read_rom_list(reinterpret_cast<const std::uint8_t*>(list.data()), list.size(), written));
   for (const RomEntry& entry : written.entries)
     names[std::string(short_path_of(entry))] = std::string(display_name_of(entry));
@@ -585,37 +697,37 @@ TEST_F(MemoryRun, TidyNamesGoToNewImagesOnly) {
                        {"ROMS\\ZAP.ROM", "Zap typed"}}));
 
   // Without the option a run names them by their files, as always.
-  fs.remove(u"/card/romList.lch");
+  fs.remove("/card/romList.lch");
   request.opt_tidy_names = 0;
   ASSERT_EQ(run(request), Fault::none);
-  const std::string plain = fs.contents(u"/card/romList.lch").value_or("");
+  const std::string plain = fs.contents("/card/romList.lch").value_or("");
   EXPECT_NE(plain.find("Metal Gear (1987)(Konami)[a].rom"), std::string::npos);
 }
 
 TEST_F(MemoryRun, NullLogCallbackChangesNothingButTheLog) {
-  fs.add_file(u"/card/ROMS/bad name.rom", IMAGE);  // rejected, with a log line
+  fs.add_file("/card/ROMS/bad name.rom", IMAGE);  // rejected, with a log line
   MemoryFileSystem quiet;
-  quiet.add_file(u"/card/ROMS/zap.rom", IMAGE);
-  quiet.add_file(u"/card/ROMS/bad name.rom", IMAGE);
+  quiet.add_file("/card/ROMS/zap.rom", IMAGE);
+  quiet.add_file("/card/ROMS/bad name.rom", IMAGE);
   const BuildRequest request = request_for("/card", "ROMS");
 
   ASSERT_EQ(run(request), Fault::none);
   BuildReport quiet_report;
   ASSERT_TRUE(build_rom_list(request, quiet_report, nullptr, nullptr, quiet).ok());
   EXPECT_EQ(counts(quiet_report), counts(report));
-  EXPECT_EQ(quiet.contents(u"/card/romList.lch"), fs.contents(u"/card/romList.lch"));
+  EXPECT_EQ(quiet.contents("/card/romList.lch"), fs.contents("/card/romList.lch"));
   EXPECT_EQ(log.lines.size(), 1u);
 }
 
 TEST_F(MemoryRun, CancelledRunReportsTheScanAsItStood) {
   for (int i = 0; i < 100; ++i) {
-    const std::u16string serial = {static_cast<char16_t>(u'0' + i / 10), static_cast<char16_t>(u'0' + i % 10)};
+    const std::string serial = {static_cast<char>('0' + i / 10), static_cast<char>('0' + i % 10)};
     // Every eighth name is no 8.3 name and is rejected.
-    fs.add_file(u"/card/MANY/" + (i % 8 == 0 ? u"bad name " + serial : u"G" + serial) + u".rom", IMAGE);
+    fs.add_file("/card/MANY/" + (i % 8 == 0 ? "bad name " + serial : "G" + serial) + ".rom", IMAGE);
   }
-  fs.add_file(u"/card/romList.lch", list_file({}));
+  fs.add_file("/card/romList.lch", list_file({}));
   BuildRequest request = request_for("/card", "MANY");
-  request.opt_check_signature = 0;  // no file is opened but the list would be
+  request.opt_check_signature = 0;  // no file is opened but the list, read before the scan
 
   // The cancel check answers no at its first call (before the 1st record) and
   // yes at its second (before the 65th): the images of the first 64 records stay.
@@ -623,8 +735,31 @@ TEST_F(MemoryRun, CancelledRunReportsTheScanAsItStood) {
   EXPECT_EQ(run(request, [&calls] { return ++calls == 2; }), Fault::cancelled);
   EXPECT_EQ(counts(report), counts({.roms_found = 56, .rejected_count = 8}));
   EXPECT_EQ(log.lines.back(), "cancelled");
-  EXPECT_EQ(fs.calls(Op::open_read), 0);
+  EXPECT_EQ(fs.calls(Op::open_read), 1);
   EXPECT_EQ(fs.calls(Op::write_open), 0);
+}
+
+// The old list is read once, before the scan and after the restore step,
+// also where a DAT names new images: the scan reads only the image that the
+// old list does not name.
+TEST_F(MemoryRun, TheOldListIsReadOnceAlsoWithADat) {
+  fs.add_file("/card/romList.lch", list_file({{26, "ROMS\\ZAP.ROM", 1, "Typed zap"}}));
+  fs.add_file("/card/ROMS/new.rom", IMAGE);
+  DatFile file;
+  file.titles = {"A title of another image"};
+  DatRom& rom = file.roms.emplace_back();
+  rom.size = std::string(IMAGE).size();  // and a CRC32 of no image here
+  DatNames dat;
+  dat.add(std::move(file));
+  BuildRequest request = request_for("/card", "");
+  request.opt_check_signature = 0;
+  request.dat_names = &dat;
+  ASSERT_EQ(run(request), Fault::none);
+  // The list, new.rom for the DAT, and the list again to copy it to ".bak".
+  EXPECT_EQ(fs.calls(Op::open_read), 3);
+  EXPECT_EQ(fs.contents("/card/romList.lch"),
+            list_file({{14, "ROMS\\NEW.ROM", 1, "new.rom"}, {20, "ROMS\\ZAP.ROM", 1, "Typed zap"},
+                       {26, "ROMS\\ZAP.ROM", 1, "Typed zap"}}));
 }
 
 struct SubpathCase {
@@ -638,32 +773,32 @@ void PrintTo(const SubpathCase& c, std::ostream* os) { *os << c.name; }
 class Subpath : public MemoryRun, public ::testing::WithParamInterface<SubpathCase> {
  protected:
   void SetUp() override {
-    fs.add_file(u"/card/top.rom", IMAGE);
-    fs.add_folder(u"/card/Roms Folder", "ROMSFO~1");
-    fs.add_file(u"/card/Roms Folder/Games/zap.rom", IMAGE);
-    fs.add_file(u"/card/Roms Folder/Games/bad name.rom", IMAGE);  // names the folder in the log
-    fs.add_file(u"/card/music", "a file first, of the folder's name");
-    fs.add_file(u"/card/Music/tune.rom", IMAGE);
-    fs.add_folder(u"/card/Caf\u00e9", "CAFE~1");
-    fs.add_file(u"/card/Caf\u00e9/x.rom", IMAGE);
-    fs.add_folder(u"/card/\u65e5\u672c", "NIHON~1");
-    fs.add_file(u"/card/\u65e5\u672c/y.rom", IMAGE);
+    fs.add_file("/card/top.rom", IMAGE);
+    fs.add_folder("/card/Roms Folder", "ROMSFO~1");
+    fs.add_file("/card/Roms Folder/Games/zap.rom", IMAGE);
+    fs.add_file("/card/Roms Folder/Games/bad name.rom", IMAGE);  // names the folder in the log
+    fs.add_file("/card/music", "a file first, of the folder's name");
+    fs.add_file("/card/Music/tune.rom", IMAGE);
+    fs.add_folder("/card/Caf\u00e9", "CAFE~1");
+    fs.add_file("/card/Caf\u00e9/x.rom", IMAGE);
+    fs.add_folder("/card/\u65e5\u672c", "NIHON~1");
+    fs.add_file("/card/\u65e5\u672c/y.rom", IMAGE);
     // Pairs of names that a lossy form would make equal, the other one first:
     // "????" in Windows-1252, and UTF-8 bytes read as Windows-1252.
     const struct {
-      std::u16string_view folder;
+      std::string_view folder;
       std::string_view alternate;
-      std::u16string_view rom;
+      std::string_view rom;
     } pairs[] = {
-        {u"\u0414\u0435\u043C\u043E", "____~IAD", u"demo.rom"},
-        {u"\u0418\u0433\u0440\u044B", "____~1", u"igra.rom"},
-        {u"\u00C3\u00A9t\u00C3\u00A9", "TTE~1", u"mojibake.rom"},
-        {u"\u00E9t\u00E9", "ETE~1", u"summer.rom"},
+        {"\u0414\u0435\u043C\u043E", "____~IAD", "demo.rom"},
+        {"\u0418\u0433\u0440\u044B", "____~1", "igra.rom"},
+        {"\u00C3\u00A9t\u00C3\u00A9", "TTE~1", "mojibake.rom"},
+        {"\u00E9t\u00E9", "ETE~1", "summer.rom"},
     };
     for (const auto& [folder, alternate, rom] : pairs) {
-      const std::u16string path = u"/card/" + std::u16string(folder);
+      const std::string path = "/card/" + std::string(folder);
       fs.add_folder(path, alternate);
-      fs.add_file(path + u"/" + std::u16string(rom), IMAGE);
+      fs.add_file(path + "/" + std::string(rom), IMAGE);
     }
   }
   BuildRequest request() const {
@@ -729,11 +864,11 @@ TEST_F(MemoryRun, UnresolvedSubpathEndsTheRunBeforeAnyFileIsTouched) {
       // A lossy form of a folder's name is not its name.
       {"Windows-1252 form of a name", "????", "folder not found: ????"},
   };
-  fs.add_folder(u"/card/\u0418\u0433\u0440\u044B", "____~1");
-  fs.add_folder(u"/card/\u00C9t\u00E9 long");
-  fs.add_folder(u"/card/ROMS/Long Name");
-  fs.add_folder(u"/card/Caf\u00e9", "CAFE~1");
-  fs.add_file(u"/card/romList.lch", list_file({}));
+  fs.add_folder("/card/\u0418\u0433\u0440\u044B", "____~1");
+  fs.add_folder("/card/\u00C9t\u00E9 long");
+  fs.add_folder("/card/ROMS/Long Name");
+  fs.add_folder("/card/Caf\u00e9", "CAFE~1");
+  fs.add_file("/card/romList.lch", list_file({}));
   for (const UnresolvedCase& c : cases) {
     SCOPED_TRACE(c.name);
     log.lines.clear();
@@ -748,13 +883,13 @@ TEST_F(MemoryRun, UnresolvedSubpathEndsTheRunBeforeAnyFileIsTouched) {
 // The program folder is UTF-8 in the request and in the log, also where
 // Windows-1252 has no form for it.
 TEST_F(MemoryRun, WriteFailureNamesTheFileAsTheRequestGivesIt) {
-  const std::u16string folder = u"/card/\u00C9t\u00E9 \u65E5\u672C";
-  fs.add_file(folder + u"/ROMS/zap.rom", IMAGE);
-  fs.fail(Op::write_open, folder + u"/romList.lch.tmp");
+  const std::string folder = "/card/\u00C9t\u00E9 \u65E5\u672C";
+  fs.add_file(folder + "/ROMS/zap.rom", IMAGE);
+  fs.fail(Op::write_open, folder + "/romList.lch.tmp");
 
-  EXPECT_EQ(run(request_for(wide_to_utf8(folder), "ROMS")), Fault::not_written);
+  EXPECT_EQ(run(request_for(std::string(folder), "ROMS")), Fault::not_written);
   EXPECT_EQ(log.lines,
-            std::vector<std::string>{"cannot write " + native(wide_to_utf8(folder) + "/romList.lch.tmp")});
+            std::vector<std::string>{"cannot write " + native(std::string(folder) + "/romList.lch.tmp")});
 }
 
 // A card whose system shows no 8.3 names and whose volume could not be
@@ -765,7 +900,7 @@ class CardWithShortNameProblem : public MemoryFileSystem {
  public:
   Status problem;
   int asked = 0;
-  Status check_short_names(std::u16string_view) override {
+  Status check_short_names(std::string_view) override {
     ++asked;
     return problem;
   }
@@ -793,7 +928,7 @@ TEST(ShortNamesUnreadable, SaidOnceWithWhatToRun) {
     SCOPED_TRACE(c.what);
     Card fs;
     fs.problem = c.problem;
-    fs.add_file(u"/card/ROMS/zap.rom", IMAGE, "ZAP.ROM");
+    fs.add_file("/card/ROMS/zap.rom", IMAGE, "ZAP.ROM");
     CollectedLog log;
     BuildReport report;
     BuildRequest request = request_for("/card", "ROMS");
@@ -820,9 +955,9 @@ TEST(ShortNamesUnreadable, ASetWithoutConverterIsSaidOnceWhereANameNeededIt) {
     SCOPED_TRACE(accented);
     CardWithShortNameProblem fs;
     fs.problem = Status(Fault::unreadable, "code page 850", unsupported, std::string(NO_CONVERTER), SubFault::no_converter);
-    fs.add_file(u"/card/ROMS/zap.rom", IMAGE, "ZAP.ROM");
+    fs.add_file("/card/ROMS/zap.rom", IMAGE, "ZAP.ROM");
     if (accented) {
-      for (const char16_t* name : {u"/card/ROMS/Caf\u00e9.rom", u"/card/ROMS/\u00c9t\u00e9.rom"}) {
+      for (const char* name : {"/card/ROMS/Caf\u00e9.rom", "/card/ROMS/\u00c9t\u00e9.rom"}) {
         fs.add_file(name, IMAGE);
         fs.make_short_name_inexact(name);
       }

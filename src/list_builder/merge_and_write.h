@@ -3,11 +3,15 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "common/log.h"
 #include "common/status.h"
+#include "formats/line_record_format.h"
 #include "formats/rom_table.h"
 #include "list_builder/build_request.h"
+#include "list_builder/favourites.h"
 #include "list_builder/missing_short_names.h"
 #include "list_builder/program_files.h"
 #include "list_builder/section_limits.h"
@@ -16,7 +20,34 @@
 
 namespace quorbel {
 
-// Done, or too_many, refused or unreadable (a question answered no),
+// What a run reads of the program folder before it scans, once, under the
+// lock that it holds until its last file is replaced: the launcher's files
+// as putting back what a cut-off run left made them, and the old list's
+// entries.
+struct OldFiles {
+  std::unique_ptr<FolderLock> lock;  // none for a preview, or where the system has no locks
+  LauncherFiles files;
+  RomTable entries;  // empty when the list holds none or cannot be read
+  Status parsed;     // why the list's bytes could not be read, or ok
+};
+
+// Locks the program folder (card; not for a preview), reads its launcher
+// files and puts back what a cut-off run left (restore_cut_off_run), then
+// reads the old list's entries. busy or not_written (the folder replaced),
+// logged, or what the restore's question kept.
+Status read_old_files(const BuildRequest& request, FolderHandle& card, FileSystem& fs,
+                      BuildReport& report, const LogSink& sink, OldFiles& old);
+
+// The run after its scan, on the files that read_old_files read: a real run
+// first checks that the program folder's path still leads to card
+// (not_written, FOLDER_REPLACED, logged). As merge_and_write otherwise.
+Status merge_with_old_files(const BuildRequest& request, RomTable& table, const OldFiles& old,
+                            const LogSink& sink, BuildReport& report, FileSystem& fs,
+                            FolderHandle& card, const ScanCoverage& coverage = {},
+                            const CancelCheck& cancel_check = {}, const UnnamedCount& unnamed = {});
+
+// read_old_files, then merge_with_old_files. Done, or too_many, refused or
+// unreadable (a question answered no),
 // not_written or too_long (the list's write), busy or cancelled; each logged
 // (failure_text). May replace the display names of table's entries with
 // those of the old list, and adds the old lines that the scan did not look
@@ -42,6 +73,13 @@ Status merge_and_write(const BuildRequest& request, RomTable& table, const LogSi
 Status restore_cut_off_run(const BuildRequest& request, FolderHandle& card, LauncherFiles& files,
                            BuildReport& report, const LogSink& sink);
 
+// What a run writes beside the list: the record of its lines' files, and
+// where the favourites of paths that changed hands go.
+struct ListRecord {
+  std::vector<LineRecord> lines;
+  FollowedPaths followed;
+};
+
 // Every change to the list ends here, once the table's names are final: the
 // lines made with opt_short_initial and put in list order, the section limits
 // warned, then (unless opt_preview) the list written to the program folder
@@ -54,10 +92,13 @@ Status restore_cut_off_run(const BuildRequest& request, FolderHandle& card, Laun
 // (may_write must do the same with its own). Fills list_entries,
 // warning_count, list_written, fav_written, fav_kept, fav_removed,
 // fav_status and real_run_stop; done, too_many, not_written, too_long,
-// cancelled, unreadable (the ".bak") or what may_write gave.
+// cancelled, unreadable (the ".bak") or what may_write gave. record, when
+// given, is written right after the list (a failure is logged, the run goes
+// on) and its followed paths lead the favourites; null leaves the record as
+// it is.
 Status publish_list(const BuildRequest& request, const LauncherFiles& files, const RomTable& table,
                     const LogSink& sink, BuildReport& report, FolderHandle& card,
                     const std::function<Status()>& may_write = {},
-                    const CancelCheck& cancel_check = {});
+                    const CancelCheck& cancel_check = {}, const ListRecord* record = nullptr);
 
 }  // namespace quorbel

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/path.h"
 #include "support/memory_file_system.h"
 #include "support/run_test_files.h"
 #include "support/test_roms.h"
@@ -26,8 +27,8 @@ using Op = MemoryFileSystem::Op;
 
 constexpr char PROGRAM_DIR[] = "/card/sub";
 
-std::u16string wide(std::string_view ascii) { return {ascii.begin(), ascii.end()}; }
-std::u16string in_program_dir(std::string_view name) { return wide(PROGRAM_DIR) + u"/" + wide(name); }
+std::string wide(std::string_view ascii) { return {ascii.begin(), ascii.end()}; }
+std::string in_program_dir(std::string_view name) { return wide(PROGRAM_DIR) + "/" + wide(name); }
 
 std::string numbered(const char* format, int n) {
   char text[40];
@@ -55,8 +56,8 @@ class Merge : public ::testing::Test {
   std::optional<std::string> file(std::string_view name) const {
     return fs.contents(in_program_dir(name));
   }
-  std::vector<std::u16string> sorted_names() const {
-    std::vector<std::u16string> names = fs.names(wide(PROGRAM_DIR));
+  std::vector<std::string> sorted_names() const {
+    std::vector<std::string> names = fs.names(wide(PROGRAM_DIR));
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -81,7 +82,8 @@ TEST_F(Merge, KeptImagesTakeTheOldNameAndItsSectionEachPathCountedOnce) {
   ASSERT_EQ(run(), Fault::none);
   EXPECT_EQ(counts(report), counts({.list_entries = 3, .new_count = 1, .removed_count = 1,
                                     .kept_count = 2, .list_written = true}));
-  EXPECT_EQ(log.lines, std::vector<std::string>{"removed from list: R\\GONE.ROM"});
+  // A line went and an image came: without a record, a rename it could be.
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"QUORBEL.REC not found: renamed and moved images keep their names from the next run", "removed from list: R\\GONE.ROM"}));
   EXPECT_EQ(display_name_of(table.entries[1]), "The Kept");
   // Sizes are the scan's; the kept name moves KEPT.ROM to section T.
   EXPECT_EQ(file("romList.lch"), list_file({{1, "R\\ALPHA.ROM", 2, "Alpha"},
@@ -239,9 +241,9 @@ INSTANTIATE_TEST_SUITE_P(
                                      .fav_removed = 1, .list_written = true}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A write path longer than its 1200-byte buffer is refused, not cut: the cut
-// path would name another file.
-TEST(MergeWritePath, TooLongForItsBufferIsRefusedNotCut) {
+// A write path over the path limit is refused, not cut: the cut path would
+// name another file. The line names it whole.
+TEST(MergeWritePath, OverThePathLimitIsRefusedNotCut) {
   const std::string part(230, 'd');
   const std::string program_dir = "/card/" + part + "/" + part + "/" + part + "/" + part;
   const std::string long_name = std::string(280, 'L') + ".lch";  // 8.3 name ROMLIST.LCH
@@ -261,10 +263,10 @@ TEST(MergeWritePath, TooLongForItsBufferIsRefusedNotCut) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MemoryFileSystem fs;
-    const std::u16string folder = wide(program_dir) + u"/";
+    const std::string folder = wide(program_dir) + "/";
     if (c.list_name != "romList.lch") fs.add_file(folder + wide(c.list_name), old_list, "ROMLIST.LCH");
     fs.add_file(folder + wide(c.fav_name), old_fav, c.fav_name == "VRAX.FAV" ? "" : "VRAX.FAV");
-    const std::vector<std::u16string> before = fs.names(wide(program_dir));
+    const std::vector<std::string> before = fs.names(wide(program_dir));
     BuildRequest request;
     request.program_dir = program_dir;
     request.opt_short_initial = false;
@@ -278,14 +280,14 @@ TEST(MergeWritePath, TooLongForItsBufferIsRefusedNotCut) {
 
     const auto card = fs.open_folder(wide(program_dir));
     EXPECT_EQ(merge_and_write(request, table, log.sink(), report, fs, **card).fault(), c.result);
-    ASSERT_GT(c.too_long.size(), 1199u);
-    EXPECT_EQ(log.lines, std::vector<std::string>{"cannot write " + native(c.too_long).substr(0, 1199)});
+    ASSERT_GT(c.too_long.size() + 4, MAX_PATH_BYTES);
+    EXPECT_EQ(log.lines, std::vector<std::string>{"cannot write " + native(c.too_long)});
     EXPECT_FALSE(report.fav_written);
     EXPECT_EQ(report.list_written, c.result == Fault::none);
-    // Nothing beside the old files but the list, when it fitted.
-    std::vector<std::u16string> after = fs.names(wide(program_dir));
-    std::vector<std::u16string> expected = before;
-    if (c.result == Fault::none) expected.push_back(u"romList.lch");
+    // Nothing beside the old files but the list and its record, when it fitted.
+    std::vector<std::string> after = fs.names(wide(program_dir));
+    std::vector<std::string> expected = before;
+    if (c.result == Fault::none) expected.insert(expected.end(), {"romList.lch", "QUORBEL.REC"});
     EXPECT_EQ(after, expected);
     EXPECT_EQ(fs.contents(folder + wide(c.fav_name)), old_fav);
   }
@@ -304,22 +306,51 @@ TEST_F(Merge, OldFilesAreFilesOfAnyCaseRewrittenUnderTheirNames) {
   EXPECT_EQ(fs.kind(in_program_dir("romList.lch")), PathKind::directory);
   EXPECT_EQ(file("ROMLIST.LCH"), list_file({{26, "R\\ZAP.ROM", 1, "Zap"}}));
   EXPECT_EQ(file("vrax.fav"), testing::favourites_file({}, {{"R\\ZAP.ROM", 1, 26, 0, "Zap"}}));
-  EXPECT_EQ(sorted_names(), (std::vector<std::u16string>{u"ROMLIST.LCH", u"ROMLIST.LCH.bak", u"romList.lch",
-                                                          u"vrax.fav", u"vrax.fav.bak"}));
+  EXPECT_EQ(sorted_names(), (std::vector<std::string>{"QUORBEL.REC", "ROMLIST.LCH", "ROMLIST.LCH.bak",
+                                                      "romList.lch", "vrax.fav", "vrax.fav.bak"}));
+}
+
+// A power cut while the record was replaced: a whole, newer ".tmp" puts it
+// back before the merge reads it, and it still speaks for the list.
+TEST_F(Merge, ARecordThatACutOffRunLeftIsPutBackAndUsed) {
+  const LineRecord zap = {"R\\ZAP.ROM", "Typed", "zap.rom", 1024, 7, NameOrigin::typed, 0, ""};
+  const ByteBuffer whole = encode_line_record(std::vector<LineRecord>{zap});
+  const std::string bytes(reinterpret_cast<const char*>(whole.data()), whole.size());
+  fs.add_file(in_program_dir("romList.lch"), list_file({{26, "R\\ZAP.ROM", 1, "Typed"}}));
+  fs.add_file(in_program_dir("QUORBEL.REC"), bytes.substr(0, bytes.size() - 3));
+  fs.add_file(in_program_dir("QUORBEL.REC.tmp"), bytes);
+  add("R\\ZIP.ROM", "zip.rom");
+  table.files = {{"zip.rom", 1024, 7}};
+
+  ASSERT_EQ(run(), Fault::none);
+  EXPECT_EQ(log.lines, (std::vector<std::string>{
+                           "restored from QUORBEL.REC.tmp (QUORBEL.REC damaged (its checksum does not match) "
+                           "beside a whole, newer QUORBEL.REC.tmp: an earlier run was cut off; the "
+                           "damaged file kept as QUORBEL.REC.bak): " +
+                               native(PROGRAM_DIR + std::string("/QUORBEL.REC")),
+                           "kept with its file: Typed: R\\ZAP.ROM \u2192 R\\ZIP.ROM"}));
+  EXPECT_EQ(file("romList.lch"), list_file({{20, "R\\ZIP.ROM", 1, "Typed"}}));
+  const std::optional<std::string> record = file("QUORBEL.REC");
+  ASSERT_TRUE(record);
+  const auto read = read_line_record(
+      {reinterpret_cast<const std::uint8_t*>(record->data()), record->size()});
+  ASSERT_TRUE(read.ok());
+  EXPECT_EQ(*read, (std::vector<LineRecord>{
+                       {"R\\ZIP.ROM", "Typed", "zip.rom", 1024, 7, NameOrigin::typed, 0, ""}}));
 }
 
 // Found by its 8.3 name, a list whose long name is not ASCII is rewritten
 // under that long name as the file system spells it, not under its
 // Windows-1252 form.
 TEST_F(Merge, ListFoundByItsShortNameIsRewrittenUnderItsOwnLongName) {
-  const std::u16string name = u"R\u00f6mlist \u2605.lch";
-  fs.add_file(wide(PROGRAM_DIR) + u"/" + name, list_file({}), "ROMLIST.LCH");
+  const std::string name = "R\u00f6mlist \u2605.lch";
+  fs.add_file(wide(PROGRAM_DIR) + "/" + name, list_file({}), "ROMLIST.LCH");
   add("R\\ZAP.ROM", "zap.rom");
 
   ASSERT_EQ(run(), Fault::none);
-  EXPECT_EQ(fs.contents(wide(PROGRAM_DIR) + u"/" + name),
+  EXPECT_EQ(fs.contents(wide(PROGRAM_DIR) + "/" + name),
             list_file({{26, "R\\ZAP.ROM", 1, "zap.rom"}}));
-  EXPECT_EQ(sorted_names(), (std::vector<std::u16string>{name, name + u".bak"}));
+  EXPECT_EQ(sorted_names(), (std::vector<std::string>{"QUORBEL.REC", name, name + ".bak"}));
 }
 
 // Without a listing of the program folder no old file is read; the list is
@@ -435,7 +466,7 @@ TEST_F(Merge, TheBackupToRefreshIsCheckedByItsHeader) {
 TEST_F(Merge, ACardThatAnotherRunHoldsIsLeftAlone) {
   fs.add_file(in_program_dir("romList.lch"), list_file({{26, "R\\ZAP.ROM", 1, "Zap"}}));
   add("R\\ZAP.ROM", "zap.rom");
-  auto other = fs.lock_folder(wide(PROGRAM_DIR), u"quorbel-card", 0);
+  auto other = fs.lock_folder(wide(PROGRAM_DIR), "quorbel-card", 0);
   ASSERT_TRUE(other);
   EXPECT_EQ(run(), Fault::busy);
   EXPECT_EQ(log.lines, std::vector<std::string>{"another run is writing this card: " + native(PROGRAM_DIR)});
@@ -665,6 +696,7 @@ TEST_F(EmptyingGuard, NoWritesNothingAndSaysWhy) {
   EXPECT_EQ(asked, std::vector<int>{3});  // the old file's lines, not its distinct ROMs
   // Its lines are what the run would remove, had the answer been yes.
   EXPECT_EQ(log.lines, (std::vector<std::string>{
+                           "QUORBEL.REC not found: renamed and moved images keep their names from the next run",
                            "would remove from list: R\\GONE1.ROM", "would remove from list: R\\GONE2.ROM",
                            "nothing written: the run would remove every line of romList.lch (3 in all)"}));
   EXPECT_EQ(log.subjects.back().kind, LogKind::nothing_written);

@@ -15,7 +15,7 @@ bool is_exfat(std::string_view file_system) {
 
 }  // namespace
 
-UnnamedCount explain_missing_short_names(FileSystem& fs, std::u16string_view folder, std::string_view long_prefix,
+UnnamedCount explain_missing_short_names(FileSystem& fs, std::string_view folder, std::string_view long_prefix,
                                 const UnnamedCount& unnamed, const LogSink& sink) {
   if (unnamed.total() == 0) return {};
   const std::optional<FolderVolume> volume = fs.folder_volume(folder);

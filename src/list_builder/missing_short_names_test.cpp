@@ -56,10 +56,10 @@ TEST(MissingShortNames, SaysWhyOnceWithWhatToDo) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     MemoryFileSystem fs;
-    fs.add_folder(u"/card/ROMS");
+    fs.add_folder("/card/ROMS");
     fs.set_volume(c.volume);
     CollectedLog log;
-    EXPECT_EQ(explain_missing_short_names(fs, u"/card/ROMS", "Roms", c.unnamed, log.sink()).total(), c.left_out);
+    EXPECT_EQ(explain_missing_short_names(fs, "/card/ROMS", "Roms", c.unnamed, log.sink()).total(), c.left_out);
     if (c.line == nullptr) {
       EXPECT_TRUE(log.lines.empty());
       continue;
@@ -77,10 +77,10 @@ class UnnamedBesideTheOldList : public ::testing::Test {
  protected:
   UnnamedBesideTheOldList() {
     fs.set_volume(volume("ext4", false, false));
-    fs.add_file(u"/card/ROMS/GALAGA.ROM", "AB");
-    fs.add_file(u"/card/ROMS/My Game.rom", "AB");
+    fs.add_file("/card/ROMS/GALAGA.ROM", "AB");
+    fs.add_file("/card/ROMS/My Game.rom", "AB");
     old_list = testing::list_file({{7, "ROMS\\GALAGA.ROM", 1, "Galaga"}, {20, "ROMS\\MYGAME~1.ROM", 1, "Typed"}});
-    fs.add_file(u"/card/romList.lch", old_list);
+    fs.add_file("/card/romList.lch", old_list);
     request.program_dir = "/card";
     request.scan_subpath = "ROMS";
   }
@@ -106,8 +106,8 @@ TEST_F(UnnamedBesideTheOldList, IsAskedAndNoWritesNothing) {
             "nothing written: 1 image has no 8.3 name on this file system, and the run would remove 1 line of "
             "romList.lch");
   EXPECT_EQ(log.subjects.back().kind, LogKind::nothing_written);
-  EXPECT_EQ(fs.contents(u"/card/romList.lch"), old_list);
-  EXPECT_EQ(fs.kind(u"/card/romList.lch.bak"), PathKind::missing);
+  EXPECT_EQ(fs.contents("/card/romList.lch"), old_list);
+  EXPECT_EQ(fs.kind("/card/romList.lch.bak"), PathKind::missing);
   EXPECT_FALSE(report.list_written);
 }
 
@@ -123,7 +123,7 @@ TEST_F(UnnamedBesideTheOldList, APreviewSaysWhereItWouldStopAndForceWrites) {
   request.confirm_removing_beside_unnamed = nullptr;  // as with --force
   EXPECT_EQ(run(), Fault::none);
   EXPECT_TRUE(report.list_written);
-  EXPECT_EQ(fs.contents(u"/card/romList.lch.bak"), old_list);
+  EXPECT_EQ(fs.contents("/card/romList.lch.bak"), old_list);
 }
 
 // Where nothing is removed, or the file system is not why, nobody is asked.
@@ -133,7 +133,7 @@ TEST_F(UnnamedBesideTheOldList, IsNotAskedWhereNoLineGoesOrFatGaveTheNames) {
   fs.set_volume(volume("vfat", true, true));
   EXPECT_EQ(run(), Fault::none);
   fs.set_volume(volume("ext4", false, false));
-  fs.add_file(u"/card/romList.lch", testing::list_file({{7, "ROMS\\GALAGA.ROM", 1, "Galaga"}}));
+  fs.add_file("/card/romList.lch", testing::list_file({{7, "ROMS\\GALAGA.ROM", 1, "Galaga"}}));
   EXPECT_EQ(run(), Fault::none);
   EXPECT_TRUE(report.list_written);
   EXPECT_FALSE(asked);

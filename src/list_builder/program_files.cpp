@@ -5,7 +5,7 @@
 #include <span>
 
 #include "list_builder/build_failure.h"
-#include "common/bounded_format.h"
+#include "platform/path.h"
 #include "common/text_encoding.h"
 #include "formats/favourites_format.h"
 #include "formats/romlist_format.h"
@@ -16,10 +16,8 @@ namespace quorbel {
 
 namespace {
 
-constexpr std::size_t WRITE_PATH_BUFFER = 1200;
-
 // The file's bytes, or none and why.
-void read_into(LauncherFile& file, std::u16string_view name, FolderHandle& folder) {
+void read_into(LauncherFile& file, std::string_view name, FolderHandle& folder) {
   Result<ByteBuffer> read = read_whole_file(folder, name);
   file.read_error = read.status().os_error();
   file.read_detail = read.status().detail();
@@ -32,9 +30,9 @@ LauncherFile find_program_file(const DirListing& listing, const char* default_na
   LauncherFile file{default_name, {}, false, 0, {}, SubFault::none, {}};
   if (const std::optional<std::size_t> found = find_dir_entry(listing, default_name, false)) {
     const DirEntry& entry = listing.entries[*found];
-    // The listing's long_name is Windows-1252; the write path is UTF-8.
-    file.name = wide_to_utf8(entry.wide_name());
-    read_into(file, entry.wide_name(), folder);
+    // Its own name, not the listing's Windows-1252 form of it.
+    file.name = entry.name;
+    read_into(file, entry.name, folder);
     file.found = true;
   }
   return file;
@@ -42,12 +40,13 @@ LauncherFile find_program_file(const DirListing& listing, const char* default_na
 
 }  // namespace
 
-LauncherFiles read_launcher_files(std::string_view program_dir, FolderHandle& folder) {
+LauncherFiles read_launcher_files(FolderHandle& folder) {
   LauncherFiles files;
   DirListing listing;
-  if (was_listed(list_folder(folder, utf8_to_wide(program_dir), listing))) {
+  if (was_listed(list_folder(folder, listing))) {
     files.list = find_program_file(listing, LIST_FILE_NAME, folder);
     files.favourites = find_program_file(listing, FAV_FILE_NAME, folder);
+    files.record = find_program_file(listing, LINE_RECORD_FILE_NAME, folder);
     free_listing(listing);
   }
   return files;
@@ -62,23 +61,27 @@ struct FileState {
   std::optional<std::int64_t> modified;
 };
 
-FileState file_state(FolderHandle& folder, std::u16string_view name) {
+FileState file_state(FolderHandle& folder, std::string_view name) {
   Result<std::unique_ptr<ReadHandle>> handle = folder.open_trusted_read(name);
   if (!handle) return {};
   FileState state{true, {}, std::nullopt};
   if (Result<std::int64_t> modified = (*handle)->modified()) state.modified = *modified;
-  if (Result<ByteBuffer> read = read_open_file(**handle, wide_to_utf8(name)))
+  if (Result<ByteBuffer> read = read_open_file(**handle, name))
     state.bytes = std::move(*read);
   return state;
 }
 
 // Why the bytes are no whole file of their kind; empty when they are one.
-std::string damage_of(const ByteBuffer& bytes, bool favourites) {
+std::string damage_of(const ByteBuffer& bytes, LauncherFileKind kind) {
   const std::span<const std::uint8_t> data(bytes.data(), bytes.size());
-  if (!favourites) {
+  if (kind == LauncherFileKind::list) {
     const Status checked = check_rom_list(data);
     if (checked) return {};
     return checked.detail().empty() ? std::string(LIST_NOT_A_LIST_FILE) : checked.detail();
+  }
+  if (kind == LauncherFileKind::record) {
+    const auto read = read_line_record(data);
+    return read ? std::string() : read.status().detail();
   }
   const Result<FavouritesFile> file = decode_favourites_file(data);
   if (!file) return file.status().detail();
@@ -88,14 +91,19 @@ std::string damage_of(const ByteBuffer& bytes, bool favourites) {
   return {};
 }
 
-bool is_whole(const std::optional<ByteBuffer>& bytes, bool favourites) {
-  return bytes && bytes->size() > 0 && damage_of(*bytes, favourites).empty();
+bool is_whole(const std::optional<ByteBuffer>& bytes, LauncherFileKind kind) {
+  return bytes && bytes->size() > 0 && damage_of(*bytes, kind).empty();
 }
 
 // Whether the bytes begin as a file of the kind: they hold one, whole or not.
-bool holds_one(const ByteBuffer& bytes, bool favourites) {
+bool holds_one(const ByteBuffer& bytes, LauncherFileKind kind) {
   const std::span<const std::uint8_t> data(bytes.data(), bytes.size());
-  return favourites ? is_favourites_file(data) : is_rom_list_file(data);
+  switch (kind) {
+    case LauncherFileKind::list: return is_rom_list_file(data);
+    case LauncherFileKind::favourites: return is_favourites_file(data);
+    case LauncherFileKind::record: return is_line_record_file(data);
+  }
+  return false;
 }
 
 bool begins_with(const ByteBuffer& bytes, const ByteBuffer& prefix) {
@@ -106,22 +114,22 @@ bool begins_with(const ByteBuffer& bytes, const ByteBuffer& prefix) {
 }  // namespace
 
 std::optional<Restore> plan_restore(std::string_view program_dir, FolderHandle& folder,
-                                    const LauncherFile& file, bool favourites) {
-  if (file.found && (!file.bytes || is_whole(file.bytes, favourites))) return std::nullopt;
+                                    const LauncherFile& file, LauncherFileKind kind) {
+  if (file.found && (!file.bytes || is_whole(file.bytes, kind))) return std::nullopt;
   const std::optional<std::string> target = program_file_path(program_dir, file.name);
   if (!target) return std::nullopt;
   Restore restore;
   restore.target = *target;
-  const std::u16string entry = utf8_to_wide(file.name);
-  restore.temporary = entry + u".tmp";
-  restore.backup = entry + u".bak";
+  const std::string& entry = file.name;
+  restore.temporary = entry + ".tmp";
+  restore.backup = entry + ".bak";
   FileState temporary = file_state(folder, restore.temporary);
   FileState backup = file_state(folder, restore.backup);
   const bool empty = file.found && file.bytes && file.bytes->size() == 0;
   // A cut during the last rename leaves the list empty and no ".tmp" on
   // vfat; a whole ".bak" is then the list as it was, whatever the ".tmp".
   const auto from_backup = [&](std::string found) -> std::optional<Restore> {
-    if (!empty || !is_whole(backup.bytes, favourites)) return std::nullopt;
+    if (!empty || !is_whole(backup.bytes, kind)) return std::nullopt;
     restore.source = Restore::Source::backup;
     restore.bytes = std::move(*backup.bytes);
     restore.found = std::move(found);
@@ -136,13 +144,12 @@ std::optional<Restore> plan_restore(std::string_view program_dir, FolderHandle& 
   };
   if (!no_older_than(current) || !no_older_than(backup)) return from_backup(beside_backup);
 
-  const std::string damage =
-      file.found && !empty ? damage_of(*file.bytes, favourites) : std::string();
+  const std::string damage = file.found && !empty ? damage_of(*file.bytes, kind) : std::string();
   const std::string state = !file.found ? "no " + name
                             : empty     ? name + " empty"
                                         : name + " damaged (" + damage + ")";
   const std::string tmp_name = name + ".tmp";
-  if (is_whole(temporary.bytes, favourites)) {
+  if (is_whole(temporary.bytes, kind)) {
     restore.bytes = std::move(*temporary.bytes);
     restore.found = state + " beside a whole, newer " + tmp_name;
     if (damage.empty()) return restore;
@@ -152,7 +159,7 @@ std::optional<Restore> plan_restore(std::string_view program_dir, FolderHandle& 
     }
     restore.keep_replaced = true;
     restore.note = "; the damaged file kept as " + name + ".bak";
-    if (backup.present && (!backup.bytes || holds_one(*backup.bytes, favourites))) {
+    if (backup.present && (!backup.bytes || holds_one(*backup.bytes, kind))) {
       restore.loses_backup =
           Status(Fault::refused, *target, 0,
                  "damaged: " + damage + ", beside a whole, newer " + tmp_name +
@@ -168,7 +175,7 @@ std::optional<Restore> plan_restore(std::string_view program_dir, FolderHandle& 
 void restore_file(Restore restore, FolderHandle& folder, LauncherFile& file, bool preview,
                   const LogSink& sink) {
   const bool from_temporary = restore.source == Restore::Source::temporary;
-  const std::u16string& source = from_temporary ? restore.temporary : restore.backup;
+  const std::string& source = from_temporary ? restore.temporary : restore.backup;
   const std::string source_name = file.name + (from_temporary ? ".tmp" : ".bak");
   if (preview) {
     if (restore.keep_replaced) file.planned_backup = std::move(file.bytes);
@@ -180,7 +187,7 @@ void restore_file(Restore restore, FolderHandle& folder, LauncherFile& file, boo
                source_name.c_str(), restore.found.c_str(), restore.note.c_str(), restore.target.c_str());
     return;
   }
-  const std::u16string target = utf8_to_wide(file.name);
+  const std::string& target = file.name;
   if (restore.keep_replaced) {
     if (const Status copied = folder.copy_file(target, restore.backup); !copied) {
       const Status failed(Fault::not_written, restore.target + ".bak", copied.os_error(),
@@ -206,7 +213,7 @@ Result<std::unique_ptr<FolderLock>> lock_program_dir(std::string_view program_di
                                                      FolderHandle& folder, const LogSink& sink,
                                                      FileSystem& fs) {
   Result<std::unique_ptr<FolderLock>> attempt =
-      folder.lock(utf8_to_wide(CARD_LOCK_NAME), CARD_LOCK_WAIT_MS);
+      folder.lock(CARD_LOCK_NAME, CARD_LOCK_WAIT_MS);
   std::string shown(program_dir);
   to_native_separators(shown);
   if (attempt.status().fault() == Fault::busy) {
@@ -214,16 +221,22 @@ Result<std::unique_ptr<FolderLock>> lock_program_dir(std::string_view program_di
     log_printf(sink, {LogKind::card_busy, shown}, "%s", failure_text(busy).c_str());
     return busy;
   }
-  // Whoever may rename the folder's parent could put another folder at its
-  // path meanwhile; what this run read and would write is in the one opened.
-  if (fs.folder_identity(utf8_to_wide(program_dir)) != folder.identity()) {
-    const Status replaced(Fault::not_written, shown, 0, std::string(FOLDER_REPLACED));
-    log_printf(sink, {LogKind::cannot_write, shown, FOLDER_REPLACED}, "%s",
-               failure_text(replaced).c_str());
-    return replaced;
-  }
+  if (Status here = check_program_dir(program_dir, folder, sink, fs); !here) return here;
   // A file system without locks cannot be guarded; the run goes on as it can.
   return attempt ? std::move(*attempt) : std::unique_ptr<FolderLock>();
+}
+
+Status check_program_dir(std::string_view program_dir, FolderHandle& folder, const LogSink& sink,
+                         FileSystem& fs) {
+  // Whoever may rename the folder's parent could put another folder at its
+  // path meanwhile; what this run read and would write is in the one opened.
+  if (fs.folder_identity(program_dir) == folder.identity()) return {};
+  std::string shown(program_dir);
+  to_native_separators(shown);
+  const Status replaced(Fault::not_written, shown, 0, std::string(FOLDER_REPLACED));
+  log_printf(sink, {LogKind::cannot_write, shown, FOLDER_REPLACED}, "%s",
+             failure_text(replaced).c_str());
+  return replaced;
 }
 
 std::string launcher_file_path(std::string_view program_dir, std::string_view name) {
@@ -236,30 +249,22 @@ std::string launcher_file_path(std::string_view program_dir, std::string_view na
 
 std::optional<std::string> program_file_path(std::string_view program_dir, std::string_view name) {
   std::string path = launcher_file_path(program_dir, name);
-  if (path.size() >= WRITE_PATH_BUFFER) return std::nullopt;
+  if (path.size() + std::string_view(".tmp").size() > MAX_PATH_BYTES) return std::nullopt;
   return path;
 }
 
-// A path that does not fit its buffer is refused rather than cut, since a cut
-// path names another file.
+// A path over the limit is refused rather than cut, since a cut path names
+// another file.
 Status write_program_file(std::string_view program_dir, FolderHandle& folder,
                           const std::string& name, const ByteBuffer& bytes, const LogSink& sink) {
-  const std::optional<std::string> path = program_file_path(program_dir, name);
-  // The paths of its ".tmp" and ".bak" must fit a path's buffer too.
-  const bool fits = path && path->size() + std::strlen(".tmp") < PATH_BUFFER_SIZE;
   Status status;
-  if (!path) {
-    const std::string shown = launcher_file_path(program_dir, name).substr(0, WRITE_PATH_BUFFER - 1);
-    status = Status(Fault::not_written, shown, 0, std::string(PATH_TOO_LONG), SubFault::path_too_long);
-  } else if (!fits) {
-    status = Status(Fault::not_written, *path, 0, std::string(PATH_TOO_LONG), SubFault::path_too_long);
-  } else if (Status written = write_file_safely(folder, name.c_str(), bytes.data(), bytes.size());
+  if (!program_file_path(program_dir, name)) {
+    status = Status(Fault::not_written, launcher_file_path(program_dir, name), 0,
+                    std::string(PATH_TOO_LONG), SubFault::path_too_long);
+  } else if (Status written = write_file_safely(folder, name, bytes.data(), bytes.size());
              !written) {
-    // A ".tmp" or ".bak" name that does not fit is a path too long too.
-    status = written.fault() == Fault::too_long
-                 ? Status(Fault::not_written, *path, 0, std::string(PATH_TOO_LONG), SubFault::path_too_long)
-                 : Status(Fault::not_written, launcher_file_path(program_dir, written.path()),
-                          written.os_error(), written.detail(), written.sub_fault());
+    status = Status(Fault::not_written, launcher_file_path(program_dir, written.path()),
+                    written.os_error(), written.detail(), written.sub_fault());
   } else {
     return status;
   }
@@ -283,9 +288,8 @@ int warn_at_launcher_short_names(FolderHandle& folder, const LauncherFiles& file
   } launcher_files[] = {{files.list.name, "ROMLIST.LCH"}, {files.favourites.name, "VRAX.FAV"}};
   int warnings = 0;
   for (const auto& file : launcher_files) {
-    const std::u16string wanted = utf8_to_wide(file.name);
     for (const FoundEntry& entry : found) {
-      if (entry.is_directory || !equals_ignoring_ascii_case(entry.long_name, wanted)) continue;
+      if (entry.is_directory || !equals_ignoring_ascii_case(entry.long_name, file.name)) continue;
       // Where the system tells no 8.3 name, the name is its own long one.
       if (!entry.alternate_name.empty() && entry.alternate_name != file.short_name) {
         std::string shown;

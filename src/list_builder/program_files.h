@@ -1,5 +1,6 @@
-// The launcher's two files in the program folder: found under whatever
-// spelling the folder gives them, read whole, and replaced safely.
+// The launcher's two files in the program folder, and the record of the
+// list's files beside them: found under whatever spelling the folder gives
+// them, read whole, and replaced safely.
 #pragma once
 
 #include <memory>
@@ -10,6 +11,7 @@
 #include "common/alloc.h"
 #include "common/log.h"
 #include "common/status.h"
+#include "formats/line_record_format.h"
 #include "platform/file_system.h"
 
 namespace quorbel {
@@ -17,14 +19,14 @@ namespace quorbel {
 inline constexpr char LIST_FILE_NAME[] = "romList.lch";
 inline constexpr char FAV_FILE_NAME[] = "VRAX.FAV";
 // Where a system cannot lock a folder itself, the runs lock an object of the
-// whole machine named after this and the card's folder.
+// whole machine named after this and the program folder.
 inline constexpr char CARD_LOCK_NAME[] = "quorbel-card";
 // How long a run waits for another one to finish writing the same card.
 inline constexpr int CARD_LOCK_WAIT_MS = 3000;
 
 // A launcher file found in the program folder, or its default name.
 struct LauncherFile {
-  std::string name;  // UTF-8, as the file system spells it: the file is rewritten under it
+  std::string name;  // as the file system spells it: the file is rewritten under it
   std::optional<ByteBuffer> bytes;  // none when the file is absent or could not be read
   bool found = false;
   OsError read_error = 0;  // why a file found has no bytes
@@ -38,22 +40,28 @@ struct LauncherFile {
 struct LauncherFiles {
   LauncherFile list{LIST_FILE_NAME, {}, false, 0, {}, SubFault::none, {}};
   LauncherFile favourites{FAV_FILE_NAME, {}, false, 0, {}, SubFault::none, {}};
+  // The launcher never reads it: only this program's runs.
+  LauncherFile record{LINE_RECORD_FILE_NAME, {}, false, 0, {}, SubFault::none, {}};
 };
 
-// Both files of the program folder (UTF-8 path; `folder`, the same opened);
-// when the folder cannot be listed, neither is read and both keep their
-// default names.
-LauncherFiles read_launcher_files(std::string_view program_dir, FolderHandle& folder);
+enum class LauncherFileKind { list, favourites, record };
 
-// One run at a time changes the files of a program folder (UTF-8 path;
+// The three files of the program folder (opened); when it cannot be listed,
+// none is read and each keeps its default name.
+LauncherFiles read_launcher_files(FolderHandle& folder);
+
+// One run at a time changes the files of a program folder (its path;
 // `folder`, the same opened once, is the one locked): the lock (null where
 // the system has no locks), or Fault::busy with the folder, logged, when
-// another run kept it for the whole wait. Then the path must still lead to
-// that folder, or nothing may be written: Fault::not_written,
-// FOLDER_REPLACED, logged.
+// another run kept it for the whole wait. Then check_program_dir.
 Result<std::unique_ptr<FolderLock>> lock_program_dir(std::string_view program_dir,
                                                      FolderHandle& folder, const LogSink& sink,
                                                      FileSystem& fs);
+
+// The path must still lead to the folder opened, or nothing may be written
+// there: Fault::not_written, FOLDER_REPLACED, logged.
+Status check_program_dir(std::string_view program_dir, FolderHandle& folder, const LogSink& sink,
+                         FileSystem& fs);
 
 // What a replacement that a power cut or a pulled card stopped left of one
 // launcher file, and what puts it back. Only what is certainly that run's
@@ -66,8 +74,8 @@ Result<std::unique_ptr<FolderLock>> lock_program_dir(std::string_view program_di
 struct Restore {
   enum class Source { temporary, backup };
   Source source = Source::temporary;
-  std::u16string temporary, backup;  // entries of the program folder
-  std::string target;                // the file's native path, UTF-8
+  std::string temporary, backup;  // entries of the program folder
+  std::string target;             // the file's native path
   ByteBuffer bytes;  // what the file holds once put back
   // What was found, in words: "romList.lch empty beside a whole, newer
   // romList.lch.tmp".
@@ -86,7 +94,7 @@ struct Restore {
 // For a launcher file as read_launcher_files found it: what putting it back
 // takes, or nothing.
 std::optional<Restore> plan_restore(std::string_view program_dir, FolderHandle& folder,
-                                    const LauncherFile& file, bool favourites);
+                                    const LauncherFile& file, LauncherFileKind kind);
 
 // Puts the file back as planned (the damaged bytes kept first where asked),
 // reads it again into file and logs it; a failure to keep them is logged and
@@ -97,8 +105,8 @@ void restore_file(Restore restore, FolderHandle& folder, LauncherFile& file, boo
 
 // The native path of a file of the program folder, as a message names it.
 std::string launcher_file_path(std::string_view program_dir, std::string_view name);
-// The same, or nothing when it does not fit the write path's buffer (a cut
-// path would name another file).
+// The same, or nothing when it or its ".tmp" is longer than MAX_PATH_BYTES
+// (a cut path would name another file).
 std::optional<std::string> program_file_path(std::string_view program_dir, std::string_view name);
 
 // Replaces the named file of the program folder (`folder`, its path
@@ -106,8 +114,8 @@ std::optional<std::string> program_file_path(std::string_view program_dir, std::
 // failure logs "cannot write <path>", the path of the file that failed (the
 // ".tmp" when that one could not be written), and gives that path and the
 // system's reason: Fault::not_written (BACKUP_NOT_MADE when it was the
-// ".bak"), or Fault::too_long for a path that does not fit the write path's
-// buffer (shown as far as it fits).
+// ".bak"; PATH_TOO_LONG, nothing written, for a path over the limit of
+// program_file_path).
 Status write_program_file(std::string_view program_dir, FolderHandle& folder,
                           const std::string& name, const ByteBuffer& bytes, const LogSink& sink);
 

@@ -43,12 +43,12 @@ TEST(LauncherShortNames, AWarningForAFileWithoutItsOwn83Name) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     MemoryFileSystem fs;
-    fs.add_folder(u"/card");
-    fs.add_file(u"/card/romList.lch", "list", c.list_short_name);
-    fs.add_file(u"/card/VRAX.FAV", "favourites", c.favourites_short_name);
+    fs.add_folder("/card");
+    fs.add_file("/card/romList.lch", "list", c.list_short_name);
+    fs.add_file("/card/VRAX.FAV", "favourites", c.favourites_short_name);
     CollectedLog log;
-    const auto card = fs.open_folder(u"/card");
-    const LauncherFiles files = read_launcher_files("/card", **card);
+    const auto card = fs.open_folder("/card");
+    const LauncherFiles files = read_launcher_files(**card);
     EXPECT_EQ(warn_at_launcher_short_names(**card, files, log.sink()),
               static_cast<int>(c.warnings.size()));
     EXPECT_EQ(log.lines, c.warnings);
@@ -59,12 +59,12 @@ TEST(LauncherShortNames, AWarningForAFileWithoutItsOwn83Name) {
 // is not looked for.
 TEST(LauncherShortNames, TheFilesUnderTheirOwnSpelling) {
   MemoryFileSystem fs;
-  fs.add_folder(u"/card");
-  fs.add_file(u"/card/ROMLIST.LCH", "list", "~1");
-  fs.add_file(u"/card/other.fav", "x", "~2");
+  fs.add_folder("/card");
+  fs.add_file("/card/ROMLIST.LCH", "list", "~1");
+  fs.add_file("/card/other.fav", "x", "~2");
   CollectedLog log;
-  const auto card = fs.open_folder(u"/card");
-  const LauncherFiles files = read_launcher_files("/card", **card);
+  const auto card = fs.open_folder("/card");
+  const LauncherFiles files = read_launcher_files(**card);
   EXPECT_EQ(warn_at_launcher_short_names(**card, files, log.sink()), 1);
   ASSERT_EQ(log.lines.size(), 1u);
   EXPECT_EQ(log.lines[0].substr(0, 42), "WARNING: ROMLIST.LCH has the 8.3 name ~1, ");
@@ -77,14 +77,14 @@ TEST(LauncherShortNames, TheFilesUnderTheirOwnSpelling) {
 // anything is read or written.
 TEST(ProgramDirLock, AFolderReplacedAtItsPathEndsTheRun) {
   MemoryFileSystem fs;
-  fs.add_file(u"/card/romList.lch", "list");
-  fs.add_file(u"/other/romList.lch", "other list");
-  auto card = fs.open_folder(u"/card");
+  fs.add_file("/card/romList.lch", "list");
+  fs.add_file("/other/romList.lch", "other list");
+  auto card = fs.open_folder("/card");
   ASSERT_TRUE(card);
   CollectedLog log;
   EXPECT_TRUE(lock_program_dir("/card", **card, log.sink(), fs));
-  fs.remove(u"/card");
-  fs.add_folder_link(u"/card", u"/other");
+  fs.remove("/card");
+  fs.add_folder_link("/card", "/other");
   const auto replaced = lock_program_dir("/card", **card, log.sink(), fs);
   EXPECT_EQ(replaced.status().fault(), Fault::not_written);
   EXPECT_EQ(replaced.status().detail(), FOLDER_REPLACED);

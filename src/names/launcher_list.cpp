@@ -5,7 +5,6 @@
 #include "list_builder/list_order.h"
 #include "list_builder/merge_and_write.h"
 #include "names/list_scan_order.h"
-#include "platform/whole_file.h"
 
 namespace quorbel {
 
@@ -28,14 +27,11 @@ Status no_list_in(std::string_view program_dir) {
   return Status(Fault::not_found, std::string(program_dir), 0, {}, SubFault::no_list_file);
 }
 
-// The record beside the list, read whole; none where it is not.
-std::vector<LineRecord> read_record(FolderHandle& folder) {
-  Result<std::unique_ptr<ReadHandle>> handle =
-      folder.open_trusted_read(utf8_to_wide(LINE_RECORD_FILE_NAME));
-  if (!handle) return {};
-  Result<ByteBuffer> bytes = read_open_file(**handle, LINE_RECORD_FILE_NAME);
-  if (!bytes) return {};
-  Result<std::vector<LineRecord>> record = read_line_record(bytes->bytes());
+// The record beside the list, as the program folder's files read it; none
+// where it is missing, damaged or foreign.
+std::vector<LineRecord> read_record(const LauncherFile& file) {
+  if (!file.bytes) return {};
+  Result<std::vector<LineRecord>> record = read_line_record(file.bytes->bytes());
   return record ? std::move(*record) : std::vector<LineRecord>();
 }
 
@@ -46,7 +42,7 @@ Result<LauncherList> read_launcher_list(std::string_view program_dir, FileSystem
   if (program_dir.size() > MAX_PROGRAM_DIR_BYTES)
     return Status(Fault::too_long, std::string(program_dir));
   LauncherList list;
-  Result<std::unique_ptr<FolderHandle>> opened = fs.open_folder(utf8_to_wide(program_dir));
+  Result<std::unique_ptr<FolderHandle>> opened = fs.open_folder(program_dir);
   if (!opened) {
     const Status failed = folder_failure(std::string(program_dir), opened.status().os_error());
     return failed.fault() == Fault::not_found ? no_list_in(program_dir) : failed;
@@ -58,7 +54,7 @@ Result<LauncherList> read_launcher_list(std::string_view program_dir, FileSystem
     if (!locked) return locked.status();
     list.lock = std::move(*locked);
   }
-  list.files = read_launcher_files(program_dir, *list.folder);
+  list.files = read_launcher_files(*list.folder);
   if (writing != nullptr) {
     BuildReport unused;
     if (Status kept = restore_cut_off_run(writing_request(program_dir, *writing), *list.folder,
@@ -73,14 +69,14 @@ Result<LauncherList> read_launcher_list(std::string_view program_dir, FileSystem
   if (!file.bytes) return Status(Fault::unreadable, path, file.read_error, file.read_detail, file.read_sub_fault);
   if (!read_rom_list(file.bytes->data(), file.bytes->size(), list.entries, &list.lines))
     return Status(Fault::damaged, path);
-  list.record = read_record(*list.folder);
+  list.record = read_record(list.files.record);
   return list;
 }
 
 std::optional<bool> lists_short_initial_lines(const LauncherList& list) {
   // Only the second line under the 8.3 initial gives an entry two lines.
   if (list.lines.size() > list.entries.count()) return true;
-  if (build_list_items(list.entries, 1).size() > list.entries.count()) return false;
+  if (build_list_items(list.entries, ListedUnder::both_initials).size() > list.entries.count()) return false;
   return std::nullopt;
 }
 

@@ -45,7 +45,7 @@ struct OpenFolder {
 
 std::unique_ptr<IndexedFolder> listed(FolderHandle& folder) {
   DirListing listing;
-  if (!was_listed(list_folder(folder, u"", listing))) return nullptr;
+  if (!was_listed(list_folder(folder, listing))) return nullptr;
   return std::make_unique<IndexedFolder>(std::move(listing));
 }
 
@@ -53,7 +53,7 @@ OpenFolder entered(const OpenFolder& parent, std::string_view name) {
   OpenFolder folder{name, nullptr, nullptr, nullptr};
   const DirEntry* entry = parent.listed ? parent.listed->find(name, true) : nullptr;
   if (entry == nullptr) return folder;
-  Result<std::unique_ptr<FolderHandle>> opened = parent.handle->open_folder(entry->wide_name());
+  Result<std::unique_ptr<FolderHandle>> opened = parent.handle->open_folder(entry->name);
   if (!opened) return folder;
   folder.owned = std::move(*opened);
   folder.handle = folder.owned.get();
@@ -111,7 +111,7 @@ std::vector<LineFile> find_line_files(FolderHandle& card, const RomTable& entrie
     LineFile& file = files[i];
     file.found = true;
     file.long_name = entry->long_name;
-    file.wide_name = entry->wide_name();
+    file.name = entry->name;
     file.size = entry->size;
     if (visit) visit(i, file, *here.handle);
   }

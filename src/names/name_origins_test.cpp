@@ -15,7 +15,7 @@ LineFile file_of(std::string_view long_name, std::uint64_t size) {
   LineFile file;
   file.found = true;
   file.long_name = long_name;
-  file.wide_name = std::u16string(long_name.begin(), long_name.end());
+  file.name = long_name;
   file.size = size;
   file.modified = 1700000000000000000;
   return file;

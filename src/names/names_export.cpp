@@ -12,6 +12,8 @@ namespace quorbel {
 std::string names_csv(const RomTable& entries, std::span<const LineFile> files,
                       std::span<const NameSource> sources) {
   std::string out(UTF8_BYTE_ORDER_MARK);
+  // About what a row of short names takes: the text grows seldom.
+  out.reserve(out.size() + 96 * (entries.count() + 1));
   const std::array<std::string_view, 5> header = {NAMES_COLUMN_PATH, NAMES_COLUMN_SIZE,
                                                   NAMES_COLUMN_NAME, NAMES_COLUMN_FILE,
                                                   NAMES_COLUMN_ORIGIN};
@@ -24,13 +26,13 @@ std::string names_csv(const RomTable& entries, std::span<const LineFile> files,
     cp1252_to_utf8(short_path_of(entry), path);
     make_spreadsheet_safe(path);
     char size[16];
-    const std::string_view size_text(size, static_cast<std::size_t>(
-                                               std::to_chars(size, size + sizeof size, entry.size_kib).ptr - size));
+    const char* const size_end = std::to_chars(size, size + sizeof size, entry.size_kib).ptr;
+    const std::string_view size_text(size, static_cast<std::size_t>(size_end - size));
     cp1252_to_utf8(display_name_of(entry), name);
     make_spreadsheet_safe(name);
     file.clear();
     if (i < files.size() && files[i].found) {
-      wide_to_utf8(files[i].wide_name, file);
+      file = files[i].name;
       make_spreadsheet_safe(file);
     }
     origin.clear();

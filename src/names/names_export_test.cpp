@@ -36,9 +36,9 @@ TEST(NamesCsv, TheFileColumnNamesEachFileAsTheSystemSpellsIt) {
                                    {"ROMS\\EQ.ROM", "Eq", 8}});
   std::vector<LineFile> files(4);
   files[0].found = files[2].found = files[3].found = true;
-  files[0].wide_name = u"Konami, \"Metal Gear\".rom";
-  files[2].wide_name = u"\u00C9lan \u0416.rom";  // Windows-1252 has no Zhe
-  files[3].wide_name = u"=cmd.rom";
+  files[0].name = "Konami, \"Metal Gear\".rom";
+  files[2].name = "\u00C9lan \u0416.rom";  // Windows-1252 has no Zhe
+  files[3].name = "=cmd.rom";
   const std::string csv = names_csv(table, files);
   EXPECT_NE(csv.find("\"ROMS\\KONAMI~1.ROM\",16,\"KONAMI~1.ROM\",\"Konami, \"\"Metal Gear\"\".rom\",\"\"\r\n"),
             std::string::npos);

@@ -179,7 +179,7 @@ class RowMatcher {
     StaleRow stale{record.line, cp1252_to_utf8(short_path_of(entries_.entries[e])),
                    std::string(trimmed(optional_field(record, columns.size))),
                    optional_field(record, columns.file),
-                   listed_size_kib(file.size), wide_to_utf8(file.wide_name)};
+                   listed_size_kib(file.size), file.name};
     const bool size_differs =
         !stale.row_size.empty() && stale.row_size != std::to_string(stale.card_size_kib);
     const bool file_differs = !stale.row_file.empty() && stale.row_file != stale.card_file;
@@ -236,7 +236,7 @@ Status import_into_list(std::string_view program_dir, const NamesApply& apply,
                   : listed              ? LayoutSource::list
                                         : LayoutSource::run_default;
   report.layout_guessed = report.layout == LayoutSource::run_default &&
-                          build_list_items(list.entries, 1).size() != list.entries.count();
+                          build_list_items(list.entries, ListedUnder::both_initials).size() != list.entries.count();
   Status published =
       publish_launcher_list(program_dir, list, report.short_initial, writing, report.list);
   if (published && refused && report.list.real_run_stop.ok())

@@ -106,7 +106,7 @@ struct NamesImportOptions {
   bool force = false;
 };
 
-// The whole import into the list of program_dir (UTF-8). Nothing is written
+// The whole import into the list of program_dir. Nothing is written
 // when a row is in error (bad_input: report.errors say where), when a change
 // looks like a spreadsheet's or a row is stale and such changes are not
 // accepted (refused: report.spreadsheet_changes, report.stale_rows; a

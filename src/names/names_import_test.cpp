@@ -224,9 +224,9 @@ INSTANTIATE_TEST_SUITE_P(Inputs, SpreadsheetChanges, ::testing::ValuesIn(SPREADS
 // now another file's, Knight gone.
 std::vector<LineFile> base_files() {
   std::vector<LineFile> files(4);
-  files[0] = {true, "Galaga (1981).rom", u"Galaga (1981).rom", 16 * 1024};
-  files[1] = {true, "Arkanoid II.rom", u"Arkanoid II.rom", 40000};
-  files[3] = {true, "=Long.rom", u"=Long.rom", 8 * 1024};
+  files[0] = {true, "Galaga (1981).rom", "Galaga (1981).rom", 16 * 1024};
+  files[1] = {true, "Arkanoid II.rom", "Arkanoid II.rom", 40000};
+  files[3] = {true, "=Long.rom", "=Long.rom", 8 * 1024};
   return files;
 }
 
@@ -317,19 +317,19 @@ TEST(NamesFileSize, RefusedPastTheLimit) {
 // The import on a card in memory whose list a build run wrote.
 class ImportOnCard : public ::testing::Test {
  protected:
-  ImportOnCard() { fs.add_folder(u"/card"); }
+  ImportOnCard() { fs.add_folder("/card"); }
 
   // The list of table, laid out as a build run lays it out.
-  static std::string list_of(const RomTable& table, int short_initial, std::vector<ListItem>* items_out = nullptr) {
-    std::vector<ListItem> items = build_list_items(table, short_initial);
+  static std::string list_of(const RomTable& table, bool short_initial, std::vector<ListItem>* items_out = nullptr) {
+    std::vector<ListItem> items = build_list_items(table, listed_under(short_initial));
     sort_list_items(table, items);
     const ByteBuffer bytes = encode_rom_list(table, items);
     if (items_out) *items_out = items;
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
   }
-  void put(std::u16string_view name, const std::string& bytes) { fs.add_file(std::u16string(u"/card/") + std::u16string(name), bytes); }
-  std::optional<std::string> file(std::u16string_view name) const {
-    return fs.contents(std::u16string(u"/card/") + std::u16string(name));
+  void put(std::string_view name, const std::string& bytes) { fs.add_file(std::string("/card/") + std::string(name), bytes); }
+  std::optional<std::string> file(std::string_view name) const {
+    return fs.contents(std::string("/card/") + std::string(name));
   }
   Fault run(const std::string& csv, NamesImportOptions options = {}) {
     return import_names("/card", csv, options, log.sink(), report, fs).fault();
@@ -353,9 +353,9 @@ TEST_F(ImportOnCard, ExportedNamesImportedUneditedWriteNothingAtAll) {
   const RomTable table = games_table();
   const std::string list = list_of(table, 1);
   const std::string favourites = testing::favourites_file({2, 1, "ROMS\\GAME2.ROM"}, {{"ROMS\\GAME3.ROM", 8, 2, 2, "Box"}});
-  put(u"romList.lch", list);
-  put(u"VRAX.FAV", favourites);
-  put(u"romList.lch.bak", "an older list");
+  put("romList.lch", list);
+  put("VRAX.FAV", favourites);
+  put("romList.lch.bak", "an older list");
 
   RomTable entries;
   ASSERT_TRUE(read_rom_list(reinterpret_cast<const std::uint8_t*>(list.data()), list.size(), entries));
@@ -364,25 +364,25 @@ TEST_F(ImportOnCard, ExportedNamesImportedUneditedWriteNothingAtAll) {
   EXPECT_EQ(report.unchanged, 5);
   EXPECT_FALSE(report.list.list_written);
   EXPECT_EQ(writes(), 0);
-  EXPECT_EQ(file(u"romList.lch"), list);
-  EXPECT_EQ(file(u"VRAX.FAV"), favourites);
-  EXPECT_EQ(file(u"romList.lch.bak"), "an older list");
-  EXPECT_FALSE(file(u"VRAX.FAV.bak"));
+  EXPECT_EQ(file("romList.lch"), list);
+  EXPECT_EQ(file("VRAX.FAV"), favourites);
+  EXPECT_EQ(file("romList.lch.bak"), "an older list");
+  EXPECT_FALSE(file("VRAX.FAV.bak"));
 }
 
 // One run per card: while another holds it nothing is read or written; a
 // preview, which writes nothing, goes on.
 TEST_F(ImportOnCard, ACardThatAnotherRunHoldsIsLeftAlone) {
   const std::string list = list_of(games_table(), 1);
-  put(u"romList.lch", list);
-  auto other = fs.lock_folder(u"/card", u"quorbel-card", 0);
+  put("romList.lch", list);
+  auto other = fs.lock_folder("/card", "quorbel-card", 0);
   ASSERT_TRUE(other);
   const std::string csv = std::string(HEADER) + "ROMS\\GAME2.ROM,48,Delta\r\n";
   EXPECT_EQ(run(csv), Fault::busy);
   ASSERT_EQ(log.subjects.size(), 1u);
   EXPECT_EQ(log.subjects[0].kind, LogKind::card_busy);
   EXPECT_EQ(writes(), 0);
-  EXPECT_EQ(file(u"romList.lch"), list);
+  EXPECT_EQ(file("romList.lch"), list);
   NamesImportOptions preview;
   preview.preview = true;
   EXPECT_EQ(run(csv, preview), Fault::none);
@@ -400,8 +400,8 @@ TEST_F(ImportOnCard, RenameMovesARomToAnotherSectionAndFavouritesFollow) {
                                                  {"ROMS\\GAME2.ROM", 48, 2, 1, "Beta", 0x05},
                                                  {"ROMS\\GAME3.ROM", 8, 2, 2, "Box"},
                                                  {"ROMS\\GAME2.ROM", 48, 7, 1, "Beta"}};
-  put(u"romList.lch", list);
-  put(u"VRAX.FAV", testing::favourites_file({2, 2, "ROMS\\GAME3.ROM", 3}, old_favourites));
+  put("romList.lch", list);
+  put("VRAX.FAV", testing::favourites_file({2, 2, "ROMS\\GAME3.ROM", 3}, old_favourites));
 
   ASSERT_EQ(run(std::string(HEADER) + "roms\\game2.rom,48,Delta\r\n"), Fault::none);
   EXPECT_EQ(report.changed, 1);
@@ -414,8 +414,8 @@ TEST_F(ImportOnCard, RenameMovesARomToAnotherSectionAndFavouritesFollow) {
   RomTable renamed = table;
   std::string("Delta").copy(renamed.entries[2].display_name, DISPLAY_NAME_SIZE);
   renamed.entries[2].display_name[5] = 0;
-  EXPECT_EQ(file(u"romList.lch"), list_of(renamed, 1));
-  EXPECT_EQ(file(u"romList.lch.bak"), list);
+  EXPECT_EQ(file("romList.lch"), list_of(renamed, 1));
+  EXPECT_EQ(file("romList.lch.bak"), list);
   EXPECT_TRUE(report.list.list_written);
   EXPECT_EQ(report.list.list_entries, 8);
 
@@ -424,10 +424,10 @@ TEST_F(ImportOnCard, RenameMovesARomToAnotherSectionAndFavouritesFollow) {
                                                  {"ROMS\\GAME2.ROM", 48, 4, 0, "Delta", 0x05},
                                                  {"ROMS\\GAME3.ROM", 8, 2, 1, "Box"},
                                                  {"ROMS\\GAME2.ROM", 48, 7, 1, "Delta"}};
-  EXPECT_EQ(file(u"VRAX.FAV"), testing::favourites_file({2, 1, "ROMS\\GAME3.ROM", 3}, new_favourites));
+  EXPECT_EQ(file("VRAX.FAV"), testing::favourites_file({2, 1, "ROMS\\GAME3.ROM", 3}, new_favourites));
   EXPECT_TRUE(report.list.fav_written);
   EXPECT_EQ(report.list.fav_kept, 4);
-  EXPECT_FALSE(file(u"romList.lch.tmp"));
+  EXPECT_FALSE(file("romList.lch.tmp"));
 }
 
 TEST_F(ImportOnCard, TheListIsLaidOutAgainAsItWasUnlessTheOptionSaysOtherwise) {
@@ -452,8 +452,8 @@ TEST_F(ImportOnCard, TheListIsLaidOutAgainAsItWasUnlessTheOptionSaysOtherwise) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     MemoryFileSystem card;
-    card.add_folder(u"/card");
-    card.add_file(u"/card/romList.lch", list_of(c.table, c.list_short_initial));
+    card.add_folder("/card");
+    card.add_file("/card/romList.lch", list_of(c.table, c.list_short_initial));
     NamesImportOptions options;
     options.short_initial = c.option;
     ASSERT_TRUE(import_names("/card", std::string(HEADER) + "ROMS\\GAME1.ROM,32,Delta\r\n", options,
@@ -462,7 +462,7 @@ TEST_F(ImportOnCard, TheListIsLaidOutAgainAsItWasUnlessTheOptionSaysOtherwise) {
     RomTable renamed = c.table;
     std::memset(renamed.entries[1].display_name, 0, DISPLAY_NAME_SIZE);
     std::string("Delta").copy(renamed.entries[1].display_name, DISPLAY_NAME_SIZE);
-    EXPECT_EQ(card.contents(u"/card/romList.lch"), list_of(renamed, c.written_short_initial));
+    EXPECT_EQ(card.contents("/card/romList.lch"), list_of(renamed, c.written_short_initial));
     EXPECT_EQ(report.short_initial, c.written_short_initial == 1);
     EXPECT_EQ(report.layout, c.source);
     EXPECT_EQ(report.layout_guessed, c.guessed);
@@ -471,7 +471,7 @@ TEST_F(ImportOnCard, TheListIsLaidOutAgainAsItWasUnlessTheOptionSaysOtherwise) {
 
 TEST_F(ImportOnCard, ChangesThatLookLikeASpreadsheetsAreRefusedUnlessAccepted) {
   const std::string list = list_of(spreadsheet_entries(), 1);
-  put(u"romList.lch", list);
+  put("romList.lch", list);
   const std::string csv = std::string(HEADER) + "ROMS\\A.ROM,16,7\r\nROMS\\E.ROM,16,Xevious\r\n";
   EXPECT_EQ(run(csv), Fault::refused);
   ASSERT_EQ(report.spreadsheet_changes.size(), 1u);
@@ -479,7 +479,7 @@ TEST_F(ImportOnCard, ChangesThatLookLikeASpreadsheetsAreRefusedUnlessAccepted) {
   EXPECT_EQ(report.spreadsheet_changes[0].change.old_name, "007");
   EXPECT_EQ(report.spreadsheet_changes[0].change.new_name, "7");
   EXPECT_EQ(writes(), 0);
-  EXPECT_EQ(file(u"romList.lch"), list);
+  EXPECT_EQ(file("romList.lch"), list);
 
   NamesImportOptions accept;
   accept.accept_doubtful_changes = true;
@@ -494,8 +494,8 @@ TEST_F(ImportOnCard, ChangesThatLookLikeASpreadsheetsAreRefusedUnlessAccepted) {
 TEST_F(ImportOnCard, TypedNamesAreTakenAsRowsAndWrittenAsAnImportWrites) {
   const RomTable table = games_table();
   const std::string list = list_of(table, 1);
-  put(u"romList.lch", list);
-  put(u"VRAX.FAV", testing::favourites_file({}, {{"ROMS\\GAME2.ROM", 48, 2, 1, "Beta"}}));
+  put("romList.lch", list);
+  put("VRAX.FAV", testing::favourites_file({}, {{"ROMS\\GAME2.ROM", 48, 2, 1, "Beta"}}));
   const std::vector<TypedName> typed = {
       {"ROMS\\GAME2.ROM", "1942"}, {"ROMS\\GONE.ROM", "Gone"}, {"ROMS\\ALPHA.ROM", "Alpha"}};
   ASSERT_EQ(import_typed_names("/card", typed, {}, log.sink(), report, fs).fault(), Fault::none);
@@ -506,34 +506,34 @@ TEST_F(ImportOnCard, TypedNamesAreTakenAsRowsAndWrittenAsAnImportWrites) {
   EXPECT_EQ(report.unknown[0].line, 2);
   RomTable renamed = table;
   set_display_name(renamed.entries[2], "1942");
-  EXPECT_EQ(file(u"romList.lch"), list_of(renamed, 1));
-  EXPECT_EQ(file(u"romList.lch.bak"), list);
-  EXPECT_EQ(file(u"VRAX.FAV"),
+  EXPECT_EQ(file("romList.lch"), list_of(renamed, 1));
+  EXPECT_EQ(file("romList.lch.bak"), list);
+  EXPECT_EQ(file("VRAX.FAV"),
             testing::favourites_file({}, {{"ROMS\\GAME2.ROM", 48, 0, 0, "1942"}}));
 
   // A name the launcher cannot hold stops them all, as a row in error does.
-  const std::string written = *file(u"romList.lch");
+  const std::string written = *file("romList.lch");
   const std::vector<TypedName> bad = {{"ROMS\\GAME1.ROM", "Fine"}, {"ROMS\\GAME3.ROM", " "}};
   EXPECT_EQ(import_typed_names("/card", bad, {}, log.sink(), report, fs).fault(), Fault::bad_input);
   ASSERT_EQ(report.errors.size(), 1u);
   EXPECT_EQ(report.errors[0].line, 2);
   EXPECT_EQ(report.errors[0].text, "blank name (spaces only) for ROMS\\GAME3.ROM");
-  EXPECT_EQ(file(u"romList.lch"), written);
+  EXPECT_EQ(file("romList.lch"), written);
 }
 
 // A names file exported before a file took another's 8.3 name: refused
 // with exit code 8's fault, shown by a preview, taken when accepted.
 TEST_F(ImportOnCard, ARowWrittenForAnotherFileIsRefusedUnlessAccepted) {
   const std::string list = list_of(games_table(), 1);
-  put(u"romList.lch", list);
-  fs.add_folder(u"/card/ROMS");
-  put(u"ROMS/GAME2.ROM", std::string(96 * 1024, 'x'));
+  put("romList.lch", list);
+  fs.add_folder("/card/ROMS");
+  put("ROMS/GAME2.ROM", std::string(96 * 1024, 'x'));
   const std::string csv = std::string(EXPORT_HEADER) + "ROMS\\GAME2.ROM,48,Delta,GAME2.ROM\r\n";
   EXPECT_EQ(run(csv), Fault::refused);
   ASSERT_EQ(report.stale_rows.size(), 1u);
   EXPECT_EQ(report.stale_rows[0].card_size_kib, 96);
   EXPECT_EQ(writes(), 0);
-  EXPECT_EQ(file(u"romList.lch"), list);
+  EXPECT_EQ(file("romList.lch"), list);
 
   NamesImportOptions preview;
   preview.preview = true;
@@ -551,8 +551,8 @@ TEST_F(ImportOnCard, ARowWrittenForAnotherFileIsRefusedUnlessAccepted) {
 TEST_F(ImportOnCard, PreviewCountsEverythingAndWritesNothing) {
   const std::string list = list_of(games_table(), 1);
   const std::string favourites = testing::favourites_file({}, {{"ROMS\\GAME2.ROM", 48, 2, 1, "Beta"}});
-  put(u"romList.lch", list);
-  put(u"VRAX.FAV", favourites);
+  put("romList.lch", list);
+  put("VRAX.FAV", favourites);
   NamesImportOptions options;
   options.preview = true;
   ASSERT_EQ(run(std::string(HEADER) + "ROMS\\GAME2.ROM,48,Delta\r\nROMS\\GONE.ROM,1,x\r\n", options), Fault::none);
@@ -561,8 +561,8 @@ TEST_F(ImportOnCard, PreviewCountsEverythingAndWritesNothing) {
   EXPECT_EQ(report.list.fav_kept, 1);
   EXPECT_FALSE(report.list.list_written || report.list.fav_written);
   EXPECT_EQ(writes(), 0);
-  EXPECT_EQ(file(u"romList.lch"), list);
-  EXPECT_EQ(file(u"VRAX.FAV"), favourites);
+  EXPECT_EQ(file("romList.lch"), list);
+  EXPECT_EQ(file("VRAX.FAV"), favourites);
 }
 
 TEST_F(ImportOnCard, NothingIsWrittenWhenTheInputOrTheListIsBad) {
@@ -583,10 +583,10 @@ TEST_F(ImportOnCard, NothingIsWrittenWhenTheInputOrTheListIsBad) {
   for (const Bad& c : cases) {
     SCOPED_TRACE(c.what);
     MemoryFileSystem card;
-    card.add_folder(u"/card");
-    if (c.list) card.add_file(u"/card/romList.lch", *c.list);
-    card.add_file(u"/card/VRAX.FAV", testing::favourites_file({}, {{"ROMS\\GAME2.ROM", 48, 2, 1, "Beta"}}));
-    const std::vector<std::u16string> before = card.names(u"/card");
+    card.add_folder("/card");
+    if (c.list) card.add_file("/card/romList.lch", *c.list);
+    card.add_file("/card/VRAX.FAV", testing::favourites_file({}, {{"ROMS\\GAME2.ROM", 48, 2, 1, "Beta"}}));
+    const std::vector<std::string> before = card.names("/card");
     const Status result = import_names("/card", c.csv, {}, log.sink(), report, card);
     EXPECT_EQ(result.fault(), c.result);
     if (c.result == Fault::bad_input) {
@@ -594,19 +594,19 @@ TEST_F(ImportOnCard, NothingIsWrittenWhenTheInputOrTheListIsBad) {
     } else {
       EXPECT_EQ(result.path(), c.message);
     }
-    EXPECT_EQ(card.names(u"/card"), before);
-    EXPECT_EQ(card.contents(u"/card/romList.lch"), c.list);
+    EXPECT_EQ(card.names("/card"), before);
+    EXPECT_EQ(card.contents("/card/romList.lch"), c.list);
   }
 }
 
 TEST_F(ImportOnCard, AListThatCannotBeWrittenIsSaidAndLeavesTheFavourites) {
   const std::string favourites = testing::favourites_file({}, {{"ROMS\\GAME2.ROM", 48, 2, 1, "Beta"}});
-  put(u"romList.lch", list_of(games_table(), 1));
-  put(u"VRAX.FAV", favourites);
-  fs.fail(MemoryFileSystem::Op::rename, u"/card/romList.lch");
+  put("romList.lch", list_of(games_table(), 1));
+  put("VRAX.FAV", favourites);
+  fs.fail(MemoryFileSystem::Op::rename, "/card/romList.lch");
   EXPECT_EQ(run(std::string(HEADER) + "ROMS\\GAME2.ROM,48,Delta\r\n"), Fault::not_written);
   EXPECT_EQ(log.lines, std::vector<std::string>{testing::native("cannot write /card/romList.lch")});
-  EXPECT_EQ(file(u"VRAX.FAV"), favourites);
+  EXPECT_EQ(file("VRAX.FAV"), favourites);
 }
 
 TEST_F(ImportOnCard, SectionLimitsAreWarnedAndLineLimitRefused) {
@@ -620,14 +620,14 @@ TEST_F(ImportOnCard, SectionLimitsAreWarnedAndLineLimitRefused) {
   }
   push_rom_entry(table, testing::make_entry("B.ROM", "B", 1));
   for (std::size_t j = 0; j < table.count(); ++j) table.entries[j].scan_index = static_cast<int>(j);
-  put(u"romList.lch", list_of(table, 1));
+  put("romList.lch", list_of(table, 1));
   ASSERT_EQ(run(std::string(HEADER) + "B.ROM,1,Aardvark\r\n"), Fault::none);
   EXPECT_EQ(log.lines, std::vector<std::string>{"WARNING: section A has 256 ROMs (VRAX limit 255)"});
   EXPECT_EQ(report.list.warning_count, 1);
   EXPECT_EQ(report.list.list_entries, 257);
 
   MemoryFileSystem full;
-  full.add_folder(u"/card");
+  full.add_folder("/card");
   RomTable big;
   for (int j = 0; j < MAX_LIST_LINES; ++j) {
     char path[16];
@@ -635,13 +635,13 @@ TEST_F(ImportOnCard, SectionLimitsAreWarnedAndLineLimitRefused) {
     push_rom_entry(big, testing::make_entry(path, path, 1));
   }
   for (std::size_t j = 0; j < big.count(); ++j) big.entries[j].scan_index = static_cast<int>(j);
-  full.add_file(u"/card/romList.lch", list_of(big, 1));
+  full.add_file("/card/romList.lch", list_of(big, 1));
   CollectedLog big_log;
   EXPECT_EQ(import_names("/card", std::string(HEADER) + "R00000.ROM,1,Zero\r\n", {}, big_log.sink(), report, full).fault(),
             Fault::too_many);
   EXPECT_EQ(big_log.lines.back(), "too many entries");
   EXPECT_EQ(report.list.list_entries, MAX_LIST_LINES + 1);
-  EXPECT_EQ(full.names(u"/card"), std::vector<std::u16string>{u"romList.lch"});
+  EXPECT_EQ(full.names("/card"), std::vector<std::string>{"romList.lch"});
 }
 
 }  // namespace

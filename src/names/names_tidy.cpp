@@ -27,7 +27,7 @@ std::string dat_title_as_file_name(DatImageNamer& namer, const LineFile& file,
 std::string dat_title_of(DatImageNamer& namer, const LineFile& file, FolderHandle& folder,
                          ByteBuffer& buffer) {
   if (!namer.wants({}, file.size)) return {};
-  const Result<std::unique_ptr<ReadHandle>> handle = folder.open_shared_read(file.wide_name);
+  const Result<std::unique_ptr<ReadHandle>> handle = folder.open_shared_read(file.name);
   if (!handle) return {};
   return read_whole_image(namer, **handle, file.size, buffer).name;
 }

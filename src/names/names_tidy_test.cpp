@@ -32,43 +32,43 @@ using testing::table_of;
 class TidyOnCard : public ::testing::Test {
  protected:
   TidyOnCard() {
-    fs.add_folder(u"/card");
-    fs.add_folder(u"/card/ROMS/Konami Games", "KONAMI~1");
-    add(u"ROMS/Metal Gear (1987)(Konami)[a].rom", "METALG~1.ROM");
-    add(u"ROMS/Konami Games/Nemesis (1986)(Konami).rom", "NEMESI~1.ROM");
-    add(u"ROMS/Knight Lore (1984)(Ultimate).rom", "KNIGHT~1.ROM");
-    add(u"ROMS/Zanac (1986)(Pony).rom", "ZANAC~1.ROM");
-    add(u"ROMS/Zanac (1987)(Pony).rom", "ZANAC~2.ROM");
+    fs.add_folder("/card");
+    fs.add_folder("/card/ROMS/Konami Games", "KONAMI~1");
+    add("ROMS/Metal Gear (1987)(Konami)[a].rom", "METALG~1.ROM");
+    add("ROMS/Konami Games/Nemesis (1986)(Konami).rom", "NEMESI~1.ROM");
+    add("ROMS/Knight Lore (1984)(Ultimate).rom", "KNIGHT~1.ROM");
+    add("ROMS/Zanac (1986)(Pony).rom", "ZANAC~1.ROM");
+    add("ROMS/Zanac (1987)(Pony).rom", "ZANAC~2.ROM");
     table = table_of({{"ROMS\\METALG~1.ROM", "Metal Gear (1987)(Konami)[a].rom", 32},
                       {"ROMS\\KONAMI~1\\NEMESI~1.ROM", "Nemesis (1986)(Konami).rom", 128},
                       {"ROMS\\KNIGHT~1.ROM", "My Knight", 16},
                       {"ROMS\\ZANAC~1.ROM", "Zanac (1986)(Pony).rom", 16},
                       {"ROMS\\ZANAC~2.ROM", "Zanac (1987)(Pony).rom", 16},
                       {"ROMS\\GONE~1.ROM", "Gone (1990).rom", 8}});
-    put(u"romList.lch", list_of(table));
+    put("romList.lch", list_of(table));
   }
 
-  void add(std::u16string_view relative, std::string_view short_name) {
-    fs.add_file(u"/card/" + std::u16string(relative), "AB", short_name);
+  void add(std::string_view relative, std::string_view short_name) {
+    fs.add_file("/card/" + std::string(relative), "AB", short_name);
   }
-  static std::string list_of(const RomTable& table, int short_initial = 1) {
-    std::vector<ListItem> items = build_list_items(table, short_initial);
+  static std::string list_of(const RomTable& table, bool short_initial = 1) {
+    std::vector<ListItem> items = build_list_items(table, listed_under(short_initial));
     sort_list_items(table, items);
     const ByteBuffer bytes = encode_rom_list(table, items);
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
   }
-  void put(std::u16string_view name, const std::string& bytes) {
-    fs.add_file(u"/card/" + std::u16string(name), bytes);
+  void put(std::string_view name, const std::string& bytes) {
+    fs.add_file("/card/" + std::string(name), bytes);
   }
-  std::optional<std::string> file(std::u16string_view name) const {
-    return fs.contents(u"/card/" + std::u16string(name));
+  std::optional<std::string> file(std::string_view name) const {
+    return fs.contents("/card/" + std::string(name));
   }
   Status run(NamesTidyOptions options = {}) {
     return tidy_list_names("/card", options, log.sink(), report, fs);
   }
   // Path -> name of the list on the card.
   std::map<std::string, std::string> names() const {
-    const std::string list = file(u"romList.lch").value_or("");
+    const std::string list = file("romList.lch").value_or("");
     RomTable entries;
     EXPECT_TRUE(read_rom_list(reinterpret_cast<const std::uint8_t*>(list.data()), list.size(), entries));
     std::map<std::string, std::string> out;
@@ -104,7 +104,7 @@ TEST_F(TidyOnCard, FileNamesAreTidiedTypedNamesAndGoneFilesStay) {
                          {"ROMS\\ZANAC~1.ROM", "Zanac (1986)"},
                          {"ROMS\\ZANAC~2.ROM", "Zanac (1987)"}}));
   EXPECT_TRUE(report.list.list_written);
-  EXPECT_EQ(file(u"romList.lch.bak"), list_of(table));
+  EXPECT_EQ(file("romList.lch.bak"), list_of(table));
 
   // Twice in a row: nothing left to change, nothing written.
   const int before = writes();
@@ -120,13 +120,13 @@ TEST_F(TidyOnCard, FileNamesAreTidiedTypedNamesAndGoneFilesStay) {
 // stay, whatever they look like; a line the record disagrees with is judged
 // as without it.
 TEST_F(TidyOnCard, TheRecordSaysWhichNamesAreMadeAgain) {
-  add(u"ROMS/R-Type (1988)(Irem)(JP)[!].rom", "RTYPE~1.ROM");
+  add("ROMS/R-Type (1988)(Irem)(JP)[!].rom", "RTYPE~1.ROM");
   const RomTable listed = table_of({{"ROMS\\RTYPE~1.ROM", "R-Type", 32},
                                     {"ROMS\\METALG~1.ROM", "Metal Gear (1987)(Konami)[a].rom", 32},
                                     {"ROMS\\KNIGHT~1.ROM", "Knight Lore", 16},
                                     {"ROMS\\KONAMI~1\\NEMESI~1.ROM", "Nemesis (Konami)", 128},
                                     {"ROMS\\ZANAC~1.ROM", "Zanac 86", 16}});
-  put(u"romList.lch", list_of(listed));
+  put("romList.lch", list_of(listed));
   const auto line = [](std::string path, std::string name, int kib, NameOrigin origin) {
     return LineRecord{std::move(path), std::move(name), "x.rom", static_cast<std::uint64_t>(kib) * 1024,
                       0, origin, 0, origin == NameOrigin::dat ? "MSX.dat" : ""};
@@ -138,7 +138,7 @@ TEST_F(TidyOnCard, TheRecordSaysWhichNamesAreMadeAgain) {
       line("ROMS\\KONAMI~1\\NEMESI~1.ROM", "Nemesis (Konami)", 128, NameOrigin::dat),
       line("ROMS\\ZANAC~1.ROM", "Zanac", 16, NameOrigin::tidy)};
   const ByteBuffer bytes = encode_line_record(record);
-  put(u"QUORBEL.REC", std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  put("QUORBEL.REC", std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   NamesTidyOptions options;
   options.keep_tags = KEEP_REGION;
   ASSERT_EQ(run(options).fault(), Fault::none);
@@ -155,7 +155,7 @@ TEST_F(TidyOnCard, TheRecordSaysWhichNamesAreMadeAgain) {
 
 TEST_F(TidyOnCard, WhereADatKnowsTheFileItsTitleIsTidiedInstead) {
   const std::string metal_gear = "AB Metal Gear's own bytes";
-  fs.add_file(u"/card/ROMS/Metal Gear (1987)(Konami)[a].rom", metal_gear, "METALG~1.ROM");
+  fs.add_file("/card/ROMS/Metal Gear (1987)(Konami)[a].rom", metal_gear, "METALG~1.ROM");
   DatFile file;
   file.titles = {"Metal Gear 2 - Solid Snake (Japan) (En)"};
   DatRom& rom = file.roms.emplace_back();
@@ -184,29 +184,29 @@ TEST_F(TidyOnCard, AllTidiesTypedNamesTooAndKeepsTheTagsAsked) {
 }
 
 TEST_F(TidyOnCard, PreviewReportsAndWritesNothing) {
-  const std::string before = file(u"romList.lch").value();
+  const std::string before = file("romList.lch").value();
   NamesTidyOptions options;
   options.preview = true;
   ASSERT_EQ(run(options).fault(), Fault::none);
   EXPECT_EQ(report.changed, 4);
   EXPECT_FALSE(report.list.list_written);
   EXPECT_EQ(writes(), 0);
-  EXPECT_EQ(file(u"romList.lch"), before);
+  EXPECT_EQ(file("romList.lch"), before);
 }
 
 TEST_F(TidyOnCard, ANameThatChangesSectionKeepsItsFavourites) {
   // "Knight Lore" goes back to K; the favourite on its line under M follows it.
   const std::string favourites =
       testing::favourites_file({0xFF, 0, ""}, {{"ROMS\\KNIGHT~1.ROM", 16, 13, 0, "My Knight"}});
-  put(u"VRAX.FAV", favourites);
+  put("VRAX.FAV", favourites);
   NamesTidyOptions options;
   options.all = true;
   ASSERT_EQ(run(options).fault(), Fault::none);
   EXPECT_TRUE(report.list.fav_written);
   EXPECT_EQ(report.list.fav_kept, 1);
   EXPECT_EQ(report.list.fav_removed, 0);
-  EXPECT_EQ(file(u"VRAX.FAV.bak"), favourites);
-  const std::string rewritten = file(u"VRAX.FAV").value_or("");
+  EXPECT_EQ(file("VRAX.FAV.bak"), favourites);
+  const std::string rewritten = file("VRAX.FAV").value_or("");
   EXPECT_NE(rewritten.find("Knight Lore"), std::string::npos);
   EXPECT_EQ(rewritten.find("My Knight"), std::string::npos);
 }
@@ -221,11 +221,11 @@ TEST_F(TidyOnCard, TheListKeepsItsOwnLayoutUnlessAsked) {
   } cases[] = {{1, std::nullopt, 7}, {0, std::nullopt, 6}, {0, true, 7}, {1, false, 6}};
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "listed " << c.listed << ", asked " << c.asked.value_or(-1));
-    put(u"romList.lch", list_of(table, c.listed));
+    put("romList.lch", list_of(table, c.listed));
     NamesTidyOptions options;
     options.short_initial = c.asked;
     ASSERT_EQ(run(options).fault(), Fault::none);
-    const std::string list = file(u"romList.lch").value_or("");
+    const std::string list = file("romList.lch").value_or("");
     RomTable entries;
     std::vector<ListItem> lines;
     ASSERT_TRUE(read_rom_list(reinterpret_cast<const std::uint8_t*>(list.data()), list.size(), entries, &lines));
@@ -234,26 +234,26 @@ TEST_F(TidyOnCard, TheListKeepsItsOwnLayoutUnlessAsked) {
 }
 
 TEST_F(TidyOnCard, NoListIsSaid) {
-  fs.remove(u"/card/romList.lch");
+  fs.remove("/card/romList.lch");
   EXPECT_EQ(run(), Status(Fault::not_found, "/card", 0, {}, SubFault::no_list_file));
   EXPECT_EQ(writes(), 0);
 }
 
 TEST_F(TidyOnCard, LineFilesAreFoundByTheir83PathsOnly) {
   // A folder whose long name is another folder's 8.3 name is not taken for it.
-  fs.add_folder(u"/card/KONAMI~1");
-  fs.add_file(u"/card/KONAMI~1/NEMESI~1.ROM", "AB");
+  fs.add_folder("/card/KONAMI~1");
+  fs.add_file("/card/KONAMI~1/NEMESI~1.ROM", "AB");
   const RomTable entries = table_of({{"ROMS\\KONAMI~1\\NEMESI~1.ROM", "x", 1},
                                      {"ROMS\\NOPE\\X.ROM", "x", 1},
                                      {"ROMS\\METALG~1.ROM", "x", 1}});
-  Result<std::unique_ptr<FolderHandle>> card = fs.open_folder(u"/card");
+  Result<std::unique_ptr<FolderHandle>> card = fs.open_folder("/card");
   ASSERT_TRUE(card);
   const std::vector<LineFile> files = find_line_files(**card, entries);
   ASSERT_EQ(files.size(), 3u);
   EXPECT_TRUE(files[0].found);
   EXPECT_EQ(files[0].long_name, "Nemesis (1986)(Konami).rom");
   EXPECT_FALSE(files[1].found);
-  EXPECT_EQ(files[2].wide_name, u"Metal Gear (1987)(Konami)[a].rom");
+  EXPECT_EQ(files[2].name, "Metal Gear (1987)(Konami)[a].rom");
 }
 
 }  // namespace

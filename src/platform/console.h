@@ -1,4 +1,4 @@
-// The console around the command-line program: its arguments in UTF-16,
+// The console around the command-line program: its arguments as paths,
 // whether standard error is a terminal, Ctrl-C, the output encoding and the
 // user's language where the system keeps one.
 #pragma once
@@ -9,10 +9,11 @@
 
 namespace quorbel {
 
-// Every argument of the program in UTF-16, the program name first, from what
-// main was given; on Windows from the system's own UTF-16 command line, which
-// holds what the code page of main's arguments cannot.
-std::vector<std::u16string> console_arguments(int argc, char** argv);
+// Every argument of the program as the core's paths are (POSIX: its bytes as
+// they are; Windows: UTF-8), the program name first, from what main was
+// given; on Windows from the system's own UTF-16 command line, which holds
+// what the code page of main's arguments cannot.
+std::vector<std::string> console_arguments(int argc, char** argv);
 
 // For its lifetime, standard output and standard error carry UTF-8 (a
 // Windows console's output code page is set, and given back at the end), and
@@ -47,7 +48,7 @@ bool interrupt_requested();
 
 // Whether the user's interface language, as the system keeps it, is French;
 // false on a system that keeps none apart from the environment.
-bool system_language_is_french();
+bool system_prefers_french();
 
 // Whether the reader of stream, a pipe or a socket, has gone away (so that
 // writing to it can only fail); false for anything else.

@@ -1,10 +1,13 @@
-// The OS layer: the few file-system operations that the core calls on, over
-// UTF-16 paths. One real implementation per platform (os_file_system) and an
-// in-memory one for tests (tests/support/memory_file_system.h).
+// The OS layer: the few file-system operations that the core calls on. A
+// path or name is the system's own bytes (POSIX: as they are, whatever they
+// encode; Windows: UTF-8, in UTF-16 only inside the Win32 calls). One real
+// implementation per platform (os_file_system) and an in-memory one for
+// tests (tests/support/memory_file_system.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,13 +16,12 @@
 
 #include "common/alloc.h"
 #include "common/status.h"
-#include "common/text_encoding.h"
 
 namespace quorbel {
 
 // One entry of a folder as the file system gives it.
 struct FoundEntry {
-  std::u16string long_name;
+  std::string long_name;
   // The 8.3 name that the file system keeps, as its bytes are stored on the
   // volume (in the volume's DOS code page); empty when none.
   std::string alternate_name;
@@ -62,12 +64,12 @@ struct FolderVolume {
   std::string file_system;
   // What it is mounted from, where the system says: the device or image file
   // (Linux, macOS); empty on Windows.
-  std::u16string source;
+  std::string source;
   // Where that volume is mounted (Linux, macOS), or its root (Windows).
-  std::u16string mount_point;
+  std::string mount_point;
   // The volume's folder that is mounted there ("/" for the whole volume;
   // another one for a bind mount); empty on Windows.
-  std::u16string mounted_root;
+  std::string mounted_root;
   // A FAT12, FAT16 or FAT32 volume, whatever driver shows it.
   bool fat = false;
   // The listing gives each entry's 8.3 name: FAT through Linux's own vfat or
@@ -118,22 +120,31 @@ class FolderHandle {
   // As FileSystem::list_entries, for this folder.
   virtual Status list_entries(std::vector<FoundEntry>& out) = 0;
   // The entry of that name, or why it cannot be opened (LEADS_OUTSIDE).
-  virtual Result<std::unique_ptr<ReadHandle>> open_shared_read(std::u16string_view name) = 0;
+  virtual Result<std::unique_ptr<ReadHandle>> open_shared_read(std::string_view name) = 0;
+  // The same entry handed to `read` while it is open, or why it could not be
+  // opened: a system that can keeps the handle off the heap, for the
+  // signature test, which opens every image.
+  virtual Status read_shared(std::string_view name, const std::function<void(ReadHandle&)>& read) {
+    Result<std::unique_ptr<ReadHandle>> file = open_shared_read(name);
+    if (!file) return file.status();
+    read(**file);
+    return {};
+  }
   // The same through no link but this program's own, wherever that leads
   // (UNTRUSTED_LINK): for the files that the program itself keeps there.
-  virtual Result<std::unique_ptr<ReadHandle>> open_trusted_read(std::u16string_view name) = 0;
-  virtual Result<std::unique_ptr<FolderHandle>> open_folder(std::u16string_view name) = 0;
+  virtual Result<std::unique_ptr<ReadHandle>> open_trusted_read(std::string_view name) = 0;
+  virtual Result<std::unique_ptr<FolderHandle>> open_folder(std::string_view name) = 0;
   // What identifies this folder as it was opened, or nothing.
   virtual std::optional<FolderIdentity> identity() = 0;
   // The calls of FileSystem of the same names, on the entries of this folder.
-  virtual PathKind kind(std::u16string_view name) = 0;
-  virtual Status write_file(std::u16string_view name, const std::uint8_t* data, std::size_t size,
-                            std::u16string_view mode_of = {}) = 0;
-  virtual Status copy_file(std::u16string_view from, std::u16string_view to) = 0;
-  virtual Status rename_replace(std::u16string_view from, std::u16string_view to) = 0;
-  virtual void remove_file(std::u16string_view name) = 0;
+  virtual PathKind kind(std::string_view name) = 0;
+  virtual Status write_file(std::string_view name, const std::uint8_t* data, std::size_t size,
+                            std::string_view mode_of = {}) = 0;
+  virtual Status copy_file(std::string_view from, std::string_view to) = 0;
+  virtual Status rename_replace(std::string_view from, std::string_view to) = 0;
+  virtual void remove_file(std::string_view name) = 0;
   virtual void sync() = 0;
-  virtual Result<std::unique_ptr<FolderLock>> lock(std::u16string_view lock_name, int wait_ms) = 0;
+  virtual Result<std::unique_ptr<FolderLock>> lock(std::string_view lock_name, int wait_ms) = 0;
 };
 
 // Whether the code says that nothing is at the path (or on the way to it).
@@ -152,9 +163,9 @@ inline std::string with_os_reason(std::string message, OsError error) {
 
 // The status of an OS call on path that failed with error: Fault::not_found
 // when the code says that nothing is there, else `fault`.
-inline Status os_failure(Fault fault, std::u16string_view path, OsError error,
+inline Status os_failure(Fault fault, std::string_view path, OsError error,
                          std::string_view detail = {}) {
-  return Status(is_not_found(error) ? Fault::not_found : fault, wide_to_utf8(path), error,
+  return Status(is_not_found(error) ? Fault::not_found : fault, std::string(path), error,
                 std::string(detail));
 }
 
@@ -196,30 +207,30 @@ class FileSystem {
   // without "." and "..". When the folder cannot be opened, nothing is
   // appended and the status says why; when an error ends the listing after
   // it began, the entries so far are appended and the status is CUT_SHORT.
-  virtual Status list_entries(std::u16string_view folder, std::vector<FoundEntry>& out) = 0;
-  virtual PathKind path_kind(std::u16string_view path) = 0;
+  virtual Status list_entries(std::string_view folder, std::vector<FoundEntry>& out) = 0;
+  virtual PathKind path_kind(std::string_view path) = 0;
   // Identity of the folder at path (links followed), or nothing.
-  virtual std::optional<FolderIdentity> folder_identity(std::u16string_view path) = 0;
+  virtual std::optional<FolderIdentity> folder_identity(std::string_view path) = 0;
   // The file, or why it cannot be opened.
-  virtual Result<std::unique_ptr<ReadHandle>> open_shared_read(std::u16string_view path) = 0;
+  virtual Result<std::unique_ptr<ReadHandle>> open_shared_read(std::string_view path) = 0;
   // The folder at path (links followed), or why there is none. This one
   // reaches every entry through its full path, with the calls above and
   // below, and leaves the reason a folder cannot be read to its listing.
-  virtual Result<std::unique_ptr<FolderHandle>> open_folder(std::u16string_view path);
+  virtual Result<std::unique_ptr<FolderHandle>> open_folder(std::string_view path);
   // Creates path anew (what was there goes first, a link itself and not what
   // it points at; the new file is never opened through a link made
   // meanwhile) and writes the bytes through to the disk; with mode_of, it
   // gets the permissions of that file (on POSIX, but never setuid, setgid
   // or sticky). A failure is Fault::not_written, NOT_CREATED or INCOMPLETE.
-  virtual Status write_file(std::u16string_view path, const std::uint8_t* data, std::size_t size,
-                            std::u16string_view mode_of = {}) = 0;
+  virtual Status write_file(std::string_view path, const std::uint8_t* data, std::size_t size,
+                            std::string_view mode_of = {}) = 0;
   // Copies a file onto `to`, replacing a file of that name; on POSIX the copy
   // keeps the source's permissions but setuid, setgid and sticky. A source
   // that is an untrusted link is not read: UNTRUSTED_LINK.
-  virtual Status copy_file(std::u16string_view from, std::u16string_view to) = 0;
+  virtual Status copy_file(std::string_view from, std::string_view to) = 0;
   // What the folder at path lies on; nothing when the system does not say
   // (or the folder cannot be opened).
-  virtual std::optional<FolderVolume> folder_volume(std::u16string_view /*path*/) { return std::nullopt; }
+  virtual std::optional<FolderVolume> folder_volume(std::string_view /*path*/) { return std::nullopt; }
   // Where the system shows the long names of a FAT volume but not its 8.3
   // names, the listings read those from the volume. Ok when they can for the
   // volume under this folder (or it is no such volume); else
@@ -231,17 +242,17 @@ class FileSystem {
   // character set that must be converted back to the card's code page, and
   // the C library cannot: Fault::unreadable, NO_CONVERTER, the path being the
   // set as the mount names it ("code page 850") and the system's reason.
-  virtual Status check_short_names(std::u16string_view /*folder*/) { return {}; }
+  virtual Status check_short_names(std::string_view /*folder*/) { return {}; }
   // Renames `from` onto `to`, replacing a file of that name, then makes the
   // rename durable (a failure of that last step does not change the result).
-  virtual Status rename_replace(std::u16string_view from, std::u16string_view to) = 0;
+  virtual Status rename_replace(std::string_view from, std::string_view to) = 0;
   // Removes the file (a link itself, not what it points at); quietly, when
   // there is none.
-  virtual void remove_file(std::u16string_view path) = 0;
+  virtual void remove_file(std::string_view path) = 0;
   // Makes the folder's entries and everything written on its file system so
   // far durable, so that a power cut cannot undo them or reorder them with
   // what comes next. Where the system cannot, this does what it can.
-  virtual void sync_folder(std::u16string_view folder) = 0;
+  virtual void sync_folder(std::string_view folder) = 0;
   // An exclusive lock on the folder between programs, released when the
   // returned object goes (also when the program dies: the system drops it).
   // Held elsewhere, the call tries again for up to wait_ms. Every program of
@@ -251,8 +262,8 @@ class FileSystem {
   // folder's identity.
   // Fault::busy when another program held it for the whole wait; another
   // fault when the system could not lock (no such folder, no locks there).
-  virtual Result<std::unique_ptr<FolderLock>> lock_folder(std::u16string_view folder,
-                                                          std::u16string_view lock_name,
+  virtual Result<std::unique_ptr<FolderLock>> lock_folder(std::string_view folder,
+                                                          std::string_view lock_name,
                                                           int wait_ms) = 0;
 };
 
@@ -262,26 +273,27 @@ class FileSystem {
 FileSystem& os_file_system();
 
 // Path conventions of this platform.
-bool is_path_separator(char16_t c);  // "\" and "/" on Windows, "/" elsewhere
+bool is_path_separator(char c);  // "\" and "/" on Windows, "/" elsewhere
 // Whether path is read from the current directory (on Windows: no leading
 // separator, no drive).
-bool is_relative_path(std::u16string_view path);
-char16_t native_separator();
+bool is_relative_path(std::string_view path);
+char native_separator();
 // Whether two spellings of a path that differ in letter case name one file.
 bool paths_fold_case();
 // The list writer forms its paths with "/"; this makes them native.
-void to_native_separators(std::string& utf8_path);
+void to_native_separators(std::string& path);
 // An absolute, lexically normalised form of path ("." and ".." resolved),
 // relative paths taken from the current directory.
-std::u16string make_absolute(std::u16string_view path);
-std::u16string current_directory();
+std::string make_absolute(std::string_view path);
+std::string current_directory();
 
-// UTF-16 to the system's ANSI code page into out[capacity], at most capacity - 1
-// bytes and a NUL; what has no form becomes `replacement`. Returns the length.
-std::size_t wide_to_ansi(std::u16string_view text, char replacement, char* out,
+// A name to the system's ANSI code page into out[capacity], at most
+// capacity - 1 bytes and a NUL; what has no form becomes `replacement`.
+// Returns the length.
+std::size_t name_to_ansi(std::string_view name, char replacement, char* out,
                          std::size_t capacity);
-// The system's ANSI code page to UTF-16; empty when the bytes are no valid
-// text there, so that they equal no name.
-std::u16string ansi_to_wide(std::string_view bytes);
+// Bytes of the system's ANSI code page as a name; empty when they are no
+// valid text there, so that they equal no name.
+std::string ansi_to_name(std::string_view bytes);
 
 }  // namespace quorbel

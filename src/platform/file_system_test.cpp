@@ -26,13 +26,13 @@ using testing::sorted_entries;
 using testing::TempFolder;
 using testing::write_outcome;
 
-std::vector<FoundEntry> entries_of(std::u16string_view folder) {
+std::vector<FoundEntry> entries_of(std::string_view folder) {
   return sorted_entries(os_file_system(), folder);
 }
 
-std::filesystem::path fs_path(std::u16string_view wide) { return std::filesystem::path(std::u16string(wide)); }
+std::filesystem::path fs_path(std::string_view path) { return std::filesystem::path(std::string(path)); }
 
-std::string read_range(std::u16string_view path, std::int64_t offset, int length) {
+std::string read_range(std::string_view path, std::int64_t offset, int length) {
   return testing::read_range(os_file_system(), path, offset, length);
 }
 
@@ -43,17 +43,17 @@ TEST(OsListEntries, GivesEveryEntryWithItsNameKindAndSize) {
   dir.write("Long Folder Name/inner.rom", "inner");
   dir.write("\xC3\x9Cn\xC3\xAF \xE2\x9C\x93 \xF0\x9F\x8E\xAE.rom", "ab");  // "Ünï ✓ 🎮.rom"
 
-  const auto found = entries_of(dir.wide());
+  const auto found = entries_of(dir.native());
   EXPECT_EQ(entry_lines(found), (std::vector<std::string>{"Long Folder Name/ 0", "My Game.rom 0", "game.rom 5",
                                                           "\xC3\x9Cn\xC3\xAF \xE2\x9C\x93 \xF0\x9F\x8E\xAE.rom 2"}));
   ASSERT_EQ(found.size(), 4u);
-  EXPECT_EQ(found[3].long_name, u"\u00DCn\u00EF \u2713 \U0001F3AE.rom");
+  EXPECT_EQ(found[3].long_name, "\u00DCn\u00EF \u2713 \U0001F3AE.rom");
   // A valid 8.3 name has no alternate name of its own.
   EXPECT_EQ(found[2].alternate_name, "");
 
   // Every entry is reached again through its listed name.
-  EXPECT_EQ(read_range(join_path_w(dir.wide(), found[3].long_name), 0, 8), "ab");
-  EXPECT_EQ(entries_of(join_path_w(dir.wide(), found[0].long_name)).size(), 1u);
+  EXPECT_EQ(read_range(join_path(dir.native(), found[3].long_name), 0, 8), "ab");
+  EXPECT_EQ(entries_of(join_path(dir.native(), found[0].long_name)).size(), 1u);
 }
 
 TEST(OsListEntries, GivesAFileItsLastChangeSince1970) {
@@ -62,9 +62,9 @@ TEST(OsListEntries, GivesAFileItsLastChangeSince1970) {
   dir.make_folder("folder");
   // 2020-01-02 03:04:06 UTC: whole seconds, as every system sets them.
   const std::chrono::sys_seconds when{std::chrono::seconds(1577934246)};
-  std::filesystem::last_write_time(fs_path(dir.wide("game.rom")),
+  std::filesystem::last_write_time(fs_path(dir.native("game.rom")),
                                    std::chrono::file_clock::from_sys(when));
-  const auto found = entries_of(dir.wide());
+  const auto found = entries_of(dir.native());
   ASSERT_EQ(found.size(), 2u);
   EXPECT_EQ(found[1].modified, 1577934246000000000);
   EXPECT_EQ(found[0].modified, 0) << "a folder has none";
@@ -74,14 +74,14 @@ TEST(OsListEntries, EmptyFolderGivesNothingAndWhatIsNoFolderGivesFalse) {
   TempFolder dir;
   dir.make_folder("empty");
   dir.write("file.rom", "x");
-  EXPECT_TRUE(entries_of(dir.wide("empty")).empty());
+  EXPECT_TRUE(entries_of(dir.native("empty")).empty());
 
   std::vector<FoundEntry> found(1);
-  EXPECT_FALSE(os_file_system().list_entries(dir.wide("missing"), found));
-  EXPECT_FALSE(os_file_system().list_entries(dir.wide("file.rom"), found));
+  EXPECT_FALSE(os_file_system().list_entries(dir.native("missing"), found));
+  EXPECT_FALSE(os_file_system().list_entries(dir.native("file.rom"), found));
   EXPECT_EQ(found.size(), 1u);
   // A listing appends after what is already there.
-  EXPECT_TRUE(os_file_system().list_entries(dir.wide(), found));
+  EXPECT_TRUE(os_file_system().list_entries(dir.native(), found));
   EXPECT_EQ(found.size(), 3u);
 }
 
@@ -92,10 +92,10 @@ TEST(OsListEntries, SizesBeyondFourGibibytesKeepTheirHighBits) {
   std::filesystem::resize_file(dir.write("huge.rom", "AB"), size, error);
   if (error) GTEST_SKIP() << "no room for a sparse file of 4 GiB here: " << error.message();
 
-  const auto found = entries_of(dir.wide());
+  const auto found = entries_of(dir.native());
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].size, size);
-  auto handle = or_null(os_file_system().open_shared_read(dir.wide("huge.rom")));
+  auto handle = or_null(os_file_system().open_shared_read(dir.native("huge.rom")));
   ASSERT_NE(handle, nullptr);
   EXPECT_EQ(or_minus_one(handle->size()), static_cast<std::int64_t>(size));
   char tail[8];
@@ -108,10 +108,10 @@ TEST(OsPathKind, TellsFilesFoldersAndNothing) {
   TempFolder dir;
   dir.write("sub/file.rom", "x");
   FileSystem& fs = os_file_system();
-  EXPECT_EQ(fs.path_kind(dir.wide("sub")), PathKind::directory);
-  EXPECT_EQ(fs.path_kind(dir.wide("sub/file.rom")), PathKind::file);
-  EXPECT_EQ(fs.path_kind(dir.wide("sub/none")), PathKind::missing);
-  EXPECT_EQ(fs.path_kind(dir.wide("sub/file.rom/below")), PathKind::missing);
+  EXPECT_EQ(fs.path_kind(dir.native("sub")), PathKind::directory);
+  EXPECT_EQ(fs.path_kind(dir.native("sub/file.rom")), PathKind::file);
+  EXPECT_EQ(fs.path_kind(dir.native("sub/none")), PathKind::missing);
+  EXPECT_EQ(fs.path_kind(dir.native("sub/file.rom/below")), PathKind::missing);
 }
 
 TEST(OsFolderIdentity, IsTheSameForEverySpellingOfAFolder) {
@@ -120,14 +120,14 @@ TEST(OsFolderIdentity, IsTheSameForEverySpellingOfAFolder) {
   dir.make_folder("c");
   dir.write("file.rom", "x");
   FileSystem& fs = os_file_system();
-  const auto a = fs.folder_identity(dir.wide("a"));
+  const auto a = fs.folder_identity(dir.native("a"));
   ASSERT_TRUE(a);
-  EXPECT_EQ(fs.folder_identity(dir.wide() + u"/a/b/.."), a);
-  EXPECT_EQ(fs.folder_identity(dir.wide() + u"/./a"), a);
-  EXPECT_NE(fs.folder_identity(dir.wide("c")), a);
-  EXPECT_NE(fs.folder_identity(dir.wide("a/b")), a);
-  EXPECT_FALSE(fs.folder_identity(dir.wide("file.rom")));
-  EXPECT_FALSE(fs.folder_identity(dir.wide("missing")));
+  EXPECT_EQ(fs.folder_identity(dir.native() + "/a/b/.."), a);
+  EXPECT_EQ(fs.folder_identity(dir.native() + "/./a"), a);
+  EXPECT_NE(fs.folder_identity(dir.native("c")), a);
+  EXPECT_NE(fs.folder_identity(dir.native("a/b")), a);
+  EXPECT_FALSE(fs.folder_identity(dir.native("file.rom")));
+  EXPECT_FALSE(fs.folder_identity(dir.native("missing")));
 }
 
 struct RangeCase {
@@ -145,7 +145,7 @@ TEST_P(OsReadRange, ReadsWhatLiesAtTheOffsetAndLessAtTheEnd) {
   dir.write("image.rom", content);
   const auto [offset, length, expected] = GetParam();
 
-  auto handle = or_null(os_file_system().open_shared_read(dir.wide("image.rom")));
+  auto handle = or_null(os_file_system().open_shared_read(dir.native("image.rom")));
   ASSERT_NE(handle, nullptr);
   EXPECT_EQ(or_minus_one(handle->size()), 100);
   std::string buffer(static_cast<std::size_t>(length) + 1, '#');
@@ -168,7 +168,7 @@ TEST(OsReadHint, ChangesNothingThatIsRead) {
   std::string content(20000, '\0');
   for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>('a' + i % 26);
   dir.write("image.rom", content);
-  auto handle = or_null(os_file_system().open_shared_read(dir.wide("image.rom")));
+  auto handle = or_null(os_file_system().open_shared_read(dir.native("image.rom")));
   ASSERT_NE(handle, nullptr);
   // Inside the file, past its end, empty and before its start.
   const std::pair<std::int64_t, std::int64_t> hints[] = {
@@ -191,12 +191,12 @@ TEST(OsReadHint, ChangesNothingThatIsRead) {
 TEST(OsOpenSharedRead, ReadsNothingFromAFolderAndOpensNothingMissing) {
   TempFolder dir;
   dir.make_folder("sub");
-  if (auto folder = or_null(os_file_system().open_shared_read(dir.wide("sub")))) {
+  if (auto folder = or_null(os_file_system().open_shared_read(dir.native("sub")))) {
     char buffer[2];
     EXPECT_EQ(or_minus_one(folder->read_at(0, buffer, 2)), -1);
     EXPECT_FALSE(folder->size());
   }
-  EXPECT_FALSE(os_file_system().open_shared_read(dir.wide("missing.rom")));
+  EXPECT_FALSE(os_file_system().open_shared_read(dir.native("missing.rom")));
 }
 
 TEST(OsOpenSharedRead, ReadsAFileThatAnotherProgramHoldsOpenForWriting) {
@@ -204,10 +204,10 @@ TEST(OsOpenSharedRead, ReadsAFileThatAnotherProgramHoldsOpenForWriting) {
   const auto file = dir.write("busy.rom", "AB");
   std::ofstream writer(file, std::ios::binary | std::ios::app);
   ASSERT_TRUE(writer.is_open());
-  EXPECT_EQ(read_range(dir.wide("busy.rom"), 0, 2), "AB");
+  EXPECT_EQ(read_range(dir.native("busy.rom"), 0, 2), "AB");
 
   // And while it is open for reading, the file can still be rewritten.
-  auto handle = or_null(os_file_system().open_shared_read(dir.wide("busy.rom")));
+  auto handle = or_null(os_file_system().open_shared_read(dir.native("busy.rom")));
   ASSERT_NE(handle, nullptr);
   writer.close();
   std::ofstream(file, std::ios::binary | std::ios::trunc) << "XYZ";
@@ -220,14 +220,14 @@ TEST(OsWriteFile, CreatesAFileAnewAndWritesEveryByte) {
   TempFolder dir;
   FileSystem& fs = os_file_system();
   const std::string data = "new contents";
-  EXPECT_TRUE(fs.write_file(dir.wide("new.lch"), bytes_of(data), data.size()));
+  EXPECT_TRUE(fs.write_file(dir.native("new.lch"), bytes_of(data), data.size()));
   EXPECT_EQ(read_file(dir.path() / "new.lch"), data);
 
   dir.write("old.lch", std::string(1000, 'o'));
-  EXPECT_TRUE(fs.write_file(dir.wide("old.lch"), bytes_of("short"), 5));
+  EXPECT_TRUE(fs.write_file(dir.native("old.lch"), bytes_of("short"), 5));
   EXPECT_EQ(read_file(dir.path() / "old.lch"), "short");
 
-  EXPECT_TRUE(fs.write_file(dir.wide("old.lch"), nullptr, 0));
+  EXPECT_TRUE(fs.write_file(dir.native("old.lch"), nullptr, 0));
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "old.lch"));
   EXPECT_EQ(std::filesystem::file_size(dir.path() / "old.lch"), 0u);
 }
@@ -236,8 +236,8 @@ TEST(OsWriteFile, CannotCreateInAMissingFolderOrOverAFolder) {
   TempFolder dir;
   dir.make_folder("sub");
   FileSystem& fs = os_file_system();
-  EXPECT_EQ(write_outcome(fs.write_file(dir.wide("missing/x.lch"), bytes_of("x"), 1)), NOT_CREATED);
-  EXPECT_EQ(write_outcome(fs.write_file(dir.wide("sub"), bytes_of("x"), 1)), NOT_CREATED);
+  EXPECT_EQ(write_outcome(fs.write_file(dir.native("missing/x.lch"), bytes_of("x"), 1)), NOT_CREATED);
+  EXPECT_EQ(write_outcome(fs.write_file(dir.native("sub"), bytes_of("x"), 1)), NOT_CREATED);
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "missing"));
   EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "sub"));
 }
@@ -245,35 +245,60 @@ TEST(OsWriteFile, CannotCreateInAMissingFolderOrOverAFolder) {
 TEST(OsFolderLock, IsExclusiveUntilReleasedAndLeavesTheFolderAsItWas) {
   TempFolder dir;
   FileSystem& fs = os_file_system();
-  auto first = fs.lock_folder(dir.wide(), u"quorbel-card", 0);
+  auto first = fs.lock_folder(dir.native(), "quorbel-card", 0);
   ASSERT_EQ(lock_outcome(first), "locked");
   // Another lock, even from this program, waits and then gives up.
-  EXPECT_EQ(lock_outcome(fs.lock_folder(dir.wide(), u"quorbel-card", 100)), "busy");
+  EXPECT_EQ(lock_outcome(fs.lock_folder(dir.native(), "quorbel-card", 100)), "busy");
   // The same folder by another spelling of its path meets the same lock.
-  EXPECT_EQ(lock_outcome(fs.lock_folder(dir.wide() + u"/.", u"quorbel-card", 0)), "busy");
+  EXPECT_EQ(lock_outcome(fs.lock_folder(dir.native() + "/.", "quorbel-card", 0)), "busy");
   first->reset();
-  EXPECT_EQ(lock_outcome(fs.lock_folder(dir.wide(), u"quorbel-card", 0)), "locked");
-  EXPECT_TRUE(entries_of(dir.wide()).empty());
-  EXPECT_EQ(lock_outcome(fs.lock_folder(dir.wide("missing"), u"quorbel-card", 0)), "failed");
+  EXPECT_EQ(lock_outcome(fs.lock_folder(dir.native(), "quorbel-card", 0)), "locked");
+  EXPECT_TRUE(entries_of(dir.native()).empty());
+  EXPECT_EQ(lock_outcome(fs.lock_folder(dir.native("missing"), "quorbel-card", 0)), "failed");
 }
 
 // A folder opened once is written where it is, never in a folder put at its
 // path since: on POSIX through its descriptor, wherever it went; on Windows
 // it cannot be moved while open, and were it moved, nothing would be written.
+// The open file handed to a callback is the one that open_shared_read gives.
+TEST(OsFolderHandle, ReadSharedHandsTheOpenFileAndOpensNothingMissing) {
+  TempFolder dir;
+  dir.write("card/image.rom", "xxAB");
+  auto card = or_null(os_file_system().open_folder(dir.native("card")));
+  ASSERT_NE(card, nullptr);
+  std::string read;
+  std::int64_t size = -1;
+  const Status opened = card->read_shared("image.rom", [&](ReadHandle& file) {
+    char buffer[4];
+    const Result<int> got = file.read_at(2, buffer, 4);
+    if (got) read.assign(buffer, static_cast<std::size_t>(*got));
+    if (const Result<std::int64_t> length = file.size()) size = *length;
+  });
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(read, "AB");
+  EXPECT_EQ(size, 4);
+
+  bool called = false;
+  const Status missing = card->read_shared("missing.rom", [&](ReadHandle&) { called = true; });
+  EXPECT_FALSE(called);
+  EXPECT_EQ(missing.fault(), card->open_shared_read("missing.rom").status().fault());
+  EXPECT_TRUE(is_not_found(missing.os_error())) << missing.os_error();
+}
+
 TEST(OsFolderHandle, WritesIntoNoFolderPutAtItsPath) {
   TempFolder dir;
   dir.write("card/romList.lch", "list");
-  auto card = or_null(os_file_system().open_folder(dir.wide("card")));
+  auto card = or_null(os_file_system().open_folder(dir.native("card")));
   ASSERT_NE(card, nullptr);
-  const auto held = card->lock(u"quorbel-card", 0);
+  const auto held = card->lock("quorbel-card", 0);
   EXPECT_EQ(lock_outcome(held), "locked");
   // The lock is the folder's, by whatever path it is taken.
-  EXPECT_EQ(lock_outcome(os_file_system().lock_folder(dir.wide("card"), u"quorbel-card", 0)), "busy");
+  EXPECT_EQ(lock_outcome(os_file_system().lock_folder(dir.native("card"), "quorbel-card", 0)), "busy");
   std::error_code moved;
   std::filesystem::rename(dir.path() / "card", dir.path() / "card.old", moved);
   if (!moved) dir.write("card/other.lch", "another card");
-  const Status written = card->write_file(u"romList.lch.tmp", bytes_of("new"), 3);
-  const Status renamed = card->rename_replace(u"romList.lch.tmp", u"romList.lch");
+  const Status written = card->write_file("romList.lch.tmp", bytes_of("new"), 3);
+  const Status renamed = card->rename_replace("romList.lch.tmp", "romList.lch");
   const std::filesystem::path opened = dir.path() / (moved ? "card" : "card.old");
   if (written && renamed) {
     EXPECT_EQ(read_file(opened / "romList.lch"), "new");
@@ -291,8 +316,8 @@ TEST(OsCopyFile, CopiesOntoANewOrAnExistingFile) {
   dir.write("list.lch", "current");
   dir.write("list.lch.bak", std::string(500, 'b'));
   FileSystem& fs = os_file_system();
-  EXPECT_TRUE(fs.copy_file(dir.wide("list.lch"), dir.wide("fresh.bak")));
-  EXPECT_TRUE(fs.copy_file(dir.wide("list.lch"), dir.wide("list.lch.bak")));
+  EXPECT_TRUE(fs.copy_file(dir.native("list.lch"), dir.native("fresh.bak")));
+  EXPECT_TRUE(fs.copy_file(dir.native("list.lch"), dir.native("list.lch.bak")));
   EXPECT_EQ(read_file(dir.path() / "fresh.bak"), "current");
   EXPECT_EQ(read_file(dir.path() / "list.lch.bak"), "current");
   EXPECT_EQ(read_file(dir.path() / "list.lch"), "current");
@@ -303,16 +328,16 @@ TEST(OsCopyFile, FailsWithoutASourceOrATargetFolderAndLosesNothing) {
   dir.write("list.lch", "current");
   dir.write("list.lch.bak", "backup");
   FileSystem& fs = os_file_system();
-  EXPECT_FALSE(fs.copy_file(dir.wide("missing.lch"), dir.wide("list.lch.bak")));
+  EXPECT_FALSE(fs.copy_file(dir.native("missing.lch"), dir.native("list.lch.bak")));
   EXPECT_EQ(read_file(dir.path() / "list.lch.bak"), "backup");
-  EXPECT_FALSE(fs.copy_file(dir.wide("list.lch"), dir.wide("missing/list.lch.bak")));
+  EXPECT_FALSE(fs.copy_file(dir.native("list.lch"), dir.native("missing/list.lch.bak")));
   dir.make_folder("sub");
-  EXPECT_FALSE(fs.copy_file(dir.wide("list.lch"), dir.wide("sub")));
+  EXPECT_FALSE(fs.copy_file(dir.native("list.lch"), dir.native("sub")));
   EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "sub"));
   // Copying a file onto itself must not empty it.
-  EXPECT_TRUE(fs.copy_file(dir.wide("list.lch"), dir.wide("list.lch")));
+  EXPECT_TRUE(fs.copy_file(dir.native("list.lch"), dir.native("list.lch")));
   EXPECT_EQ(read_file(dir.path() / "list.lch"), "current");
-  EXPECT_EQ(entries_of(dir.wide()).size(), 3u);
+  EXPECT_EQ(entries_of(dir.native()).size(), 3u);
 }
 
 TEST(OsRenameReplace, MovesOntoANewOrAnExistingFile) {
@@ -321,13 +346,13 @@ TEST(OsRenameReplace, MovesOntoANewOrAnExistingFile) {
   dir.write("b.tmp", "second");
   dir.write("list.lch", std::string(300, 'o'));
   FileSystem& fs = os_file_system();
-  EXPECT_TRUE(fs.rename_replace(dir.wide("a.tmp"), dir.wide("new.lch")));
-  EXPECT_TRUE(fs.rename_replace(dir.wide("b.tmp"), dir.wide("list.lch")));
+  EXPECT_TRUE(fs.rename_replace(dir.native("a.tmp"), dir.native("new.lch")));
+  EXPECT_TRUE(fs.rename_replace(dir.native("b.tmp"), dir.native("list.lch")));
   EXPECT_EQ(read_file(dir.path() / "new.lch"), "first");
   EXPECT_EQ(read_file(dir.path() / "list.lch"), "second");
-  EXPECT_EQ(fs.path_kind(dir.wide("a.tmp")), PathKind::missing);
-  EXPECT_EQ(fs.path_kind(dir.wide("b.tmp")), PathKind::missing);
-  EXPECT_EQ(entries_of(dir.wide()).size(), 2u);
+  EXPECT_EQ(fs.path_kind(dir.native("a.tmp")), PathKind::missing);
+  EXPECT_EQ(fs.path_kind(dir.native("b.tmp")), PathKind::missing);
+  EXPECT_EQ(entries_of(dir.native()).size(), 2u);
 }
 
 TEST(OsRenameReplace, FailsWithoutASourceOrATargetFolderAndLosesNothing) {
@@ -335,34 +360,34 @@ TEST(OsRenameReplace, FailsWithoutASourceOrATargetFolderAndLosesNothing) {
   dir.write("list.lch", "current");
   dir.write("list.lch.tmp", "next");
   FileSystem& fs = os_file_system();
-  EXPECT_FALSE(fs.rename_replace(dir.wide("missing.tmp"), dir.wide("list.lch")));
-  EXPECT_FALSE(fs.rename_replace(dir.wide("list.lch.tmp"), dir.wide("missing/list.lch")));
+  EXPECT_FALSE(fs.rename_replace(dir.native("missing.tmp"), dir.native("list.lch")));
+  EXPECT_FALSE(fs.rename_replace(dir.native("list.lch.tmp"), dir.native("missing/list.lch")));
   EXPECT_EQ(read_file(dir.path() / "list.lch"), "current");
   EXPECT_EQ(read_file(dir.path() / "list.lch.tmp"), "next");
 }
 
 // Folders nested `levels` deep under dir/name. The tree grows at its top, so
 // that every call here stays on short paths, which any tool can create.
-void nest(const TempFolder& dir, std::u16string_view name, int levels) {
+void nest(const TempFolder& dir, std::string_view name, int levels) {
   FileSystem& fs = os_file_system();
-  const std::u16string top = join_path_w(dir.wide(), name);
-  const std::u16string outer = dir.wide("outer");
+  const std::string top = join_path(dir.native(), name);
+  const std::string outer = dir.native("outer");
   std::filesystem::create_directory(fs_path(top));
   for (int level = 1; level < levels; ++level) {
     std::filesystem::create_directory(fs_path(outer));
-    ASSERT_TRUE(fs.rename_replace(top, join_path_w(outer, name)));
+    ASSERT_TRUE(fs.rename_replace(top, join_path(outer, name)));
     ASSERT_TRUE(fs.rename_replace(outer, top));
   }
 }
 
 // Takes the tree apart again from its top, so that it can be removed.
-void unnest(const TempFolder& dir, std::u16string_view name, int levels) {
+void unnest(const TempFolder& dir, std::string_view name, int levels) {
   FileSystem& fs = os_file_system();
-  const std::u16string top = join_path_w(dir.wide(), name);
-  const std::u16string outer = dir.wide("outer");
+  const std::string top = join_path(dir.native(), name);
+  const std::string outer = dir.native("outer");
   for (int level = 1; level < levels; ++level) {
     ASSERT_TRUE(fs.rename_replace(top, outer));
-    ASSERT_TRUE(fs.rename_replace(join_path_w(outer, name), top));
+    ASSERT_TRUE(fs.rename_replace(join_path(outer, name), top));
     std::filesystem::remove_all(fs_path(outer));
   }
 }
@@ -370,37 +395,37 @@ void unnest(const TempFolder& dir, std::u16string_view name, int levels) {
 // Paths past the classic 260-character limit of Windows.
 TEST(OsLongPaths, AreListedReadWrittenCopiedAndRenamed) {
   TempFolder dir;
-  const std::u16string part = u"a folder name of fifty characters in a long path_1";
+  const std::string part = "a folder name of fifty characters in a long path_1";
   ASSERT_EQ(part.size(), 50u);
   constexpr int levels = 6;
   nest(dir, part, levels);
-  std::u16string deep = dir.wide();
-  for (int level = 0; level < levels; ++level) deep += u"/" + part;
+  std::string deep = dir.native();
+  for (int level = 0; level < levels; ++level) deep += "/" + part;
   ASSERT_GT(deep.size(), 300u);
 
   FileSystem& fs = os_file_system();
-  const std::u16string file = deep + u"/image.rom";
+  const std::string file = deep + "/image.rom";
   EXPECT_EQ(fs.path_kind(deep), PathKind::directory);
-  ASSERT_TRUE(fs.write_file(file + u".tmp", bytes_of("ABCD"), 4));
-  ASSERT_TRUE(fs.copy_file(file + u".tmp", file + u".bak"));
-  ASSERT_TRUE(fs.rename_replace(file + u".tmp", file));
+  ASSERT_TRUE(fs.write_file(file + ".tmp", bytes_of("ABCD"), 4));
+  ASSERT_TRUE(fs.copy_file(file + ".tmp", file + ".bak"));
+  ASSERT_TRUE(fs.rename_replace(file + ".tmp", file));
   EXPECT_EQ(fs.path_kind(file), PathKind::file);
   EXPECT_TRUE(fs.folder_identity(deep));
   EXPECT_EQ(read_range(file, 2, 10), "CD");
-  EXPECT_EQ(read_range(file + u".bak", 0, 10), "ABCD");
+  EXPECT_EQ(read_range(file + ".bak", 0, 10), "ABCD");
 
   EXPECT_EQ(entry_lines(entries_of(deep)), (std::vector<std::string>{"image.rom 4", "image.rom.bak 4"}));
-  EXPECT_EQ(entries_of(make_absolute(deep + u"/..")).size(), 1u);
+  EXPECT_EQ(entries_of(make_absolute(deep + "/..")).size(), 1u);
 
   unnest(dir, part, levels);
 }
 
 TEST(PathConventions, SeparatorsOfThisPlatform) {
   const char native = static_cast<char>(native_separator());
-  EXPECT_TRUE(is_path_separator(u'/'));
+  EXPECT_TRUE(is_path_separator('/'));
   EXPECT_TRUE(is_path_separator(native_separator()));
-  EXPECT_FALSE(is_path_separator(u'a'));
-  EXPECT_FALSE(is_path_separator(u':'));
+  EXPECT_FALSE(is_path_separator('a'));
+  EXPECT_FALSE(is_path_separator(':'));
 
   std::string path = "C:/card/ROMS/romList.lch";
   to_native_separators(path);
@@ -408,36 +433,36 @@ TEST(PathConventions, SeparatorsOfThisPlatform) {
 }
 
 TEST(PathConventions, MakeAbsoluteResolvesDotsAgainstTheCurrentFolder) {
-  const std::u16string here = current_directory();
+  const std::string here = current_directory();
   ASSERT_FALSE(here.empty());
-  const std::u16string sep(1, native_separator());
-  EXPECT_EQ(make_absolute(u"x/./y/../z"), here + sep + u"x" + sep + u"z");
-  EXPECT_EQ(make_absolute(u""), here);
-  EXPECT_EQ(make_absolute(here + u"/a/b/../../c"), here + sep + u"c");
-  EXPECT_EQ(make_absolute(make_absolute(u"q")), make_absolute(u"q"));
+  const std::string sep(1, native_separator());
+  EXPECT_EQ(make_absolute("x/./y/../z"), here + sep + "x" + sep + "z");
+  EXPECT_EQ(make_absolute(""), here);
+  EXPECT_EQ(make_absolute(here + "/a/b/../../c"), here + sep + "c");
+  EXPECT_EQ(make_absolute(make_absolute("q")), make_absolute("q"));
 }
 
-TEST(PathConventions, WideToAnsiStaysInsideItsBuffer) {
+TEST(PathConventions, NameToAnsiStaysInsideItsBuffer) {
   char out[8];
-  EXPECT_EQ(wide_to_ansi(u"GAME.ROM", '_', out, sizeof out), 7u);
+  EXPECT_EQ(name_to_ansi("GAME.ROM", '_', out, sizeof out), 7u);
   EXPECT_STREQ(out, "GAME.RO");
-  EXPECT_EQ(wide_to_ansi(u"AB", '_', out, 1), 0u);
+  EXPECT_EQ(name_to_ansi("AB", '_', out, 1), 0u);
   EXPECT_STREQ(out, "");
-  EXPECT_EQ(wide_to_ansi(u"", '_', out, sizeof out), 0u);
+  EXPECT_EQ(name_to_ansi("", '_', out, sizeof out), 0u);
   EXPECT_STREQ(out, "");
   // What the Western European code page of this project's systems gives.
-  EXPECT_EQ(wide_to_ansi(u"\u20AC\u4E2D", '_', out, sizeof out), 2u);
+  EXPECT_EQ(name_to_ansi("\u20AC\u4E2D", '_', out, sizeof out), 2u);
   EXPECT_STREQ(out, "\x80_");
 }
 
 // 8.3 names are compared as the code page reads them back.
-TEST(PathConventions, AnsiToWideReadsBackWhatWideToAnsiWrote) {
-  for (const std::u16string text : {u"GAME~1.ROM", u"\u00C9T\u00C9~1", u"\u20AC\u0152"}) {
+TEST(PathConventions, AnsiToNameReadsBackWhatNameToAnsiWrote) {
+  for (const std::string text : {"GAME~1.ROM", "\u00C9T\u00C9~1", "\u20AC\u0152"}) {
     char out[16];
-    const std::size_t length = wide_to_ansi(text, '_', out, sizeof out);
-    EXPECT_EQ(ansi_to_wide(std::string_view(out, length)), text);
+    const std::size_t length = name_to_ansi(text, '_', out, sizeof out);
+    EXPECT_EQ(ansi_to_name(std::string_view(out, length)), text);
   }
-  EXPECT_EQ(ansi_to_wide(""), u"");
+  EXPECT_EQ(ansi_to_name(""), "");
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 
 namespace quorbel {
 
-std::u16string join_path_w(std::u16string_view folder, std::u16string_view name) {
-  std::u16string joined;
+std::string join_path(std::string_view folder, std::string_view name) {
+  std::string joined;
   joined.reserve(folder.size() + 1 + name.size());
   joined.append(folder);
   if (!folder.empty() && !is_path_separator(folder.back())) joined.push_back(native_separator());

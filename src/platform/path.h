@@ -1,12 +1,18 @@
-// Joining wide paths with the platform's separator.
+// Joining paths with the platform's separator, and how long a path may be.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace quorbel {
 
+// The longest path, in bytes, that the program forms to write: a launcher
+// file's or a names file's, with its ".tmp" or ".bak". A longer one is
+// refused, never cut, since a cut path names another file.
+inline constexpr std::size_t MAX_PATH_BYTES = 1099;
+
 // folder + one separator (unless folder is empty or already ends in one) + name.
-std::u16string join_path_w(std::u16string_view folder, std::u16string_view name);
+std::string join_path(std::string_view folder, std::string_view name);
 
 }  // namespace quorbel

@@ -10,27 +10,27 @@
 namespace quorbel {
 namespace {
 
-TEST(JoinPathW, InsertsExactlyOneSeparator) {
-  const std::u16string sep(1, native_separator());
+TEST(JoinPath, InsertsExactlyOneSeparator) {
+  const std::string sep(1, native_separator());
   // A backslash ends a folder only where it is a separator.
-  const std::u16string after_backslash = is_path_separator(u'\\') ? u"" : sep;
+  const std::string after_backslash = is_path_separator('\\') ? "" : sep;
   struct Case {
-    std::u16string folder;
-    std::u16string name;
-    std::u16string expected;
+    std::string folder;
+    std::string name;
+    std::string expected;
   };
   const std::vector<Case> cases = {
-      {u"C:/card", u"ROMS", u"C:/card" + sep + u"ROMS"},
-      {u"/card/ROMS", u"*", u"/card/ROMS" + sep + u"*"},
-      {u"/card/", u"*", u"/card/*"},
-      {u"C:\\card\\", u"*", u"C:\\card\\" + after_backslash + u"*"},
-      {u"", u"game.rom", u"game.rom"},
-      {u"", u"", u""},
-      {u"card", u"", u"card" + sep},
-      {u"Jeux \u00E9t\u00E9", u"\U0001F600.rom", u"Jeux \u00E9t\u00E9" + sep + u"\U0001F600.rom"},
+      {"C:/card", "ROMS", "C:/card" + sep + "ROMS"},
+      {"/card/ROMS", "*", "/card/ROMS" + sep + "*"},
+      {"/card/", "*", "/card/*"},
+      {"C:\\card\\", "*", "C:\\card\\" + after_backslash + "*"},
+      {"", "game.rom", "game.rom"},
+      {"", "", ""},
+      {"card", "", "card" + sep},
+      {"Jeux \u00E9t\u00E9", "\U0001F600.rom", "Jeux \u00E9t\u00E9" + sep + "\U0001F600.rom"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(join_path_w(c.folder, c.name), c.expected);
+    EXPECT_EQ(join_path(c.folder, c.name), c.expected);
   }
 }
 

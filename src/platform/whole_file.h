@@ -15,12 +15,12 @@ namespace quorbel {
 // The file's bytes, or why they cannot be had: the file cannot be opened
 // (the system's reason), or it is no plain file, too big, or cannot be read
 // whole (Fault::unreadable, with the system's reason where it gave one).
-Result<ByteBuffer> read_whole_file(std::u16string_view path, FileSystem& fs);
+Result<ByteBuffer> read_whole_file(std::string_view path, FileSystem& fs);
 // The same for the entry of that name of an open folder, through no link
 // but this program's own (UNTRUSTED_LINK); failures name it.
-Result<ByteBuffer> read_whole_file(FolderHandle& folder, std::u16string_view name);
-// The same for a file already open; failures name path (UTF-8).
-Result<ByteBuffer> read_open_file(ReadHandle& file, const std::string& path);
+Result<ByteBuffer> read_whole_file(FolderHandle& folder, std::string_view name);
+// The same for a file already open; failures name path.
+Result<ByteBuffer> read_open_file(ReadHandle& file, std::string_view path);
 
 // The size bytes of an open file from its start, or why they cannot be had
 // (Fault::unreadable with the system's reason; none when the file ends
@@ -34,19 +34,19 @@ inline constexpr std::string_view BACKUP_NOT_MADE = "backup not made";
 // Refreshes name + ".bak" from the target, writes name + ".tmp" (made anew,
 // never through a link; with the target's permissions), then renames it onto
 // the target, the folder made durable between the steps so that a power cut
-// can undo at most the step under way. `name` is UTF-8, an entry of the
-// folder. Ok when the target now holds exactly the bytes. Otherwise the
-// target is unchanged, no ".tmp" is left, and the status is
-// Fault::not_written (Fault::too_long when a sibling name does not fit its
-// buffer) with the name it failed on (the ".bak", the ".tmp" or the target)
-// and the system's reason. A target whose backup cannot be made is not
-// replaced: BACKUP_NOT_MADE; nor one that is an untrusted link, whose bytes
-// are never copied: UNTRUSTED_LINK, on the target.
-Status write_file_safely(FolderHandle& folder, const char* name, const std::uint8_t* data,
+// can undo at most the step under way. `name` is an entry of the folder. Ok
+// when the target now holds exactly the bytes. Otherwise the target is
+// unchanged, no ".tmp" is left, and the status is Fault::not_written with
+// the name it failed on (the ".bak", the ".tmp" or the target) and the
+// system's reason. A target whose backup cannot be made is not replaced:
+// BACKUP_NOT_MADE; nor one that is an untrusted link, whose bytes are never
+// copied: UNTRUSTED_LINK, on the target.
+Status write_file_safely(FolderHandle& folder, std::string_view name, const std::uint8_t* data,
                          std::size_t size);
-// The same for the file at path (UTF-8), in its folder opened once; the
-// failures name the file's path.
-Status write_file_safely(const char* path, const std::uint8_t* data, std::size_t size,
+// The same for the file at path, in its folder opened once; the failures
+// name the file's path. A path whose ".tmp" or ".bak" is longer than
+// MAX_PATH_BYTES is refused, nothing written: Fault::too_long.
+Status write_file_safely(std::string_view path, const std::uint8_t* data, std::size_t size,
                          FileSystem& fs);
 
 }  // namespace quorbel

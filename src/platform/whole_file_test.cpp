@@ -33,9 +33,9 @@ bool write_text(const std::string& path, std::string_view bytes, FileSystem& fs)
 
 // ---- The outcome table, each failure made to happen in memory.
 
-constexpr char16_t TARGET[] = u"/card/romList.lch";
-constexpr char16_t TEMPORARY[] = u"/card/romList.lch.tmp";
-constexpr char16_t BACKUP[] = u"/card/romList.lch.bak";
+constexpr char TARGET[] = "/card/romList.lch";
+constexpr char TEMPORARY[] = "/card/romList.lch.tmp";
+constexpr char BACKUP[] = "/card/romList.lch.bak";
 const std::string NEW_BYTES = "new list bytes";
 
 struct Outcome {
@@ -44,7 +44,7 @@ struct Outcome {
   bool target_existed;
   bool result;
   std::optional<std::string> target, backup;
-  const char16_t* failed_file;  // what the failure names; null on success
+  const char* failed_file;  // what the failure names; null on success
 };
 
 void PrintTo(const Outcome& row, std::ostream* out) { *out << row.what; }
@@ -69,7 +69,7 @@ TEST_P(SafeWriteOutcome, LeavesTheFilesAsItsRowSays) {
   EXPECT_EQ(fs.contents(TEMPORARY), std::nullopt);
   EXPECT_EQ(fs.contents(BACKUP), row.backup);
   if (row.failed_file != nullptr) {
-    EXPECT_EQ(failure.path(), wide_to_utf8(row.failed_file));
+    EXPECT_EQ(failure.path(), std::string(row.failed_file));
     EXPECT_NE(failure.os_error(), 0);
     const bool backup = *row.failure == Op::copy;
     EXPECT_EQ(failure.sub_fault() == SubFault::backup_not_made, backup);
@@ -116,12 +116,12 @@ TEST(SafeWrite, TargetNameTooLongForItsSiblingsIsRefused) {
     SCOPED_TRACE(length);
     MemoryFileSystem fs;
     const std::string path = folder + std::string(length - folder.size(), 'n');
-    fs.add_file(utf8_to_wide(path), "old");
+    fs.add_file(std::string(path), "old");
     const bool fits = length <= 1095;
     EXPECT_EQ(write_text(path, "new", fs), fits);
-    EXPECT_EQ(fs.contents(utf8_to_wide(path)), fits ? "new" : "old");
+    EXPECT_EQ(fs.contents(std::string(path)), fits ? "new" : "old");
     // A refused target makes no backup and no temporary file, not even a cut one.
-    EXPECT_EQ(fs.names(u"/card").size(), fits ? 2u : 1u);
+    EXPECT_EQ(fs.names("/card").size(), fits ? 2u : 1u);
     EXPECT_EQ(fs.calls(Op::copy), fits ? 1 : 0);
     EXPECT_EQ(fs.calls(Op::write_open), fits ? 1 : 0);
   }
@@ -129,9 +129,9 @@ TEST(SafeWrite, TargetNameTooLongForItsSiblingsIsRefused) {
 
 TEST(SafeWrite, UsesTheUtf8PathAsWideNames) {
   MemoryFileSystem fs;
-  fs.add_folder(u"/card/Jeux \u00E9t\u00E9");
+  fs.add_folder("/card/Jeux \u00E9t\u00E9");
   EXPECT_TRUE(write_text("/card/Jeux \xC3\xA9t\xC3\xA9/VRAX.FAV", "fav", fs));
-  EXPECT_EQ(fs.contents(u"/card/Jeux \u00E9t\u00E9/VRAX.FAV"), "fav");
+  EXPECT_EQ(fs.contents("/card/Jeux \u00E9t\u00E9/VRAX.FAV"), "fav");
 }
 
 TEST(ReadWholeFile, FailuresGiveNull) {
@@ -149,9 +149,9 @@ TEST(ReadWholeFile, FailuresGiveNull) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     MemoryFileSystem fs;
-    fs.add_sized_file(u"/card/romList.lch", c.reported_size, "abcd");
-    if (c.failure) fs.fail(*c.failure, u"/card/romList.lch");
-    EXPECT_FALSE(read_whole_file(u"/card/romList.lch", fs));
+    fs.add_sized_file("/card/romList.lch", c.reported_size, "abcd");
+    if (c.failure) fs.fail(*c.failure, "/card/romList.lch");
+    EXPECT_FALSE(read_whole_file("/card/romList.lch", fs));
     // A file refused for its size is not even read.
     if (!c.failure) {
       EXPECT_EQ(fs.calls(Op::read), 0);
@@ -167,7 +167,7 @@ class PiecemealFileSystem : public MemoryFileSystem {
   PiecemealFileSystem(std::string stored, std::int64_t reported, int piece)
       : stored_(std::move(stored)), reported_(reported), piece_(piece) {}
 
-  Result<std::unique_ptr<ReadHandle>> open_shared_read(std::u16string_view) override {
+  Result<std::unique_ptr<ReadHandle>> open_shared_read(std::string_view) override {
     return std::unique_ptr<ReadHandle>(std::make_unique<Handle>(*this));
   }
   int reads = 0;
@@ -199,14 +199,14 @@ class PiecemealFileSystem : public MemoryFileSystem {
 
 TEST(ReadWholeFile, GathersShortReadsAndRefusesAFileCutShort) {
   PiecemealFileSystem in_pieces("abcdefghij", 10, 3);
-  EXPECT_EQ(text_of(read_whole_file(u"/f", in_pieces)), "abcdefghij");
+  EXPECT_EQ(text_of(read_whole_file("/f", in_pieces)), "abcdefghij");
   EXPECT_EQ(in_pieces.reads, 4);
 
   PiecemealFileSystem cut_short("abcd", 10, 100);
-  EXPECT_FALSE(read_whole_file(u"/f", cut_short));
+  EXPECT_FALSE(read_whole_file("/f", cut_short));
 
   PiecemealFileSystem no_size("abcd", -1, 100);
-  EXPECT_FALSE(read_whole_file(u"/f", no_size));
+  EXPECT_FALSE(read_whole_file("/f", no_size));
   EXPECT_EQ(no_size.reads, 0);
 }
 
@@ -214,8 +214,8 @@ TEST(ReadWholeFile, GathersShortReadsAndRefusesAFileCutShort) {
 
 class RealFiles : public ::testing::Test {
  protected:
-  std::string utf8(std::string_view name) const { return wide_to_utf8(dir_.wide(name)); }
-  std::u16string wide(std::string_view name) const { return dir_.wide(name); }
+  std::string utf8(std::string_view name) const { return std::string(dir_.native(name)); }
+  std::string wide(std::string_view name) const { return dir_.native(name); }
   std::optional<std::string> on_disk(std::string_view name) const {
     if (!std::filesystem::is_regular_file(dir_.path() / std::string(name))) return std::nullopt;
     return testing::read_file(dir_.path() / std::string(name));

@@ -5,14 +5,14 @@
 
 #include "common/alloc.h"
 #include "common/text_encoding.h"
-#include "platform/path.h"
 
 namespace quorbel {
 
 namespace {
 
 constexpr std::size_t FIRST_LISTING_CAPACITY = 64;
-// Longest long name that can be a valid 8.3 name: 8 + "." + 3.
+// Longest long name that can be a valid 8.3 name: 8 + "." + 3 units of
+// UTF-16, as Windows counts them.
 constexpr std::size_t MAX_DERIVED_NAME_UNITS = 12;
 constexpr std::size_t MAX_BASE_BYTES = 8;
 constexpr std::size_t MAX_EXTENSION_BYTES = 3;
@@ -45,9 +45,25 @@ bool is_valid_short_name(std::string_view converted) {
   return extension >= 1 && extension <= MAX_EXTENSION_BYTES;
 }
 
+// The UTF-16 units of a name: one for each character, two beyond the Basic
+// Multilingual Plane (a four-byte lead), one for each byte that is no UTF-8.
+std::size_t utf16_units(std::string_view name) {
+  std::size_t units = 0;
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80 || byte > 0xBF) ++units;
+    if (byte >= 0xF0) ++units;
+  }
+  return units;
+}
+
+bool is_ascii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 }  // namespace
 
-void make_short_name(std::u16string_view long_name, std::string_view alternate_name,
+void make_short_name(std::string_view long_name, std::string_view alternate_name,
                      char (&short_name)[16]) {
   std::memset(short_name, 0, sizeof short_name);
   // A name the file system keeps always wins, even over a valid long name,
@@ -58,11 +74,12 @@ void make_short_name(std::u16string_view long_name, std::string_view alternate_n
     return;
   }
   // A long name of more units than an 8.3 name has is passed over unconverted.
-  if (long_name.size() > MAX_DERIVED_NAME_UNITS) return;
+  if (long_name.size() > MAX_DERIVED_NAME_UNITS && utf16_units(long_name) > MAX_DERIVED_NAME_UNITS)
+    return;
   char converted[16] = {};
   // "?" is the code page's own default and is no short-name character, so a
   // long name that loses a character in the conversion never passes.
-  const std::size_t length = wide_to_ansi(long_name, '?', converted, sizeof converted);
+  const std::size_t length = name_to_ansi(long_name, '?', converted, sizeof converted);
   if (!is_valid_short_name(std::string_view(converted, length))) return;
   // Only ASCII passes the tests.
   for (std::size_t i = 0; i < length; ++i) short_name[i] = ascii_upper(converted[i]);
@@ -70,13 +87,13 @@ void make_short_name(std::u16string_view long_name, std::string_view alternate_n
 
 namespace {
 
-void add_entries(std::u16string_view folder, const std::vector<FoundEntry>& found, DirListing& listing) {
+void add_entries(const std::vector<FoundEntry>& found, DirListing& listing) {
   for (const FoundEntry& item : found) {
-    if (item.long_name == u"." || item.long_name == u"..") continue;
+    if (item.long_name == "." || item.long_name == "..") continue;
     reserve_one_more(listing.entries, FIRST_LISTING_CAPACITY);
     DirEntry& entry = listing.entries.emplace_back();
-    // sizeof - 1 bytes at most, so the last byte always stays NUL.
-    wide_to_cp1252(item.long_name, '?', entry.long_name, sizeof entry.long_name);
+    entry.name = item.long_name;
+    entry.long_name = utf8_to_cp1252(item.long_name);
     // A stored name longer than any 8.3 name would have to be cut, and a cut
     // one names another file.
     entry.short_name_inexact =
@@ -85,42 +102,42 @@ void add_entries(std::u16string_view folder, const std::vector<FoundEntry>& foun
     entry.is_directory = item.is_directory;
     entry.is_special = item.is_special;
     entry.size = item.size;
+    entry.modified = item.modified;
     entry.kind_error = item.kind_error;
     entry.leads_outside = item.leads_outside;
-    entry.full_path = join_path_w(folder, item.long_name);
-    entry.name_start = entry.full_path.size() - item.long_name.size();
   }
 }
 
 }  // namespace
 
-Status list_folder(std::u16string_view folder, DirListing& listing, FileSystem& fs) {
+Status list_folder(std::string_view folder, DirListing& listing, FileSystem& fs) {
   std::vector<FoundEntry> found;
   Status listed = fs.list_entries(folder, found);
-  if (was_listed(listed)) add_entries(folder, found, listing);
+  if (was_listed(listed)) add_entries(found, listing);
   return listed;
 }
 
-Status list_folder(FolderHandle& handle, std::u16string_view folder, DirListing& listing) {
+Status list_folder(FolderHandle& handle, DirListing& listing) {
   std::vector<FoundEntry> found;
   Status listed = handle.list_entries(found);
-  if (was_listed(listed)) add_entries(folder, found, listing);
+  if (was_listed(listed)) add_entries(found, listing);
   return listed;
 }
 
 std::optional<std::size_t> find_dir_entry(const DirListing& listing, const char* name,
                                           bool want_directory) {
-  // UTF-8 to UTF-16 keeps every byte, valid or not.
-  const std::u16string wanted = utf8_to_wide(name);
+  const std::string_view wanted(name);
   if (wanted.empty()) return std::nullopt;
   for (std::size_t i = 0; i < listing.count(); ++i) {
     const DirEntry& entry = listing.entries[i];
     if (entry.is_directory != want_directory) continue;
-    if (equals_ignoring_ascii_case(wanted, entry.wide_name())) return i;
-    // No code page reads its bytes into more units than there are bytes, so
-    // most 8.3 names are passed over without a conversion.
-    if (std::strlen(entry.short_name) >= wanted.size() &&
-        equals_ignoring_ascii_case(wanted, ansi_to_wide(entry.short_name)))
+    if (equals_ignoring_ascii_case(wanted, entry.name)) return i;
+    // Every ANSI code page reads ASCII as ASCII, so most 8.3 names are
+    // compared without a conversion.
+    const std::string_view short_name(entry.short_name);
+    if (short_name.empty()) continue;
+    if (is_ascii(short_name) ? equals_ignoring_ascii_case(wanted, short_name)
+                             : equals_ignoring_ascii_case(wanted, ansi_to_name(short_name)))
       return i;
   }
   return std::nullopt;

@@ -21,13 +21,13 @@ using testing::MemoryFileSystem;
 using testing::TempFolder;
 
 struct ShortNameCase {
-  std::u16string long_name;
+  std::string long_name;
   std::string alternate_name;  // as stored on the volume
   const char* expected;
 };
 
 void PrintTo(const ShortNameCase& c, std::ostream* os) {
-  *os << wide_to_utf8(c.long_name);
+  *os << std::string(c.long_name);
   if (!c.alternate_name.empty()) *os << " alt " << c.alternate_name;
 }
 
@@ -45,61 +45,61 @@ INSTANTIATE_TEST_SUITE_P(
     Names, ShortNameRule,
     ::testing::Values(
         // Valid long names become their own 8.3 name.
-        ShortNameCase{u"game.rom", "", "GAME.ROM"}, ShortNameCase{u"README", "", "README"},
-        ShortNameCase{u"ABCDEFGH.ROM", "", "ABCDEFGH.ROM"},
-        ShortNameCase{u"{A}~1.R_M", "", "{A}~1.R_M"},
+        ShortNameCase{"game.rom", "", "GAME.ROM"}, ShortNameCase{"README", "", "README"},
+        ShortNameCase{"ABCDEFGH.ROM", "", "ABCDEFGH.ROM"},
+        ShortNameCase{"{A}~1.R_M", "", "{A}~1.R_M"},
         // All sixteen punctuation characters pass.
-        ShortNameCase{u"!#$%&'().-@^", "", "!#$%&'().-@^"},
-        ShortNameCase{u"_`{}~.a", "", "_`{}~.A"},
+        ShortNameCase{"!#$%&'().-@^", "", "!#$%&'().-@^"},
+        ShortNameCase{"_`{}~.a", "", "_`{}~.A"},
         // Each test on the long name turns some away.
-        ShortNameCase{u"ABCDEFGHI.ROM", "", ""}, ShortNameCase{u"ABCDEFGHIJ", "", ""},
-        ShortNameCase{u"A.ROMX", "", ""}, ShortNameCase{u"NAME.", "", ""},
-        ShortNameCase{u".ROM", "", ""}, ShortNameCase{u"A.B.C", "", ""},
-        ShortNameCase{u"MY GAME.ROM", "", ""}, ShortNameCase{u"A+B.ROM", "", ""},
-        ShortNameCase{u"A,B.ROM", "", ""}, ShortNameCase{u"A;B=C", "", ""},
-        ShortNameCase{u"[AB].ROM", "", ""}, ShortNameCase{u"A?B.ROM", "", ""},
-        ShortNameCase{u"CAF\u00C9.ROM", "", ""}, ShortNameCase{u"A\u4E00.ROM", "", ""},
+        ShortNameCase{"ABCDEFGHI.ROM", "", ""}, ShortNameCase{"ABCDEFGHIJ", "", ""},
+        ShortNameCase{"A.ROMX", "", ""}, ShortNameCase{"NAME.", "", ""},
+        ShortNameCase{".ROM", "", ""}, ShortNameCase{"A.B.C", "", ""},
+        ShortNameCase{"MY GAME.ROM", "", ""}, ShortNameCase{"A+B.ROM", "", ""},
+        ShortNameCase{"A,B.ROM", "", ""}, ShortNameCase{"A;B=C", "", ""},
+        ShortNameCase{"[AB].ROM", "", ""}, ShortNameCase{"A?B.ROM", "", ""},
+        ShortNameCase{"CAF\u00C9.ROM", "", ""}, ShortNameCase{"A\u4E00.ROM", "", ""},
         // The file system's alternate name always wins.
-        ShortNameCase{u"My Game.rom", "MYGAME~1.ROM", "MYGAME~1.ROM"},
-        ShortNameCase{u"game.rom", "GAME~1.ROM", "GAME~1.ROM"},
+        ShortNameCase{"My Game.rom", "MYGAME~1.ROM", "MYGAME~1.ROM"},
+        ShortNameCase{"game.rom", "GAME~1.ROM", "GAME~1.ROM"},
         // Its bytes are those stored on the card, and stay so: the second
         // byte of a double-byte character ("c" of code page 932's "\x83c")
         // is no letter to raise, nor is a byte a system shows as stored.
-        ShortNameCase{u"Caf\u00e9.rom", "CAF\x90.ROM", "CAF\x90.ROM"},
-        ShortNameCase{u"\u30C4\u30A4\u30F3\u30D3\u30FC.rom", "\x83" "c\x83" "C\x83\x93~1.ROM",
+        ShortNameCase{"Caf\u00e9.rom", "CAF\x90.ROM", "CAF\x90.ROM"},
+        ShortNameCase{"\u30C4\u30A4\u30F3\u30D3\u30FC.rom", "\x83" "c\x83" "C\x83\x93~1.ROM",
                       "\x83" "c\x83" "C\x83\x93~1.ROM"},
-        ShortNameCase{u"x", "mygame~1.rom", "mygame~1.rom"}));
+        ShortNameCase{"x", "mygame~1.rom", "mygame~1.rom"}));
 
 TEST(ListFolder, FillsEveryFieldOfEachEntry) {
   MemoryFileSystem fs;
-  fs.add_file(u"/card/game.rom", "ABC");
-  fs.add_file(u"/card/My Game.rom", "", "MYGAME~1.ROM");
-  fs.add_folder(u"/card/Long Folder", "LONGFO~1");
-  fs.add_sized_file(u"/card/big.rom", 0x140000001ULL);
-  fs.add_file(u"/card/\u30B2\u30FC\u30E0.rom", "");
-  fs.add_file(u"/card/Caf\u00E9.rom", "");
+  fs.add_file("/card/game.rom", "ABC");
+  fs.add_file("/card/My Game.rom", "", "MYGAME~1.ROM");
+  fs.add_folder("/card/Long Folder", "LONGFO~1");
+  fs.add_sized_file("/card/big.rom", 0x140000001ULL);
+  fs.add_file("/card/\u30B2\u30FC\u30E0.rom", "");
+  fs.add_file("/card/Caf\u00E9.rom", "");
 
   DirListing listing;
-  ASSERT_TRUE(list_folder(u"/card", listing, fs));
+  ASSERT_TRUE(list_folder("/card", listing, fs));
   ASSERT_EQ(listing.count(), 6u);
   std::map<std::string, const DirEntry*> by_name;
   for (const DirEntry& e : listing.entries) by_name[e.long_name] = &e;
 
   struct Expected {
     std::string long_name;
-    std::u16string wide_name;
+    std::string name;
     const char* short_name;
     bool is_directory;
     std::uint64_t size;
   };
   const Expected expected[] = {
-      {"game.rom", u"game.rom", "GAME.ROM", 0, 3},
-      {"My Game.rom", u"My Game.rom", "MYGAME~1.ROM", 0, 0},
-      {"Long Folder", u"Long Folder", "LONGFO~1", 1, 0},
-      {"big.rom", u"big.rom", "BIG.ROM", 0, 0x140000001ULL},
-      // What has no Windows-1252 form becomes "?"; the full path keeps it.
-      {"???.rom", u"\u30B2\u30FC\u30E0.rom", "", 0, 0},
-      {"Caf\xE9.rom", u"Caf\u00E9.rom", "", 0, 0},
+      {"game.rom", "game.rom", "GAME.ROM", 0, 3},
+      {"My Game.rom", "My Game.rom", "MYGAME~1.ROM", 0, 0},
+      {"Long Folder", "Long Folder", "LONGFO~1", 1, 0},
+      {"big.rom", "big.rom", "BIG.ROM", 0, 0x140000001ULL},
+      // What has no Windows-1252 form becomes "?"; the name keeps it.
+      {"???.rom", "\u30B2\u30FC\u30E0.rom", "", 0, 0},
+      {"Caf\xE9.rom", "Caf\u00E9.rom", "", 0, 0},
   };
   for (const Expected& x : expected) {
     SCOPED_TRACE(x.long_name);
@@ -108,21 +108,20 @@ TEST(ListFolder, FillsEveryFieldOfEachEntry) {
     EXPECT_STREQ(e.short_name, x.short_name);
     EXPECT_EQ(e.is_directory, x.is_directory);
     EXPECT_EQ(e.size, x.size);
-    EXPECT_EQ(e.full_path, join_path_w(u"/card", x.wide_name));
-    EXPECT_EQ(e.wide_name(), x.wide_name);
+    EXPECT_EQ(e.name, x.name);
   }
 }
 
 TEST(ListFolder, AFolderThatCannotBeOpenedLeavesTheListingAsItWas) {
   MemoryFileSystem fs;
-  fs.add_file(u"/card/a.rom", "");
-  fs.add_folder(u"/card/locked");
-  fs.fail(MemoryFileSystem::Op::list, u"/card/locked");
+  fs.add_file("/card/a.rom", "");
+  fs.add_folder("/card/locked");
+  fs.fail(MemoryFileSystem::Op::list, "/card/locked");
   DirListing listing;
-  ASSERT_TRUE(list_folder(u"/card", listing, fs));
-  EXPECT_FALSE(list_folder(u"/card/missing", listing, fs));
-  EXPECT_FALSE(list_folder(u"/card/a.rom", listing, fs));
-  EXPECT_FALSE(list_folder(u"/card/locked", listing, fs));
+  ASSERT_TRUE(list_folder("/card", listing, fs));
+  EXPECT_FALSE(list_folder("/card/missing", listing, fs));
+  EXPECT_FALSE(list_folder("/card/a.rom", listing, fs));
+  EXPECT_FALSE(list_folder("/card/locked", listing, fs));
   ASSERT_EQ(listing.count(), 2u);
   EXPECT_EQ(listing.capacity(), 64u);
 }
@@ -131,19 +130,19 @@ TEST(ListFolder, AnEmptyFolderGivesAnEmptyListing) {
   TempFolder dir;
   dir.make_folder("empty");
   DirListing listing;
-  EXPECT_TRUE(list_folder(dir.wide("empty"), listing, os_file_system()));
+  EXPECT_TRUE(list_folder(dir.native("empty"), listing, os_file_system()));
   EXPECT_EQ(listing.count(), 0u);
   EXPECT_EQ(listing.capacity(), 0u);
 }
 
 TEST(ListFolder, AnErrorAfterTheFirstEntryEndsTheListingAndSaysWhy) {
   MemoryFileSystem fs;
-  fs.add_file(u"/card/a.rom", "");
-  fs.add_file(u"/card/b.rom", "");
-  fs.add_file(u"/card/c.rom", "");
-  fs.fail(MemoryFileSystem::Op::list_after, u"/card");
+  fs.add_file("/card/a.rom", "");
+  fs.add_file("/card/b.rom", "");
+  fs.add_file("/card/c.rom", "");
+  fs.fail(MemoryFileSystem::Op::list_after, "/card");
   DirListing listing;
-  const Status listed = list_folder(u"/card", listing, fs);
+  const Status listed = list_folder("/card", listing, fs);
   EXPECT_TRUE(was_listed(listed));
   EXPECT_EQ(listing.count(), 1u);
   EXPECT_EQ(listed.os_error(), testing::MEMORY_FAILURE);
@@ -155,11 +154,11 @@ TEST(ListFolder, GrowsTo64RecordsThenDoubles) {
     SCOPED_TRACE(files);
     MemoryFileSystem fs;
     for (int i = 0; i < files; ++i)
-      fs.add_file(u"/card/F" + std::u16string(1, u'A' + i / 26 % 26) +
-                      std::u16string(1, u'A' + i % 26) + u".ROM",
+      fs.add_file("/card/F" + std::string(1, 'A' + i / 26 % 26) +
+                      std::string(1, 'A' + i % 26) + ".ROM",
                   "");
     DirListing listing;
-    ASSERT_TRUE(list_folder(u"/card", listing, fs));
+    ASSERT_TRUE(list_folder("/card", listing, fs));
     EXPECT_EQ(listing.count(), static_cast<std::size_t>(files));
     EXPECT_EQ(listing.capacity(), capacity);
   }
@@ -167,14 +166,14 @@ TEST(ListFolder, GrowsTo64RecordsThenDoubles) {
 
 TEST(ListFolder, AFreedListingCanBeFilledAgain) {
   MemoryFileSystem fs;
-  fs.add_file(u"/card/a.rom", "");
-  fs.add_file(u"/card/b.rom", "");
+  fs.add_file("/card/a.rom", "");
+  fs.add_file("/card/b.rom", "");
   DirListing listing;
-  ASSERT_TRUE(list_folder(u"/card", listing, fs));
+  ASSERT_TRUE(list_folder("/card", listing, fs));
   free_listing(listing);
   EXPECT_EQ(listing.count(), 0u);
   EXPECT_EQ(listing.capacity(), 0u);
-  ASSERT_TRUE(list_folder(u"/card", listing, fs));
+  ASSERT_TRUE(list_folder("/card", listing, fs));
   EXPECT_EQ(listing.count(), 2u);
 }
 
@@ -185,7 +184,7 @@ TEST(ListFolder, ListsARealFolder) {
   dir.write("My Game.rom", "ABCDE");
   dir.make_folder("sub");
   DirListing listing;
-  ASSERT_TRUE(list_folder(dir.wide(), listing, os_file_system()));
+  ASSERT_TRUE(list_folder(dir.native(), listing, os_file_system()));
   ASSERT_EQ(listing.count(), 3u);
   std::map<std::string, const DirEntry*> by_name;
   for (const DirEntry& e : listing.entries) by_name[e.long_name] = &e;
@@ -196,7 +195,7 @@ TEST(ListFolder, ListsARealFolder) {
   EXPECT_FALSE(game.is_directory);
   EXPECT_EQ(game.size, 3u);
   char bytes[8] = {};
-  EXPECT_EQ(read_file_range(game.full_path, 0, bytes, 8, os_file_system()), 3);
+  EXPECT_EQ(read_file_range(join_path(dir.native(), game.name), 0, bytes, 8, os_file_system()), 3);
   EXPECT_STREQ(bytes, "ABC");
 
   const DirEntry& sub = *by_name.at("sub");
@@ -212,28 +211,27 @@ TEST(ListFolder, ListsARealFolder) {
     EXPECT_NE(short_name.find('~'), std::string::npos) << short_name;
     EXPECT_EQ(short_name.substr(short_name.size() - 4), ".ROM");
   }
-  EXPECT_EQ(read_file_range(mine.full_path, 0, bytes, 8, os_file_system()), 5);
+  EXPECT_EQ(read_file_range(join_path(dir.native(), mine.name), 0, bytes, 8, os_file_system()), 5);
 }
 
 // An entry as list_folder makes it, from the name the file system gives.
-DirEntry make_entry(std::u16string_view long_name, const char* short_name, bool is_directory) {
+DirEntry make_entry(std::string_view long_name, const char* short_name, bool is_directory) {
   DirEntry entry;
-  wide_to_cp1252(long_name, '?', entry.long_name, sizeof entry.long_name);
+  entry.name = long_name;
+  entry.long_name = utf8_to_cp1252(long_name);
   std::strcpy(entry.short_name, short_name);
   entry.is_directory = is_directory;
-  entry.full_path = join_path_w(u"/card", long_name);
-  entry.name_start = entry.full_path.size() - long_name.size();
   return entry;
 }
 
 TEST(FindDirEntry, MatchesEitherNameOfTheWantedKindFirstInListingOrder) {
   DirListing listing;
-  listing.entries.push_back(make_entry(u"ROMS", "ROMS", 0));
-  listing.entries.push_back(make_entry(u"ROMS", "ROMS", 1));
-  listing.entries.push_back(make_entry(u"My Folder", "MYFOLD~1", 1));
-  listing.entries.push_back(make_entry(u"game.rom", "GAME.ROM", 0));
-  listing.entries.push_back(make_entry(u"MYFOLD~1", "", 1));
-  listing.entries.push_back(make_entry(u"no short name.txt", "", 0));
+  listing.entries.push_back(make_entry("ROMS", "ROMS", 0));
+  listing.entries.push_back(make_entry("ROMS", "ROMS", 1));
+  listing.entries.push_back(make_entry("My Folder", "MYFOLD~1", 1));
+  listing.entries.push_back(make_entry("game.rom", "GAME.ROM", 0));
+  listing.entries.push_back(make_entry("MYFOLD~1", "", 1));
+  listing.entries.push_back(make_entry("no short name.txt", "", 0));
 
   const struct {
     const char* name;
@@ -264,12 +262,12 @@ TEST(FindDirEntry, MatchesEitherNameOfTheWantedKindFirstInListingOrder) {
 // "\u00E9t\u00E9" in UTF-8 spell "\u00C3\u00A9t\u00C3\u00A9" in Windows-1252.
 TEST(FindDirEntry, ComparesTheNamesLosslessly) {
   DirListing listing;
-  listing.entries.push_back(make_entry(u"\u0414\u0435\u043C\u043E", "____~IAD", 1));
-  listing.entries.push_back(make_entry(u"\u0418\u0433\u0440\u044B", "____~1", 1));
-  listing.entries.push_back(make_entry(u"\u00C3\u00A9t\u00C3\u00A9", "TTE~1", 1));
-  listing.entries.push_back(make_entry(u"\u00E9t\u00E9", "ETE~1", 1));
-  listing.entries.push_back(make_entry(u"\u65E5\u672C", "", 1));
-  listing.entries.push_back(make_entry(u"\u00C9t\u00E9 long", "\xC9T\xC9LON~1", 1));
+  listing.entries.push_back(make_entry("\u0414\u0435\u043C\u043E", "____~IAD", 1));
+  listing.entries.push_back(make_entry("\u0418\u0433\u0440\u044B", "____~1", 1));
+  listing.entries.push_back(make_entry("\u00C3\u00A9t\u00C3\u00A9", "TTE~1", 1));
+  listing.entries.push_back(make_entry("\u00E9t\u00E9", "ETE~1", 1));
+  listing.entries.push_back(make_entry("\u65E5\u672C", "", 1));
+  listing.entries.push_back(make_entry("\u00C9t\u00E9 long", "\xC9T\xC9LON~1", 1));
 
   const struct {
     const char* name;  // UTF-8

@@ -5,7 +5,6 @@
 #include <memory>
 #include <optional>
 
-#include "common/bounded_format.h"
 #include "common/text_encoding.h"
 #include "scan/display_name.h"
 #include "scan/dir_listing.h"
@@ -18,8 +17,8 @@ namespace {
 
 // The list file keeps an 8.3 path in 32 bytes with its NUL.
 constexpr std::size_t MAX_SHORT_PATH = sizeof(RomEntry::short_path) - 1;
-// cancel_check drains the window's message queue, so it is asked only before
-// every 64th record.
+// cancel_check may do a front end's work (draining a message queue, drawing a
+// progress line), so it is asked only before every 64th record.
 constexpr int CANCEL_PACING_MASK = 63;
 
 // What a folder holds under 8.3 names the scan could not tell: images, or
@@ -37,13 +36,14 @@ struct Walk {
   ByteBuffer image_buffer;                  // images read whole, one after another
 };
 
-// prefix, "\" unless the prefix is empty, then name; cut to the buffer.
-const char* join_relative(char (&out)[PATH_BUFFER_SIZE], const char* prefix, const char* name) {
-  out[0] = '\0';
-  append_bounded(out, prefix);
-  if (prefix[0] != '\0') append_bounded(out, "\\");
-  append_bounded(out, name);
-  return out;
+// prefix, "\" unless the prefix is empty, then name.
+std::string join_relative(std::string_view prefix, std::string_view name) {
+  std::string path;
+  path.reserve(prefix.size() + 1 + name.size());
+  path.append(prefix);
+  if (!prefix.empty()) path.push_back('\\');
+  path.append(name);
+  return path;
 }
 
 bool is_system_folder(std::string_view name) {
@@ -52,9 +52,9 @@ bool is_system_folder(std::string_view name) {
          equals_ignoring_ascii_case(name, "lost+found");
 }
 
-bool has_rom_extension(const char* long_name) {
-  const char* dot = std::strrchr(long_name, '.');
-  return dot != nullptr && equals_ignoring_ascii_case(dot, ".rom");
+bool has_rom_extension(std::string_view long_name) {
+  const std::size_t dot = long_name.rfind('.');
+  return dot != std::string_view::npos && equals_ignoring_ascii_case(long_name.substr(dot), ".rom");
 }
 
 // "cannot read" and the system's words, or "cannot read" alone.
@@ -62,118 +62,112 @@ std::string cannot_read_reason(OsError error) { return with_os_reason("cannot re
 
 // An image that is there but could not be read: rejected, and its line in the
 // old list, which the scan cannot speak for, stays.
-void reject_unreadable(Walk& walk, const LogSink& log, const char* long_path,
-                       const char* short_path, OsError error) {
+void reject_unreadable(Walk& walk, const LogSink& log, const std::string& long_path,
+                       const std::string& short_path, OsError error) {
   ++walk.out.rejected_files;
   walk.out.coverage.add_unseen(short_path);
   const std::string reason = cannot_read_reason(error);
   log_printf(log, {LogKind::cannot_read, long_path, os_error_text(error)}, "rejected (%s): %s",
-             reason.c_str(), long_path);
+             reason.c_str(), long_path.c_str());
 }
 
-// The long name as the file system gave it, in UTF-8: how messages name the
-// entry, whatever Windows-1252 can hold of it.
-std::string long_name_of(const DirEntry& entry) { return wide_to_utf8(entry.wide_name()); }
-
-// The long path names the record in messages only, so it is formed only for them.
+// The long path names the record in messages only, so it is formed only for
+// them, of the name as the file system gave it, whatever Windows-1252 can
+// hold of it.
 void scan_file(Walk& walk, const LogSink& log, FolderHandle& folder, const DirEntry& entry,
-               const char* short_prefix, const char* long_prefix, UnknownNames& unknown) {
+               std::string_view short_prefix, std::string_view long_prefix, UnknownNames& unknown) {
   if (!has_rom_extension(entry.long_name)) return;
-  char long_path[PATH_BUFFER_SIZE];
-  auto named = [&] { return join_relative(long_path, long_prefix, long_name_of(entry).c_str()); };
+  const auto long_path = [&] { return join_relative(long_prefix, entry.name); };
+  // "rejected (why): " and the long path; why is the line's reason too.
+  const auto reject = [&](std::string_view why) {
+    ++walk.out.rejected_files;
+    const std::string path = long_path();
+    log_printf(log, {LogKind::rejected, path, why}, "rejected (%.*s): %s", static_cast<int>(why.size()),
+               why.data(), path.c_str());
+  };
   // The image is there, as one that cannot be read: its line stays.
   if (entry.short_name_inexact) {
     unknown.images = true;
     ++walk.out.inexact_names;
-    ++walk.out.rejected_files;
-    log_printf(log, {LogKind::rejected, named(), "8.3 name cannot be read exactly"},
-               "rejected (8.3 name cannot be read exactly): %s", long_path);
+    reject("8.3 name cannot be read exactly");
     return;
   }
   if (entry.short_name[0] == '\0') {
-    ++walk.out.rejected_files;
     ++walk.out.unnamed_images;
-    log_printf(log, {LogKind::rejected, named(), "no 8.3 name"}, "rejected (no 8.3 name): %s",
-               long_path);
+    reject("no 8.3 name");
     return;
   }
-  char short_path[PATH_BUFFER_SIZE];
   // Every part is its 8.3 name as stored: nothing to raise.
-  join_relative(short_path, short_prefix, entry.short_name);
-  const std::size_t short_length = std::strlen(short_path);
-  if (short_length > MAX_SHORT_PATH) {
-    ++walk.out.rejected_files;
-    log_printf(log, {LogKind::rejected, named(), "8.3 path longer than 31"},
-               "rejected (8.3 path longer than 31): %s", long_path);
+  const std::string short_path = join_relative(short_prefix, entry.short_name);
+  if (short_path.size() > MAX_SHORT_PATH) {
+    reject("8.3 path longer than 31");
     return;
   }
   if (entry.kind_error != 0) {
-    reject_unreadable(walk, log, named(), short_path, entry.kind_error);
+    reject_unreadable(walk, log, long_path(), short_path, entry.kind_error);
     return;
   }
   if (entry.leads_outside) {
-    ++walk.out.rejected_files;
     walk.out.coverage.add_unseen(short_path);
-    log_printf(log, {LogKind::rejected, named(), LEADS_OUTSIDE},
-               "rejected (link leads outside the card): %s", long_path);
+    reject(LEADS_OUTSIDE);
     return;
   }
   if (entry.is_special) {
-    ++walk.out.rejected_files;
-    log_printf(log, {LogKind::rejected, named(), "not a regular file"},
-               "rejected (not a regular file): %s", long_path);
+    reject("not a regular file");
     return;
   }
   std::optional<WholeImage> whole;
   if (walk.in.namer != nullptr && walk.in.namer->wants(short_path, entry.size)) {
-    const Result<std::unique_ptr<ReadHandle>> file = folder.open_shared_read(entry.wide_name());
+    const Result<std::unique_ptr<ReadHandle>> file = folder.open_shared_read(entry.name);
     whole = file ? read_whole_image(*walk.in.namer, **file, entry.size, walk.image_buffer)
                  : WholeImage{Status(Fault::unreadable, {}, file.status().os_error()), {}};
     ++walk.out.read_whole_count;
   }
   if (walk.in.options.check_signature) {
     const SignatureCheck signature =
-        whole ? whole->signature : check_signature(folder, entry.wide_name(), entry.size);
+        whole ? whole->signature : check_signature(folder, entry.name, entry.size);
     if (!signature) {
-      reject_unreadable(walk, log, named(), short_path, signature.status().os_error());
+      reject_unreadable(walk, log, long_path(), short_path, signature.status().os_error());
       return;
     }
     if (*signature == Signature::none) {
-      ++walk.out.rejected_files;
-      log_printf(log, {LogKind::rejected, named(), "no AB signature"},
-                 "rejected (no AB signature): %s", long_path);
+      reject("no AB signature");
       return;
     }
   }
   RomEntry rom;
-  std::memcpy(rom.short_path, short_path, short_length);
+  std::memcpy(rom.short_path, short_path.data(), short_path.size());
   const bool content_named = whole && !whole->name.empty();
   set_display_name(rom, content_named ? fitted_display_name(whole->name)
                                       : file_display_name(entry.long_name));
   const std::uint64_t kib = size_in_kib(entry.size);
-  if (kib > MAX_SIZE_KIB)
-    log_printf(log, {LogKind::oversized, named()},
+  if (kib > MAX_SIZE_KIB) {
+    const std::string path = long_path();
+    log_printf(log, {LogKind::oversized, path},
                "size over 65535 KiB (%llu KiB), listed as 65535 KiB: %s",
-               static_cast<unsigned long long>(kib), long_path);
+               static_cast<unsigned long long>(kib), path.c_str());
+  }
   rom.size_kib = listed_size_kib(entry.size);
   rom.scan_index = static_cast<int>(walk.in.table->count());
   const int at = push_rom_entry(*walk.in.table, rom);
   if (content_named) walk.in.table->content_named.push_back(static_cast<std::size_t>(at));
+  std::vector<ImageFile>& files = walk.in.table->files;
+  reserve_one_more(files, 256);
+  files.push_back({entry.name, entry.size, entry.modified});
   // The tidy rule reads a DAT's title, uncut, as the file name it stands for.
   if (walk.in.options.keep_long_names)
     walk.in.table->long_names.push_back(content_named ? whole->name + ".rom" : entry.long_name);
 }
 
 void scan_tree(Walk& walk, const LogSink& log, FolderHandle* folder, OsError open_error,
-               std::optional<FolderIdentity> identity, std::u16string_view folder_path,
-               const char* short_prefix, const char* long_prefix, int depth);
+               std::optional<FolderIdentity> identity, std::string_view short_prefix,
+               std::string_view long_prefix, int depth);
 
 void scan_subfolder(Walk& walk, const LogSink& log, FolderHandle& parent, const DirEntry& entry,
-                    const char* short_prefix, const char* long_prefix, int depth,
+                    std::string_view short_prefix, std::string_view long_prefix, int depth,
                     UnknownNames& unknown) {
   if (!walk.in.options.subfolders) return;
-  char short_path[PATH_BUFFER_SIZE];
-  join_relative(short_path, short_prefix, entry.short_name);
+  const std::string short_path = join_relative(short_prefix, entry.short_name);
   // Lines below a folder left out were not looked at; below one without a
   // name that can be used, they may be any not otherwise named.
   const bool nameless = entry.short_name_inexact || entry.short_name[0] == '\0';
@@ -187,13 +181,13 @@ void scan_subfolder(Walk& walk, const LogSink& log, FolderHandle& parent, const 
     left_out();
     return;
   }
-  char long_path[PATH_BUFFER_SIZE];
-  join_relative(long_path, long_prefix, long_name_of(entry).c_str());
+  const std::string long_path = join_relative(long_prefix, entry.name);
+  const char* const shown = long_path.c_str();
   if (depth >= MAX_SCAN_DEPTH) {
     left_out();
     ++walk.out.skipped_folders;
     log_printf(log, {LogKind::skipped, long_path, "more than 65 levels deep"},
-               "skipped folder (more than 65 levels deep): %s", long_path);
+               "skipped folder (more than 65 levels deep): %s", shown);
     return;
   }
   if (entry.short_name_inexact) {
@@ -201,7 +195,7 @@ void scan_subfolder(Walk& walk, const LogSink& log, FolderHandle& parent, const 
     ++walk.out.inexact_names;
     ++walk.out.skipped_folders;
     log_printf(log, {LogKind::skipped, long_path, "8.3 name cannot be read exactly"},
-               "skipped folder whose 8.3 name cannot be read exactly: %s", long_path);
+               "skipped folder whose 8.3 name cannot be read exactly: %s", shown);
     return;
   }
   if (entry.short_name[0] == '\0') {
@@ -209,20 +203,20 @@ void scan_subfolder(Walk& walk, const LogSink& log, FolderHandle& parent, const 
     ++walk.out.skipped_folders;
     ++walk.out.unnamed_folders;
     log_printf(log, {LogKind::skipped, long_path, "no 8.3 name"},
-               "skipped folder without 8.3 name: %s", long_path);
+               "skipped folder without 8.3 name: %s", shown);
     return;
   }
   if (entry.leads_outside) {
     left_out();
     ++walk.out.skipped_folders;
     log_printf(log, {LogKind::skipped, long_path, LEADS_OUTSIDE},
-               "skipped folder (link leads outside the card): %s", long_path);
+               "skipped folder (link leads outside the card): %s", shown);
     return;
   }
   // A linked folder that leads back up the path would repeat the walk below it
   // down to the depth limit, and two such links in one folder would double it
   // at every level.
-  Result<std::unique_ptr<FolderHandle>> opened = parent.open_folder(entry.wide_name());
+  Result<std::unique_ptr<FolderHandle>> opened = parent.open_folder(entry.name);
   // What the listing said of the entry, when the open gives no reason.
   const OsError error = opened || opened.status().os_error() == 0 ? entry.kind_error
                                                                     : opened.status().os_error();
@@ -232,11 +226,10 @@ void scan_subfolder(Walk& walk, const LogSink& log, FolderHandle& parent, const 
                       walk.folder_path.end()) {
     left_out();
     log_printf(log, {LogKind::skipped, long_path, "folder loop"}, "skipped folder loop: %s",
-               long_path);
+               shown);
     return;
   }
-  scan_tree(walk, log, folder.get(), error, identity, entry.full_path, short_path, long_path,
-            depth + 1);
+  scan_tree(walk, log, folder.get(), error, identity, short_path, long_path, depth + 1);
 }
 
 // True when cancel_check asks to stop before the next record.
@@ -258,23 +251,23 @@ bool cancel_requested(Walk& walk) {
 // when it could not be, and open_error says why). Its identity goes on the
 // path while its records are taken up.
 void scan_tree(Walk& walk, const LogSink& log, FolderHandle* folder, OsError open_error,
-               std::optional<FolderIdentity> identity, std::u16string_view folder_path,
-               const char* short_prefix, const char* long_prefix, int depth) {
+               std::optional<FolderIdentity> identity, std::string_view short_prefix,
+               std::string_view long_prefix, int depth) {
   DirListing listing;
-  const Status status = folder ? list_folder(*folder, folder_path, listing) : Status();
+  const Status status = folder ? list_folder(*folder, listing) : Status();
   const bool listed = folder && was_listed(status);
   const OsError list_error = status.os_error();
   if (!listed || list_error != 0) {
     // Whatever it holds beyond what was read was not looked at.
     walk.out.coverage.add_unseen(short_prefix);
-    const char* named = long_prefix[0] != '\0' ? long_prefix : "(root)";
+    const std::string named = !long_prefix.empty() ? std::string(long_prefix) : "(root)";
     const std::string reason = os_error_text(list_error != 0 ? list_error : open_error);
     const char* what = listed ? "cannot read folder to its end" : "cannot read folder";
     if (reason.empty())
-      log_printf(log, {LogKind::cannot_read, long_prefix}, "%s: %s", what, named);
+      log_printf(log, {LogKind::cannot_read, long_prefix}, "%s: %s", what, named.c_str());
     else
       log_printf(log, {LogKind::cannot_read, long_prefix, reason}, "%s (%s): %s", what,
-                 reason.c_str(), named);
+                 reason.c_str(), named.c_str());
     if (!listed) return;
   }
   if (identity) walk.folder_path.push_back(*identity);
@@ -298,21 +291,19 @@ void scan_tree(Walk& walk, const LogSink& log, FolderHandle* folder, OsError ope
 
 }  // namespace
 
-void scan_folder(ScanContext& context, std::u16string_view folder, const char* short_prefix,
-                 const char* long_prefix, int depth) {
+void scan_folder(ScanContext& context, std::string_view folder, std::string_view short_prefix,
+                 std::string_view long_prefix, int depth) {
   Result<std::unique_ptr<FolderHandle>> opened = context.input.fs->open_folder(folder);
-  scan_folder(context, opened ? opened->get() : nullptr, opened.status().os_error(), folder,
-              short_prefix, long_prefix, depth);
+  scan_folder(context, opened ? opened->get() : nullptr, opened.status().os_error(), short_prefix,
+              long_prefix, depth);
 }
 
 void scan_folder(ScanContext& context, FolderHandle* handle, OsError open_error,
-                 std::u16string_view folder, const char* short_prefix, const char* long_prefix,
-                 int depth) {
+                 std::string_view short_prefix, std::string_view long_prefix, int depth) {
   if (context.outcome.cancelled) return;
   Walk walk{context.input, context.outcome, {}, {}};
   const std::optional<FolderIdentity> identity = handle ? handle->identity() : std::nullopt;
-  scan_tree(walk, walk.in.log, handle, open_error, identity, folder, short_prefix, long_prefix,
-            depth);
+  scan_tree(walk, walk.in.log, handle, open_error, identity, short_prefix, long_prefix, depth);
 }
 
 WholeImage read_whole_image(ContentNamer& namer, ReadHandle& file, std::uint64_t size,

@@ -101,16 +101,15 @@ struct ScanContext {
   ScanOutcome outcome;
 };
 
-// Scans folder (wide full path) whose relative paths from the program folder
-// are short_prefix (8.3) and long_prefix (UTF-8); depth 0 for the folder
-// that the run scans.
-void scan_folder(ScanContext& context, std::u16string_view folder, const char* short_prefix,
-                 const char* long_prefix, int depth);
+// Scans folder (its full path) whose relative paths from the program folder
+// are short_prefix (8.3) and long_prefix (long names), "\" between parts;
+// depth 0 for the folder that the run scans.
+void scan_folder(ScanContext& context, std::string_view folder, std::string_view short_prefix,
+                 std::string_view long_prefix, int depth);
 // The same for the folder opened already (null when it could not be, and
 // open_error says why); it stays the caller's.
 void scan_folder(ScanContext& context, FolderHandle* handle, OsError open_error,
-                 std::u16string_view folder, const char* short_prefix, const char* long_prefix,
-                 int depth);
+                 std::string_view short_prefix, std::string_view long_prefix, int depth);
 
 // What reading an image whole for a namer gave.
 struct WholeImage {

@@ -14,6 +14,7 @@
 
 #include "scan/dir_listing.h"
 #include "scan/rom_scan.h"
+#include "platform/path.h"
 #include "support/file_system_helpers.h"
 #include "support/scan_test_run.h"
 #include "support/temp_folder.h"
@@ -32,7 +33,7 @@ struct SignedScan : ScanRun {
   explicit SignedScan(const TempFolder& dir) : ScanRun(os_file_system()) {
     context.input.options.check_signature = true;
     limit_records(10000);
-    run(dir.wide());
+    run(dir.native());
   }
 };
 
@@ -72,7 +73,7 @@ TEST(RomScanPosix, OnlyPlainFilesAreImages) {
     ScanRun scan(os_file_system());
     scan.context.input.options.check_signature = check_signature;
     scan.limit_records(100);
-    scan.run(dir.wide());
+    scan.run(dir.native());
     EXPECT_EQ(scan.short_paths(), std::multiset<std::string>{"GAME.ROM"});
     EXPECT_EQ(scan.lines(), (std::multiset<std::string>{"rejected (not a regular file): LINK.ROM",
                                                         "rejected (not a regular file): PIPE.ROM",
@@ -95,13 +96,13 @@ TEST(RomScanPosix, NamesThatAreNotUtf8StayReachable) {
   EXPECT_EQ(scan.context.outcome.rejected_count(), 2);
 
   DirListing listing;
-  ASSERT_TRUE(list_folder(dir.wide(), listing, os_file_system()));
+  ASSERT_TRUE(list_folder(dir.native(), listing, os_file_system()));
   // Found by its own bytes, not by the "?" of its Windows-1252 form.
   EXPECT_EQ(find_dir_entry(listing, "gam?.rom", false), std::nullopt);
   const std::optional<std::size_t> index = find_dir_entry(listing, "gam\xFF.rom", false);
   ASSERT_TRUE(index);
   char bytes[4] = {};
-  EXPECT_EQ(read_file_range(listing.entries[*index].full_path, 0, bytes, 4, os_file_system()), 2);
+  EXPECT_EQ(read_file_range(join_path(dir.native(), listing.entries[*index].name), 0, bytes, 4, os_file_system()), 2);
   EXPECT_STREQ(bytes, "AB");
 }
 

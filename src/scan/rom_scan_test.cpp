@@ -11,6 +11,7 @@
 
 #include "common/text_encoding.h"
 #include "scan/dir_listing.h"
+#include "platform/path.h"
 #include "support/file_system_helpers.h"
 #include "support/memory_file_system.h"
 #include "support/scan_test_run.h"
@@ -28,7 +29,7 @@ using testing::TempFolder;
 using Op = MemoryFileSystem::Op;
 
 // An ASCII name in UTF-16.
-std::u16string widen(std::string_view ascii) { return {ascii.begin(), ascii.end()}; }
+std::string widen(std::string_view ascii) { return {ascii.begin(), ascii.end()}; }
 
 std::string numbered(const char* format, int n) {
   char name[32];
@@ -42,7 +43,7 @@ void expect_scan_indexes_are_positions(const RomTable& table) {
 }
 
 // The alternate name that the real file system keeps for a name, "" if none.
-std::string alternate_name_of(std::u16string_view folder, std::u16string_view name) {
+std::string alternate_name_of(std::string_view folder, std::string_view name) {
   std::vector<FoundEntry> found;
   (void)os_file_system().list_entries(folder, found);
   for (const FoundEntry& f : found)
@@ -70,14 +71,14 @@ TEST(RomScan, RealTreeTakesUpRomFilesAndPassesOverTheRest) {
   dir.write("Long Folder Name/IN.ROM", "x");
 
   ScanRun scan(os_file_system());
-  scan.run(dir.wide());
+  scan.run(dir.native());
 
   std::multiset<std::string> accepted = {"A\\GAME.ROM", "B\\GAME.ROM", "C\\GAME.ROM",
                                          "P1234567\\P2345678\\P345678\\X.ROM"};
   std::multiset<std::string> lines = {
       "rejected (8.3 path longer than 31): P1234567\\P2345678\\P345678\\XY.ROM"};
-  const std::string game_alternate = alternate_name_of(dir.wide(), u"My Game.rom");
-  const std::string folder_alternate = alternate_name_of(dir.wide(), u"Long Folder Name");
+  const std::string game_alternate = alternate_name_of(dir.native(), "My Game.rom");
+  const std::string folder_alternate = alternate_name_of(dir.native(), "Long Folder Name");
   if (game_alternate.empty()) {
     lines.insert("rejected (no 8.3 name): My Game.rom");
   } else {
@@ -113,21 +114,21 @@ TEST(RomScan, RealTreeFillsTheTableDepthFirstInListingOrder) {
 
   // The order that the listing gives on this platform decides the expected one.
   std::vector<std::string> expected;
-  auto walk = [&](auto& self, const std::u16string& folder, const std::string& prefix) -> void {
+  auto walk = [&](auto& self, const std::string& folder, const std::string& prefix) -> void {
     DirListing listing;
     ASSERT_TRUE(list_folder(folder, listing, os_file_system()));
     for (const DirEntry& e : listing.entries) {
       const std::string path = prefix.empty() ? e.short_name : prefix + "\\" + e.short_name;
       if (e.is_directory)
-        self(self, e.full_path, path);
+        self(self, join_path(folder, e.name), path);
       else
         expected.push_back(path);
     }
   };
-  walk(walk, dir.wide(), "");
+  walk(walk, dir.native(), "");
 
   ScanRun scan(os_file_system());
-  scan.run(dir.wide());
+  scan.run(dir.native());
   std::vector<std::string> found;
   for (const RomEntry& e : scan.table.entries) found.push_back(e.short_path);
   EXPECT_EQ(found, expected);
@@ -148,7 +149,7 @@ TEST(RomScan, RealTreeEntersFolders65LevelsDownButNoDeeper) {
   dir.write(level + "L66.ROM", "x");
 
   ScanRun scan(os_file_system());
-  scan.run(dir.wide());
+  scan.run(dir.native());
   // The image 65 levels down is looked at (its 8.3 path is far too long);
   // nothing below that level is, not even a folder without an 8.3 name, and
   // each folder left out says so.
@@ -166,13 +167,13 @@ TEST(RomScan, RealTreeEntersFolders65LevelsDownButNoDeeper) {
 
 TEST(RomScan, DepthLimitCountsFromTheDepthHandedIn) {
   MemoryFileSystem fs;
-  fs.add_file(u"/card/A.ROM", "");
-  fs.add_file(u"/card/S/B.ROM", "");
+  fs.add_file("/card/A.ROM", "");
+  fs.add_file("/card/S/B.ROM", "");
   for (const auto& [depth, expected] :
        std::vector<std::pair<int, std::multiset<std::string>>>{
            {64, {"A.ROM", "S\\B.ROM"}}, {65, {"A.ROM"}}}) {
     ScanRun scan(fs);
-    scan.run(u"/card", "", "", depth);
+    scan.run("/card", "", "", depth);
     EXPECT_EQ(scan.short_paths(), expected) << depth;
   }
 }
@@ -197,7 +198,7 @@ TEST_P(Signature, OnARealFile) {
 
   ScanRun scan(os_file_system());
   scan.context.input.options.check_signature = true;
-  scan.run(dir.wide());
+  scan.run(dir.native());
   if (c.passes) {
     EXPECT_EQ(scan.short_paths(), std::multiset<std::string>{"X.ROM"});
     EXPECT_TRUE(scan.log.lines.empty());
@@ -236,19 +237,19 @@ INSTANTIATE_TEST_SUITE_P(
 // card's own bytes are taken as they are.
 TEST(RomScan, AShortNameThatCannotBeReadExactlyIsRefused) {
   MemoryFileSystem fs;
-  fs.add_file(u"/card/Caf\u00e9.rom", "AB", "CAF\x90.ROM");
-  fs.add_file(u"/card/Cr\u00eape.rom", "AB");
-  fs.make_short_name_inexact(u"/card/Cr\u00eape.rom");
-  fs.add_file(u"/card/\u0411\u043e\u0439.rom", "AB");
-  fs.make_short_name_inexact(u"/card/\u0411\u043e\u0439.rom");
-  fs.add_file(u"/card/Ol\u00e9/In.rom", "AB");
-  fs.make_short_name_inexact(u"/card/Ol\u00e9");
+  fs.add_file("/card/Caf\u00e9.rom", "AB", "CAF\x90.ROM");
+  fs.add_file("/card/Cr\u00eape.rom", "AB");
+  fs.make_short_name_inexact("/card/Cr\u00eape.rom");
+  fs.add_file("/card/\u0411\u043e\u0439.rom", "AB");
+  fs.make_short_name_inexact("/card/\u0411\u043e\u0439.rom");
+  fs.add_file("/card/Ol\u00e9/In.rom", "AB");
+  fs.make_short_name_inexact("/card/Ol\u00e9");
   // Longer than any 8.3 name: cut, it would name another file.
-  fs.add_file(u"/card/Long.rom", "AB", "ABCDEFGHIJKL.ROM");
+  fs.add_file("/card/Long.rom", "AB", "ABCDEFGHIJKL.ROM");
 
   ScanRun scan(fs);
   scan.context.input.options.check_signature = true;
-  scan.run(u"/card");
+  scan.run("/card");
   EXPECT_EQ(scan.short_paths(), std::multiset<std::string>{"CAF\x90.ROM"});
   EXPECT_EQ(scan.lines(), (std::multiset<std::string>{
                                   "rejected (8.3 name cannot be read exactly): Cr\u00eape.rom",
@@ -269,15 +270,15 @@ TEST(RomScan, AShortNameThatCannotBeReadExactlyIsRefused) {
 
 TEST(RomScan, AlternateNamesMakeTheShortPath) {
   MemoryFileSystem fs;
-  fs.add_folder(u"/card/ROMS/Long Folder", "LONGFO~1");
-  fs.add_file(u"/card/ROMS/Long Folder/My Game.rom", "x", "MYGAME~1.ROM");
-  fs.add_file(u"/card/ROMS/Long Folder/other game.rom", "x", "othergam.rom");
-  fs.add_file(u"/card/ROMS/Long Folder/\u30B2\u30FC\u30E0.rom", "AB", "GAME~1.ROM");
-  fs.add_folder(u"/card/ROMS/\u30B2\u30FC\u30E0");
+  fs.add_folder("/card/ROMS/Long Folder", "LONGFO~1");
+  fs.add_file("/card/ROMS/Long Folder/My Game.rom", "x", "MYGAME~1.ROM");
+  fs.add_file("/card/ROMS/Long Folder/other game.rom", "x", "othergam.rom");
+  fs.add_file("/card/ROMS/Long Folder/\u30B2\u30FC\u30E0.rom", "AB", "GAME~1.ROM");
+  fs.add_folder("/card/ROMS/\u30B2\u30FC\u30E0");
 
   ScanRun scan(fs);
   scan.context.input.options.check_signature = true;
-  scan.run(u"/card/ROMS", "ROMS", "Roms");
+  scan.run("/card/ROMS", "ROMS", "Roms");
   EXPECT_EQ(scan.short_paths(), std::multiset<std::string>{"ROMS\\LONGFO~1\\GAME~1.ROM"});
   // Names outside Windows-1252: the display name as the listing converted
   // them, the log as the file system gives them.
@@ -290,7 +291,7 @@ TEST(RomScan, AlternateNamesMakeTheShortPath) {
 
   // A name the file system gives is its stored bytes: nothing is raised.
   ScanRun unsigned_scan(fs);
-  unsigned_scan.run(u"/card/ROMS", "ROMS", "Roms");
+  unsigned_scan.run("/card/ROMS", "ROMS", "Roms");
   EXPECT_EQ(unsigned_scan.short_paths(),
             (std::multiset<std::string>{"ROMS\\LONGFO~1\\GAME~1.ROM",
                                         "ROMS\\LONGFO~1\\MYGAME~1.ROM",
@@ -306,16 +307,16 @@ TEST(RomScan, AlternateNamesMakeTheShortPath) {
 
 TEST(RomScan, AFolderThatCannotBeListedIsLoggedAndTheScanGoesOn) {
   MemoryFileSystem fs;
-  fs.add_file(u"/card/A.ROM", "");
-  fs.add_folder(u"/card/Sub");
-  fs.add_file(u"/card/Sub/S.ROM", "");
-  fs.add_file(u"/card/B.ROM", "");
-  fs.add_folder(u"/card/Next");
-  fs.add_file(u"/card/Next/N.ROM", "");
-  fs.fail(Op::list, u"/card/Sub");
+  fs.add_file("/card/A.ROM", "");
+  fs.add_folder("/card/Sub");
+  fs.add_file("/card/Sub/S.ROM", "");
+  fs.add_file("/card/B.ROM", "");
+  fs.add_folder("/card/Next");
+  fs.add_file("/card/Next/N.ROM", "");
+  fs.fail(Op::list, "/card/Sub");
 
   ScanRun scan(fs);
-  scan.run(u"/card");
+  scan.run("/card");
   EXPECT_EQ(scan.short_paths(), (std::multiset<std::string>{"A.ROM", "B.ROM", "NEXT\\N.ROM"}));
   EXPECT_EQ(scan.lines(), std::multiset<std::string>{"cannot read folder (" +
                                                       os_error_text(MEMORY_FAILURE) + "): Sub"});
@@ -333,7 +334,7 @@ TEST(RomScan, AFolderThatCannotBeListedIsLoggedAndTheScanGoesOn) {
   } roots[] = {{"", "cannot read folder: (root)"}, {"Roms\\Mine", "cannot read folder: Roms\\Mine"}};
   for (const auto& root : roots) {
     ScanRun missing(fs);
-    missing.run(u"/card/missing", "", root.long_prefix);
+    missing.run("/card/missing", "", root.long_prefix);
     EXPECT_EQ(missing.lines(), std::multiset<std::string>{root.line});
     EXPECT_EQ(missing.context.outcome.rejected_count(), 0);
   }
@@ -360,11 +361,11 @@ TEST(RomScan, APlaceThatCannotBeReadHoldsNoSignature) {
     std::string image(16386, '\0');
     image.replace(0, 2, "AB");
     image.replace(16384, 2, "AB");
-    fs.add_file(u"/card/X.ROM", image);
-    fs.fail(c.op, u"/card/X.ROM", c.times);
+    fs.add_file("/card/X.ROM", image);
+    fs.fail(c.op, "/card/X.ROM", c.times);
     ScanRun scan(fs);
     scan.context.input.options.check_signature = true;
-    scan.run(u"/card");
+    scan.run("/card");
     EXPECT_EQ(scan.table.count(), c.passes ? 1u : 0u);
     EXPECT_EQ(scan.context.outcome.rejected_count(), c.passes ? 0 : 1);
     // An image whose signature could not be read is there: its line stays.
@@ -386,11 +387,11 @@ TEST(RomScan, TheBoundarySearchOpensTheImageOnce) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     MemoryFileSystem fs;
-    fs.add_sized_file(u"/card/X.ROM", 2 * MIB);
-    if (!c.openable) fs.fail(Op::open_read, u"/card/X.ROM");
+    fs.add_sized_file("/card/X.ROM", 2 * MIB);
+    if (!c.openable) fs.fail(Op::open_read, "/card/X.ROM");
     ScanRun scan(fs);
     scan.context.input.options.check_signature = true;
-    scan.run(u"/card");
+    scan.run("/card");
     EXPECT_EQ(scan.table.count(), 0u);
     const std::string reason =
         c.openable ? "no AB signature" : "cannot read: " + os_error_text(MEMORY_FAILURE);
@@ -401,12 +402,12 @@ TEST(RomScan, TheBoundarySearchOpensTheImageOnce) {
 
 TEST(RomScan, ImagesRejectedForTheirNameAreNotRead) {
   MemoryFileSystem fs;
-  fs.add_file(u"/card/My Game.rom", "AB");
-  fs.add_folder(u"/card/ABCDEFGH/ABCDEFGH/ABCDEFGH");
-  fs.add_file(u"/card/ABCDEFGH/ABCDEFGH/ABCDEFGH/ABCD.ROM", "AB");
+  fs.add_file("/card/My Game.rom", "AB");
+  fs.add_folder("/card/ABCDEFGH/ABCDEFGH/ABCDEFGH");
+  fs.add_file("/card/ABCDEFGH/ABCDEFGH/ABCDEFGH/ABCD.ROM", "AB");
   ScanRun scan(fs);
   scan.context.input.options.check_signature = true;
-  scan.run(u"/card");
+  scan.run("/card");
   EXPECT_EQ(scan.lines(),
             (std::multiset<std::string>{
                 "rejected (no 8.3 name): My Game.rom",
@@ -417,12 +418,12 @@ TEST(RomScan, ImagesRejectedForTheirNameAreNotRead) {
 
 TEST(RomScan, WithoutSubfoldersNoFolderIsEnteredOrCounted) {
   MemoryFileSystem fs;
-  fs.add_file(u"/card/A.ROM", "");
-  fs.add_file(u"/card/SUB/B.ROM", "");
-  fs.add_file(u"/card/Long Folder/C.ROM", "");
+  fs.add_file("/card/A.ROM", "");
+  fs.add_file("/card/SUB/B.ROM", "");
+  fs.add_file("/card/Long Folder/C.ROM", "");
   ScanRun scan(fs);
   scan.context.input.options.subfolders = false;
-  scan.run(u"/card");
+  scan.run("/card");
   EXPECT_EQ(scan.short_paths(), std::multiset<std::string>{"A.ROM"});
   EXPECT_TRUE(scan.log.lines.empty());
   EXPECT_EQ(scan.context.outcome.rejected_count(), 0);
@@ -437,11 +438,11 @@ TEST(RomScan, SizeInKibIsRoundedUpAndCapped) {
   int n = 0;
   for (const auto& [size, kib] : cases) {
     const std::string name = numbered("S%d.ROM", n++);
-    fs.add_sized_file(u"/card/" + widen(name), size);
+    fs.add_sized_file("/card/" + widen(name), size);
     expected[name] = kib;
   }
   ScanRun scan(fs);
-  scan.run(u"/card");
+  scan.run("/card");
   std::map<std::string, int> found;
   for (const RomEntry& e : scan.table.entries) found[e.short_path] = e.size_kib;
   EXPECT_EQ(found, expected);
@@ -451,11 +452,11 @@ TEST(RomScan, SizeInKibIsRoundedUpAndCapped) {
 // and the log says so.
 TEST(RomScan, AnImageLargerThanTheListCanSayIsLoggedAndListedAtTheLimit) {
   MemoryFileSystem fs;
-  fs.add_sized_file(u"/card/EDGE.ROM", 67107840);
-  fs.add_sized_file(u"/card/OVER.ROM", 67107841);
-  fs.add_sized_file(u"/card/Huge.rom", 5ULL << 30);
+  fs.add_sized_file("/card/EDGE.ROM", 67107840);
+  fs.add_sized_file("/card/OVER.ROM", 67107841);
+  fs.add_sized_file("/card/Huge.rom", 5ULL << 30);
   ScanRun scan(fs);
-  scan.run(u"/card");
+  scan.run("/card");
   EXPECT_EQ(scan.table.count(), 3u);
   for (const RomEntry& e : scan.table.entries) EXPECT_EQ(e.size_kib, 65535) << e.short_path;
   EXPECT_EQ(scan.lines(),
@@ -475,13 +476,13 @@ TEST(RomScan, OnlyPlainFilesThatCanBeLookedAtAreImages) {
   for (const bool check_signature : {false, true}) {
     SCOPED_TRACE(check_signature);
     MemoryFileSystem fs;
-    fs.add_file(u"/card/GAME.ROM", "AB");
-    fs.add_special(u"/card/PIPE.ROM");
-    fs.add_file(u"/card/LOCKED.ROM", "AB");
-    fs.fail(Op::kind, u"/card/LOCKED.ROM");
+    fs.add_file("/card/GAME.ROM", "AB");
+    fs.add_special("/card/PIPE.ROM");
+    fs.add_file("/card/LOCKED.ROM", "AB");
+    fs.fail(Op::kind, "/card/LOCKED.ROM");
     ScanRun scan(fs);
     scan.context.input.options.check_signature = check_signature;
-    scan.run(u"/card");
+    scan.run("/card");
     EXPECT_EQ(scan.short_paths(), std::multiset<std::string>{"GAME.ROM"});
     EXPECT_EQ(scan.lines(), (std::multiset<std::string>{"rejected (not a regular file): PIPE.ROM",
                                                         unreadable}));
@@ -503,9 +504,9 @@ TEST(RomScan, LongNamesAreCutToTheirStartAndExtension) {
   };
   for (const auto& c : cases) {
     MemoryFileSystem fs;
-    fs.add_file(u"/card/" + widen(c.long_name), "", "LONG~1.ROM");
+    fs.add_file("/card/" + widen(c.long_name), "", "LONG~1.ROM");
     ScanRun scan(fs);
-    scan.run(u"/card");
+    scan.run("/card");
     ASSERT_EQ(scan.table.count(), 1u);
     const RomEntry& e = scan.table.entries[0];
     EXPECT_EQ(display_name_of(e), c.display_name);
@@ -527,8 +528,8 @@ struct CancelRun : ScanRun {
 
 // 200 records in all: three folders and 197 files spread over them.
 void add_tree_of_200_records(MemoryFileSystem& fs) {
-  const std::pair<const char16_t*, int> folders[] = {{u"/card/F1/", 70}, {u"/card/F2/", 70},
-                                                     {u"/card/F3/", 57}};
+  const std::pair<const char*, int> folders[] = {{"/card/F1/", 70}, {"/card/F2/", 70},
+                                                     {"/card/F3/", 57}};
   for (const auto& [folder, files] : folders)
     for (int i = 0; i < files; ++i) {
       fs.add_file(folder + widen(numbered("N%d.ROM", i)), "");
@@ -539,7 +540,7 @@ TEST(RomScanCancel, IsAskedBeforeEvery64thRecordOfTheWholeScan) {
   MemoryFileSystem fs;
   add_tree_of_200_records(fs);
   CancelRun scan(fs, 0);
-  scan.run(u"/card");
+  scan.run("/card");
   EXPECT_EQ(scan.calls, (std::vector<int>{1, 65, 129, 193}));
   EXPECT_EQ(scan.context.outcome.entry_counter, 200);
   EXPECT_FALSE(scan.context.outcome.cancelled);
@@ -550,23 +551,23 @@ TEST(RomScanCancel, WithoutACheckNothingIsCounted) {
   MemoryFileSystem fs;
   add_tree_of_200_records(fs);
   ScanRun scan(fs);
-  scan.run(u"/card");
+  scan.run("/card");
   EXPECT_EQ(scan.context.outcome.entry_counter, 0);
   EXPECT_EQ(scan.table.count(), 197u);
 }
 
 TEST(RomScanCancel, StoppingAtOnceAddsNothing) {
   MemoryFileSystem fs;
-  fs.add_file(u"/card/A.ROM", "");
+  fs.add_file("/card/A.ROM", "");
   CancelRun scan(fs, 1);
-  scan.run(u"/card");
+  scan.run("/card");
   EXPECT_TRUE(scan.context.outcome.cancelled);
   EXPECT_EQ(scan.context.outcome.entry_counter, 1);
   EXPECT_EQ(scan.table.count(), 0u);
 
   // A scan that is already cancelled does not even list its folder.
   const int listed = fs.calls(Op::list);
-  scan.run(u"/card");
+  scan.run("/card");
   EXPECT_EQ(fs.calls(Op::list), listed);
   EXPECT_EQ(scan.context.outcome.entry_counter, 1);
 }
@@ -575,7 +576,7 @@ TEST(RomScanCancel, StopsEveryLevelAndKeepsWhatWasAccepted) {
   MemoryFileSystem fs;
   add_tree_of_200_records(fs);
   CancelRun scan(fs, 2);
-  scan.run(u"/card");
+  scan.run("/card");
   EXPECT_TRUE(scan.context.outcome.cancelled);
   EXPECT_EQ(scan.context.outcome.entry_counter, 65);
   // 64 records were taken up; the folders among them hold the rest.
@@ -592,18 +593,18 @@ TEST(RomScanCancel, StopsEveryLevelAndKeepsWhatWasAccepted) {
 
 TEST(RomScan, LinkedFoldersThatLeadBackUpThePathAreNotEntered) {
   MemoryFileSystem fs;
-  fs.add_file(u"/card/R.ROM", "");
-  fs.add_file(u"/card/Sub/S.ROM", "");
-  fs.add_folder_link(u"/card/Sub/Back", u"/card");
-  fs.add_folder_link(u"/card/Sub/Twin", u"/card");
-  fs.add_folder_link(u"/card/Sub/Self", u"/card/Sub");
-  fs.add_file(u"/card/Other/O.ROM", "");
+  fs.add_file("/card/R.ROM", "");
+  fs.add_file("/card/Sub/S.ROM", "");
+  fs.add_folder_link("/card/Sub/Back", "/card");
+  fs.add_folder_link("/card/Sub/Twin", "/card");
+  fs.add_folder_link("/card/Sub/Self", "/card/Sub");
+  fs.add_file("/card/Other/O.ROM", "");
   // A link elsewhere is a folder like any other.
-  fs.add_folder_link(u"/card/Sub/Side", u"/card/Other");
+  fs.add_folder_link("/card/Sub/Side", "/card/Other");
 
   ScanRun scan(fs);
   scan.limit_records(10000);
-  scan.run(u"/card");
+  scan.run("/card");
   expect_links_outcome(scan);
 }
 
@@ -618,17 +619,17 @@ TEST(ReadFileRange, ReadsWhatLiesAtTheOffset) {
   } cases[] = {{0, 4, 4, "0123"}, {8, 4, 2, "89"}, {10, 4, 0, ""}, {20, 4, 0, ""}};
   for (const auto& c : cases) {
     char buffer[8] = {};
-    EXPECT_EQ(read_file_range(dir.wide("data.bin"), c.offset, buffer, c.length, os_file_system()),
+    EXPECT_EQ(read_file_range(dir.native("data.bin"), c.offset, buffer, c.length, os_file_system()),
               c.result);
     EXPECT_EQ(std::string(buffer), c.bytes);
   }
   char buffer[4];
-  EXPECT_EQ(read_file_range(dir.wide("missing.bin"), 0, buffer, 4, os_file_system()), -1);
+  EXPECT_EQ(read_file_range(dir.native("missing.bin"), 0, buffer, 4, os_file_system()), -1);
 
   MemoryFileSystem fs;
-  fs.add_file(u"/card/X.ROM", "AB");
-  fs.fail(Op::read, u"/card/X.ROM");
-  EXPECT_EQ(read_file_range(u"/card/X.ROM", 0, buffer, 2, fs), -1);
+  fs.add_file("/card/X.ROM", "AB");
+  fs.fail(Op::read, "/card/X.ROM");
+  EXPECT_EQ(read_file_range("/card/X.ROM", 0, buffer, 2, fs), -1);
 }
 
 }  // namespace

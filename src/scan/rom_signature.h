@@ -82,7 +82,7 @@ using SignatureCheck = Result<Signature>;
 
 // The test on the image of that size and name in the folder. A place that
 // cannot be read holds no signature, and says so.
-SignatureCheck check_signature(FolderHandle& folder, std::u16string_view name, std::uint64_t size);
+SignatureCheck check_signature(FolderHandle& folder, std::string_view name, std::uint64_t size);
 
 // The same test on the image's first bytes, read already: its first MiB, or
 // all of it when smaller (fewer when the read fell short).

@@ -42,9 +42,9 @@ TEST(SignatureReads, PagesJoinedWhereAGapCostsLessThanARequest) {
 std::vector<std::string> calls_for(const std::string& bytes, std::uint64_t size,
                                    Signature expected) {
   MemoryFileSystem fs;
-  fs.add_sized_file(u"/card/X.ROM", size, bytes);
-  auto folder = fs.open_folder(u"/card");
-  const SignatureCheck check = check_signature(**folder, u"X.ROM", size);
+  fs.add_sized_file("/card/X.ROM", size, bytes);
+  auto folder = fs.open_folder("/card");
+  const SignatureCheck check = check_signature(**folder, "X.ROM", size);
   EXPECT_TRUE(check && *check == expected) << check.status().os_error();
   return fs.handle_calls();
 }

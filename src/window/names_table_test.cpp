@@ -30,30 +30,35 @@ const std::string METAL_GEAR_BYTES = "AB Metal Gear's own bytes";
 class NamesOnCard : public ::testing::Test {
  protected:
   NamesOnCard() {
-    fs.add_folder(u"/card");
-    add(u"ROMS/Metal Gear (1987)(Konami)[a].rom", "METALG~1.ROM", METAL_GEAR_BYTES);
-    add(u"ROMS/Knight Lore (1984)(Ultimate).rom", "KNIGHT~1.ROM");
-    add(u"ROMS/Zanac (1986)(Pony).rom", "ZANAC~1.ROM");
-    add(u"ROMS/\u00c9lite (1985)(Firebird).rom", "ELITE~1.ROM");
+    fs.add_folder("/card");
+    add("ROMS/Metal Gear (1987)(Konami)[a].rom", "METALG~1.ROM", METAL_GEAR_BYTES);
+    add("ROMS/Knight Lore (1984)(Ultimate).rom", "KNIGHT~1.ROM");
+    add("ROMS/Zanac (1986)(Pony).rom", "ZANAC~1.ROM");
+    add("ROMS/\u00c9lite (1985)(Firebird).rom", "ELITE~1.ROM");
     const RomTable table = table_of({{"ROMS\\METALG~1.ROM", "Metal Gear (1987)(Konami)[a].rom", 32},
                                      {"ROMS\\KNIGHT~1.ROM", "My Knight", 16},
                                      {"ROMS\\ZANAC~1.ROM", "Zanac (1986)(Pony).rom", 16},
                                      {"ROMS\\ELITE~1.ROM", "\xC9lite (1985)(Firebird).rom", 48},
                                      {"ROMS\\GONE~1.ROM", "Gone (1990).rom", 8}});
-    std::vector<ListItem> items = build_list_items(table, 1);
+    std::vector<ListItem> items = build_list_items(table, ListedUnder::both_initials);
     sort_list_items(table, items);
     const ByteBuffer bytes = encode_rom_list(table, items);
-    fs.add_file(u"/card/romList.lch", std::string(reinterpret_cast<const char*>(bytes.data()),
+    fs.add_file("/card/romList.lch", std::string(reinterpret_cast<const char*>(bytes.data()),
                                                   bytes.size()));
     Result<LauncherList> read = read_launcher_list("/card", fs);
     EXPECT_TRUE(read);
     list = std::move(*read);
-    names.emplace(list.entries, list.lines, find_line_files(*list.folder, list.entries));
+    open();
   }
 
-  void add(std::u16string_view relative, std::string_view short_name,
+  void open() {
+    const std::vector<LineFile> files = find_line_files(*list.folder, list.entries);
+    names.emplace(list.entries, list.lines, files, name_sources(list.entries, files, list.record));
+  }
+
+  void add(std::string_view relative, std::string_view short_name,
            const std::string& bytes = "AB") {
-    fs.add_file(u"/card/" + std::u16string(relative), bytes, short_name);
+    fs.add_file("/card/" + std::string(relative), bytes, short_name);
   }
   // The column of every row shown, in order.
   std::vector<std::u16string> column(NamesColumn c) const {
@@ -165,6 +170,25 @@ TEST_F(NamesOnCard, TidyNamesAreProposedForRowsNamedAfterTheirFileOrChosen) {
   EXPECT_EQ(names->text(zanac, COLUMN_PROPOSED), u"Zanac");
   EXPECT_EQ(names->accept_proposals({}), 1u);
   EXPECT_EQ(names->text(zanac, COLUMN_NAME), u"Zanac");
+}
+
+// Where the record beside the list says so, a name like its file's was
+// typed, and a tidy name is one made from the file.
+TEST_F(NamesOnCard, TheRecordSaysWhichNamesAreStillMadeFromTheirFile) {
+  const auto line = [](std::string path, std::string name, int kib, NameOrigin origin) {
+    return LineRecord{std::move(path), std::move(name), "x.rom",
+                      static_cast<std::uint64_t>(kib) * 1024, 0, origin, 0, ""};
+  };
+  list.record = {line("ROMS\\METALG~1.ROM", "Metal Gear (1987)(Konami)[a].rom", 32,
+                      NameOrigin::typed),
+                 line("ROMS\\KNIGHT~1.ROM", "My Knight", 16, NameOrigin::tidy)};
+  open();
+  const std::vector<bool> targets = names->proposal_targets({});
+  std::vector<std::string> paths;
+  for (std::size_t i = 0; i < targets.size(); ++i)
+    if (targets[i]) paths.emplace_back(short_path_of(list.entries.entries[i]));
+  EXPECT_EQ(paths, (std::vector<std::string>{"ROMS\\ELITE~1.ROM", "ROMS\\KNIGHT~1.ROM",
+                                             "ROMS\\ZANAC~1.ROM"}));
 }
 
 TEST_F(NamesOnCard, DatTitlesAreProposedForImagesTheyKnowAndAStopProposesNothing) {

@@ -1,6 +1,6 @@
 #include "window/program_paths.h"
 
-#include "platform/path.h"
+#include "platform/file_system.h"
 
 namespace quorbel {
 
@@ -10,7 +10,10 @@ std::u16string_view program_dir_of(std::u16string_view module_path) {
 }
 
 std::optional<std::u16string> path_in_folder(std::u16string_view folder, std::u16string_view name) {
-  std::u16string path = join_path_w(folder, name);
+  std::u16string path(folder);
+  if (!path.empty() && !(path.back() < 0x80 && is_path_separator(static_cast<char>(path.back()))))
+    path.push_back(static_cast<char16_t>(native_separator()));
+  path.append(name);
   if (path.size() >= UI_PATH_UNITS) return std::nullopt;
   return path;
 }

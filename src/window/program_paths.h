@@ -15,7 +15,8 @@ inline constexpr std::size_t UI_PATH_UNITS = 520;
 // whole path when it holds none.
 std::u16string_view program_dir_of(std::u16string_view module_path);
 
-// folder + separator + name when that fits a path buffer with its terminator.
+// folder + one separator (unless it ends in one) + name when that fits a
+// path buffer with its terminator.
 // A cut path would name another file, so there is none then.
 std::optional<std::u16string> path_in_folder(std::u16string_view folder, std::u16string_view name);
 

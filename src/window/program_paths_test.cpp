@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/path.h"
+#include "platform/file_system.h"
 
 namespace quorbel {
 namespace {
@@ -25,7 +25,7 @@ TEST(ProgramPaths, PathInFolderFitsTheBufferOrIsRefused) {
   const std::u16string fits(UI_PATH_UNITS - 2 - name.size(), u'a');
   const auto path = path_in_folder(fits, name);
   ASSERT_TRUE(path.has_value());
-  EXPECT_EQ(*path, join_path_w(fits, name));
+  EXPECT_EQ(*path, fits + static_cast<char16_t>(native_separator()) + name);
   EXPECT_EQ(path->size(), UI_PATH_UNITS - 1);
 
   // One unit more would cut the file name and so name another file.

@@ -33,7 +33,7 @@ VERSION = None  # the project's version, as the build gives it
 
 CLOSING_EN = {"written": "romList.lch written.", "preview": "Preview - nothing written."}
 # The root named as the CLI knows it, not as "the folder of this program".
-OUTSIDE_EN = "The folder must be inside the card's folder, --root or else the current directory ("
+OUTSIDE_EN = "The folder must be inside the program folder, --root or else the current directory ("
 OUTSIDE_EN_END = "): the romList paths are relative to it."
 NOT_FOUND_EN = "Folder not found."
 LOCALE_VARIABLES = ("LC_ALL", "LC_MESSAGES", "LANG")
@@ -88,7 +88,7 @@ def cli_environment(**variables):
 
 
 class Card:
-    """An SD card folder: the launcher's folder with a ROMS tree."""
+    """An SD card folder: the program folder with a ROMS tree."""
 
     def __init__(self, program_dir):
         self.program_dir = program_dir
@@ -136,11 +136,12 @@ STANDARD_LINES = {
 REPORT_FIELDS = ["roms_found", "list_entries", "new_count", "removed_count", "kept_count",
                  "rejected_count", "fav_kept", "fav_removed", "list_written", "fav_written",
                  "warning_count", "unchecked_count", "dat_named"]
-RUN_FIELDS = ["exit_code", "error", "result", "real_run"] + REPORT_FIELDS + ["log"]
+RUN_FIELDS = ["exit_code", "error", "result", "real_run"] + REPORT_FIELDS + ["followed_count", "log"]
 LOG_KINDS = {"rejected", "skipped", "cannot_read", "removed", "unreadable_list", "warning",
              "too_many_entries", "cannot_write", "folder_not_found", "no_short_name",
              "cancelled", "nothing_written", "would_stop", "oversized", "not_looked_at",
-             "no_short_names", "named_from_dat", "restored", "would_restore"}
+             "no_short_names", "named_from_dat", "restored", "would_restore", "record_ignored",
+             "kept_with_file", "size_changed", "replaced_by_other", "not_told_apart"}
 
 
 def check_run_schema(test, report, exit_code):
@@ -224,6 +225,24 @@ class FirstAndSecondRun(CliTestCase):
         self.assertEqual(line_set(written), STANDARD_LINES)
         self.assertFalse(self.card.exists("romList.lch.bak"))
         self.assertNoTemporaryFiles()
+
+    def test_a_root_and_a_name_that_are_no_utf8_are_reached_by_their_bytes(self):
+        if WINE:
+            self.skipTest("Windows names are UTF-16, never bytes that are no UTF-8")
+        root = os.fsencode(self._tmp.name) + b"/card\xe9"
+        for name, data in ((b"ROMS/GAME.ROM", lf.rom_image(8)), (b"ROMS/gam\xff.rom", lf.rom_image(8))):
+            os.makedirs(os.path.dirname(root + b"/" + name), exist_ok=True)
+            with open(root + b"/" + name, "wb") as f:
+                f.write(data)
+        for args, cwd in (((), root), ((b"--root", root), self._tmp.name)):
+            with self.subTest(args=args):
+                result = subprocess.run(cli_command(args), cwd=cwd, env=cli_environment(),
+                                        stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
+                self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                self.assertIn(b"rejected (no 8.3 name): ROMS\\gam\xff.rom\n", result.stdout)
+                with open(root + b"/romList.lch", "rb") as f:
+                    self.assertEqual([l["path"] for l in lf.decode_list(f.read())], ["ROMS\\GAME.ROM"])
+                os.remove(root + b"/romList.lch")
 
     def test_second_run_keeps_names_drops_the_missing_and_moves_favourites(self):
         self.card.standard()
@@ -328,7 +347,7 @@ class JsonOutput(CliTestCase):
         check_run_schema(self, report, 0)
         self.assertEqual(
             [report[k] for k in RUN_FIELDS[:-1]],
-            [0, None, 0, None, 3, 3, 3, 0, 0, 1, 1, 0, 1, 1, 0, 0, 0])
+            [0, None, 0, None, 3, 3, 3, 0, 0, 1, 1, 0, 1, 1, 0, 0, 0, 0])
         self.assertEqual(report["new_count"] + report["kept_count"], report["roms_found"])
         self.assertEqual(report["log"], [{
             "kind": "rejected", "path": "ROMS\\NOSIG.ROM", "reason": "no AB signature",
@@ -539,8 +558,8 @@ class WhereTheCardIs(CliTestCase):
         result = self.run_cli(cwd=home)
         self.assertEqual((result.returncode, result.out), (2, ""))
         self.assertEqual(result.err, "quorbel-cli: " + host_path(home) +
-                         ": no card here: this folder holds neither a ROMS folder nor "
-                         "romList.lch; name the card's folder with --root DIR (or give the "
+                         ": no program folder here: this folder holds neither a ROMS folder nor "
+                         "romList.lch; name the program folder with --root DIR (or give the "
                          "FOLDER to scan inside it)\n")
         report = self.run_json(cwd=home)
         self.assertEqual((report["exit"], report["result"]), (2, None))
@@ -565,8 +584,8 @@ class WhereTheCardIs(CliTestCase):
         self.run_ok()
         old = self.card.read("romList.lch")
         roms = self.card.path("ROMS")
-        message = (host_path(roms) + ": not the card's folder: it holds neither a ROMS folder nor "
-                   "romList.lch, and the folder above holds romList.lch; name the card's folder with "
+        message = (host_path(roms) + ": not the program folder: it holds neither a ROMS folder nor "
+                   "romList.lch, and the folder above holds romList.lch; name the program folder with "
                    "--root " + host_path(self.card.program_dir))
         # Named by --root, or standing there with a FOLDER inside it.
         for args, cwd in ((("--root", roms), None), (("--root", roms, "SUB"), None), (("SUB",), roms)):
@@ -788,10 +807,14 @@ class EmptyingGuard(CliTestCase):
         self.assertEqual(lines[-3:], [
             "A real run would end with exit code 6: " + real["error"] + ".",
             summary(0, 0, 0, 1, 0, 0), CLOSING_EN["preview"]])
-        # In French as the other closing lines.
+        # In French as the other closing lines: the words of quorbel-cli, after
+        # the builder's line, which stays English.
+        real_fr = self.run_json("--lang", "fr", "ROMS/EMPTY")
+        self.assertEqual(real_fr["error"], real["error"].split(", and the names")[0] +
+                         ", et les noms qui y ont \u00e9t\u00e9 saisis ; --force le fait quand m\u00eame")
         french = self.run_cli("--preview", "--lang", "fr", "ROMS/EMPTY").out.splitlines()
         self.assertEqual(french[-3], "Une vraie g\u00e9n\u00e9ration finirait avec le code de sortie 6 : "
-                         + real["error"] + ".")
+                         + real_fr["error"] + ".")
         # In JSON's terms: the exit code and the error that the real run gives.
         preview = self.run_json("--preview", "ROMS/EMPTY")
         self.assertEqual((preview["exit"], preview["error"]), (0, None))
@@ -1817,10 +1840,13 @@ class DatFiles(CliTestCase):
         self.assertEqual(names["ROMS\\MGEAR.ROM"], 'Metal Gear & "Snake"')
         self.assertEqual(names["ROMS\\UNKNOWN.ROM"], "UNKNOWN")
 
-    def test_names_of_the_old_list_are_kept(self):
+    def test_a_dat_renames_the_names_made_from_files_and_keeps_typed_ones(self):
         self.run_ok()
+        self.card.write("typed.csv", b"path,name\r\nROMS\\MGEAR.ROM,Typed Gear\r\n")
+        self.run_ok("names", "import", "typed.csv")
         self.run_ok("--dat", self.xml_dat())
-        self.assertEqual(self.names()["ROMS\\MGEAR.ROM"], "MGEAR.ROM")
+        self.assertEqual(self.names()["ROMS\\MGEAR.ROM"], "Typed Gear")
+        self.assertEqual(self.names()["ROMS\\NEM2.ROM"], "Nemesis 2 (Europe)")
         os.remove(self.card.path("romList.lch"))
         self.run_ok("--dat", self.xml_dat(), "--no-update-list")
         self.assertEqual(self.names()["ROMS\\MGEAR.ROM"], 'Metal Gear & "Snake" (Japan)')

@@ -401,6 +401,27 @@ class CommandDetails(NamesTestCase):
         self.assertEqual((result.returncode, result.out), (11, ""), result.err)
         self.assertIn("quorbel-cli: cannot write " + os.path.join("nope", "x.csv"), result.err)
 
+    def test_an_output_path_at_the_path_limit_is_written_one_byte_longer_refused(self):
+        self.card.write("romList.lch", lf.encode_list([(1, 8, "A.ROM", "Alpha")]))
+        # 1099 bytes with its ".tmp" or ".bak": the longest path written.
+        limit = 1099 - len(".tmp")
+        folder = self.card.program_dir
+        while limit - len(e2e.host_path(folder)) - 1 > 250:
+            folder = os.path.join(folder, "d" * 200)
+        os.makedirs(folder)
+        for extra, exit_code in ((0, 0), (1, 11)):
+            with self.subTest(extra=extra):
+                name = "n" * (limit - len(e2e.host_path(folder)) - 1 + extra - 4) + ".csv"
+                path = e2e.host_path(os.path.join(folder, name))
+                self.assertEqual(len(path.encode()), limit + extra)
+                result = self.run_cli("names", "export", "--output", path)
+                self.assertEqual(result.returncode, exit_code, result.err)
+                self.assertEqual(os.listdir(folder), [name] if exit_code == 0 else [])
+                if exit_code == 0:
+                    os.remove(os.path.join(folder, name))
+                else:
+                    self.assertEqual(result.err, "quorbel-cli: cannot write " + path + "\n")
+
     def test_names_help_and_options_names_export_lacks(self):
         helped = self.run_ok("names", "--help")
         self.assertEqual(helped.out, self.run_ok("names", "import", "--help").out)
@@ -477,6 +498,23 @@ class NoList(NamesTestCase):
                 self.assertIn("quorbel-cli: no romList.lch in ", result.err)
         self.assertEqual(json.loads(self.run_cli("names", "import", "names.csv", "--json").out)["exit_code"], 1)
         self.assertEqual(sorted(os.listdir(self.card.program_dir)), ["names.csv"])
+
+    def test_a_program_folder_the_user_may_not_read_is_said_with_why(self):
+        # Not "no romList.lch": the list may well be there.
+        as_user = e2e.as_nobody(self)
+        home = e2e.scratch_tests.shared_folder("names-denied")
+        self.addCleanup(e2e.shutil.rmtree, home, ignore_errors=True)
+        program = e2e.scratch_tests.copy_program(e2e.CLI, home)
+        card = os.path.join(home, "card")
+        e2e.Card(card).write("romList.lch", lf.encode_list([(1, 8, "A.ROM", "Alpha")]))
+        os.chmod(card, 0o311)  # entered, never read: by its owner neither
+        self.addCleanup(os.chmod, card, 0o755)
+        for args in (("names", "export"), ("names", "tidy")):
+            with self.subTest(args=args):
+                done = subprocess.run(as_user + [program, *args, "--root", card], env=e2e.cli_environment(),
+                                      stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
+                self.assertEqual((done.returncode, done.stderr.decode()),
+                                 (1, f"quorbel-cli: cannot read {card}: {os.strerror(13)}\n"))
 
     def test_a_damaged_list_is_named_and_left_alone(self):
         self.card.write("romList.lch", b"not a list")

@@ -1,4 +1,4 @@
-// A launcher's folder on the real disk, as a user's SD card holds it: ROM
+// A program folder on the real disk, as a user's SD card holds it: ROM
 // images under ROMS, romList.lch and VRAX.FAV beside them.
 #pragma once
 

@@ -19,7 +19,7 @@ inline const std::uint8_t* bytes_of(std::string_view s) { return reinterpret_cas
 
 // The folder's entries by long name, since listing order differs between
 // systems; a folder that cannot be listed fails the test.
-inline std::vector<FoundEntry> sorted_entries(FileSystem& fs, std::u16string_view folder) {
+inline std::vector<FoundEntry> sorted_entries(FileSystem& fs, std::string_view folder) {
   std::vector<FoundEntry> found;
   EXPECT_TRUE(fs.list_entries(folder, found));
   std::sort(found.begin(), found.end(),
@@ -33,7 +33,7 @@ inline std::vector<FoundEntry> sorted_entries(FileSystem& fs, std::u16string_vie
 inline std::vector<std::string> entry_lines(const std::vector<FoundEntry>& found) {
   std::vector<std::string> lines;
   for (const FoundEntry& entry : found)
-    lines.push_back(wide_to_utf8(entry.long_name) + (entry.is_directory ? "/ " : " ") + std::to_string(entry.size));
+    lines.push_back(std::string(entry.long_name) + (entry.is_directory ? "/ " : " ") + std::to_string(entry.size));
   return lines;
 }
 
@@ -64,14 +64,14 @@ inline std::string lock_outcome(const Result<std::unique_ptr<FolderLock>>& attem
 
 // Bytes read at offset from the file at path (fewer at its end), or -1 when
 // it cannot be opened or read.
-inline int read_file_range(std::u16string_view path, std::int32_t offset, void* buffer, int length,
+inline int read_file_range(std::string_view path, std::int32_t offset, void* buffer, int length,
                            FileSystem& fs) {
   const auto file = fs.open_shared_read(path);
   return file ? or_minus_one((*file)->read_at(offset, buffer, length)) : -1;
 }
 
 // What one read at offset gives, or "<no handle>" and "<error>".
-inline std::string read_range(FileSystem& fs, std::u16string_view path, std::int64_t offset, int length) {
+inline std::string read_range(FileSystem& fs, std::string_view path, std::int64_t offset, int length) {
   auto handle = or_null(fs.open_shared_read(path));
   if (!handle) return "<no handle>";
   std::string out(static_cast<std::size_t>(std::max(length, 0)), '#');

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <utility>
 
-#include "common/text_encoding.h"
 
 namespace quorbel::testing {
 
@@ -20,15 +19,15 @@ struct MemoryFileSystem::Node {
   std::string bytes;        // file: the stored bytes
   std::uint64_t size = 0;   // file: the reported size; reads past bytes give zeros
   std::int64_t modified = 0;  // file: a clock that each file made anew moves on
-  std::vector<std::pair<std::u16string, std::shared_ptr<Node>>> children;  // folder, in insertion order
-  std::vector<std::u16string> target;  // link: the components of the folder it leads to
+  std::vector<std::pair<std::string, std::shared_ptr<Node>>> children;  // folder, in insertion order
+  std::vector<std::string> target;  // link: the components of the folder it leads to
 };
 
 namespace {
 
-using Components = std::vector<std::u16string>;
+using Components = std::vector<std::string>;
 
-Components split(std::u16string_view path) {
+Components split(std::string_view path) {
   Components parts;
   std::size_t start = 0;
   for (std::size_t i = 0; i <= path.size(); ++i) {
@@ -41,9 +40,9 @@ Components split(std::u16string_view path) {
 }
 
 // One spelling per path, so that "C:\a" and "C:/a/" register the same failure.
-std::u16string key_of(std::u16string_view path) {
-  std::u16string key;
-  for (const auto& part : split(path)) key += u"/" + part;
+std::string key_of(std::string_view path) {
+  std::string key;
+  for (const auto& part : split(path)) key += "/" + part;
   return key;
 }
 
@@ -54,13 +53,13 @@ struct MemoryFileSystem::Impl {
 
   struct Failure {
     Op op;
-    std::u16string key;
+    std::string key;
     int times;
   };
 
   class Handle : public ReadHandle {
    public:
-    Handle(Impl& impl, std::u16string key, NodePtr node)
+    Handle(Impl& impl, std::string key, NodePtr node)
         : impl_(impl), key_(std::move(key)), node_(std::move(node)) {}
 
     Result<int> read_at(std::int64_t offset, void* buffer, int length) override {
@@ -88,7 +87,7 @@ struct MemoryFileSystem::Impl {
 
    private:
     Impl& impl_;
-    std::u16string key_;
+    std::string key_;
     NodePtr node_;
   };
 
@@ -99,11 +98,11 @@ struct MemoryFileSystem::Impl {
   std::uint64_t next_id = 1;
   std::vector<Failure> failures;
   std::array<int, 11> call_counts{};
-  std::vector<std::u16string> locked;  // keys of the folders locked now
+  std::vector<std::string> locked;  // keys of the folders locked now
   std::vector<std::string> changes;
-  void change(const char* what, std::u16string_view a, std::u16string_view b = {}) {
-    std::string line = std::string(what) + " " + wide_to_utf8(a);
-    if (!b.empty()) line += " " + wide_to_utf8(b);
+  void change(const char* what, std::string_view a, std::string_view b = {}) {
+    std::string line = std::string(what) + " " + std::string(a);
+    if (!b.empty()) line += " " + std::string(b);
     changes.push_back(std::move(line));
   }
 
@@ -120,7 +119,7 @@ struct MemoryFileSystem::Impl {
   void note(std::string call) { handle_calls.push_back(std::move(call)); }
 
   // Whether op on the path must fail now (a limited failure is used up).
-  bool fails(Op op, std::u16string_view key) {
+  bool fails(Op op, std::string_view key) {
     for (auto& failure : failures) {
       if (failure.op != op || failure.key != key || failure.times == 0) continue;
       if (failure.times > 0) --failure.times;
@@ -129,12 +128,12 @@ struct MemoryFileSystem::Impl {
     return false;
   }
 
-  bool attempt(Op op, std::u16string_view key) {
+  bool attempt(Op op, std::string_view key) {
     count(op);
     return fails(op, key);
   }
 
-  static NodePtr child(const NodePtr& folder, std::u16string_view name) {
+  static NodePtr child(const NodePtr& folder, std::string_view name) {
     for (const auto& [child_name, node] : folder->children)
       if (child_name == name) return node;
     return nullptr;
@@ -162,7 +161,7 @@ struct MemoryFileSystem::Impl {
   }
 
   // The entry itself (a link stays a link).
-  NodePtr entry(std::u16string_view path) {
+  NodePtr entry(std::string_view path) {
     const Components parts = split(path);
     return walk(parts, parts.size());
   }
@@ -174,12 +173,12 @@ struct MemoryFileSystem::Impl {
     return parent && parent->kind == Node::Kind::folder ? parent : nullptr;
   }
 
-  NodePtr folder_at(std::u16string_view path) {
+  NodePtr folder_at(std::string_view path) {
     NodePtr node = follow(entry(path));
     return node && node->kind == Node::Kind::folder ? node : nullptr;
   }
 
-  NodePtr file_at(std::u16string_view path) {
+  NodePtr file_at(std::string_view path) {
     NodePtr node = entry(path);
     return node && node->kind == Node::Kind::file ? node : nullptr;
   }
@@ -200,7 +199,7 @@ struct MemoryFileSystem::Impl {
 
   // A replaced entry keeps its place in the listing and its alternate name;
   // a new one goes last, with none.
-  static void put(const NodePtr& folder, const std::u16string& name, const NodePtr& node) {
+  static void put(const NodePtr& folder, const std::string& name, const NodePtr& node) {
     for (auto& [child_name, existing] : folder->children) {
       if (child_name == name) {
         node->alternate_name = existing->alternate_name;
@@ -214,7 +213,7 @@ struct MemoryFileSystem::Impl {
     folder->children.emplace_back(name, node);
   }
 
-  static void erase(const NodePtr& folder, std::u16string_view name) {
+  static void erase(const NodePtr& folder, std::string_view name) {
     auto& children = folder->children;
     children.erase(std::remove_if(children.begin(), children.end(),
                                   [&](const auto& c) { return c.first == name; }),
@@ -229,7 +228,7 @@ struct MemoryFileSystem::Impl {
     return !existing || existing->kind == Node::Kind::file ? parent : nullptr;
   }
 
-  NodePtr add_file(std::u16string_view path, std::string_view alternate_name) {
+  NodePtr add_file(std::string_view path, std::string_view alternate_name) {
     const Components parts = split(path);
     if (parts.empty()) return nullptr;
     NodePtr folder = make_folders(parts, parts.size() - 1);
@@ -243,13 +242,13 @@ struct MemoryFileSystem::Impl {
 MemoryFileSystem::MemoryFileSystem() : impl_(std::make_unique<Impl>()) {}
 MemoryFileSystem::~MemoryFileSystem() = default;
 
-void MemoryFileSystem::add_folder(std::u16string_view path, std::string_view alternate_name) {
+void MemoryFileSystem::add_folder(std::string_view path, std::string_view alternate_name) {
   const Components parts = split(path);
   auto folder = impl_->make_folders(parts, parts.size());
   if (!alternate_name.empty()) folder->alternate_name = alternate_name;
 }
 
-void MemoryFileSystem::add_file(std::u16string_view path, std::string_view bytes,
+void MemoryFileSystem::add_file(std::string_view path, std::string_view bytes,
                                 std::string_view alternate_name) {
   if (auto file = impl_->add_file(path, alternate_name)) {
     file->bytes = bytes;
@@ -257,7 +256,7 @@ void MemoryFileSystem::add_file(std::u16string_view path, std::string_view bytes
   }
 }
 
-void MemoryFileSystem::add_sized_file(std::u16string_view path, std::uint64_t size,
+void MemoryFileSystem::add_sized_file(std::string_view path, std::uint64_t size,
                                       std::string_view bytes, std::string_view alternate_name) {
   if (auto file = impl_->add_file(path, alternate_name)) {
     file->bytes = bytes.substr(0, static_cast<std::size_t>(std::min<std::uint64_t>(size, bytes.size())));
@@ -265,7 +264,7 @@ void MemoryFileSystem::add_sized_file(std::u16string_view path, std::uint64_t si
   }
 }
 
-void MemoryFileSystem::make_short_name_inexact(std::u16string_view path) {
+void MemoryFileSystem::make_short_name_inexact(std::string_view path) {
   const Components parts = split(path);
   if (parts.empty()) return;
   if (auto parent = impl_->parent_folder(parts))
@@ -275,7 +274,7 @@ void MemoryFileSystem::make_short_name_inexact(std::u16string_view path) {
     }
 }
 
-void MemoryFileSystem::add_special(std::u16string_view path, std::string_view alternate_name) {
+void MemoryFileSystem::add_special(std::string_view path, std::string_view alternate_name) {
   const Components parts = split(path);
   if (parts.empty()) return;
   auto folder = impl_->make_folders(parts, parts.size() - 1);
@@ -284,7 +283,7 @@ void MemoryFileSystem::add_special(std::u16string_view path, std::string_view al
   if (!alternate_name.empty()) node->alternate_name = alternate_name;
 }
 
-void MemoryFileSystem::add_folder_link(std::u16string_view path, std::u16string_view target) {
+void MemoryFileSystem::add_folder_link(std::string_view path, std::string_view target) {
   const Components parts = split(path);
   if (parts.empty()) return;
   auto folder = impl_->make_folders(parts, parts.size() - 1);
@@ -293,16 +292,16 @@ void MemoryFileSystem::add_folder_link(std::u16string_view path, std::u16string_
   Impl::put(folder, parts.back(), link);
 }
 
-void MemoryFileSystem::remove(std::u16string_view path) {
+void MemoryFileSystem::remove(std::string_view path) {
   const Components parts = split(path);
   if (auto parent = impl_->parent_folder(parts)) Impl::erase(parent, parts.back());
 }
 
-void MemoryFileSystem::set_modified(std::u16string_view path, std::int64_t time) {
+void MemoryFileSystem::set_modified(std::string_view path, std::int64_t time) {
   if (auto file = impl_->file_at(path)) file->modified = time;
 }
 
-void MemoryFileSystem::fail(Op op, std::u16string_view path, int times) {
+void MemoryFileSystem::fail(Op op, std::string_view path, int times) {
   impl_->failures.push_back({op, key_of(path), times});
 }
 
@@ -310,7 +309,7 @@ int MemoryFileSystem::calls(Op op) const { return impl_->call_counts[static_cast
 
 const std::vector<std::string>& MemoryFileSystem::handle_calls() const { return impl_->handle_calls; }
 
-std::optional<std::string> MemoryFileSystem::contents(std::u16string_view path) const {
+std::optional<std::string> MemoryFileSystem::contents(std::string_view path) const {
   auto file = impl_->file_at(path);
   if (!file) return std::nullopt;
   std::string all = file->bytes;
@@ -318,15 +317,15 @@ std::optional<std::string> MemoryFileSystem::contents(std::u16string_view path) 
   return all;
 }
 
-std::vector<std::u16string> MemoryFileSystem::names(std::u16string_view folder) const {
-  std::vector<std::u16string> out;
+std::vector<std::string> MemoryFileSystem::names(std::string_view folder) const {
+  std::vector<std::string> out;
   if (auto node = impl_->folder_at(folder))
     for (const auto& c : node->children) out.push_back(c.first);
   return out;
 }
 
-Status MemoryFileSystem::list_entries(std::u16string_view folder, std::vector<FoundEntry>& out) {
-  const std::u16string key = key_of(folder);
+Status MemoryFileSystem::list_entries(std::string_view folder, std::vector<FoundEntry>& out) {
+  const std::string key = key_of(folder);
   // Both failures belong to the one call.
   impl_->count(Op::list);
   impl_->count(Op::list_after);
@@ -341,7 +340,7 @@ Status MemoryFileSystem::list_entries(std::u16string_view folder, std::vector<Fo
     found.alternate_name = child->alternate_name;
     found.alternate_name_inexact = child->alternate_name_inexact;
     impl_->count(Op::kind);
-    if (impl_->fails(Op::kind, key + u"/" + name)) {
+    if (impl_->fails(Op::kind, key + "/" + name)) {
       // What the listing knows without asking what the entry is.
       found.kind_error = MEMORY_FAILURE;
       found.is_directory = child->kind != Node::Kind::file;
@@ -356,26 +355,26 @@ Status MemoryFileSystem::list_entries(std::u16string_view folder, std::vector<Fo
     }
     out.push_back(std::move(found));
     if (stops_early)
-      return Status(Fault::unreadable, wide_to_utf8(folder), MEMORY_FAILURE, std::string(CUT_SHORT), SubFault::cut_short);
+      return Status(Fault::unreadable, std::string(folder), MEMORY_FAILURE, std::string(CUT_SHORT), SubFault::cut_short);
   }
   return {};
 }
 
-PathKind MemoryFileSystem::path_kind(std::u16string_view path) {
+PathKind MemoryFileSystem::path_kind(std::string_view path) {
   auto node = impl_->entry(path);
   if (!node) return split(path).empty() ? PathKind::directory : PathKind::missing;
   auto target = impl_->follow(node);
   return target && target->kind == Node::Kind::folder ? PathKind::directory : PathKind::file;
 }
 
-std::optional<FolderIdentity> MemoryFileSystem::folder_identity(std::u16string_view path) {
+std::optional<FolderIdentity> MemoryFileSystem::folder_identity(std::string_view path) {
   auto folder = impl_->folder_at(path);
   if (!folder) return std::nullopt;
   return FolderIdentity{1, folder->id};
 }
 
-Result<std::unique_ptr<ReadHandle>> MemoryFileSystem::open_shared_read(std::u16string_view path) {
-  const std::u16string key = key_of(path);
+Result<std::unique_ptr<ReadHandle>> MemoryFileSystem::open_shared_read(std::string_view path) {
+  const std::string key = key_of(path);
   auto file = impl_->file_at(path);
   const bool injected = impl_->attempt(Op::open_read, key);
   if (injected || !file)
@@ -383,20 +382,20 @@ Result<std::unique_ptr<ReadHandle>> MemoryFileSystem::open_shared_read(std::u16s
   return std::unique_ptr<ReadHandle>(std::make_unique<Impl::Handle>(*impl_, key, file));
 }
 
-Status MemoryFileSystem::write_file(std::u16string_view path, const std::uint8_t* data,
-                                         std::size_t size, std::u16string_view) {
-  const std::u16string key = key_of(path);
+Status MemoryFileSystem::write_file(std::string_view path, const std::uint8_t* data,
+                                         std::size_t size, std::string_view) {
+  const std::string key = key_of(path);
   const Components parts = split(path);
   for (Op op : {Op::write_open, Op::write_short, Op::write_close}) impl_->count(op);
   auto parent = impl_->writable_parent(parts);
   if (impl_->fails(Op::write_open, key) || !parent)
-    return Status(Fault::not_written, wide_to_utf8(path), parent ? MEMORY_FAILURE : MEMORY_NOT_FOUND,
+    return Status(Fault::not_written, std::string(path), parent ? MEMORY_FAILURE : MEMORY_NOT_FOUND,
                   std::string(NOT_CREATED), SubFault::not_created);
   const bool complete = !impl_->fails(Op::write_short, key) && !impl_->fails(Op::write_close, key);
   if (!complete) {
     // What was at the name went first; the failed file goes as well.
     Impl::erase(parent, parts.back());
-    return Status(Fault::not_written, wide_to_utf8(path), MEMORY_FAILURE, std::string(INCOMPLETE), SubFault::incomplete);
+    return Status(Fault::not_written, std::string(path), MEMORY_FAILURE, std::string(INCOMPLETE), SubFault::incomplete);
   }
   auto file = impl_->make(Node::Kind::file);
   if (size > 0) file->bytes.assign(reinterpret_cast<const char*>(data), size);
@@ -407,14 +406,14 @@ Status MemoryFileSystem::write_file(std::u16string_view path, const std::uint8_t
 }
 
 // A failure registered on either name makes a copy or a rename fail.
-Status MemoryFileSystem::copy_file(std::u16string_view from, std::u16string_view to) {
-  const Status failed(Fault::not_written, wide_to_utf8(to), MEMORY_FAILURE);
+Status MemoryFileSystem::copy_file(std::string_view from, std::string_view to) {
+  const Status failed(Fault::not_written, std::string(to), MEMORY_FAILURE);
   impl_->count(Op::copy);
   if (impl_->fails(Op::copy, key_of(from)) || impl_->fails(Op::copy, key_of(to))) return failed;
   auto source = impl_->file_at(from);
   const Components parts = split(to);
   auto parent = impl_->writable_parent(parts);
-  if (!source || !parent) return Status(Fault::not_written, wide_to_utf8(to), MEMORY_NOT_FOUND);
+  if (!source || !parent) return Status(Fault::not_written, std::string(to), MEMORY_NOT_FOUND);
   auto copy = impl_->make(Node::Kind::file);
   copy->bytes = source->bytes;
   copy->size = source->size;
@@ -423,8 +422,8 @@ Status MemoryFileSystem::copy_file(std::u16string_view from, std::u16string_view
   return {};
 }
 
-Status MemoryFileSystem::rename_replace(std::u16string_view from, std::u16string_view to) {
-  const Status failed(Fault::not_written, wide_to_utf8(to), MEMORY_FAILURE);
+Status MemoryFileSystem::rename_replace(std::string_view from, std::string_view to) {
+  const Status failed(Fault::not_written, std::string(to), MEMORY_FAILURE);
   impl_->count(Op::rename);
   if (impl_->fails(Op::rename, key_of(from)) || impl_->fails(Op::rename, key_of(to))) return failed;
   const Components from_parts = split(from);
@@ -432,7 +431,7 @@ Status MemoryFileSystem::rename_replace(std::u16string_view from, std::u16string
   auto from_parent = impl_->parent_folder(from_parts);
   auto moving = from_parent ? Impl::child(from_parent, from_parts.back()) : nullptr;
   auto to_parent = impl_->parent_folder(to_parts);
-  if (!moving || !to_parent) return Status(Fault::not_written, wide_to_utf8(to), MEMORY_NOT_FOUND);
+  if (!moving || !to_parent) return Status(Fault::not_written, std::string(to), MEMORY_NOT_FOUND);
   auto existing = Impl::child(to_parent, to_parts.back());
   if (existing == moving) return {};
   // Only a file replaces, and only a file.
@@ -443,39 +442,39 @@ Status MemoryFileSystem::rename_replace(std::u16string_view from, std::u16string
   return {};
 }
 
-void MemoryFileSystem::remove_file(std::u16string_view path) {
+void MemoryFileSystem::remove_file(std::string_view path) {
   if (impl_->file_at(path)) {
     remove(path);
     impl_->change("remove", path);
   }
 }
 
-void MemoryFileSystem::sync_folder(std::u16string_view folder) { impl_->change("sync", folder); }
+void MemoryFileSystem::sync_folder(std::string_view folder) { impl_->change("sync", folder); }
 
 namespace {
 
 class MemoryFolderLock : public FolderLock {
  public:
-  MemoryFolderLock(std::vector<std::u16string>& locked, std::u16string key)
+  MemoryFolderLock(std::vector<std::string>& locked, std::string key)
       : locked_(locked), key_(std::move(key)) {
     locked_.push_back(key_);
   }
   ~MemoryFolderLock() override { std::erase(locked_, key_); }
 
  private:
-  std::vector<std::u16string>& locked_;
-  std::u16string key_;
+  std::vector<std::string>& locked_;
+  std::string key_;
 };
 
 }  // namespace
 
-Result<std::unique_ptr<FolderLock>> MemoryFileSystem::lock_folder(std::u16string_view folder,
-                                                                  std::u16string_view, int) {
-  const std::u16string key = key_of(folder);
-  if (impl_->attempt(Op::lock, key)) return Status(Fault::unreadable, wide_to_utf8(folder), MEMORY_FAILURE);
-  if (!impl_->folder_at(folder)) return Status(Fault::not_found, wide_to_utf8(folder), MEMORY_NOT_FOUND);
+Result<std::unique_ptr<FolderLock>> MemoryFileSystem::lock_folder(std::string_view folder,
+                                                                  std::string_view, int) {
+  const std::string key = key_of(folder);
+  if (impl_->attempt(Op::lock, key)) return Status(Fault::unreadable, std::string(folder), MEMORY_FAILURE);
+  if (!impl_->folder_at(folder)) return Status(Fault::not_found, std::string(folder), MEMORY_NOT_FOUND);
   if (std::find(impl_->locked.begin(), impl_->locked.end(), key) != impl_->locked.end())
-    return Status(Fault::busy, wide_to_utf8(folder));
+    return Status(Fault::busy, std::string(folder));
   return std::unique_ptr<FolderLock>(std::make_unique<MemoryFolderLock>(impl_->locked, key));
 }
 

@@ -36,7 +36,7 @@ struct ScanRun {
     cancel_checks_left = records / 64 + 1;
     context.input.cancel_check = [this] { return --cancel_checks_left < 0; };
   }
-  void run(std::u16string_view folder, const char* short_prefix = "",
+  void run(std::string_view folder, const char* short_prefix = "",
            const char* long_prefix = "", int depth = 0) {
     scan_folder(context, folder, short_prefix, long_prefix, depth);
   }

@@ -89,10 +89,11 @@ fs::path TempFolder::copy_program(const fs::path& program) {
   return copy;
 }
 
-std::u16string TempFolder::wide(std::string_view relative) const {
-  fs::path p = relative.empty() ? path_ : path_ / fs::path(std::u8string(relative.begin(), relative.end()));
-  std::u16string out = p.u16string();
-  return out;
+std::string TempFolder::native(std::string_view relative) const {
+  const fs::path p =
+      relative.empty() ? path_ : path_ / fs::path(std::u8string(relative.begin(), relative.end()));
+  const std::u8string text = p.u8string();
+  return std::string(text.begin(), text.end());
 }
 
 std::string read_file(const fs::path& path) {

@@ -27,8 +27,8 @@ class TempFolder {
   std::filesystem::path make_folder(std::string_view relative);
   // A copy of the program in this folder that every user may run.
   std::filesystem::path copy_program(const std::filesystem::path& program);
-  // The wide path for the core's functions.
-  std::u16string wide(std::string_view relative = {}) const;
+  // path() / relative as the core's functions take a path.
+  std::string native(std::string_view relative = {}) const;
 
  private:
   std::filesystem::path path_;

@@ -8,7 +8,6 @@
 
 #include <string_view>
 
-#include "common/text_encoding.h"
 #include "platform/interrupt_rule.h"
 
 namespace quorbel {
@@ -83,7 +82,7 @@ bool interrupt_requested() {
   return interrupt_seen != 0;
 }
 
-bool system_language_is_french() { return false; }
+bool system_prefers_french() { return false; }
 
 bool stream_reader_gone(std::FILE* stream) {
   pollfd watched{fileno(stream), POLLOUT, 0};
@@ -94,13 +93,10 @@ bool stream_reader_gone(std::FILE* stream) {
 // POSIX streams never translate line ends.
 void set_binary_output(std::FILE*) {}
 
-// Arguments are bytes in the locale's encoding, UTF-8 in practice; bytes that
-// are not UTF-8 survive the round trip through UTF-16 unchanged.
-std::vector<std::u16string> console_arguments(int argc, char** argv) {
-  std::vector<std::u16string> arguments;
-  arguments.reserve(static_cast<std::size_t>(argc));
-  for (int i = 0; i < argc; ++i) arguments.push_back(utf8_to_wide(argv[i]));
-  return arguments;
+// Arguments are bytes in the locale's encoding, UTF-8 in practice, and name
+// files as they are.
+std::vector<std::string> console_arguments(int argc, char** argv) {
+  return std::vector<std::string>(argv, argv + argc);
 }
 
 // POSIX streams carry bytes as they are: UTF-8 already.

@@ -174,7 +174,7 @@ TEST_P(FatVolumeAgainstMtools, EveryEntryAsMtoolsShowsIt) {
   EXPECT_GT(std::count(chain.begin(), chain.end(), '<'), 1) << "ROMS is not fragmented: " << chain;
   ASSERT_TRUE(break_checksum(card.image(), u"Broken checksum.rom"));
 
-  auto device = os_file_system().open_shared_read(utf8_to_wide(card.image()));
+  auto device = os_file_system().open_shared_read(card.image());
   ASSERT_TRUE(device) << device.status().os_error();
   auto volume = FatVolume::open(std::move(*device), static_cast<std::int64_t>(fs::file_size(card.image())));
   ASSERT_TRUE(volume);
@@ -247,7 +247,7 @@ TEST(FatCard, TheReaderNamesEveryEntryAsTheKernel) {
   ASSERT_GE(device, 0) << mount->source;
   const off_t size = ::lseek(device, 0, SEEK_END);
   ::close(device);
-  auto image = os_file_system().open_shared_read(utf8_to_wide(mount->source));
+  auto image = os_file_system().open_shared_read(mount->source);
   ASSERT_TRUE(image) << mount->source;
   auto volume = FatVolume::open(std::move(*image), size);
   ASSERT_TRUE(volume) << mount->source;

@@ -8,7 +8,6 @@
 #include <sys/sysmacros.h>
 #endif
 
-#include "common/text_encoding.h"
 
 #if defined(__APPLE__) || defined(__FreeBSD__) || defined(__OpenBSD__) || defined(__NetBSD__)
 #include <sys/mount.h>
@@ -36,9 +35,9 @@ bool is_fuse_fat(std::string_view type) {
 FolderVolume volume_of_mount(const MountEntry& mount) {
   FolderVolume volume;
   volume.file_system = mount.type;
-  volume.source = utf8_to_wide(mount.source);
-  volume.mount_point = utf8_to_wide(mount.mount_point);
-  volume.mounted_root = utf8_to_wide(mount.root);
+  volume.source = mount.source;
+  volume.mount_point = mount.mount_point;
+  volume.mounted_root = mount.root;
   // The kernel's own FAT drivers give every entry's 8.3 name (vfat through
   // its ioctl; msdos keeps nothing else).
   volume.gives_short_names = mount.type == "vfat" || mount.type == "msdos";
@@ -64,9 +63,9 @@ std::optional<FolderVolume> folder_volume_of(int folder_fd) {
   if (::fstatfs(folder_fd, &info) != 0) return std::nullopt;
   FolderVolume volume;
   volume.file_system = info.f_fstypename;
-  volume.source = utf8_to_wide(info.f_mntfromname);
-  volume.mount_point = utf8_to_wide(info.f_mntonname);
-  volume.mounted_root = u"/";
+  volume.source = info.f_mntfromname;
+  volume.mount_point = info.f_mntonname;
+  volume.mounted_root = "/";
   volume.fat = volume.file_system == "msdos" || volume.file_system == "msdosfs";
   return volume;
 }

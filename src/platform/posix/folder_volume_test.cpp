@@ -26,22 +26,22 @@ TEST(FolderVolume, WhichMountsGiveShortNames) {
     EXPECT_EQ(volume.file_system, c.type);
     EXPECT_EQ(volume.fat, c.fat);
     EXPECT_EQ(volume.gives_short_names, c.gives_short_names);
-    EXPECT_EQ(volume.source, u"/dev/sdb1");
-    EXPECT_EQ(volume.mount_point, u"/media/card");
-    EXPECT_EQ(volume.mounted_root, u"/");
+    EXPECT_EQ(volume.source, "/dev/sdb1");
+    EXPECT_EQ(volume.mount_point, "/media/card");
+    EXPECT_EQ(volume.mounted_root, "/");
   }
 }
 
 // The folders of this machine's tests lie on no FAT volume.
 TEST(FolderVolume, AFolderOfThisMachine) {
   testing::TempFolder dir;
-  const std::optional<FolderVolume> volume = os_file_system().folder_volume(dir.wide());
+  const std::optional<FolderVolume> volume = os_file_system().folder_volume(dir.native());
 #ifdef __linux__
   ASSERT_TRUE(volume);
   EXPECT_FALSE(volume->file_system.empty());
   EXPECT_FALSE(volume->gives_short_names) << volume->file_system;
 #endif
-  EXPECT_FALSE(os_file_system().folder_volume(dir.wide() + u"/missing"));
+  EXPECT_FALSE(os_file_system().folder_volume(dir.native() + "/missing"));
 }
 
 }  // namespace

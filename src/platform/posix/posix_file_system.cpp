@@ -1,6 +1,5 @@
-// The OS layer on POSIX. A UTF-16 path maps to the native bytes through the
-// lossless UTF-8 conversion, so a name that is not valid UTF-8 is listed and
-// reached again through its full path.
+// The OS layer on POSIX. A path is the native bytes as they are, so a name
+// that is not valid UTF-8 is listed and reached again by those bytes.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -59,7 +58,7 @@ struct DirCloser {
   void operator()(DIR* dir) const { ::closedir(dir); }
 };
 
-std::string native(std::u16string_view path) { return wide_to_utf8(path); }
+std::string native(std::string_view path) { return std::string(path); }
 
 // name relative to the open folder, or to the current one (AT_FDCWD).
 int open_at_retrying(int folder_fd, const std::string& name, int flags, mode_t mode = 0) {
@@ -142,7 +141,7 @@ std::string where_is(int fd) {
 #endif
 }
 
-// Whether what fd has open lies in the card's folder or below it. Asked of
+// Whether what fd has open lies in the program folder or below it. Asked of
 // the open file itself, so that a link changed after the check changes
 // nothing; where the system cannot tell, nothing lies inside.
 bool lies_inside(int fd, int card) {
@@ -190,7 +189,7 @@ bool stat_link_target(int folder_fd, int card, const char* name, struct stat& in
 // it is a folder.
 FoundEntry describe(int folder_fd, int card, const char* name, bool readdir_says_folder) {
   FoundEntry entry;
-  entry.long_name = utf8_to_wide(name);
+  entry.long_name = name;
   struct stat info;
   bool looked = ::fstatat(folder_fd, name, &info, AT_SYMLINK_NOFOLLOW) == 0;
   bool dangling = false;
@@ -245,7 +244,7 @@ FolderIdentity identity_of(const struct stat& info) {
 
 // The entries of the open folder, read from its start; the descriptor is
 // consumed. On FAT the driver gives every entry's true 8.3 name; elsewhere
-// there is none. card: the card's folder, whose links to elsewhere are not
+// there is none. card: the program folder, whose links to elsewhere are not
 // followed (-1: none).
 // A failure names no path: the caller knows it.
 Status list_open_folder(UniqueFd fd, bool on_fat, int card, std::vector<FoundEntry>& out) {
@@ -275,9 +274,9 @@ Status os_errno_status(Fault fault, const std::string& path) {
 }
 
 // The listing's status, with the folder's path when it failed.
-Status at_path(Status status, std::u16string_view folder) {
+Status at_path(Status status, std::string_view folder) {
   if (status.ok()) return status;
-  return Status(status.fault(), wide_to_utf8(folder), status.os_error(), status.detail(),
+  return Status(status.fault(), std::string(folder), status.os_error(), status.detail(),
                 status.sub_fault());
 }
 
@@ -505,7 +504,7 @@ Result<std::unique_ptr<FolderLock>> lock_descriptor(UniqueFd fd, const std::stri
 // entries on the volume from the parent's, without walking from the root.
 class PosixFolderHandle : public FolderHandle {
  public:
-  // card: the card's folder when this one was opened from it; none for the
+  // card: the program folder when this one was opened from it; none for the
   // card itself.
   PosixFolderHandle(int fd, std::shared_ptr<VolumeSources> sources,
                     std::shared_ptr<const UniqueFd> card)
@@ -538,13 +537,21 @@ class PosixFolderHandle : public FolderHandle {
   }
 
   // One open and nothing else, as open_shared_read.
-  Result<std::unique_ptr<ReadHandle>> open_shared_read(std::u16string_view name) override {
+  Result<std::unique_ptr<ReadHandle>> open_shared_read(std::string_view name) override {
     Result<int> fd = open_inside(native_name(name), O_RDONLY | O_NONBLOCK);
     if (!fd) return fd.status();
     return std::unique_ptr<ReadHandle>(std::make_unique<PosixReadHandle>(*fd, on_fat_));
   }
 
-  Result<std::unique_ptr<ReadHandle>> open_trusted_read(std::u16string_view name) override {
+  Status read_shared(std::string_view name, const std::function<void(ReadHandle&)>& read) override {
+    Result<int> fd = open_inside(native_name(name), O_RDONLY | O_NONBLOCK);
+    if (!fd) return fd.status();
+    PosixReadHandle file(*fd, on_fat_);
+    read(file);
+    return {};
+  }
+
+  Result<std::unique_ptr<ReadHandle>> open_trusted_read(std::string_view name) override {
     bool untrusted = false;
     const int fd = open_trusted(fd_.get(), native_name(name), O_RDONLY | O_NONBLOCK, untrusted);
     if (untrusted) return Status(Fault::unreadable, {}, 0, std::string(UNTRUSTED_LINK), SubFault::untrusted_link);
@@ -552,7 +559,7 @@ class PosixFolderHandle : public FolderHandle {
     return std::unique_ptr<ReadHandle>(std::make_unique<PosixReadHandle>(fd, on_fat_));
   }
 
-  Result<std::unique_ptr<FolderHandle>> open_folder(std::u16string_view name) override {
+  Result<std::unique_ptr<FolderHandle>> open_folder(std::string_view name) override {
     const std::string& bytes = native_name(name);
     Result<int> fd = open_inside(bytes, FOLDER_FLAGS);
     if (!fd) return fd.status();
@@ -577,7 +584,7 @@ class PosixFolderHandle : public FolderHandle {
     return identity_of(info);
   }
 
-  PathKind kind(std::u16string_view name) override {
+  PathKind kind(std::string_view name) override {
     const std::string& bytes = native_name(name);
     struct stat info;
     if (::fstatat(fd_.get(), bytes.c_str(), &info, 0) == 0)
@@ -587,29 +594,29 @@ class PosixFolderHandle : public FolderHandle {
                                                                                 : PathKind::missing;
   }
 
-  Status write_file(std::u16string_view name, const std::uint8_t* data, std::size_t size,
-                    std::u16string_view mode_of) override {
+  Status write_file(std::string_view name, const std::uint8_t* data, std::size_t size,
+                    std::string_view mode_of) override {
     const std::optional<mode_t> mode =
         mode_of.empty() ? std::nullopt : file_mode(fd_.get(), native(mode_of));
     return write_new_file(fd_.get(), native(name), data, size, mode);
   }
 
-  Status copy_file(std::u16string_view from, std::u16string_view to) override {
+  Status copy_file(std::string_view from, std::string_view to) override {
     return copy_within(fd_.get(), native(from), native(to));
   }
 
-  Status rename_replace(std::u16string_view from, std::u16string_view to) override {
+  Status rename_replace(std::string_view from, std::string_view to) override {
     return rename_within(fd_.get(), native(from), native(to));
   }
 
-  void remove_file(std::u16string_view name) override {
+  void remove_file(std::string_view name) override {
     ::unlinkat(fd_.get(), native(name).c_str(), 0);
   }
 
   void sync() override { sync_descriptor(fd_.get()); }
 
   // This folder itself is locked, however its path has changed meanwhile.
-  Result<std::unique_ptr<FolderLock>> lock(std::u16string_view, int wait_ms) override {
+  Result<std::unique_ptr<FolderLock>> lock(std::string_view, int wait_ms) override {
     return lock_descriptor(UniqueFd(open_at_retrying(fd_.get(), ".", O_RDONLY | O_DIRECTORY)), {},
                            wait_ms);
   }
@@ -617,8 +624,8 @@ class PosixFolderHandle : public FolderHandle {
  private:
   // The entry's name in the system's bytes, in memory that serves every
   // entry of the folder.
-  const std::string& native_name(std::u16string_view name) {
-    wide_to_utf8(name, name_bytes_);
+  const std::string& native_name(std::string_view name) {
+    name_bytes_.assign(name);
     return name_bytes_;
   }
 
@@ -660,7 +667,7 @@ class PosixFolderHandle : public FolderHandle {
 
 class PosixFileSystem : public FileSystem {
  public:
-  Status list_entries(std::u16string_view folder, std::vector<FoundEntry>& out) override {
+  Status list_entries(std::string_view folder, std::vector<FoundEntry>& out) override {
     UniqueFd fd(open_retrying(native(folder), FOLDER_FLAGS));
     if (!fd) return os_failure(Fault::unreadable, folder, errno);
     const bool on_fat = is_fat_folder(fd.get());
@@ -673,7 +680,7 @@ class PosixFileSystem : public FileSystem {
     return at_path(std::move(listed), folder);
   }
 
-  Status check_short_names(std::u16string_view folder) override {
+  Status check_short_names(std::string_view folder) override {
     UniqueFd fd(open_retrying(native(folder), FOLDER_FLAGS));
     if (!fd) return {};
     if (is_fat_folder(fd.get())) return converters_status(fat_charsets(fd.get()));
@@ -685,13 +692,13 @@ class PosixFileSystem : public FileSystem {
                   lookup.failure.sub_fault());
   }
 
-  Result<std::unique_ptr<FolderHandle>> open_folder(std::u16string_view path) override {
+  Result<std::unique_ptr<FolderHandle>> open_folder(std::string_view path) override {
     const int fd = open_retrying(native(path), FOLDER_FLAGS);
     if (fd < 0) return os_failure(Fault::unreadable, path, errno);
     return std::unique_ptr<FolderHandle>(std::make_unique<PosixFolderHandle>(fd, sources_, nullptr));
   }
 
-  PathKind path_kind(std::u16string_view path) override {
+  PathKind path_kind(std::string_view path) override {
     const std::string p = native(path);
     struct stat info;
     if (::stat(p.c_str(), &info) == 0) return S_ISDIR(info.st_mode) ? PathKind::directory : PathKind::file;
@@ -699,13 +706,13 @@ class PosixFileSystem : public FileSystem {
     return ::lstat(p.c_str(), &info) == 0 ? PathKind::file : PathKind::missing;
   }
 
-  std::optional<FolderIdentity> folder_identity(std::u16string_view path) override {
+  std::optional<FolderIdentity> folder_identity(std::string_view path) override {
     struct stat info;
     if (::stat(native(path).c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
     return identity_of(info);
   }
 
-  std::optional<FolderVolume> folder_volume(std::u16string_view path) override {
+  std::optional<FolderVolume> folder_volume(std::string_view path) override {
     UniqueFd fd(open_retrying(native(path), FOLDER_FLAGS));
     if (!fd) return std::nullopt;
     return folder_volume_of(fd.get());
@@ -714,38 +721,38 @@ class PosixFileSystem : public FileSystem {
   // One open and nothing else: the scan opens every image, so a check here
   // would cost as much again as the open. Opened without blocking, a pipe
   // cannot hang the open; size() refuses what is no plain file.
-  Result<std::unique_ptr<ReadHandle>> open_shared_read(std::u16string_view path) override {
+  Result<std::unique_ptr<ReadHandle>> open_shared_read(std::string_view path) override {
     const int fd = open_retrying(native(path), O_RDONLY | O_NONBLOCK);
     if (fd < 0) return os_failure(Fault::unreadable, path, errno);
     return std::unique_ptr<ReadHandle>(std::make_unique<PosixReadHandle>(fd, std::nullopt));
   }
 
-  Status write_file(std::u16string_view path, const std::uint8_t* data, std::size_t size,
-                    std::u16string_view mode_of) override {
+  Status write_file(std::string_view path, const std::uint8_t* data, std::size_t size,
+                    std::string_view mode_of) override {
     const std::optional<mode_t> mode =
         mode_of.empty() ? std::nullopt : file_mode(AT_FDCWD, native(mode_of));
     return write_new_file(AT_FDCWD, native(path), data, size, mode);
   }
 
-  Status copy_file(std::u16string_view from, std::u16string_view to) override {
+  Status copy_file(std::string_view from, std::string_view to) override {
     return copy_within(AT_FDCWD, native(from), native(to));
   }
 
-  Status rename_replace(std::u16string_view from, std::u16string_view to) override {
+  Status rename_replace(std::string_view from, std::string_view to) override {
     return rename_within(AT_FDCWD, native(from), native(to));
   }
 
-  void remove_file(std::u16string_view path) override { ::unlink(native(path).c_str()); }
+  void remove_file(std::string_view path) override { ::unlink(native(path).c_str()); }
 
-  void sync_folder(std::u16string_view folder) override {
+  void sync_folder(std::string_view folder) override {
     UniqueFd fd(open_retrying(native(folder), O_RDONLY | O_DIRECTORY));
     if (fd) sync_descriptor(fd.get());
   }
 
-  Result<std::unique_ptr<FolderLock>> lock_folder(std::u16string_view folder, std::u16string_view,
+  Result<std::unique_ptr<FolderLock>> lock_folder(std::string_view folder, std::string_view,
                                                   int wait_ms) override {
     return lock_descriptor(UniqueFd(open_retrying(native(folder), O_RDONLY | O_DIRECTORY)),
-                           wide_to_utf8(folder), wait_ms);
+                           std::string(folder), wait_ms);
   }
 
  private:
@@ -760,11 +767,11 @@ FileSystem& os_file_system() {
   return instance;
 }
 
-bool is_path_separator(char16_t c) { return c == u'/'; }
+bool is_path_separator(char c) { return c == '/'; }
 
-bool is_relative_path(std::u16string_view path) { return path.empty() || path.front() != u'/'; }
+bool is_relative_path(std::string_view path) { return path.empty() || path.front() != '/'; }
 
-char16_t native_separator() { return u'/'; }
+char native_separator() { return '/'; }
 
 bool is_not_found(OsError error) { return error == ENOENT || error == ENOTDIR; }
 
@@ -782,47 +789,48 @@ bool paths_fold_case() {
 
 void to_native_separators(std::string&) {}
 
-std::u16string current_directory() {
+std::string current_directory() {
   std::vector<char> buffer(256);
   while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
     if (errno != ERANGE) return {};
     buffer.resize(buffer.size() * 2);
   }
-  return utf8_to_wide(buffer.data());
+  return buffer.data();
 }
 
-std::u16string make_absolute(std::u16string_view path) {
-  const bool relative = path.empty() || path.front() != u'/';
-  const std::u16string base = relative ? current_directory() : u"";
+std::string make_absolute(std::string_view path) {
+  const bool relative = path.empty() || path.front() != '/';
+  const std::string base = relative ? current_directory() : "";
   // Without a current folder there is nothing to resolve against.
-  if (relative && base.empty()) return std::u16string(path);
-  std::vector<std::u16string_view> parts;
-  for (const std::u16string_view text : {std::u16string_view(base), path}) {
+  if (relative && base.empty()) return std::string(path);
+  std::vector<std::string_view> parts;
+  for (const std::string_view text : {std::string_view(base), path}) {
     std::size_t start = 0;
     while (start <= text.size()) {
-      const std::size_t slash = std::min(text.find(u'/', start), text.size());
-      const std::u16string_view part = text.substr(start, slash - start);
-      if (part == u"..") {
+      const std::size_t slash = std::min(text.find('/', start), text.size());
+      const std::string_view part = text.substr(start, slash - start);
+      if (part == "..") {
         if (!parts.empty()) parts.pop_back();
-      } else if (!part.empty() && part != u".") {
+      } else if (!part.empty() && part != ".") {
         parts.push_back(part);
       }
       start = slash + 1;
     }
   }
-  std::u16string result;
+  std::string result;
   for (const auto part : parts) {
-    result += u'/';
+    result += '/';
     result += part;
   }
-  return result.empty() ? u"/" : result;
+  return result.empty() ? "/" : result;
 }
 
-std::size_t wide_to_ansi(std::u16string_view text, char replacement, char* out, std::size_t capacity) {
-  // Windows-1252 stands in for the ANSI code page of a Western European Windows.
-  return wide_to_cp1252(text, replacement, out, capacity);
+std::size_t name_to_ansi(std::string_view name, char replacement, char* out, std::size_t capacity) {
+  // Windows-1252 stands in for the ANSI code page of a Western European
+  // Windows; a byte that is no UTF-8 has no form there.
+  return utf8_to_cp1252(name, replacement, out, capacity);
 }
 
-std::u16string ansi_to_wide(std::string_view bytes) { return cp1252_to_wide(bytes); }
+std::string ansi_to_name(std::string_view bytes) { return cp1252_to_utf8(bytes); }
 
 }  // namespace quorbel

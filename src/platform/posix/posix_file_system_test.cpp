@@ -40,11 +40,11 @@ using testing::TempFolder;
 using testing::write_outcome;
 namespace fs = std::filesystem;
 
-std::vector<FoundEntry> entries_of(std::u16string_view folder) {
+std::vector<FoundEntry> entries_of(std::string_view folder) {
   return sorted_entries(os_file_system(), folder);
 }
 
-std::string read_all(std::u16string_view path) { return read_range(os_file_system(), path, 0, 64); }
+std::string read_all(std::string_view path) { return read_range(os_file_system(), path, 0, 64); }
 
 TEST(PosixNames, ANameThatIsNotUtf8IsListedAndReachedAgain) {
   TempFolder dir;
@@ -52,25 +52,25 @@ TEST(PosixNames, ANameThatIsNotUtf8IsListedAndReachedAgain) {
   const std::string file_name = "bad\xFF\xC3.rom";  // a stray byte and a cut sequence
   dir.write(folder_name + "/" + file_name, "AB");
 
-  const auto top = entries_of(dir.wide());
+  const auto top = entries_of(dir.native());
   ASSERT_EQ(top.size(), 1u);
   EXPECT_TRUE(top[0].is_directory);
-  EXPECT_EQ(wide_to_utf8(top[0].long_name), folder_name);
-  const std::u16string folder = join_path_w(dir.wide(), top[0].long_name);
+  EXPECT_EQ(std::string(top[0].long_name), folder_name);
+  const std::string folder = join_path(dir.native(), top[0].long_name);
 
   const auto inner = entries_of(folder);
   ASSERT_EQ(inner.size(), 1u);
   EXPECT_EQ(inner[0].size, 2u);
-  EXPECT_EQ(wide_to_utf8(inner[0].long_name), file_name);
-  const std::u16string file = join_path_w(folder, inner[0].long_name);
+  EXPECT_EQ(std::string(inner[0].long_name), file_name);
+  const std::string file = join_path(folder, inner[0].long_name);
   EXPECT_EQ(read_all(file), "AB");
   EXPECT_EQ(os_file_system().path_kind(file), PathKind::file);
 
   // Written, copied and renamed under such names, the bytes land in the same file.
   FileSystem& fs = os_file_system();
-  ASSERT_TRUE(fs.write_file(file + u".tmp", bytes_of("XY"), 2));
-  ASSERT_TRUE(fs.copy_file(file, file + u".bak"));
-  ASSERT_TRUE(fs.rename_replace(file + u".tmp", file));
+  ASSERT_TRUE(fs.write_file(file + ".tmp", bytes_of("XY"), 2));
+  ASSERT_TRUE(fs.copy_file(file, file + ".bak"));
+  ASSERT_TRUE(fs.rename_replace(file + ".tmp", file));
   EXPECT_EQ(read_file(dir.path() / folder_name / file_name), "XY");
   EXPECT_EQ(read_file(dir.path() / folder_name / (file_name + ".bak")), "AB");
 }
@@ -78,12 +78,12 @@ TEST(PosixNames, ANameThatIsNotUtf8IsListedAndReachedAgain) {
 TEST(PosixNames, ABackslashIsAnOrdinaryCharacter) {
   TempFolder dir;
   dir.write("a\\b.rom", "ab");
-  EXPECT_FALSE(is_path_separator(u'\\'));
-  const auto found = entries_of(dir.wide());
+  EXPECT_FALSE(is_path_separator('\\'));
+  const auto found = entries_of(dir.native());
   ASSERT_EQ(found.size(), 1u);
-  EXPECT_EQ(found[0].long_name, u"a\\b.rom");
-  EXPECT_EQ(read_all(join_path_w(dir.wide(), found[0].long_name)), "ab");
-  EXPECT_EQ(os_file_system().path_kind(dir.wide("a")), PathKind::missing);
+  EXPECT_EQ(found[0].long_name, "a\\b.rom");
+  EXPECT_EQ(read_all(join_path(dir.native(), found[0].long_name)), "ab");
+  EXPECT_EQ(os_file_system().path_kind(dir.native("a")), PathKind::missing);
 }
 
 TEST(PosixLinks, ALinkCountsAsWhatItPointsToAndADanglingOneIsAnEmptyFile) {
@@ -94,16 +94,16 @@ TEST(PosixLinks, ALinkCountsAsWhatItPointsToAndADanglingOneIsAnEmptyFile) {
   fs::create_symlink(dir.path() / "file.rom", dir.path() / "file link");
   fs::create_symlink(dir.path() / "nowhere", dir.path() / "dangling");
 
-  EXPECT_EQ(entry_lines(entries_of(dir.wide())),
+  EXPECT_EQ(entry_lines(entries_of(dir.native())),
             (std::vector<std::string>{"dangling 0", "file link 5", "file.rom 5", "folder link/ 0", "target/ 0"}));
 
   FileSystem& fs = os_file_system();
-  EXPECT_EQ(fs.path_kind(dir.wide("folder link")), PathKind::directory);
-  EXPECT_EQ(fs.path_kind(dir.wide("dangling")), PathKind::file);
-  EXPECT_EQ(fs.folder_identity(dir.wide("folder link")), fs.folder_identity(dir.wide("target")));
-  EXPECT_FALSE(fs.folder_identity(dir.wide("dangling")));
-  EXPECT_FALSE(fs.open_shared_read(dir.wide("dangling")));
-  EXPECT_EQ(entries_of(dir.wide("folder link")).size(), 1u);
+  EXPECT_EQ(fs.path_kind(dir.native("folder link")), PathKind::directory);
+  EXPECT_EQ(fs.path_kind(dir.native("dangling")), PathKind::file);
+  EXPECT_EQ(fs.folder_identity(dir.native("folder link")), fs.folder_identity(dir.native("target")));
+  EXPECT_FALSE(fs.folder_identity(dir.native("dangling")));
+  EXPECT_FALSE(fs.open_shared_read(dir.native("dangling")));
+  EXPECT_EQ(entries_of(dir.native("folder link")).size(), 1u);
 }
 
 // An open folder reaches its entries relative to itself: they stay reachable
@@ -113,7 +113,7 @@ TEST(PosixFolderHandle, ReachesItsEntriesWhereverItsPathGoes) {
   dir.write("old/a\xFF.rom", "AB");
   dir.write("old/sub/inner.rom", "inner");
   FileSystem& fs = os_file_system();
-  auto folder = or_null(fs.open_folder(dir.wide("old")));
+  auto folder = or_null(fs.open_folder(dir.native("old")));
   ASSERT_NE(folder, nullptr);
   fs::rename(dir.path() / "old", dir.path() / "new");
 
@@ -127,22 +127,22 @@ TEST(PosixFolderHandle, ReachesItsEntriesWhereverItsPathGoes) {
   EXPECT_EQ(or_minus_one(image->read_at(0, two, 2)), 2);
   EXPECT_EQ(std::string(two, 2), "AB");
 
-  auto sub = or_null(folder->open_folder(u"sub"));
+  auto sub = or_null(folder->open_folder("sub"));
   ASSERT_NE(sub, nullptr);
-  EXPECT_EQ(sub->identity(), fs.folder_identity(dir.wide("new/sub")));
-  EXPECT_EQ(folder->identity(), fs.folder_identity(dir.wide("new")));
+  EXPECT_EQ(sub->identity(), fs.folder_identity(dir.native("new/sub")));
+  EXPECT_EQ(folder->identity(), fs.folder_identity(dir.native("new")));
   // A second listing starts from the beginning again.
   std::vector<FoundEntry> again;
   ASSERT_TRUE(folder->list_entries(again));
   EXPECT_EQ(again.size(), 2u);
 
-  EXPECT_FALSE(folder->open_shared_read(u"missing.rom"));
-  EXPECT_FALSE(folder->open_folder(u"missing"));
+  EXPECT_FALSE(folder->open_shared_read("missing.rom"));
+  EXPECT_FALSE(folder->open_folder("missing"));
   EXPECT_FALSE(folder->open_folder(found[0].long_name));  // a file is no folder
-  EXPECT_FALSE(fs.open_folder(dir.wide("old")));
+  EXPECT_FALSE(fs.open_folder(dir.native("old")));
 }
 
-// Opened from the card's folder, a folder tells of a link out of the card
+// Opened from the program folder, a folder tells of a link out of the card
 // only that it is one (and whether it leads to a folder), and opens nothing
 // through it; links that stay in the card are followed.
 TEST(PosixFolderHandle, FollowsNoLinkOutOfTheCard) {
@@ -156,9 +156,9 @@ TEST(PosixFolderHandle, FollowsNoLinkOutOfTheCard) {
   fs::create_symlink("A.ROM", card.path() / "ROMS" / "IN.ROM");
   fs::create_symlink(card.path() / "ROMS" / "A.ROM", card.path() / "ROMS" / "ABS.ROM");
   fs::create_directory_symlink("..", card.path() / "ROMS" / "UP");
-  auto top = or_null(os_file_system().open_folder(card.wide()));
+  auto top = or_null(os_file_system().open_folder(card.native()));
   ASSERT_NE(top, nullptr);
-  auto roms = or_null(top->open_folder(u"ROMS"));
+  auto roms = or_null(top->open_folder("ROMS"));
   ASSERT_NE(roms, nullptr);
 
   std::vector<FoundEntry> found;
@@ -166,18 +166,18 @@ TEST(PosixFolderHandle, FollowsNoLinkOutOfTheCard) {
   std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.long_name < b.long_name; });
   std::vector<std::string> seen;
   for (const FoundEntry& entry : found)
-    seen.push_back(wide_to_utf8(entry.long_name) + (entry.is_directory ? "/ " : " ") +
+    seen.push_back(std::string(entry.long_name) + (entry.is_directory ? "/ " : " ") +
                    std::to_string(entry.size) + (entry.leads_outside ? " outside" : ""));
   EXPECT_EQ(seen, (std::vector<std::string>{"A.ROM 4", "ABS.ROM 4", "IN.ROM 4", "OUT/ 0 outside",
                                             "OUT.ROM 0 outside", "UP/ 0"}));
-  EXPECT_EQ(roms->open_shared_read(u"OUT.ROM").status().detail(), LEADS_OUTSIDE);
-  EXPECT_EQ(roms->open_folder(u"OUT").status().detail(), LEADS_OUTSIDE);
-  EXPECT_TRUE(roms->open_shared_read(u"IN.ROM"));
-  EXPECT_TRUE(roms->open_shared_read(u"ABS.ROM"));
-  EXPECT_TRUE(roms->open_folder(u"UP"));
+  EXPECT_EQ(roms->open_shared_read("OUT.ROM").status().detail(), LEADS_OUTSIDE);
+  EXPECT_EQ(roms->open_folder("OUT").status().detail(), LEADS_OUTSIDE);
+  EXPECT_TRUE(roms->open_shared_read("IN.ROM"));
+  EXPECT_TRUE(roms->open_shared_read("ABS.ROM"));
+  EXPECT_TRUE(roms->open_folder("UP"));
   // The card's own files are read through this program's own links, wherever they lead.
   fs::create_symlink(outside.path() / "secret.bin", card.path() / "romList.lch");
-  EXPECT_TRUE(top->open_trusted_read(u"romList.lch"));
+  EXPECT_TRUE(top->open_trusted_read("romList.lch"));
 }
 
 // Links that another user owns could point at any file that root may read:
@@ -188,25 +188,25 @@ TEST(PosixWrites, NoCopyIsMadeThroughAnotherUsersLink) {
   dir.write("private.lch", "names");
   fs::create_symlink("private.lch", dir.path() / "list.lch");
   ASSERT_EQ(::lchown((dir.path() / "list.lch").c_str(), 65534, 65534), 0);
-  auto folder = or_null(os_file_system().open_folder(dir.wide()));
+  auto folder = or_null(os_file_system().open_folder(dir.native()));
   ASSERT_NE(folder, nullptr);
 
-  const Status refused = folder->copy_file(u"list.lch", u"list.lch.bak");
+  const Status refused = folder->copy_file("list.lch", "list.lch.bak");
   EXPECT_EQ(refused.detail(), UNTRUSTED_LINK);
   EXPECT_EQ(refused.path(), "list.lch");
-  EXPECT_EQ(os_file_system().copy_file(dir.wide("list.lch"), dir.wide("list.lch.bak")).detail(),
+  EXPECT_EQ(os_file_system().copy_file(dir.native("list.lch"), dir.native("list.lch.bak")).detail(),
             UNTRUSTED_LINK);
-  EXPECT_EQ(folder->open_trusted_read(u"list.lch").status().detail(), UNTRUSTED_LINK);
+  EXPECT_EQ(folder->open_trusted_read("list.lch").status().detail(), UNTRUSTED_LINK);
   EXPECT_FALSE(fs::exists(dir.path() / "list.lch.bak"));
   const Status not_replaced = write_file_safely(*folder, "list.lch", bytes_of("new"), 3);
   EXPECT_EQ(not_replaced.detail(), UNTRUSTED_LINK);
   EXPECT_EQ(not_replaced.sub_fault(), SubFault::untrusted_link);
   EXPECT_EQ(refused.sub_fault(), SubFault::untrusted_link);
-  EXPECT_EQ(folder->open_trusted_read(u"list.lch").status().sub_fault(), SubFault::untrusted_link);
+  EXPECT_EQ(folder->open_trusted_read("list.lch").status().sub_fault(), SubFault::untrusted_link);
   EXPECT_TRUE(fs::is_symlink(dir.path() / "list.lch"));
 
   ASSERT_EQ(::lchown((dir.path() / "list.lch").c_str(), 0, 0), 0);
-  EXPECT_TRUE(folder->copy_file(u"list.lch", u"list.lch.bak"));
+  EXPECT_TRUE(folder->copy_file("list.lch", "list.lch.bak"));
   EXPECT_EQ(read_file(dir.path() / "list.lch.bak"), "names");
 }
 
@@ -235,12 +235,12 @@ TEST(PosixWrites, AWriteThatFailsAfterTheOpenIsIncomplete) {
   Status result;
   {
     FileSizeLimit limit;
-    result = os_file_system().write_file(dir.wide("list.lch"), bytes_of("0123456789"), 10);
+    result = os_file_system().write_file(dir.native("list.lch"), bytes_of("0123456789"), 10);
   }
   EXPECT_EQ(write_outcome(result), INCOMPLETE);
   EXPECT_EQ(result.os_error(), EFBIG);
   // A failed write leaves nothing behind.
-  EXPECT_TRUE(entries_of(dir.wide()).empty());
+  EXPECT_TRUE(entries_of(dir.native()).empty());
 }
 
 // A ".tmp" left at the name, whatever it is, goes; the new file is made
@@ -258,7 +258,7 @@ TEST(PosixWrites, AWriteReplacesALinkAtItsNameAndNeverWritesThroughIt) {
   FileSystem& fs = os_file_system();
   for (const fs::path& stale : {link, dangling, pipe}) {
     SCOPED_TRACE(stale.string());
-    EXPECT_TRUE(fs.write_file(utf8_to_wide(stale.string()), bytes_of("list"), 4));
+    EXPECT_TRUE(fs.write_file(std::string(stale.string()), bytes_of("list"), 4));
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(stale)));
     EXPECT_EQ(read_file(stale), "list");
   }
@@ -276,14 +276,14 @@ TEST(PosixWrites, NewFilesAndCopiesKeepThePermissionsOfTheFileTheyReplace) {
   ::chmod((dir.path() / "list.lch.bak").c_str(), 0644);
   const mode_t saved = ::umask(0);  // the umask would allow 0666
   FileSystem& fs = os_file_system();
-  ASSERT_TRUE(fs.copy_file(dir.wide("list.lch"), dir.wide("list.lch.bak")));
-  ASSERT_TRUE(fs.write_file(dir.wide("list.lch.tmp"), bytes_of("new"), 3, dir.wide("list.lch")));
-  ASSERT_TRUE(fs.write_file(dir.wide("other.tmp"), bytes_of("new"), 3));
+  ASSERT_TRUE(fs.copy_file(dir.native("list.lch"), dir.native("list.lch.bak")));
+  ASSERT_TRUE(fs.write_file(dir.native("list.lch.tmp"), bytes_of("new"), 3, dir.native("list.lch")));
+  ASSERT_TRUE(fs.write_file(dir.native("other.tmp"), bytes_of("new"), 3));
   // Never setuid, setgid or sticky: a copy of root's would run as root.
   dir.write("program", "#!/bin/sh");
   ::chmod((dir.path() / "program").c_str(), 07755);
-  ASSERT_TRUE(fs.copy_file(dir.wide("program"), dir.wide("program.bak")));
-  ASSERT_TRUE(fs.write_file(dir.wide("program.tmp"), bytes_of("new"), 3, dir.wide("program")));
+  ASSERT_TRUE(fs.copy_file(dir.native("program"), dir.native("program.bak")));
+  ASSERT_TRUE(fs.write_file(dir.native("program.tmp"), bytes_of("new"), 3, dir.native("program")));
   ::umask(saved);
   auto mode = [](const fs::path& path) {
     struct stat info;
@@ -300,14 +300,14 @@ TEST(PosixWrites, NewFilesAndCopiesKeepThePermissionsOfTheFileTheyReplace) {
 TEST(PosixFolderLock, KeepsAnotherProcessOutForTheWholeWait) {
   TempFolder dir;
   FileSystem& fs = os_file_system();
-  auto first = fs.lock_folder(dir.wide(), u"quorbel-card", 0);
+  auto first = fs.lock_folder(dir.native(), "quorbel-card", 0);
   ASSERT_EQ(lock_outcome(first), "locked");
   // Another process, as a second run would be.
   const pid_t child = fork();
   ASSERT_NE(child, -1);
   if (child == 0) {
     const auto begin = std::chrono::steady_clock::now();
-    const auto second = os_file_system().lock_folder(dir.wide(), u"quorbel-card", 300);
+    const auto second = os_file_system().lock_folder(dir.native(), "quorbel-card", 300);
     const bool waited = std::chrono::steady_clock::now() - begin >= std::chrono::milliseconds(300);
     _exit(lock_outcome(second) == "busy" && waited ? 0 : 1);
   }
@@ -323,22 +323,22 @@ TEST(PosixWrites, ACopyThatFailsLeavesTheTargetAsItWasAndNoPartialFile) {
   Status copied;
   {
     FileSizeLimit limit;
-    copied = os_file_system().copy_file(dir.wide("list.lch"), dir.wide("list.lch.bak"));
+    copied = os_file_system().copy_file(dir.native("list.lch"), dir.native("list.lch.bak"));
   }
   EXPECT_FALSE(copied);
   // The reason reaches the caller, to be named in the message.
   EXPECT_EQ(copied.os_error(), EFBIG);
   EXPECT_EQ(read_file(dir.path() / "list.lch.bak"), "old");
-  EXPECT_EQ(entries_of(dir.wide()).size(), 2u);
+  EXPECT_EQ(entries_of(dir.native()).size(), 2u);
 }
 
 TEST(PosixWrites, ACopyReplacesATemporaryFileLeftByAnEarlierRun) {
   TempFolder dir;
   dir.write("list.lch", "new");
   dir.write("list.lch.bak.tmp", std::string(100, 'x'));
-  ASSERT_TRUE(os_file_system().copy_file(dir.wide("list.lch"), dir.wide("list.lch.bak")));
+  ASSERT_TRUE(os_file_system().copy_file(dir.native("list.lch"), dir.native("list.lch.bak")));
   EXPECT_EQ(read_file(dir.path() / "list.lch.bak"), "new");
-  EXPECT_EQ(entries_of(dir.wide()).size(), 2u);
+  EXPECT_EQ(entries_of(dir.native()).size(), 2u);
 }
 
 // A named pipe or a device where a file is expected neither blocks nor is
@@ -349,37 +349,37 @@ TEST(PosixWrites, WhatIsNoPlainFileIsNeitherReadNorWrittenNorCopied) {
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
   dir.write("other.lch", "bytes");
   FileSystem& fs = os_file_system();
-  EXPECT_EQ(fs.path_kind(dir.wide("list.lch")), PathKind::file);
-  auto opened = or_null(fs.open_shared_read(dir.wide("list.lch")));
+  EXPECT_EQ(fs.path_kind(dir.native("list.lch")), PathKind::file);
+  auto opened = or_null(fs.open_shared_read(dir.native("list.lch")));
   EXPECT_TRUE(opened == nullptr || !opened->size());
-  EXPECT_FALSE(read_whole_file(dir.wide("list.lch"), os_file_system()));
-  EXPECT_FALSE(fs.copy_file(dir.wide("list.lch"), dir.wide("copy.lch")));
-  EXPECT_FALSE(fs.copy_file(dir.wide("other.lch"), dir.wide("list.lch")));
+  EXPECT_FALSE(read_whole_file(dir.native("list.lch"), os_file_system()));
+  EXPECT_FALSE(fs.copy_file(dir.native("list.lch"), dir.native("copy.lch")));
+  EXPECT_FALSE(fs.copy_file(dir.native("other.lch"), dir.native("list.lch")));
   EXPECT_TRUE(fs::is_fifo(pipe));
   if (fs::exists("/dev/zero")) {
-    auto device = or_null(fs.open_shared_read(u"/dev/zero"));
+    auto device = or_null(fs.open_shared_read("/dev/zero"));
     EXPECT_TRUE(device == nullptr || !device->size());
-    EXPECT_FALSE(read_whole_file(u"/dev/zero", os_file_system()));
+    EXPECT_FALSE(read_whole_file("/dev/zero", os_file_system()));
   }
 
-  EXPECT_TRUE(fs.rename_replace(dir.wide("other.lch"), dir.wide("list.lch")));
+  EXPECT_TRUE(fs.rename_replace(dir.native("other.lch"), dir.native("list.lch")));
   EXPECT_EQ(read_file(pipe), "bytes");
 }
 
 TEST(PosixPaths, MakeAbsoluteNormalisesLexically) {
   const struct {
-    std::u16string_view in, out;
+    std::string_view in, out;
   } cases[] = {
-      {u"/a//b/./c/../d", u"/a/b/d"}, {u"/", u"/"},       {u"/..", u"/"}, {u"/../x", u"/x"},
-      {u"/a/", u"/a"},                {u"//a///b", u"/a/b"}, {u"/a/b/..", u"/a"},
-      {u"/a/.hidden/..x", u"/a/.hidden/..x"},
+      {"/a//b/./c/../d", "/a/b/d"}, {"/", "/"},       {"/..", "/"}, {"/../x", "/x"},
+      {"/a/", "/a"},                {"//a///b", "/a/b"}, {"/a/b/..", "/a"},
+      {"/a/.hidden/..x", "/a/.hidden/..x"},
   };
   for (const auto& c : cases) EXPECT_EQ(make_absolute(c.in), c.out) << std::string(c.in.begin(), c.in.end());
 }
 
-TEST(PosixPaths, WideToAnsiIsWindows1252) {
+TEST(PosixPaths, NameToAnsiIsWindows1252) {
   char out[16];
-  EXPECT_EQ(wide_to_ansi(u"\u00E9t\u00E9 \u0153\u2122\u0100", '?', out, sizeof out), 7u);
+  EXPECT_EQ(name_to_ansi("\u00E9t\u00E9 \u0153\u2122\u0100", '?', out, sizeof out), 7u);
   EXPECT_STREQ(out, "\xE9t\xE9 \x9C\x99?");
 }
 
@@ -426,7 +426,7 @@ TEST_F(FatMount, ListsTheTrue83NamesBesideTheLongOnes) {
   fs::create_directory(mount_point_ / "Long Folder Name");
   std::ofstream(mount_point_ / "Long Folder Name" / "inner.rom") << "x";
 
-  const std::u16string card = utf8_to_wide(mount_point_.string());
+  const std::string card = std::string(mount_point_.string());
   const auto found = entries_of(card);
   EXPECT_EQ(entry_lines(found),
             (std::vector<std::string>{"GAME2.ROM 4", "Long Folder Name/ 0", "My Game.rom 2", "game.rom 3"}));
@@ -437,9 +437,9 @@ TEST_F(FatMount, ListsTheTrue83NamesBesideTheLongOnes) {
   EXPECT_EQ(found[3].alternate_name, "GAME.ROM");
   for (const auto& entry : found) EXPECT_FALSE(entry.alternate_name_inexact);
 
-  const auto inner = entries_of(join_path_w(card, found[1].long_name));
+  const auto inner = entries_of(join_path(card, found[1].long_name));
   ASSERT_EQ(inner.size(), 1u);
-  EXPECT_EQ(inner[0].long_name, u"inner.rom");
+  EXPECT_EQ(inner[0].long_name, "inner.rom");
 }
 
 // The driver shows a stored byte of the code page as UTF-8 (the default
@@ -448,9 +448,9 @@ TEST_F(FatMount, ListsTheTrue83NamesBesideTheLongOnes) {
 TEST_F(FatMount, AnAccentedShortNameIsItsStoredBytes) {
   std::ofstream(mount_point_ / "Caf\xC3\xA9.rom") << "AB";
   std::ofstream(mount_point_ / "Pok\xC3\xA9mon Rouge.rom") << "AB";
-  const auto found = entries_of(utf8_to_wide(mount_point_.string()));
+  const auto found = entries_of(std::string(mount_point_.string()));
   ASSERT_EQ(found.size(), 2u);
-  EXPECT_EQ(found[0].long_name, u"Caf\u00E9.rom");
+  EXPECT_EQ(found[0].long_name, "Caf\u00E9.rom");
   EXPECT_EQ(found[0].alternate_name, "CAF\x90.ROM");
   EXPECT_EQ(found[1].alternate_name, "POK\x90MO~1.ROM");
 }

@@ -307,7 +307,7 @@ bool shows_volume_folder(const std::vector<FatFolderEntry>& on_volume, const std
   const ShownNames names(on_volume);
   std::vector<bool> shown(on_volume.size());
   for (const FoundEntry& entry : listed) {
-    const FatFolderEntry* found = names.find(wide_to_utf8(entry.long_name));
+    const FatFolderEntry* found = names.find(entry.long_name);
     // What the volume does not hold (fusefat shows the volume's label as a
     // file) is left without a name from it.
     if (found == nullptr) continue;
@@ -327,7 +327,7 @@ void add_volume_short_names(const VolumeFolder* folder, std::vector<FoundEntry>&
   }
   const ShownNames names(folder->entries);
   for (std::size_t i = from; i < entries.size(); ++i) {
-    if (const FatFolderEntry* entry = names.find(wide_to_utf8(entries[i].long_name)))
+    if (const FatFolderEntry* entry = names.find(entries[i].long_name))
       entries[i].alternate_name = entry->short_name;
     else
       entries[i].alternate_name_inexact = true;

@@ -50,7 +50,7 @@ struct VolumeFolder {
 struct VolumeFolderLookup {
   bool on_such_volume = false;
   std::shared_ptr<VolumeFolder> folder;  // null when it could not be read
-  std::string source;                    // the device or image (UTF-8), or the mount table's word for it
+  std::string source;                    // the device or image, or the mount table's word for it
   Status failure;                        // why it could not be read, when it could not
 };
 

@@ -7,28 +7,29 @@
 
 #include <cerrno>
 
+#include "common/text_encoding.h"
 #include "support/temp_folder.h"
 
 namespace quorbel {
 namespace {
 
-FatFolderEntry entry(std::string short_name, std::u16string long_name = u"") {
+FatFolderEntry entry(std::string short_name, std::string_view long_name = "") {
   FatFolderEntry e;
   e.short_name = std::move(short_name);
-  e.long_name = std::move(long_name);
+  e.long_name = utf8_to_wide(long_name);
   return e;
 }
 
 TEST(ShownNames, TheEntryOfEachShownName) {
   const std::vector<FatFolderEntry> entries = {
-      entry("SUPERM~1.ROM", u"Super Mario Bros.rom"),
+      entry("SUPERM~1.ROM", "Super Mario Bros.rom"),
       entry("GAME2.ROM"),
-      entry("CAF\x90.ROM", u"Caf\u00E9.rom"),
+      entry("CAF\x90.ROM", "Caf\u00E9.rom"),
       entry("\x90T\x90.ROM"),
-      entry("GAME.ROM", u"Game.Rom"),
+      entry("GAME.ROM", "Game.Rom"),
       // Two long names alike: a damaged folder, neither is taken.
-      entry("TWIN~1.ROM", u"Twin.rom"),
-      entry("TWIN~2.ROM", u"Twin.rom"),
+      entry("TWIN~1.ROM", "Twin.rom"),
+      entry("TWIN~2.ROM", "Twin.rom"),
   };
   const ShownNames names(entries);
   const struct {
@@ -58,7 +59,7 @@ TEST(ShownNames, TheEntryOfEachShownName) {
   }
 }
 
-FoundEntry listed(std::u16string name, std::uint64_t size, bool folder = false) {
+FoundEntry listed(std::string name, std::uint64_t size, bool folder = false) {
   FoundEntry e;
   e.long_name = std::move(name);
   e.size = size;
@@ -70,12 +71,12 @@ FoundEntry listed(std::u16string name, std::uint64_t size, bool folder = false) 
 // lists: another image behind a mount of the same name gives none.
 TEST(ShownNames, OnlyAVolumeThatHoldsTheListedFolder) {
   VolumeFolder folder;
-  folder.entries = {entry("SUPERM~1.ROM", u"Super Mario Bros.rom"), entry("GAME2.ROM"), entry("SUB")};
+  folder.entries = {entry("SUPERM~1.ROM", "Super Mario Bros.rom"), entry("GAME2.ROM"), entry("SUB")};
   folder.entries[0].size = 32768;
   folder.entries[1].size = 16384;
   folder.entries[2].is_directory = true;
-  const std::vector<FoundEntry> mount = {listed(u"Super Mario Bros.rom", 32768), listed(u"GAME2.ROM", 16384),
-                                         listed(u"SUB", 0, true)};
+  const std::vector<FoundEntry> mount = {listed("Super Mario Bros.rom", 32768), listed("GAME2.ROM", 16384),
+                                         listed("SUB", 0, true)};
   const struct {
     const char* what;
     std::vector<FoundEntry> entries;
@@ -83,12 +84,12 @@ TEST(ShownNames, OnlyAVolumeThatHoldsTheListedFolder) {
   } cases[] = {
       {"the same entries", mount, true},
       {"and the volume's label, which fusefat shows as a file",
-       {mount[0], mount[1], mount[2], listed(u"MYCARD", 0)},
+       {mount[0], mount[1], mount[2], listed("MYCARD", 0)},
        true},
-      {"a size that differs", {mount[0], listed(u"GAME2.ROM", 16385), mount[2]}, false},
-      {"a file where the volume has a folder", {mount[0], mount[1], listed(u"SUB", 0)}, false},
+      {"a size that differs", {mount[0], listed("GAME2.ROM", 16385), mount[2]}, false},
+      {"a file where the volume has a folder", {mount[0], mount[1], listed("SUB", 0)}, false},
       {"an entry of the volume that is not listed", {mount[0], mount[2]}, false},
-      {"nothing the volume holds", {listed(u"Other.rom", 32768)}, false},
+      {"nothing the volume holds", {listed("Other.rom", 32768)}, false},
   };
   for (const auto& c : cases) EXPECT_EQ(shows_volume_folder(folder.entries, c.entries), c.shown) << c.what;
 }

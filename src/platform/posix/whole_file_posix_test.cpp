@@ -89,7 +89,7 @@ TEST_F(PosixSafeWrite, BytesThatAreNotUtf8NameTheSameFile) {
   ASSERT_TRUE(write_file_safely(path(name).c_str(), reinterpret_cast<const std::uint8_t*>("x"), 1,
                                 os_file_system()));
   EXPECT_EQ(file(name), "x");
-  EXPECT_EQ(read_whole_file(utf8_to_wide(path(name)), os_file_system())->size(), 1u);
+  EXPECT_EQ(read_whole_file(std::string(path(name)), os_file_system())->size(), 1u);
 }
 
 // ---- Exhausted memory ends the process with code 3 and its message.

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "platform/interrupt_rule.h"
+#include "platform/win32/long_path.h"
 
 // The C runtime's own parse of the UTF-16 command line, the one a wmain
 // entry is given (no wildcard expansion, as there).
@@ -71,7 +72,7 @@ bool interrupt_requested() {
   return interrupt_seen.load();
 }
 
-bool system_language_is_french() {
+bool system_prefers_french() {
   return (GetUserDefaultUILanguage() & 0xFF) == LANG_FRENCH;
 }
 
@@ -89,17 +90,16 @@ void set_binary_output(std::FILE* stream) {
   _setmode(_fileno(stream), _O_BINARY);
 }
 
-std::vector<std::u16string> console_arguments(int, char**) {
-  static_assert(sizeof(wchar_t) == sizeof(char16_t));
+std::vector<std::string> console_arguments(int, char**) {
   int argc = 0;
   wchar_t** argv = nullptr;
   wchar_t** env = nullptr;
   CrtStartupInfo startup{0};
   // It fails only without memory, where the runtime's own start gives up too.
   if (__wgetmainargs(&argc, &argv, &env, 0, &startup) < 0 || argv == nullptr) std::abort();
-  std::vector<std::u16string> arguments;
+  std::vector<std::string> arguments;
   arguments.reserve(static_cast<std::size_t>(argc));
-  for (int i = 0; i < argc; ++i) arguments.emplace_back(reinterpret_cast<const char16_t*>(argv[i]));
+  for (int i = 0; i < argc; ++i) arguments.push_back(utf8_of(argv[i]));
   return arguments;
 }
 

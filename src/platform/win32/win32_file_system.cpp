@@ -1,5 +1,6 @@
-// The OS layer on Windows: the wide-character Win32 calls, every path in the
-// extended-length form once it is too long for the plain one.
+// The OS layer on Windows: the wide-character Win32 calls, every path (UTF-8
+// in the core) made UTF-16 here, in the extended-length form once it is too
+// long for the plain one.
 #include <windows.h>
 
 #include <io.h>
@@ -60,7 +61,7 @@ class FindCloser {
 
 FoundEntry found_entry(const WIN32_FIND_DATAW& data) {
   FoundEntry entry;
-  entry.long_name = as_char16(data.cFileName);
+  entry.long_name = utf8_of(data.cFileName);
   if (auto stored = oem_bytes(as_char16(data.cAlternateFileName)))
     entry.alternate_name = std::move(*stored);
   else
@@ -84,7 +85,7 @@ bool is_dot_or_dot_dot(const wchar_t* name) {
 
 OsError last_error() { return static_cast<OsError>(GetLastError()); }
 
-DWORD attributes_of(std::u16string_view path) { return GetFileAttributesW(win32_path(path).c_str()); }
+DWORD attributes_of(std::string_view path) { return GetFileAttributesW(win32_path(path).c_str()); }
 
 // Calls a Win32 function of the form f(capacity, buffer) -> length until the
 // buffer is large enough; empty when it fails.
@@ -117,13 +118,13 @@ std::u16string final_path(HANDLE file) {
   });
 }
 
-// Whether the open file lies in the card's folder or below it; where the
+// Whether the open file lies in the program folder or below it; where the
 // system cannot tell, nothing does.
 bool lies_inside(HANDLE file, HANDLE card) {
   const std::u16string place = final_path(file);
   std::u16string root = final_path(card);
   if (place.empty() || root.empty()) return false;
-  if (!is_path_separator(root.back())) root.push_back(u'\\');
+  if (root.back() != u'\\' && root.back() != u'/') root.push_back(u'\\');
   return equals_ignoring_ascii_case(place + u"\\", root) ||
          (place.size() > root.size() && equals_ignoring_ascii_case(place.substr(0, root.size()), root));
 }
@@ -172,14 +173,14 @@ struct Win32FolderLock : FolderLock {
 
 class Win32FileSystem : public FileSystem {
  public:
-  Status list_entries(std::u16string_view folder, std::vector<FoundEntry>& out) override {
+  Status list_entries(std::string_view folder, std::vector<FoundEntry>& out) override {
     return list_entries_in(folder, nullptr, out);
   }
 
   // As list_entries; with card, a link that leads outside it is not followed.
-  Status list_entries_in(std::u16string_view folder, HANDLE card, std::vector<FoundEntry>& out) {
+  Status list_entries_in(std::string_view folder, HANDLE card, std::vector<FoundEntry>& out) {
     WIN32_FIND_DATAW data;
-    const HANDLE find = FindFirstFileW(win32_path(join_path_w(folder, u"*")).c_str(), &data);
+    const HANDLE find = FindFirstFileW(win32_path(join_path(folder, "*")).c_str(), &data);
     if (find == INVALID_HANDLE_VALUE) {
       const OsError reason = last_error();
       // A drive's root holds no "." or "..": when empty it has no first entry.
@@ -192,23 +193,23 @@ class Win32FileSystem : public FileSystem {
       if (is_dot_or_dot_dot(data.cFileName)) continue;
       out.push_back(found_entry(data));
       if (card != nullptr && (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
-          !leads_inside(join_path_w(folder, as_char16(data.cFileName)), card)) {
+          !leads_inside(join_path(folder, out.back().long_name), card)) {
         out.back().leads_outside = true;
         out.back().size = 0;
       }
     } while (FindNextFileW(find, &data));
     if (const OsError reason = last_error(); reason != ERROR_NO_MORE_FILES)
-      return Status(Fault::unreadable, wide_to_utf8(folder), reason, std::string(CUT_SHORT), SubFault::cut_short);
+      return Status(Fault::unreadable, std::string(folder), reason, std::string(CUT_SHORT), SubFault::cut_short);
     return {};
   }
 
-  PathKind path_kind(std::u16string_view path) override {
+  PathKind path_kind(std::string_view path) override {
     const DWORD attributes = attributes_of(path);
     if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::missing;
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::directory : PathKind::file;
   }
 
-  std::optional<FolderIdentity> folder_identity(std::u16string_view path) override {
+  std::optional<FolderIdentity> folder_identity(std::string_view path) override {
     // Backup semantics let CreateFileW open a folder; links are followed.
     UniqueHandle folder(CreateFileW(win32_path(path).c_str(), FILE_READ_ATTRIBUTES,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -222,7 +223,7 @@ class Win32FileSystem : public FileSystem {
 
   // NTFS keeps 8.3 names unless they are switched off for the volume, which
   // no flag of the volume tells; the entries without one show it.
-  std::optional<FolderVolume> folder_volume(std::u16string_view path) override {
+  std::optional<FolderVolume> folder_volume(std::string_view path) override {
     const std::wstring folder = win32_path(path);
     if (attributes_of(path) == INVALID_FILE_ATTRIBUTES) return std::nullopt;
     std::vector<wchar_t> root(folder.size() + 2);
@@ -231,27 +232,27 @@ class Win32FileSystem : public FileSystem {
     if (!GetVolumeInformationW(root.data(), nullptr, 0, nullptr, nullptr, nullptr, name, MAX_PATH + 1))
       return std::nullopt;
     FolderVolume volume;
-    volume.file_system = wide_to_utf8(as_char16(name));
-    volume.mount_point = as_char16(root.data());
+    volume.file_system = utf8_of(name);
+    volume.mount_point = utf8_of(root.data());
     volume.fat = volume.file_system == "FAT" || volume.file_system == "FAT32" || volume.file_system == "FAT12" ||
                  volume.file_system == "FAT16";
     volume.gives_short_names = volume.fat || volume.file_system == "NTFS";
     return volume;
   }
 
-  Result<std::unique_ptr<ReadHandle>> open_shared_read(std::u16string_view path) override {
+  Result<std::unique_ptr<ReadHandle>> open_shared_read(std::string_view path) override {
     const HANDLE file = CreateFileW(win32_path(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                     nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return os_failure(Fault::unreadable, path, last_error());
     return std::unique_ptr<ReadHandle>(std::make_unique<Win32ReadHandle>(file));
   }
 
-  Result<std::unique_ptr<FolderHandle>> open_folder(std::u16string_view path) override;
+  Result<std::unique_ptr<FolderHandle>> open_folder(std::string_view path) override;
 
   // What lies at path opened as asked, but a link (a reparse point) only
   // where what it leads to lies in card: the handle, or why there is none.
   // flags: those of a folder or none.
-  Result<HANDLE> open_inside(std::u16string_view path, DWORD access, DWORD flags, HANDLE card) {
+  Result<HANDLE> open_inside(std::string_view path, DWORD access, DWORD flags, HANDLE card) {
     const std::wstring name = win32_path(path);
     const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
     UniqueHandle entry(CreateFileW(name.c_str(), access, share, nullptr, OPEN_EXISTING,
@@ -265,7 +266,7 @@ class Win32FileSystem : public FileSystem {
     return followed.release();
   }
 
-  bool leads_inside(std::u16string_view path, HANDLE card) {
+  bool leads_inside(std::string_view path, HANDLE card) {
     const Result<HANDLE> opened =
         open_inside(path, FILE_READ_ATTRIBUTES, FILE_FLAG_BACKUP_SEMANTICS, card);
     if (opened) CloseHandle(*opened);
@@ -274,15 +275,15 @@ class Win32FileSystem : public FileSystem {
 
   // CREATE_NEW never opens what is there already, a link included, so the
   // file written is the one made here.
-  Status write_file(std::u16string_view path, const std::uint8_t* data, std::size_t size,
-                    std::u16string_view) override {
+  Status write_file(std::string_view path, const std::uint8_t* data, std::size_t size,
+                    std::string_view) override {
     const std::wstring name = win32_path(path);
     DeleteFileW(name.c_str());
     UniqueHandle file(CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) {
       const OsError error = last_error();
-      return Status(Fault::not_written, wide_to_utf8(path), error, std::string(NOT_CREATED), SubFault::not_created);
+      return Status(Fault::not_written, std::string(path), error, std::string(NOT_CREATED), SubFault::not_created);
     }
     bool written = true;
     while (written && size > 0) {
@@ -299,29 +300,29 @@ class Win32FileSystem : public FileSystem {
     if (written && closed) return {};
     const OsError reason = written ? last_error() : error;
     DeleteFileW(name.c_str());
-    return Status(Fault::not_written, wide_to_utf8(path), reason, std::string(INCOMPLETE), SubFault::incomplete);
+    return Status(Fault::not_written, std::string(path), reason, std::string(INCOMPLETE), SubFault::incomplete);
   }
 
   // The copy is made under a temporary name and renamed onto the target, so
   // that the target is at every moment either its old version or a complete
   // copy, also when the copy fails or the program is killed meanwhile.
-  Status copy_file(std::u16string_view from, std::u16string_view to) override {
+  Status copy_file(std::string_view from, std::string_view to) override {
     const std::wstring target = win32_path(to);
-    const std::wstring partial = win32_path(std::u16string(to) + u".tmp");
+    const std::wstring partial = win32_path(std::string(to) + ".tmp");
     DeleteFileW(partial.c_str());
     if (CopyFileW(win32_path(from).c_str(), partial.c_str(), TRUE) &&
         MoveFileExW(partial.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING))
       return {};
     const OsError error = last_error();
     DeleteFileW(partial.c_str());
-    return Status(Fault::not_written, wide_to_utf8(to), error);
+    return Status(Fault::not_written, std::string(to), error);
   }
 
-  Status rename_replace(std::u16string_view from, std::u16string_view to) override {
+  Status rename_replace(std::string_view from, std::string_view to) override {
     const std::wstring target = win32_path(to);
     if (!MoveFileExW(win32_path(from).c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
       const OsError error = last_error();
-      return Status(Fault::not_written, wide_to_utf8(to), error);
+      return Status(Fault::not_written, std::string(to), error);
     }
     // Flushing the renamed file also writes its directory entry and, on FAT,
     // the allocation table. The rename happened whatever this gives.
@@ -331,11 +332,11 @@ class Win32FileSystem : public FileSystem {
     return {};
   }
 
-  void remove_file(std::u16string_view path) override { DeleteFileW(win32_path(path).c_str()); }
+  void remove_file(std::string_view path) override { DeleteFileW(win32_path(path).c_str()); }
 
   // Windows lets only an administrator flush a volume; a folder's handle
   // flushes what the file system keeps of it, where it can.
-  void sync_folder(std::u16string_view folder) override {
+  void sync_folder(std::string_view folder) override {
     UniqueHandle handle(CreateFileW(win32_path(folder).c_str(), GENERIC_WRITE,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
@@ -351,8 +352,8 @@ class Win32FileSystem : public FileSystem {
   // lock; finding it made, or made by an account whose objects this one may
   // not open, or its name taken by an object of another kind, is finding it
   // held.
-  Result<std::unique_ptr<FolderLock>> lock_folder(std::u16string_view folder,
-                                                  std::u16string_view lock_name,
+  Result<std::unique_ptr<FolderLock>> lock_folder(std::string_view folder,
+                                                  std::string_view lock_name,
                                                   int wait_ms) override {
     const std::optional<FolderIdentity> identity = folder_identity(folder);
     if (!identity) return os_failure(Fault::unreadable, folder, last_error());
@@ -361,12 +362,12 @@ class Win32FileSystem : public FileSystem {
 
   // The lock of the folder of that identity; failures name `folder`.
   Result<std::unique_ptr<FolderLock>> lock_identity(const FolderIdentity& identity,
-                                                    std::u16string_view lock_name, int wait_ms,
-                                                    std::u16string_view folder) {
+                                                    std::string_view lock_name, int wait_ms,
+                                                    std::string_view folder) {
     wchar_t key[64];
     std::swprintf(key, 64, L"-%llx-%llx", static_cast<unsigned long long>(identity.volume),
                   static_cast<unsigned long long>(identity.index));
-    const std::wstring name = L"Global\\" + std::wstring(lock_name.begin(), lock_name.end()) + key;
+    const std::wstring name = L"Global\\" + wide_of(lock_name) + key;
     const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(wait_ms);
     for (;;) {
       SetLastError(ERROR_SUCCESS);
@@ -376,7 +377,7 @@ class Win32FileSystem : public FileSystem {
       if (lock->handle && error != ERROR_ALREADY_EXISTS) return std::unique_ptr<FolderLock>(std::move(lock));
       if (!lock->handle && error != ERROR_ACCESS_DENIED && error != ERROR_INVALID_HANDLE)
         return os_failure(Fault::unreadable, folder, error);
-      if (GetTickCount64() >= deadline) return Status(Fault::busy, wide_to_utf8(folder));
+      if (GetTickCount64() >= deadline) return Status(Fault::busy, std::string(folder));
       // Kept open, this handle would keep the object alive after its maker goes.
       lock.reset();
       Sleep(50);
@@ -392,9 +393,9 @@ class Win32FileSystem : public FileSystem {
 // inside the card, and the card's own files are read through none.
 class Win32FolderHandle : public FolderHandle {
  public:
-  // card: the card's folder when this one was opened from it; null for the
+  // card: the program folder when this one was opened from it; null for the
   // card itself.
-  Win32FolderHandle(Win32FileSystem& fs, std::u16string path, HANDLE folder,
+  Win32FolderHandle(Win32FileSystem& fs, std::string path, HANDLE folder,
                     std::shared_ptr<const UniqueHandle> card)
       : fs_(fs), path_(std::move(path)), folder_(std::make_shared<const UniqueHandle>(folder)),
         card_(card ? std::move(card) : folder_) {
@@ -408,13 +409,13 @@ class Win32FolderHandle : public FolderHandle {
     return fs_.list_entries_in(path_, card_->get(), out);
   }
 
-  Result<std::unique_ptr<ReadHandle>> open_shared_read(std::u16string_view name) override {
+  Result<std::unique_ptr<ReadHandle>> open_shared_read(std::string_view name) override {
     Result<HANDLE> file = fs_.open_inside(at(name), GENERIC_READ, 0, card_->get());
     if (!file) return file.status();
     return std::unique_ptr<ReadHandle>(std::make_unique<Win32ReadHandle>(*file));
   }
 
-  Result<std::unique_ptr<ReadHandle>> open_trusted_read(std::u16string_view name) override {
+  Result<std::unique_ptr<ReadHandle>> open_trusted_read(std::string_view name) override {
     UniqueHandle file(CreateFileW(win32_path(at(name)).c_str(), GENERIC_READ,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
@@ -423,9 +424,9 @@ class Win32FolderHandle : public FolderHandle {
     return std::unique_ptr<ReadHandle>(std::make_unique<Win32ReadHandle>(file.release()));
   }
 
-  Result<std::unique_ptr<FolderHandle>> open_folder(std::u16string_view name) override {
+  Result<std::unique_ptr<FolderHandle>> open_folder(std::string_view name) override {
     if (!still_here()) return Status(Fault::unreadable, {}, 0, std::string(FOLDER_REPLACED));
-    const std::u16string path = at(name);
+    const std::string path = at(name);
     Result<HANDLE> folder = fs_.open_inside(path, FILE_READ_ATTRIBUTES, FILE_FLAG_BACKUP_SEMANTICS, card_->get());
     if (!folder) return folder.status();
     return std::unique_ptr<FolderHandle>(std::make_unique<Win32FolderHandle>(fs_, path, *folder, card_));
@@ -433,27 +434,27 @@ class Win32FolderHandle : public FolderHandle {
 
   std::optional<FolderIdentity> identity() override { return identity_; }
 
-  PathKind kind(std::u16string_view name) override { return fs_.path_kind(at(name)); }
+  PathKind kind(std::string_view name) override { return fs_.path_kind(at(name)); }
 
-  Status write_file(std::u16string_view name, const std::uint8_t* data, std::size_t size,
-                    std::u16string_view mode_of) override {
+  Status write_file(std::string_view name, const std::uint8_t* data, std::size_t size,
+                    std::string_view mode_of) override {
     if (!still_here()) return replaced();
     return fs_.write_file(at(name), data, size, mode_of);
   }
 
-  Status copy_file(std::u16string_view from, std::u16string_view to) override {
+  Status copy_file(std::string_view from, std::string_view to) override {
     if (!still_here()) return replaced();
     if (const auto source = open_trusted_read(from); !source && source.status().sub_fault() == SubFault::untrusted_link)
-      return Status(Fault::not_written, wide_to_utf8(from), 0, std::string(UNTRUSTED_LINK), SubFault::untrusted_link);
+      return Status(Fault::not_written, std::string(from), 0, std::string(UNTRUSTED_LINK), SubFault::untrusted_link);
     return fs_.copy_file(at(from), at(to));
   }
 
-  Status rename_replace(std::u16string_view from, std::u16string_view to) override {
+  Status rename_replace(std::string_view from, std::string_view to) override {
     if (!still_here()) return replaced();
     return fs_.rename_replace(at(from), at(to));
   }
 
-  void remove_file(std::u16string_view name) override {
+  void remove_file(std::string_view name) override {
     if (still_here()) fs_.remove_file(at(name));
   }
 
@@ -461,33 +462,33 @@ class Win32FolderHandle : public FolderHandle {
     if (still_here()) fs_.sync_folder(path_);
   }
 
-  Result<std::unique_ptr<FolderLock>> lock(std::u16string_view lock_name, int wait_ms) override {
-    if (!identity_) return Status(Fault::unreadable, wide_to_utf8(path_));
+  Result<std::unique_ptr<FolderLock>> lock(std::string_view lock_name, int wait_ms) override {
+    if (!identity_) return Status(Fault::unreadable, std::string(path_));
     return fs_.lock_identity(*identity_, lock_name, wait_ms, path_);
   }
 
  private:
-  std::u16string at(std::u16string_view name) const { return join_path_w(path_, name); }
+  std::string at(std::string_view name) const { return join_path(path_, name); }
 
   // Whether the path still leads to the folder opened.
   bool still_here() { return identity_ && fs_.folder_identity(path_) == identity_; }
   static Status replaced() { return Status(Fault::not_written, {}, 0, std::string(FOLDER_REPLACED)); }
 
   Win32FileSystem& fs_;
-  std::u16string path_;
+  std::string path_;
   std::shared_ptr<const UniqueHandle> folder_;
   std::shared_ptr<const UniqueHandle> card_;
   std::optional<FolderIdentity> identity_;
 };
 
 // Neither deleted nor renamed by others while it is open; links followed.
-Result<std::unique_ptr<FolderHandle>> Win32FileSystem::open_folder(std::u16string_view path) {
+Result<std::unique_ptr<FolderHandle>> Win32FileSystem::open_folder(std::string_view path) {
   const HANDLE folder = CreateFileW(win32_path(path).c_str(), FILE_READ_ATTRIBUTES,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (folder == INVALID_HANDLE_VALUE) return os_failure(Fault::unreadable, path, last_error());
-  auto handle = std::make_unique<Win32FolderHandle>(*this, std::u16string(path), folder, nullptr);
-  if (!handle->identity()) return Status(Fault::not_found, wide_to_utf8(path));
+  auto handle = std::make_unique<Win32FolderHandle>(*this, std::string(path), folder, nullptr);
+  if (!handle->identity()) return Status(Fault::not_found, std::string(path));
   return std::unique_ptr<FolderHandle>(std::move(handle));
 }
 
@@ -498,16 +499,16 @@ FileSystem& os_file_system() {
   return instance;
 }
 
-bool is_path_separator(char16_t c) { return c == u'\\' || c == u'/'; }
+bool is_path_separator(char c) { return c == '\\' || c == '/'; }
 
 // "\dir" and "C:dir" count as absolute: neither is taken from the current
 // directory alone.
-bool is_relative_path(std::u16string_view path) {
+bool is_relative_path(std::string_view path) {
   return !(!path.empty() && is_path_separator(path.front())) &&
-         !(path.size() > 1 && path[1] == u':');
+         !(path.size() > 1 && path[1] == ':');
 }
 
-char16_t native_separator() { return u'\\'; }
+char native_separator() { return '\\'; }
 
 bool is_not_found(OsError error) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
@@ -533,27 +534,28 @@ bool is_access_denied(OsError error) { return error == ERROR_ACCESS_DENIED; }
 
 bool paths_fold_case() { return true; }
 
-void to_native_separators(std::string& utf8_path) {
-  for (char& c : utf8_path)
+void to_native_separators(std::string& path) {
+  for (char& c : path)
     if (c == '/') c = '\\';
 }
 
-std::u16string current_directory() {
-  return grown_string([](DWORD capacity, wchar_t* buffer) { return GetCurrentDirectoryW(capacity, buffer); });
+std::string current_directory() {
+  return wide_to_utf8(grown_string([](DWORD capacity, wchar_t* buffer) { return GetCurrentDirectoryW(capacity, buffer); }));
 }
 
-std::u16string make_absolute(std::u16string_view path) {
+std::string make_absolute(std::string_view path) {
   if (path.empty()) return current_directory();
-  const std::wstring wide(reinterpret_cast<const wchar_t*>(path.data()), path.size());
+  const std::wstring wide = wide_of(path);
   std::u16string full = grown_string([&](DWORD capacity, wchar_t* buffer) {
     return GetFullPathNameW(wide.c_str(), capacity, buffer, nullptr);
   });
-  return full.empty() ? std::u16string(path) : full;
+  return full.empty() ? std::string(path) : wide_to_utf8(full);
 }
 
-std::size_t wide_to_ansi(std::u16string_view text, char replacement, char* out, std::size_t capacity) {
+std::size_t name_to_ansi(std::string_view name, char replacement, char* out, std::size_t capacity) {
   if (capacity == 0) return 0;
-  const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
+  const std::wstring text = wide_of(name);
+  const wchar_t* wide = text.data();
   // UTF-8 as the ANSI code page takes no replacement character of its own.
   const char fallback[2] = {replacement, '\0'};
   const char* default_char = GetACP() == CP_UTF8 ? nullptr : fallback;
@@ -581,17 +583,16 @@ std::size_t wide_to_ansi(std::u16string_view text, char replacement, char* out, 
   return static_cast<std::size_t>(length);
 }
 
-std::u16string ansi_to_wide(std::string_view bytes) {
+std::string ansi_to_name(std::string_view bytes) {
   if (bytes.empty()) return {};
   const int size = static_cast<int>(bytes.size());
   // A byte sequence that the code page does not define gives nothing rather
   // than a replacement character that two names could share.
   const int length = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data(), size, nullptr, 0);
   if (length <= 0) return {};
-  std::u16string wide(static_cast<std::size_t>(length), u'\0');
-  MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data(), size,
-                      reinterpret_cast<wchar_t*>(wide.data()), length);
-  return wide;
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data(), size, wide.data(), length);
+  return utf8_of(wide);
 }
 
 }  // namespace quorbel
