@@ -24,7 +24,7 @@ NameSource RecordIndex::source_of(const RomEntry& entry, const LineFile& file) c
   const auto found = by_path_.find(short_path_of(entry));
   if (found != by_path_.end()) {
     const LineRecord& line = *found->second;
-    if (record_agrees(line, entry)) return quorbel::source_of(line);
+    if (record_agrees(line.view(), entry)) return quorbel::source_of(line.view());
   }
   if (file.found && display_name_of(entry) == file_display_name(file.long_name))
     return {NameOrigin::file_name, 0, {}};
@@ -61,8 +61,8 @@ std::vector<LineRecord> record_lines(const RomTable& entries, std::span<const Li
   for (std::size_t i = 0; i < entries.count() && i < files.size(); ++i) {
     const LineFile& file = files[i];
     if (!file.found) continue;
-    lines.push_back(line_record_of(entries.entries[i], {file.name, file.size, file.modified},
-                                   sources[i]));
+    const ImageFile image{file.name, file.size, file.modified};
+    lines.push_back(owned(line_record_of(entries.entries[i], image, sources[i])));
   }
   return lines;
 }
