@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <optional>
+#include <string>
 
 #include "common/log.h"
 #include "frontend/ui_strings.h"
@@ -80,5 +81,9 @@ void append_log_line(WindowState& state, const wchar_t* text);
 // met here is kept and posted again once the run is over.
 bool pump_messages(WindowState& state);
 bool is_checked(const WindowState& state, int id);
+// Asked when a file that holds the typed names cannot be read (file, why:
+// UTF-8); No is the default.
+bool confirm_losing_names(WindowState& state, HWND owner, const std::string& file,
+                          const std::string& why);
 
 }  // namespace quorbel
