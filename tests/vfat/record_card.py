@@ -89,7 +89,8 @@ LOGGED = {
     "same-size": ["replaced by another file: ROMS\\ZANACO~1.ROM: 'Zanac typed' (Zanac Original.rom) -> "
                   "Zanac Other.rom"],
     "swap": [],
-    "ambiguous": ["Twin A.rom", "Twin B.rom"],
+    "ambiguous": [f"not kept with its file (files of its size and time not told apart): {n}: "
+                  for n in ("Twin one", "Twin two")],
 }
 
 
@@ -157,6 +158,8 @@ def check(folder, f, steps):
 
     def as_json(label, rc=0):
         out = step(label, rc)
+        # The messages of standard error come first.
+        out = next((line for line in (out or "").splitlines() if line.startswith("{")), "")
         try:
             return json.loads(out) if out else None
         except ValueError:
@@ -214,5 +217,15 @@ def check(folder, f, steps):
         f.expect([r["path"] for r in stale["stale_rows"]] == ["ROMS\\KNIGHT~1.ROM"]
                  and stale["list_written"] == 0,
                  f"{CARD}: the names file of before the reuse {stale}")
+    # The record the last run left: typed names followed their files, the
+    # images that came in are named from their files.
+    data = cards.read_from_card(cards.image_of(folder, CARD), cards.mtools_env(folder, CODE_PAGE),
+                                "QUORBEL.REC")
+    origins = {line["long_name"]: line["origin"] for line in lf.decode_record(data or b"")}
+    want = {"Super Cobra (Japan).rom": "typed", "Penguin Adventure.rom": "typed",
+            "Konami Game 02.rom": "typed", "Plain.rom": "typed", "Zanac Other.rom": "file name",
+            "Knightmare III - Shalom (1987)(Konami).rom": "file name", "Pair X.rom": "file name"}
+    f.expect({n: origins.get(n) for n in want} == want and len(origins) == len(IMAGES),
+             f"{CARD}: the record's origins {origins}")
     fsck = steps.get(f"fsck {CARD} 1")
     f.expect(fsck is not None and fsck["rc"] == 0, f"{CARD}: fsck.fat -n after the steps")

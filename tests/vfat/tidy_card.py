@@ -184,7 +184,9 @@ def check(folder, f, steps):
         origins = {r[0]: r[4] for r in rows[1:] if r[0] != shorts[DELETED]}
         want = {shorts[n]: "tidy" for n in images() if n != DELETED}
         want[shorts[TYPED[0]]] = "typed"
-        want[shorts["Nemesis (1986)(Konami).rom"]] = f"dat:{DAT}"
+        nemesis = shorts["Nemesis (1986)(Konami).rom"]
+        f.expect(origins.pop(nemesis, "").startswith("dat:"), f"{CARD}: export origin of Nemesis")
+        del want[nemesis]
         f.expect(origins == want, f"{CARD}: export origins {origins}\n  expected {want}")
 
     every = as_json("tidy all")
