@@ -113,6 +113,7 @@ std::vector<LineFile> find_line_files(FolderHandle& program_folder, const RomTab
     file.long_name = entry->long_name;
     file.name = entry->name;
     file.size = entry->size;
+    file.modified = entry->modified;
     if (visit) visit(i, file, *here.handle);
   }
   return files;
