@@ -2,10 +2,8 @@
 runs: a name typed for an image and its favourite go with the file, by the
 record beside the list, natively or under Wine (--wine RUNNER)."""
 
-import argparse
 import os
 import sys
-import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
@@ -107,15 +105,5 @@ class Renames(e2e.CliTestCase):
         self.assertTrue(self.card.read("QUORBEL.REC").startswith(b"QREC"))
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--cli", required=True, help="the built quorbel-cli")
-    parser.add_argument("--wine", help="run it through this Wine runner")
-    args, rest = parser.parse_known_args()
-    e2e.CLI = os.path.abspath(args.cli)
-    e2e.WINE = os.path.abspath(args.wine) if args.wine else None
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    e2e.suite_main()
