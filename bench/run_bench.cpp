@@ -83,13 +83,13 @@ RomTable renamed_images(int first) {
   return table;
 }
 
-struct OldFiles {
+struct OldLauncherBytes {
   ByteBuffer list;
   std::vector<std::uint8_t> favourites;
 };
 
-OldFiles make_old_files() {
-  OldFiles files;
+OldLauncherBytes make_old_launcher_bytes() {
+  OldLauncherBytes files;
   RomTable old = renamed_images(1);
   add_entry(old, "ROMS\\GONE.ROM", "Gone");
   std::vector<ListItem> items = build_list_items(old, 1);
@@ -108,7 +108,7 @@ OldFiles make_old_files() {
   return files;
 }
 
-void put_back(const fs::path& root, const OldFiles& files) {
+void put_back(const fs::path& root, const OldLauncherBytes& files) {
   write_bytes(root / "romList.lch", files.list.data(), files.list.size());
   write_bytes(root / "VRAX.FAV", files.favourites.data(), files.favourites.size());
 }
@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
   std::printf("making %d images in %d folders, a list of 65,535 lines...\n", IMAGES,
               GROUPS * FOLDERS_PER_GROUP);
   make_tree(root);
-  const OldFiles old_files = make_old_files();
+  const OldLauncherBytes old_files = make_old_launcher_bytes();
 
   BuildRequest request;
   request.program_dir = root.string();

@@ -82,9 +82,10 @@ std::string failure_of(const UiStrings& strings, const Status& result,
                                           static_cast<long long>(report.stale_rows.size()))});
     if (!report.spreadsheet_changes.empty())
       why += (why.empty() ? "" : "; ") +
-             message_text(strings, MESSAGE_SPREADSHEET_CHANGES,
-                          {counted_message(strings, COUNTED_NAMES_DOUBTED,
-                                           static_cast<long long>(report.spreadsheet_changes.size()))});
+             message_text(
+                 strings, MESSAGE_SPREADSHEET_CHANGES,
+                 {counted_message(strings, COUNTED_NAMES_DOUBTED,
+                                  static_cast<long long>(report.spreadsheet_changes.size()))});
     return message_text(strings, MESSAGE_DOUBTFUL_CHANGES, {file, why});
   }
   return list_failure(strings, result);

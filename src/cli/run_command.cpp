@@ -52,14 +52,14 @@ std::string folder_to_scan(const CliOptions& options, const std::string& program
 Validation validate(const CliOptions& options, const UiStrings& strings, FileSystem& fs) {
   Validation v;
   const std::string program_dir = program_dir_of(options);
-  if (const std::optional<std::string> above = card_above(program_dir, fs)) {
-    // A run there would write a second list, leaving the card's own alone.
+  if (const std::optional<std::string> above = program_dir_above(program_dir, fs)) {
+    // A run there would write a second list, leaving the program folder's alone.
     v.exit_code = EXIT_USAGE;
-    v.error = message_text(strings, MESSAGE_NOT_PROGRAM_DIR,
-                           {program_dir, *above});
+    v.error = message_text(strings, MESSAGE_NOT_PROGRAM_DIR, {program_dir, *above});
     return v;
   }
-  if (options.folder.empty() && options.program_dir.empty() && !holds_a_card(program_dir, fs)) {
+  if (options.folder.empty() && options.program_dir.empty() &&
+      !looks_like_a_program_dir(program_dir, fs)) {
     // Scanning whatever folder the shell stands in would write a list there.
     v.exit_code = EXIT_USAGE;
     v.error = message_text(strings, MESSAGE_NO_PROGRAM_DIR_HERE, {program_dir});
@@ -123,7 +123,8 @@ std::string progress_text(Language language, const ScanProgress& progress) {
                      wide_to_utf8(counted_text(strings, COUNTED_ROMS_FOUND, progress.roms));
   // Images read whole for a DAT's names: the slow part on a card.
   if (progress.read_whole > 0)
-    text += ", " + message_text(strings, MESSAGE_READ_FOR_DATS, {std::to_string(progress.read_whole)});
+    text +=
+        ", " + message_text(strings, MESSAGE_READ_FOR_DATS, {std::to_string(progress.read_whole)});
   return text;
 }
 
@@ -173,7 +174,8 @@ class RunSession {
         result.ok() ? favourites_not_written(strings, report) : std::string();
     const bool favourites_failed = !favourites_failure.empty();
     const int exit_code = favourites_failed ? EXIT_FAVOURITES_NOT_WRITTEN : run_exit_code(result);
-    const std::string error = favourites_failed ? favourites_failure : ending_message(result, report);
+    const std::string error =
+        favourites_failed ? favourites_failure : ending_message(result, report);
     if (!error.empty()) say_failure(error);
     std::optional<RealRunStop> real_run;
     if (result.ok() && !report.real_run_stop.ok())
@@ -201,9 +203,9 @@ class RunSession {
                             {std::to_string(report.list_entries), std::to_string(MAX_LIST_LINES)});
       case Fault::refused:
         // The names typed into the list go with its every line.
-        return failure_text(status) +
-               message_text(strings, is_emptying_refusal(status) ? MESSAGE_EMPTYING_ADVICE
-                                                                 : MESSAGE_FORCE_ADVICE);
+        return failure_text(status) + message_text(strings, is_emptying_refusal(status)
+                                                                ? MESSAGE_EMPTYING_ADVICE
+                                                                : MESSAGE_FORCE_ADVICE);
       case Fault::none:
       case Fault::not_found:
       case Fault::unreadable:

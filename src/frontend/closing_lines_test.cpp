@@ -108,8 +108,10 @@ TEST(ClosingLines, FavouritesNotWrittenStandsForTheirCounts) {
                 u"romList.lch written."}));
   report.fav_kept = report.fav_removed = 0;
   report.fav_status = Status(Fault::not_written, "x");
-  EXPECT_EQ(closing_lines(UI_STRINGS_FRENCH, report, false)[1], u"VRAX.FAV non écrit : cannot write x");
-  EXPECT_EQ(favourites_not_written(UI_STRINGS_FRENCH, report), "VRAX.FAV non écrit : cannot write x");
+  EXPECT_EQ(closing_lines(UI_STRINGS_FRENCH, report, false)[1],
+            u"VRAX.FAV non écrit : cannot write x");
+  EXPECT_EQ(favourites_not_written(UI_STRINGS_FRENCH, report),
+            "VRAX.FAV non écrit : cannot write x");
   EXPECT_EQ(favourites_not_written(UI_STRINGS_FRENCH, BuildReport{}), "");
 }
 

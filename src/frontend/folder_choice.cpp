@@ -65,13 +65,14 @@ bool holds_a_list(std::string_view folder, FileSystem& fs) {
 
 }  // namespace
 
-bool holds_a_card(std::string_view folder, FileSystem& fs) {
+bool looks_like_a_program_dir(std::string_view folder, FileSystem& fs) {
   return fs.path_kind(join_path(folder, "ROMS")) == PathKind::directory || holds_a_list(folder, fs);
 }
 
-std::optional<std::string> card_above(std::string_view program_dir, FileSystem& fs) {
+std::optional<std::string> program_dir_above(std::string_view program_dir, FileSystem& fs) {
   std::string above = make_absolute(join_path(program_dir, ".."));
-  if (above == program_dir || holds_a_card(program_dir, fs) || !holds_a_list(above, fs)) return std::nullopt;
+  if (above == program_dir || looks_like_a_program_dir(program_dir, fs) || !holds_a_list(above, fs))
+    return std::nullopt;
   return above;
 }
 

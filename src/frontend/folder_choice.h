@@ -1,6 +1,6 @@
 // Checking the folder that the user chose to scan, as typed, against the
 // program folder, and cutting out the sub-path that the list builder takes;
-// and whether a folder looks like the card's own.
+// and whether a folder looks like a program folder.
 #pragma once
 
 #include <optional>
@@ -33,11 +33,11 @@ Result<std::string> choose_scan_folder(std::string_view text,
 
 // Whether the folder (absolute) looks like the program folder: it holds the
 // ROMS folder that a run scans by default, or a list under any spelling.
-bool holds_a_card(std::string_view folder, FileSystem& fs);
+bool looks_like_a_program_dir(std::string_view folder, FileSystem& fs);
 
-// The folder above program_dir (absolute), when program_dir holds no card
-// and that one holds a list: a card named one folder too deep, where a run
-// would write a second list beside the ROMs.
-std::optional<std::string> card_above(std::string_view program_dir, FileSystem& fs);
+// The folder above program_dir (absolute), when program_dir does not look
+// like a program folder and that one holds a list: a program folder named
+// one folder too deep, where a run would write a second list beside the ROMs.
+std::optional<std::string> program_dir_above(std::string_view program_dir, FileSystem& fs);
 
 }  // namespace quorbel

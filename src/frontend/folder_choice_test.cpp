@@ -141,7 +141,7 @@ TEST(FolderChoice, RealFoldersWithNativeRules) {
             Fault::not_found);
 }
 
-// A root named one folder below the card's own.
+// A root named one folder below the program folder.
 TEST(FolderChoice, TheCardAboveARootThatHoldsNone) {
   testing::TempFolder dir;
   dir.write("card/ROMLIST.LCH", "");
@@ -154,7 +154,7 @@ TEST(FolderChoice, TheCardAboveARootThatHoldsNone) {
     const char* above;  // null: none
   } cases[] = {
       {"card/ROMS", "card"},
-      {"card", nullptr},             // the card itself
+      {"card", nullptr},             // the program folder itself
       {"card/ROMS/NEW", nullptr},    // the folder above holds no list
       {"card/ROMS/OWN", nullptr},    // a list of its own
       {"card/ROMS/WITHROMS", nullptr},
@@ -162,7 +162,7 @@ TEST(FolderChoice, TheCardAboveARootThatHoldsNone) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.root);
-    const std::optional<std::string> above = card_above(dir.native(c.root), os_file_system());
+    const std::optional<std::string> above = program_dir_above(dir.native(c.root), os_file_system());
     ASSERT_EQ(above.has_value(), c.above != nullptr);
     if (c.above != nullptr) {
       EXPECT_EQ(*above, dir.native(c.above));

@@ -9,7 +9,8 @@ namespace {
 
 int values_taken(std::string_view format) {
   int count = 0;
-  for (std::size_t at = format.find("%s"); at != std::string_view::npos; at = format.find("%s", at + 2))
+  for (std::size_t at = format.find("%s"); at != std::string_view::npos;
+       at = format.find("%s", at + 2))
     ++count;
   return count;
 }
@@ -51,12 +52,9 @@ TEST(Messages, CountsTakeTheirLanguagesNumber) {
     long long count;
     std::string text;
   } cases[] = {
-      {&UI_STRINGS_ENGLISH, 0, "0 rows in error"},
-      {&UI_STRINGS_ENGLISH, 1, "1 row in error"},
-      {&UI_STRINGS_ENGLISH, 2, "2 rows in error"},
-      {&UI_STRINGS_FRENCH, 0, "0 ligne en erreur"},
-      {&UI_STRINGS_FRENCH, 1, "1 ligne en erreur"},
-      {&UI_STRINGS_FRENCH, 2, "2 lignes en erreur"},
+      {&UI_STRINGS_ENGLISH, 0, "0 rows in error"},  {&UI_STRINGS_ENGLISH, 1, "1 row in error"},
+      {&UI_STRINGS_ENGLISH, 2, "2 rows in error"},  {&UI_STRINGS_FRENCH, 0, "0 ligne en erreur"},
+      {&UI_STRINGS_FRENCH, 1, "1 ligne en erreur"}, {&UI_STRINGS_FRENCH, 2, "2 lignes en erreur"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(counted_message(*c.strings, COUNTED_ROWS_IN_ERROR, c.count), c.text);

@@ -119,14 +119,10 @@ void say_why_short_names_are_unreadable(const Status& problem, const LogSink& si
 
 // The 8.3 paths whose names the merge takes from the old list: the scan
 // need not name those images again.
-std::vector<std::string> paths_named_by_old_list(const BuildRequest& request, FolderHandle& card) {
+std::vector<std::string> paths_named_by_old_list(const BuildRequest& request,
+                                                 const RomTable& old_entries) {
   std::vector<std::string> paths;
   if (!request.opt_update_list) return paths;
-  const LauncherFiles files = read_launcher_files(card);
-  RomTable old_entries;
-  if (!files.list.bytes ||
-      !read_rom_list(files.list.bytes->data(), files.list.bytes->size(), old_entries))
-    return paths;
   for (const RomEntry& entry : old_entries.entries)
     paths.emplace_back(short_path_of(entry));
   return paths;
@@ -162,7 +158,12 @@ Status build_rom_list(const BuildRequest& request, BuildReport& report, const Lo
   if (Status resolved = resolve_scan_folder(request, sink, *card, folder); !resolved)
     return resolved;
 
+  // Read before the scan, which then knows how many images to expect and
+  // which of them the old list names.
+  OldFiles old;
+  if (Status read = read_old_files(request, *card, fs, report, sink, old); !read) return read;
   RomTable table;
+  table.entries.reserve(old.entries.count());
   ScanContext context;
   context.input.options = scan_options(request);
   context.input.table = &table;
@@ -172,7 +173,7 @@ Status build_rom_list(const BuildRequest& request, BuildReport& report, const Lo
   context.input.progress = progress;
   std::optional<DatImageNamer> namer;
   if (request.dat_names != nullptr && !request.dat_names->empty()) {
-    namer.emplace(*request.dat_names, paths_named_by_old_list(request, *card));
+    namer.emplace(*request.dat_names, paths_named_by_old_list(request, old.entries));
     context.input.namer = &*namer;
   }
   context.outcome.coverage.set_scanned_folder(folder.short_prefix, context.input.options.subfolders);
@@ -190,8 +191,8 @@ Status build_rom_list(const BuildRequest& request, BuildReport& report, const Lo
   const UnnamedCount unnamed =
       explain_missing_short_names(fs, folder.path, folder.long_prefix,
                                   {context.outcome.unnamed_images, context.outcome.unnamed_folders}, sink);
-  return merge_and_write(request, table, sink, report, fs, *card, context.outcome.coverage,
-                         cancel_check, unnamed);
+  return merge_with_old_files(request, table, old, sink, report, fs, *card,
+                              context.outcome.coverage, cancel_check, unnamed);
 }
 
 }  // namespace quorbel

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/text_encoding.h"
+#include "dat/dat_names.h"
 #include "formats/romlist_format.h"
 #include "list_builder/tidy_name_rule.h"
 #include "scan/dir_listing.h"
@@ -614,7 +615,7 @@ TEST_F(MemoryRun, CancelledRunReportsTheScanAsItStood) {
   }
   fs.add_file("/card/romList.lch", list_file({}));
   BuildRequest request = request_for("/card", "MANY");
-  request.opt_check_signature = 0;  // no file is opened but the list would be
+  request.opt_check_signature = 0;  // no file is opened but the list, read before the scan
 
   // The cancel check answers no at its first call (before the 1st record) and
   // yes at its second (before the 65th): the images of the first 64 records stay.
@@ -622,8 +623,31 @@ TEST_F(MemoryRun, CancelledRunReportsTheScanAsItStood) {
   EXPECT_EQ(run(request, [&calls] { return ++calls == 2; }), Fault::cancelled);
   EXPECT_EQ(counts(report), counts({.roms_found = 56, .rejected_count = 8}));
   EXPECT_EQ(log.lines.back(), "cancelled");
-  EXPECT_EQ(fs.calls(Op::open_read), 0);
+  EXPECT_EQ(fs.calls(Op::open_read), 1);
   EXPECT_EQ(fs.calls(Op::write_open), 0);
+}
+
+// The old list is read once, before the scan and after the restore step,
+// also where a DAT names new images: the scan reads only the image that the
+// old list does not name.
+TEST_F(MemoryRun, TheOldListIsReadOnceAlsoWithADat) {
+  fs.add_file("/card/romList.lch", list_file({{26, "ROMS\\ZAP.ROM", 1, "Typed zap"}}));
+  fs.add_file("/card/ROMS/new.rom", IMAGE);
+  DatFile file;
+  file.titles = {"A title of another image"};
+  DatRom& rom = file.roms.emplace_back();
+  rom.size = std::string(IMAGE).size();  // and a CRC32 of no image here
+  DatNames dat;
+  dat.add(std::move(file));
+  BuildRequest request = request_for("/card", "");
+  request.opt_check_signature = 0;
+  request.dat_names = &dat;
+  ASSERT_EQ(run(request), Fault::none);
+  // The list, new.rom for the DAT, and the list again to copy it to ".bak".
+  EXPECT_EQ(fs.calls(Op::open_read), 3);
+  EXPECT_EQ(fs.contents("/card/romList.lch"),
+            list_file({{14, "ROMS\\NEW.ROM", 1, "new.rom"}, {20, "ROMS\\ZAP.ROM", 1, "Typed zap"},
+                       {26, "ROMS\\ZAP.ROM", 1, "Typed zap"}}));
 }
 
 struct SubpathCase {

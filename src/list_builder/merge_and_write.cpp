@@ -195,14 +195,13 @@ struct NamesProblem {
 // Reads the old list into old_entries; what keeps its names from being read,
 // or nothing. A file with nothing in it to read (a pipe, a dangling link)
 // holds no names.
-std::optional<NamesProblem> list_problem(const LauncherFile& list, RomTable& old_entries) {
+std::optional<NamesProblem> list_problem(const LauncherFile& list, const Status& parsed) {
   if (!list.found) return std::nullopt;
   if (!list.bytes) {
     if ((list.read_error == 0 && list.read_detail.empty()) || is_not_found(list.read_error))
       return std::nullopt;
     return NamesProblem{list.name, list.read_error, list.read_detail};
   }
-  const Status parsed = read_rom_list(list.bytes->data(), list.bytes->size(), old_entries);
   if (parsed) return std::nullopt;
   return NamesProblem{list.name, 0, "damaged: " + parsed.detail()};
 }
@@ -295,14 +294,14 @@ Status may_refresh_backup(const BuildRequest& request, const LauncherFile& list,
   return backup ? may_lose_names(request, *backup, report, sink) : Status();
 }
 
-// Reads the old list's entries for the merge. A run that would replace a
-// list whose names it cannot read asks first; the answer no keeps everything
+// Whether the run may go on from the old list's entries as read. A run that
+// would replace a list whose names it cannot read asks first; the answer no keeps everything
 // as it is (the guard's refusal). Where nobody is asked ("/go") the log still
 // says that the list was ignored.
-Status read_old_entries(const BuildRequest& request, std::string_view program_dir,
-                        const LauncherFile& list, RomTable& old_entries, BuildReport& report,
-                        const LogSink& sink) {
-  std::optional<NamesProblem> problem = list_problem(list, old_entries);
+Status may_replace_old_list(const BuildRequest& request, std::string_view program_dir,
+                            const LauncherFile& list, const Status& parsed, BuildReport& report,
+                            const LogSink& sink) {
+  std::optional<NamesProblem> problem = list_problem(list, parsed);
   if (!request.opt_update_list || !problem) return {};  // without it, its names are given up
   problem->file = program_file_path(program_dir, problem->file).value_or(problem->file);
   const bool empty = list.bytes && list.bytes->size() == 0;
@@ -368,25 +367,45 @@ Status restore_cut_off_run(const BuildRequest& request, FolderHandle& card, Laun
   return {};
 }
 
+Status read_old_files(const BuildRequest& request, FolderHandle& card, FileSystem& fs,
+                      BuildReport& report, const LogSink& sink, OldFiles& old) {
+  if (!request.opt_preview) {
+    Result<std::unique_ptr<FolderLock>> locked = lock_program_dir(request.program_dir, card, sink, fs);
+    if (!locked) return locked.status();
+    old.lock = std::move(*locked);
+  }
+  old.files = read_launcher_files(card);
+  if (Status kept = restore_cut_off_run(request, card, old.files, report, sink); !kept) return kept;
+  if (const std::optional<ByteBuffer>& bytes = old.files.list.bytes)
+    old.parsed = read_rom_list(bytes->data(), bytes->size(), old.entries);
+  return {};
+}
+
 Status merge_and_write(const BuildRequest& request, RomTable& table, const LogSink& sink,
                        BuildReport& report, FileSystem& fs, FolderHandle& card,
                        const ScanCoverage& coverage, const CancelCheck& cancel_check,
                        const UnnamedCount& unnamed) {
+  OldFiles old;
+  if (Status read = read_old_files(request, card, fs, report, sink, old); !read) return read;
+  return merge_with_old_files(request, table, old, sink, report, fs, card, coverage, cancel_check,
+                              unnamed);
+}
+
+Status merge_with_old_files(const BuildRequest& request, RomTable& table, const OldFiles& old,
+                            const LogSink& sink, BuildReport& report, FileSystem& fs,
+                            FolderHandle& card, const ScanCoverage& coverage,
+                            const CancelCheck& cancel_check, const UnnamedCount& unnamed) {
   const std::string_view program_dir = request.program_dir;
-  // Held from before the old list is read until the last file is replaced.
-  std::unique_ptr<FolderLock> lock;
-  if (!request.opt_preview) {
-    Result<std::unique_ptr<FolderLock>> locked = lock_program_dir(program_dir, card, sink, fs);
-    if (!locked) return locked.status();
-    lock = std::move(*locked);
-  }
-  LauncherFiles files = read_launcher_files(card);
-  if (Status kept = restore_cut_off_run(request, card, files, report, sink); !kept) return kept;
+  // The scan ran since the lock was taken: the path must still lead here.
+  if (!request.opt_preview)
+    if (Status here = check_program_dir(program_dir, card, sink, fs); !here) return here;
+  const LauncherFiles& files = old.files;
   const LauncherFile& list = files.list;
 
   // Without opt_update_list the old list only tells the guard what it holds.
-  RomTable old_entries;
-  if (Status kept = read_old_entries(request, program_dir, list, old_entries, report, sink); !kept)
+  const RomTable& old_entries = old.entries;
+  if (Status kept = may_replace_old_list(request, program_dir, list, old.parsed, report, sink);
+      !kept)
     return kept;
   // One index of the old list for the merge, the names and the guard.
   // Without opt_update_list no name is taken over and no line kept unchecked.

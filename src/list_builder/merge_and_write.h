@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "common/log.h"
 #include "common/status.h"
@@ -16,7 +17,34 @@
 
 namespace quorbel {
 
-// Done, or too_many, refused or unreadable (a question answered no),
+// What a run reads of the program folder before it scans, once, under the
+// lock that it holds until its last file is replaced: the launcher's files
+// as putting back what a cut-off run left made them, and the old list's
+// entries.
+struct OldFiles {
+  std::unique_ptr<FolderLock> lock;  // none for a preview, or where the system has no locks
+  LauncherFiles files;
+  RomTable entries;  // empty when the list holds none or cannot be read
+  Status parsed;     // why the list's bytes could not be read, or ok
+};
+
+// Locks the program folder (card; not for a preview), reads its launcher
+// files and puts back what a cut-off run left (restore_cut_off_run), then
+// reads the old list's entries. busy or not_written (the folder replaced),
+// logged, or what the restore's question kept.
+Status read_old_files(const BuildRequest& request, FolderHandle& card, FileSystem& fs,
+                      BuildReport& report, const LogSink& sink, OldFiles& old);
+
+// The run after its scan, on the files that read_old_files read: a real run
+// first checks that the program folder's path still leads to card
+// (not_written, FOLDER_REPLACED, logged). As merge_and_write otherwise.
+Status merge_with_old_files(const BuildRequest& request, RomTable& table, const OldFiles& old,
+                            const LogSink& sink, BuildReport& report, FileSystem& fs,
+                            FolderHandle& card, const ScanCoverage& coverage = {},
+                            const CancelCheck& cancel_check = {}, const UnnamedCount& unnamed = {});
+
+// read_old_files, then merge_with_old_files. Done, or too_many, refused or
+// unreadable (a question answered no),
 // not_written or too_long (the list's write), busy or cancelled; each logged
 // (failure_text). May replace the display names of table's entries with
 // those of the old list, and adds the old lines that the scan did not look

@@ -212,16 +212,22 @@ Result<std::unique_ptr<FolderLock>> lock_program_dir(std::string_view program_di
     log_printf(sink, {LogKind::card_busy, shown}, "%s", failure_text(busy).c_str());
     return busy;
   }
-  // Whoever may rename the folder's parent could put another folder at its
-  // path meanwhile; what this run read and would write is in the one opened.
-  if (fs.folder_identity(program_dir) != folder.identity()) {
-    const Status replaced(Fault::not_written, shown, 0, std::string(FOLDER_REPLACED));
-    log_printf(sink, {LogKind::cannot_write, shown, FOLDER_REPLACED}, "%s",
-               failure_text(replaced).c_str());
-    return replaced;
-  }
+  if (Status here = check_program_dir(program_dir, folder, sink, fs); !here) return here;
   // A file system without locks cannot be guarded; the run goes on as it can.
   return attempt ? std::move(*attempt) : std::unique_ptr<FolderLock>();
+}
+
+Status check_program_dir(std::string_view program_dir, FolderHandle& folder, const LogSink& sink,
+                         FileSystem& fs) {
+  // Whoever may rename the folder's parent could put another folder at its
+  // path meanwhile; what this run read and would write is in the one opened.
+  if (fs.folder_identity(program_dir) == folder.identity()) return {};
+  std::string shown(program_dir);
+  to_native_separators(shown);
+  const Status replaced(Fault::not_written, shown, 0, std::string(FOLDER_REPLACED));
+  log_printf(sink, {LogKind::cannot_write, shown, FOLDER_REPLACED}, "%s",
+             failure_text(replaced).c_str());
+  return replaced;
 }
 
 std::string launcher_file_path(std::string_view program_dir, std::string_view name) {

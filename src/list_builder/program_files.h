@@ -47,12 +47,15 @@ LauncherFiles read_launcher_files(FolderHandle& folder);
 // One run at a time changes the files of a program folder (its path;
 // `folder`, the same opened once, is the one locked): the lock (null where
 // the system has no locks), or Fault::busy with the folder, logged, when
-// another run kept it for the whole wait. Then the path must still lead to
-// that folder, or nothing may be written: Fault::not_written,
-// FOLDER_REPLACED, logged.
+// another run kept it for the whole wait. Then check_program_dir.
 Result<std::unique_ptr<FolderLock>> lock_program_dir(std::string_view program_dir,
                                                      FolderHandle& folder, const LogSink& sink,
                                                      FileSystem& fs);
+
+// The path must still lead to the folder opened, or nothing may be written
+// there: Fault::not_written, FOLDER_REPLACED, logged.
+Status check_program_dir(std::string_view program_dir, FolderHandle& folder, const LogSink& sink,
+                         FileSystem& fs);
 
 // What a replacement that a power cut or a pulled card stopped left of one
 // launcher file, and what puts it back. Only what is certainly that run's

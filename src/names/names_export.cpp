@@ -12,6 +12,8 @@ namespace quorbel {
 std::string names_csv(const RomTable& entries, std::span<const LineFile> files,
                       std::span<const NameSource> sources) {
   std::string out(UTF8_BYTE_ORDER_MARK);
+  // About what a row of short names takes: the text grows seldom.
+  out.reserve(out.size() + 96 * (entries.count() + 1));
   const std::array<std::string_view, 5> header = {NAMES_COLUMN_PATH, NAMES_COLUMN_SIZE,
                                                   NAMES_COLUMN_NAME, NAMES_COLUMN_FILE,
                                                   NAMES_COLUMN_ORIGIN};

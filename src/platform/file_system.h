@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -120,6 +121,15 @@ class FolderHandle {
   virtual Status list_entries(std::vector<FoundEntry>& out) = 0;
   // The entry of that name, or why it cannot be opened (LEADS_OUTSIDE).
   virtual Result<std::unique_ptr<ReadHandle>> open_shared_read(std::string_view name) = 0;
+  // The same entry handed to `read` while it is open, or why it could not be
+  // opened: a system that can keeps the handle off the heap, for the
+  // signature test, which opens every image.
+  virtual Status read_shared(std::string_view name, const std::function<void(ReadHandle&)>& read) {
+    Result<std::unique_ptr<ReadHandle>> file = open_shared_read(name);
+    if (!file) return file.status();
+    read(**file);
+    return {};
+  }
   // The same through no link but this program's own, wherever that leads
   // (UNTRUSTED_LINK): for the files that the program itself keeps there.
   virtual Result<std::unique_ptr<ReadHandle>> open_trusted_read(std::string_view name) = 0;

@@ -260,6 +260,31 @@ TEST(OsFolderLock, IsExclusiveUntilReleasedAndLeavesTheFolderAsItWas) {
 // A folder opened once is written where it is, never in a folder put at its
 // path since: on POSIX through its descriptor, wherever it went; on Windows
 // it cannot be moved while open, and were it moved, nothing would be written.
+// The open file handed to a callback is the one that open_shared_read gives.
+TEST(OsFolderHandle, ReadSharedHandsTheOpenFileAndOpensNothingMissing) {
+  TempFolder dir;
+  dir.write("card/image.rom", "xxAB");
+  auto card = or_null(os_file_system().open_folder(dir.native("card")));
+  ASSERT_NE(card, nullptr);
+  std::string read;
+  std::int64_t size = -1;
+  const Status opened = card->read_shared("image.rom", [&](ReadHandle& file) {
+    char buffer[4];
+    const Result<int> got = file.read_at(2, buffer, 4);
+    if (got) read.assign(buffer, static_cast<std::size_t>(*got));
+    if (const Result<std::int64_t> length = file.size()) size = *length;
+  });
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(read, "AB");
+  EXPECT_EQ(size, 4);
+
+  bool called = false;
+  const Status missing = card->read_shared("missing.rom", [&](ReadHandle&) { called = true; });
+  EXPECT_FALSE(called);
+  EXPECT_EQ(missing.fault(), card->open_shared_read("missing.rom").status().fault());
+  EXPECT_TRUE(is_not_found(missing.os_error())) << missing.os_error();
+}
+
 TEST(OsFolderHandle, WritesIntoNoFolderPutAtItsPath) {
   TempFolder dir;
   dir.write("card/romList.lch", "list");

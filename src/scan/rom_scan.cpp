@@ -17,8 +17,8 @@ namespace {
 
 // The list file keeps an 8.3 path in 32 bytes with its NUL.
 constexpr std::size_t MAX_SHORT_PATH = sizeof(RomEntry::short_path) - 1;
-// cancel_check drains the window's message queue, so it is asked only before
-// every 64th record.
+// cancel_check may do a front end's work (draining a message queue, drawing a
+// progress line), so it is asked only before every 64th record.
 constexpr int CANCEL_PACING_MASK = 63;
 
 // What a folder holds under 8.3 names the scan could not tell: images, or

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <memory>
 
 namespace quorbel {
 
@@ -18,58 +17,56 @@ constexpr std::int64_t PAGE = 4096;
 // 20 MB/s: reading up to three pages more is cheaper than a second request.
 constexpr std::int64_t MAX_JOINED_GAP = 3 * PAGE;
 
-// Reads through one handle, opened at the first read; a failed open is tried
-// again at the next read, as if every read opened the file anew.
-class SignatureReader {
+// The test's reads in their order: offset 0 (where two bytes fit) and the
+// later places, read through one open file; what kept any of them from being
+// read.
+class SignatureReads {
  public:
-  SignatureReader(FolderHandle& folder, std::string_view name) : folder_(folder), name_(name) {}
-  // Whether the file is open, after one more try when it is not.
-  bool open() {
-    if (!file_) {
-      Result<std::unique_ptr<ReadHandle>> opened = folder_.open_shared_read(name_);
-      if (opened) {
-        file_ = std::move(*opened);
-        file_->no_read_ahead();
-      } else {
-        failed(opened.status().os_error());
+  SignatureReads(std::uint64_t size, const SignaturePlaces& places)
+      : size_(size), places_(places) {}
+
+  // Reads from the read-th on (0: offset 0, k: places[k - 1]) until one
+  // finds "AB"; whether one did.
+  bool run(ReadHandle& file, std::size_t read) {
+    file.no_read_ahead();
+    // The later reads are far apart: each would be a request of its own, so
+    // their pages are asked for at once, as soon as the file is open. A
+    // single page is one request anyway: the read itself asks for it.
+    bool asked = false;
+    for (; read <= places_.size(); ++read) {
+      if (read > 0 && !asked) {
+        for (const ByteRange& range : signature_read_ranges(size_))
+          if (range.length > PAGE) file.will_read(range.offset, range.length);
+        asked = true;
       }
+      if (has_signature_at(file, read == 0 ? 0 : places_[read - 1])) return true;
     }
-    return file_ != nullptr;
+    return false;
   }
-  bool is_open() const { return file_ != nullptr; }
-  int read(std::int64_t offset, void* buffer, int length) {
-    if (!open()) return -1;
-    const Result<int> got = file_->read_at(offset, buffer, length);
-    if (!got) {
-      failed(got.status().os_error());
-      return -1;
-    }
-    return *got;
+
+  void failed(OsError error) {
+    failed_ = true;
+    if (error != 0) error_ = error;
   }
   // Not found, with what kept places from being read.
   SignatureCheck missing() const {
     if (failed_) return Status(Fault::unreadable, {}, error_);
     return Signature::none;
   }
-  void will_read(const ByteRange& range) { file_->will_read(range.offset, range.length); }
 
  private:
-  void failed(OsError error) {
-    failed_ = true;
-    if (error != 0) error_ = error;
+  bool has_signature_at(ReadHandle& file, std::int64_t offset) {
+    std::uint8_t two[2];
+    const Result<int> got = file.read_at(offset, two, 2);
+    if (!got) failed(got.status().os_error());
+    return got && *got == 2 && two[0] == 'A' && two[1] == 'B';
   }
 
-  FolderHandle& folder_;
-  std::string_view name_;
-  std::unique_ptr<ReadHandle> file_;
+  std::uint64_t size_;
+  const SignaturePlaces& places_;
   bool failed_ = false;
   OsError error_ = 0;
 };
-
-bool has_signature_at(SignatureReader& file, std::int64_t offset) {
-  std::uint8_t two[2];
-  return file.read(offset, two, 2) == 2 && two[0] == 'A' && two[1] == 'B';
-}
 
 // How many of the later places are the fixed ones: they come first.
 std::size_t fixed_place_count(std::uint64_t size) {
@@ -125,28 +122,25 @@ Signature signature_in(std::span<const std::uint8_t> first_bytes, std::uint64_t 
 }
 
 SignatureCheck check_signature(FolderHandle& folder, std::string_view name, std::uint64_t size) {
-  SignatureReader file(folder, name);
-  if (size >= 2 && has_signature_at(file, 0)) return Signature::found;
   const SignaturePlaces places = later_signature_places(size);
-  // The later reads are far apart: each would be a request of its own, so
-  // their pages are asked for at once, as soon as the file is open.
-  bool asked = false;
-  auto ask_for_pages = [&] {
-    if (asked || !file.is_open()) return;
-    // A single page is one request anyway: the read itself asks for it.
-    for (const ByteRange& range : signature_read_ranges(size))
-      if (range.length > PAGE) file.will_read(range);
-    asked = true;
-  };
   const std::size_t fixed = fixed_place_count(size);
-  for (std::size_t i = 0; i < places.size(); ++i) {
-    // The boundary search stands for one read of the first MiB, so it makes
-    // one try to open the file; each fixed place is a read of its own.
-    if (i == fixed && !file.open()) return file.missing();
-    ask_for_pages();
-    if (has_signature_at(file, places[i])) return Signature::found;
+  SignatureReads reads(size, places);
+  // A file that cannot be opened is tried again at the next read, as if
+  // every read opened it anew; the boundary search stands for one read of
+  // the first MiB, so it makes one try.
+  for (std::size_t read = size >= 2 ? 0 : 1; read <= places.size(); ++read) {
+    bool found = false;
+    bool opened = false;
+    const Status open = folder.read_shared(name, [&](ReadHandle& file) {
+      opened = true;
+      found = reads.run(file, read);
+    });
+    if (found) return Signature::found;
+    if (opened) break;
+    reads.failed(open.os_error());
+    if (read > fixed) break;
   }
-  return file.missing();
+  return reads.missing();
 }
 
 }  // namespace quorbel

@@ -543,6 +543,14 @@ class PosixFolderHandle : public FolderHandle {
     return std::unique_ptr<ReadHandle>(std::make_unique<PosixReadHandle>(*fd, on_fat_));
   }
 
+  Status read_shared(std::string_view name, const std::function<void(ReadHandle&)>& read) override {
+    Result<int> fd = open_inside(native_name(name), O_RDONLY | O_NONBLOCK);
+    if (!fd) return fd.status();
+    PosixReadHandle file(*fd, on_fat_);
+    read(file);
+    return {};
+  }
+
   Result<std::unique_ptr<ReadHandle>> open_trusted_read(std::string_view name) override {
     bool untrusted = false;
     const int fd = open_trusted(fd_.get(), native_name(name), O_RDONLY | O_NONBLOCK, untrusted);
