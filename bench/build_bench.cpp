@@ -37,7 +37,7 @@ List make_list(int lines) {
     entry.scan_index = j;
     push_rom_entry(list.table, entry);
   }
-  list.items = build_list_items(list.table, 0);
+  list.items = build_list_items(list.table, ListedUnder::name_initial);
   for (int j = 0; static_cast<int>(list.items.size()) < lines; ++j)
     list.items.push_back({(j % 26 + 5) % 27, j});
   sort_list_items(list.table, list.items);

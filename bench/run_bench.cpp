@@ -92,7 +92,7 @@ OldLauncherBytes make_old_launcher_bytes() {
   OldLauncherBytes files;
   RomTable old = renamed_images(1);
   add_entry(old, "ROMS\\GONE.ROM", "Gone");
-  std::vector<ListItem> items = build_list_items(old, 1);
+  std::vector<ListItem> items = build_list_items(old, ListedUnder::both_initials);
   sort_list_items(old, items);
   files.list = encode_rom_list(old, items);
 

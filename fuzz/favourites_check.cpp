@@ -18,7 +18,7 @@ namespace {
 // position) the entry whose line stands there.
 struct Fixture {
   RomTable table = sample_table();
-  std::vector<ListItem> items = sorted_items(table, 1);
+  std::vector<ListItem> items = sorted_items(table, ListedUnder::both_initials);
   std::map<std::pair<int, int>, int> line_at;
   std::map<std::string, int> entry_of_path;
   std::map<std::pair<int, int>, bool> entry_in_section;

@@ -6,14 +6,14 @@
 
 namespace quorbel::fuzz {
 
-std::vector<ListItem> sorted_items(const RomTable& table, int short_initial) {
-  std::vector<ListItem> items = build_list_items(table, short_initial);
+std::vector<ListItem> sorted_items(const RomTable& table, ListedUnder listed) {
+  std::vector<ListItem> items = build_list_items(table, listed);
   sort_list_items(table, items);
   return items;
 }
 
-Bytes encode_list(const RomTable& table, int short_initial) {
-  ByteBuffer encoded = encode_rom_list(table, sorted_items(table, short_initial));
+Bytes encode_list(const RomTable& table, bool short_initial) {
+  ByteBuffer encoded = encode_rom_list(table, sorted_items(table, listed_under(short_initial)));
   return {encoded.bytes().begin(), encoded.bytes().end()};
 }
 

@@ -16,10 +16,10 @@ namespace quorbel::fuzz {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// The table's lines in list order, with the second lines of opt_short_initial.
-std::vector<ListItem> sorted_items(const RomTable& table, int short_initial);
+// The table's lines in list order, listed under those initials.
+std::vector<ListItem> sorted_items(const RomTable& table, ListedUnder listed);
 // romList.lch as a run writes it for the table.
-Bytes encode_list(const RomTable& table, int short_initial);
+Bytes encode_list(const RomTable& table, bool short_initial);
 
 struct OldFavourite {
   std::string_view path;

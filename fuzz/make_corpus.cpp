@@ -33,9 +33,9 @@ void write_seed(std::string_view target, std::string_view name, std::span<const 
       .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-Bytes rebuilt(const Bytes& old, const RomTable& table, int short_initial) {
+Bytes rebuilt(const Bytes& old, const RomTable& table, bool short_initial) {
   const Result<RebuiltFavourites> out =
-      rebuild_favourites(old, table, sorted_items(table, short_initial));
+      rebuild_favourites(old, table, sorted_items(table, listed_under(short_initial)));
   if (!out || !out->bytes) return {};
   return {out->bytes->bytes().begin(), out->bytes->bytes().end()};
 }

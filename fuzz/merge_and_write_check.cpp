@@ -108,7 +108,7 @@ std::string check_merge_and_write(std::span<const std::uint8_t> data) {
     if (names && names->count(e.short_path)) want = names->at(e.short_path);
     if (display_name_of(e) != want) return std::string("wrong display name for ") + e.short_path;
   }
-  std::vector<ListItem> items = sorted_items(table, request.opt_short_initial);
+  std::vector<ListItem> items = sorted_items(table, listed_under(request.opt_short_initial));
   if (report.list_entries != static_cast<int>(items.size())) return "list_entries is not the lines";
 
   std::optional<std::string> old_list;

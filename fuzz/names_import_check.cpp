@@ -115,7 +115,7 @@ std::string check_names_import(std::span<const std::uint8_t> data) {
   if (!read_rom_list(reinterpret_cast<const std::uint8_t*>(written.data()), written.size(), back))
     return "the imported list is unreadable";
   if (names_by_path(back) != names_by_path(expected)) return "the list does not hold the imported names";
-  std::vector<ListItem> items = build_list_items(expected, report.short_initial ? 1 : 0);
+  std::vector<ListItem> items = build_list_items(expected, listed_under(report.short_initial));
   if (report.list.list_entries != static_cast<int>(items.size())) return "the list has other lines than its names make";
   if (fs.contents("/card/romList.lch.bak") != as_text(list)) return "the old list is not the backup";
   if (!report.list.fav_written || report.list.fav_kept + report.list.fav_removed != 3)

@@ -81,7 +81,7 @@ std::string check_romlist_read(std::span<const std::uint8_t> data) {
   if (table.count() > read16(data, 64)) return "more entries than lines";
 
   for (int short_initial = 0; short_initial <= 1; ++short_initial) {
-    std::vector<ListItem> items = sorted_items(table, short_initial);
+    std::vector<ListItem> items = sorted_items(table, listed_under(short_initial == 1));
     if (items.size() > static_cast<std::size_t>(MAX_LIST_LINES)) continue;
     ByteBuffer encoded = encode_rom_list(table, items);
     std::size_t expected_size = ROMLIST_FIXED_SIZE + ROMLIST_LINE_SIZE * items.size();

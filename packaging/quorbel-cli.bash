@@ -1,5 +1,6 @@
-# bash completion for quorbel-cli: the commands and the options of each,
-# folders for FOLDER and --root, files for show, names import, --output and --dat.
+# bash completion for quorbel-cli: the commands and the options of each (those
+# of quorbel-cli's tables, which a test compares with --help), folders for
+# FOLDER and --root, files for show, names import, --output and --dat.
 
 # COMPREPLY from one compgen call, a line per candidate (names may hold blanks).
 _quorbel_cli_reply() {
@@ -47,7 +48,7 @@ _quorbel_cli() {
         *)
             options="--root --no-subfolders --no-signature --no-short-initial --no-update-list
                      --no-favourites --preview --tidy-names --keep-tags --force --dat --json --lang
-                     -q --quiet --help --version"
+                     -q --quiet -h --help --version"
             operand=folder
             ;;
     esac

@@ -10,25 +10,116 @@ namespace quorbel {
 
 namespace {
 
-struct Flag {
-  std::string_view name;
-  bool CliOptions::*member;
-  bool value;
+using A = OptionAction;
+using O = CliOptions;
+
+constexpr CliOption ROOT = {
+    .name = "--root", .action = A::root, .value = "DIR",
+    .help = "the program folder, which holds romList.lch and VRAX.FAV and to which every "
+            "list path is relative (default: the current directory)"};
+constexpr CliOption LANG = {
+    .name = "--lang", .action = A::lang, .value = "en|fr",
+    .help = "language of the closing lines and of the messages (default: from LC_ALL, "
+            "LC_MESSAGES or LANG); the names commands take it too"};
+constexpr CliOption PREVIEW = {.name = "--preview", .action = A::set, .flag = &O::opt_preview,
+                               .help = "do everything and report, but write nothing"};
+constexpr CliOption KEEP_TAGS = {
+    .name = "--keep-tags", .action = A::keep_tags, .value = "CLASSES",
+    .help = "with --tidy-names: the tag classes that tidy names keep, any of region, language "
+            "and version, separated by commas (--keep-tags region,version); given again, the "
+            "classes add up",
+    .repeats = true};
+constexpr CliOption FORCE = {
+    .name = "--force", .action = A::set, .flag = &O::force,
+    .help = "write the new list even when it would remove every line of the old one, or lines "
+            "beside images or folders that the file system left without an 8.3 name, or when "
+            "the old list (or its .bak) cannot be read (without it nothing is written then, exit "
+            "code 6)"};
+constexpr CliOption JSON = {
+    .name = "--json", .action = A::set, .flag = &O::json,
+    .help = "print one JSON object: exit_code, error, the report and the log"};
+constexpr CliOption DAT = {
+    .name = "--dat", .action = A::dat, .value = "FILE",
+    .help = "name each image that the run adds to the list after the game of a DAT file (Logiqx "
+            "XML or ClrMamePro) whose rom has its size and CRC32 (and SHA-1 where given); may be "
+            "given again: the first DAT that matches wins",
+    .repeats = true};
+constexpr CliOption SHORT_INITIAL = {
+    .name = "--short-initial", .action = A::short_initial, .or_next = true};
+constexpr CliOption NO_SHORT_INITIAL = {.name = "--no-short-initial",
+                                        .action = A::no_short_initial};
+
+constexpr CliOption RUN_OPTIONS[] = {
+    ROOT,
+    {.name = "--no-subfolders", .action = A::clear, .flag = &O::opt_subfolders,
+     .help = "scan FOLDER only, not its sub-folders"},
+    {.name = "--no-signature", .action = A::clear, .flag = &O::opt_check_signature,
+     .help = "also take ROM images without the \"AB\" signature"},
+    {.name = "--no-short-initial", .action = A::clear, .flag = &O::opt_short_initial,
+     .help = "list each ROM under the initial of its name only, not under the initial of its "
+             "8.3 name too"},
+    {.name = "--no-update-list", .action = A::clear, .flag = &O::opt_update_list,
+     .help = "ignore the existing romList.lch (its names are lost)"},
+    {.name = "--no-favourites", .action = A::clear, .flag = &O::opt_update_favourites,
+     .help = "leave VRAX.FAV as it is"},
+    PREVIEW,
+    {.name = "--tidy-names", .action = A::set, .flag = &O::opt_tidy_names,
+     .help = "name each image new to the list by its tidy name (its file name without "
+             "extension, \"_\" and tags) instead of its file name; names kept from the old list "
+             "never change"},
+    KEEP_TAGS,
+    FORCE,
+    JSON,
+    DAT,
+    LANG,
+    {.name = "--quiet", .alias = "-q", .action = A::set, .flag = &O::quiet,
+     .help = "print only the errors and the warnings of the launcher's limits"},
+};
+constexpr CliOption SHOW_OPTIONS[] = {
+    {.name = "--json", .action = A::set, .flag = &O::json},
+    {.name = "--all", .action = A::set, .flag = &O::show_all},
+};
+constexpr CliOption EXPORT_OPTIONS[] = {
+    ROOT,
+    {.name = "--output", .action = A::output, .value = "FILE"},
+    LANG,
+};
+constexpr CliOption IMPORT_OPTIONS[] = {
+    ROOT,
+    PREVIEW,
+    {.name = "--yes", .alias = "-y", .action = A::set, .flag = &O::accept_spreadsheet_changes},
+    SHORT_INITIAL,
+    NO_SHORT_INITIAL,
+    FORCE,
+    JSON,
+    LANG,
+};
+constexpr CliOption TIDY_OPTIONS[] = {
+    ROOT,
+    PREVIEW,
+    {.name = "--all", .action = A::set, .flag = &O::tidy_all},
+    KEEP_TAGS,
+    DAT,
+    SHORT_INITIAL,
+    NO_SHORT_INITIAL,
+    FORCE,
+    JSON,
+    LANG,
 };
 
-constexpr Flag FLAGS[] = {
-    {"--no-subfolders", &CliOptions::opt_subfolders, false},
-    {"--no-signature", &CliOptions::opt_check_signature, false},
-    {"--no-short-initial", &CliOptions::opt_short_initial, false},
-    {"--no-update-list", &CliOptions::opt_update_list, false},
-    {"--no-favourites", &CliOptions::opt_update_favourites, false},
-    {"--preview", &CliOptions::opt_preview, true},
-    {"--tidy-names", &CliOptions::opt_tidy_names, true},
-    {"--force", &CliOptions::force, true},
-    {"--json", &CliOptions::json, true},
-    {"-q", &CliOptions::quiet, true},
-    {"--quiet", &CliOptions::quiet, true},
-};
+// The words that name a command in its usage and its errors.
+std::string_view command_words(CliCommand command) {
+  switch (command) {
+    case CliCommand::show: return "show";
+    case CliCommand::names_export: return "names export";
+    case CliCommand::names_import: return "names import";
+    case CliCommand::names_tidy: return "names tidy";
+    case CliCommand::run:
+    case CliCommand::help:
+    case CliCommand::version: break;
+  }
+  return {};
+}
 
 std::optional<Language> language_named(std::string_view name) {
   if (name == "en") return Language::english;
@@ -110,155 +201,94 @@ class Parser {
       options.command = CliCommand::version;
       return false;
     }
-    if (options.command == CliCommand::show) {
-      if (argument == "--json")
-        options.json = true;
-      else if (argument == "--all")
-        options.show_all = true;
-      else
-        result_.error = "unknown option for show: " + std::string(argument);
-      return true;
-    }
-    if (is_names_command(options.command)) {
-      take_names_option(argument);
-      return true;
-    }
-    for (const Flag& flag : FLAGS) {
-      if (argument == flag.name) {
-        options.*flag.member = flag.value;
+    for (const CliOption& option : options_of(options.command)) {
+      if (argument == option.name || (!option.alias.empty() && argument == option.alias)) {
+        if (option.value.empty()) {
+          take_flag(option);
+        } else if (index_ + 1 >= arguments_.size()) {
+          result_.error = std::string(option.name) + " needs a value";
+        } else {
+          take_value(option, arguments_[++index_]);
+        }
+        return true;
+      }
+      if (!option.value.empty() && argument.size() > option.name.size() &&
+          argument.starts_with(option.name) && argument[option.name.size()] == '=') {
+        take_value(option, argument.substr(option.name.size() + 1));
         return true;
       }
     }
-    if (take_root(argument) || take_keep_tags(argument)) return true;
-    if (take_dat(argument) || take_language(argument)) return true;
-    if (result_.error.empty()) result_.error = "unknown option: " + std::string(argument);
+    const std::string_view words = command_words(options.command);
+    result_.error = "unknown option" + (words.empty() ? "" : " for " + std::string(words)) +
+                    ": " + std::string(argument);
     return true;
   }
 
-  // True when argument is --lang: its language is taken, or the error set.
-  bool take_language(std::string_view argument) {
-    std::optional<std::string> name = option_value(argument, "--lang");
-    if (!name) return false;
-    if (std::optional<Language> language = language_named(*name))
-      result_.options.language = *language;
-    else
-      result_.error = "--lang takes en or fr, not '" + std::string(*name) + "'";
-    return true;
-  }
-
-  static bool is_names_command(CliCommand command) {
-    return command == CliCommand::names_export || command == CliCommand::names_import ||
-           command == CliCommand::names_tidy;
-  }
-
-  void take_names_option(std::string_view argument) {
+  void take_flag(const CliOption& option) {
     CliOptions& options = result_.options;
-    const bool importing = options.command == CliCommand::names_import;
-    if (take_root(argument) || take_language(argument)) return;
-    if (options.command == CliCommand::names_tidy) {
-      if (argument == "--preview")
-        options.opt_preview = true;
-      else if (argument == "--all")
-        options.tidy_all = true;
-      else if (argument == "--no-short-initial")
-        options.names_short_initial = false;
-      else if (argument == "--short-initial")
-        options.names_short_initial = true;
-      else if (argument == "--json")
-        options.json = true;
-      else if (argument == "--force")
-        options.force = true;
-      else if (!take_keep_tags(argument) && !take_dat(argument) && result_.error.empty())
-        result_.error = "unknown option for names tidy: " + std::string(argument);
-      return;
-    }
-    if (importing) {
-      if (argument == "--preview")
-        options.opt_preview = true;
-      else if (argument == "--no-short-initial")
-        options.names_short_initial = false;
-      else if (argument == "--short-initial")
-        options.names_short_initial = true;
-      else if (argument == "--yes" || argument == "-y")
-        options.accept_spreadsheet_changes = true;
-      else if (argument == "--json")
-        options.json = true;
-      else if (argument == "--force")
-        options.force = true;
-      else if (result_.error.empty())
-        result_.error = "unknown option for names import: " + std::string(argument);
-      return;
-    }
-    if (std::optional<std::string> output = option_value(argument, "--output")) {
-      if (output->empty())
-        result_.error = "--output needs a file";
-      else
-        options.output_file = *output;
-    } else if (result_.error.empty()) {
-      result_.error = "unknown option for names export: " + std::string(argument);
+    switch (option.action) {
+      case OptionAction::set: options.*option.flag = true; break;
+      case OptionAction::clear: options.*option.flag = false; break;
+      case OptionAction::short_initial: options.names_short_initial = true; break;
+      case OptionAction::no_short_initial: options.names_short_initial = false; break;
+      case OptionAction::root:
+      case OptionAction::output:
+      case OptionAction::keep_tags:
+      case OptionAction::dat:
+      case OptionAction::lang: break;
     }
   }
 
-  // True when argument is --keep-tags: its classes are taken, or the error set.
-  bool take_keep_tags(std::string_view argument) {
-    std::optional<std::string> value = option_value(argument, "--keep-tags");
-    if (!value) return false;
-    const std::optional<unsigned> keep = parse_keep_tags(*value);
-    if (keep) {
-      // Given again, the classes add up, as --dat files do.
-      result_.options.tidy_keep_tags |= *keep;
-      result_.options.keep_tags_given = true;
-    } else if (result_.error.empty()) {
-      result_.error = "--keep-tags takes region, language and version, separated by commas; given: '" +
-                      std::string(*value) + "'";
+  void take_value(const CliOption& option, std::string_view value) {
+    CliOptions& options = result_.options;
+    switch (option.action) {
+      case OptionAction::root:
+        if (value.empty())
+          result_.error = "--root needs a folder";
+        else
+          options.program_dir = value;
+        break;
+      case OptionAction::output:
+        if (value.empty())
+          result_.error = "--output needs a file";
+        else
+          options.output_file = value;
+        break;
+      case OptionAction::dat:
+        if (value.empty())
+          result_.error = "--dat needs a file";
+        else
+          options.dat_files.emplace_back(value);
+        break;
+      case OptionAction::keep_tags:
+        if (const std::optional<unsigned> keep = parse_keep_tags(std::string(value))) {
+          // Given again, the classes add up, as --dat files do.
+          options.tidy_keep_tags |= *keep;
+          options.keep_tags_given = true;
+        } else {
+          result_.error =
+              "--keep-tags takes region, language and version, separated by commas; given: '" +
+              std::string(value) + "'";
+        }
+        break;
+      case OptionAction::lang:
+        if (const std::optional<Language> language = language_named(value))
+          options.language = *language;
+        else
+          result_.error = "--lang takes en or fr, not '" + std::string(value) + "'";
+        break;
+      case OptionAction::set:
+      case OptionAction::clear:
+      case OptionAction::short_initial:
+      case OptionAction::no_short_initial: break;
     }
-    return true;
-  }
-
-  // True when argument is --dat: its file is added, or the error set.
-  bool take_dat(std::string_view argument) {
-    std::optional<std::string> value = option_value(argument, "--dat");
-    if (!value) return false;
-    if (value->empty())
-      result_.error = "--dat needs a file";
-    else
-      result_.options.dat_files.push_back(*value);
-    return true;
-  }
-
-  // True when argument is --root: its value is taken, or the error set.
-  bool take_root(std::string_view argument) {
-    std::optional<std::string> value = option_value(argument, "--root");
-    if (!value) return false;
-    if (value->empty())
-      result_.error = "--root needs a folder";
-    else
-      result_.options.program_dir = *value;
-    return true;
-  }
-
-  // The value of "--name VALUE" or "--name=VALUE" when argument is that option.
-  std::optional<std::string> option_value(std::string_view argument,
-                                             std::string_view name) {
-    if (argument == name) {
-      if (index_ + 1 >= arguments_.size()) {
-        result_.error = std::string(name) + " needs a value";
-        return std::nullopt;
-      }
-      return arguments_[++index_];
-    }
-    if (argument.size() > name.size() && argument.substr(0, name.size()) == name &&
-        argument[name.size()] == '=')
-      return std::string(argument.substr(name.size() + 1));
-    return std::nullopt;
   }
 
   void take_operand(const std::string& argument) {
     CliOptions& options = result_.options;
     if (options.command == CliCommand::names_export || options.command == CliCommand::names_tidy) {
-      result_.error = std::string(options.command == CliCommand::names_export ? "names export"
-                                                                             : "names tidy") +
-                      " takes no path; given: " + std::string(argument);
+      result_.error =
+          std::string(command_words(options.command)) + " takes no path; given: " + std::string(argument);
       return;
     }
     std::string& slot = options.command == CliCommand::show           ? options.show_file
@@ -298,15 +328,93 @@ ParsedCommandLine parse_command_line(std::span<const std::string> arguments) {
   return Parser(arguments).parse();
 }
 
+std::span<const CliOption> options_of(CliCommand command) {
+  switch (command) {
+    case CliCommand::run: return RUN_OPTIONS;
+    case CliCommand::show: return SHOW_OPTIONS;
+    case CliCommand::names_export: return EXPORT_OPTIONS;
+    case CliCommand::names_import: return IMPORT_OPTIONS;
+    case CliCommand::names_tidy: return TIDY_OPTIONS;
+    case CliCommand::help:
+    case CliCommand::version: break;
+  }
+  return {};
+}
+
+namespace {
+
+constexpr std::size_t HELP_WIDTH = 78;
+
+// The words, wrapped at HELP_WIDTH, every line after the first indented.
+void add_wrapped(std::string& text, std::string_view first, std::span<const std::string> words,
+                 std::size_t indent) {
+  std::string line(first);
+  for (const std::string& word : words) {
+    if (line.size() + 1 + word.size() > HELP_WIDTH && line.size() > indent) {
+      text += line + "\n";
+      line = std::string(indent, ' ') + word;
+    } else {
+      line += (line.size() == indent || line.empty() ? "" : " ") + word;
+    }
+  }
+  text += line + "\n";
+}
+
+std::vector<std::string> words_of(std::string_view text) {
+  std::vector<std::string> words;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find(' ', at), text.size());
+    if (end > at) words.emplace_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return words;
+}
+
+// "  or:  quorbel-cli names import FILE [--root DIR] ...", from the table.
+void add_usage(std::string& text, CliCommand command, std::string_view operand) {
+  std::vector<std::string> items;
+  const std::span<const CliOption> options = options_of(command);
+  for (std::size_t i = 0; i < options.size(); ++i) {
+    std::string item = "[";
+    for (;; ++i) {
+      item += options[i].name;
+      if (!options[i].value.empty()) item += " " + std::string(options[i].value);
+      if (!options[i].or_next) break;
+      item += " | ";
+    }
+    item += options[i].repeats ? "]..." : "]";
+    items.push_back(std::move(item));
+  }
+  std::string first = "  or:  quorbel-cli " + std::string(command_words(command));
+  if (!operand.empty()) first += " " + std::string(operand);
+  add_wrapped(text, first, items, std::string_view("  or:  quorbel-cli ").size() + 2);
+}
+
+// "  --root DIR          the launcher's folder, ...": the option's words
+// beside it, or below it when it takes the room.
+void add_option_help(std::string& text, const CliOption& option) {
+  constexpr std::size_t COLUMN = 22;
+  std::string label = "  ";
+  if (!option.alias.empty()) label += std::string(option.alias) + ", ";
+  label += option.name;
+  if (!option.value.empty()) label += " " + std::string(option.value);
+  if (label.size() + 2 > COLUMN) {
+    text += label + "\n";
+    label.clear();
+  }
+  label.resize(COLUMN, ' ');
+  add_wrapped(text, label, words_of(option.help), COLUMN);
+}
+
+}  // namespace
+
 std::string usage_text() {
-  return "Usage: quorbel-cli [OPTIONS] [FOLDER]\n"
-         "  or:  quorbel-cli show FILE [--json] [--all]\n"
-         "  or:  quorbel-cli names export [--root DIR] [--output FILE] [--lang en|fr]\n"
-         "  or:  quorbel-cli names import FILE [--root DIR] [--preview] [--yes]\n"
-         "                           [--short-initial | --no-short-initial] [--force] [--json]\n"
-         "                           [--lang en|fr]\n"
-         "  or:  quorbel-cli names tidy [--root DIR] [--preview] [--all] [--keep-tags CLASSES] [--dat FILE]\n"
-         "                  [--short-initial | --no-short-initial] [--force] [--json] [--lang en|fr]\n"
+  std::string text = "Usage: quorbel-cli [OPTIONS] [FOLDER]\n";
+  add_usage(text, CliCommand::show, "FILE");
+  add_usage(text, CliCommand::names_export, {});
+  add_usage(text, CliCommand::names_import, "FILE");
+  add_usage(text, CliCommand::names_tidy, {});
+  text +=
          "\n"
          "Builds the launcher's romList.lch from the ROM images (*.rom) in FOLDER and\n"
          "points VRAX.FAV at the same ROMs again. FOLDER must lie inside the root;\n"
@@ -316,44 +424,11 @@ std::string usage_text() {
          "ROMS or romList.lch. The command word (show, names) comes first, before\n"
          "every option; a FOLDER of that name is given as ./show or after --.\n"
          "\n"
-         "Options:\n"
-         "  --root DIR          the program folder, which holds romList.lch and\n"
-         "                      VRAX.FAV and to which every list path is relative\n"
-         "                      (default: the current directory)\n"
-         "  --no-subfolders     scan FOLDER only, not its sub-folders\n"
-         "  --no-signature      also take ROM images without the \"AB\" signature\n"
-         "  --no-short-initial  list each ROM under the initial of its name only,\n"
-         "                      not under the initial of its 8.3 name too\n"
-         "  --no-update-list    ignore the existing romList.lch (its names are lost)\n"
-         "  --no-favourites     leave VRAX.FAV as it is\n"
-         "  --preview           do everything and report, but write nothing\n"
-         "  --tidy-names        name each image new to the list by its tidy name\n"
-         "                      (its file name without extension, \"_\" and tags)\n"
-         "                      instead of its file name; names kept from the old\n"
-         "                      list never change\n"
-         "  --keep-tags CLASSES\n"
-         "                      with --tidy-names: the tag classes that tidy names\n"
-         "                      keep, any of region, language and version,\n"
-         "                      separated by commas (--keep-tags region,version);\n"
-         "                      given again, the classes add up\n"
-         "  --force             write the new list even when it would remove every\n"
-         "                      line of the old one, or lines beside images or\n"
-         "                      folders that the file system left without an 8.3\n"
-         "                      name, or when the old list (or its .bak) cannot be\n"
-         "                      read (without it nothing is written then, exit\n"
-         "                      code 6)\n"
-         "  --json              print one JSON object: exit_code, error, the report\n"
-         "                      and the log\n"
-         "  --dat FILE          name each image that the run adds to the list after the\n"
-         "                      game of a DAT file (Logiqx XML or ClrMamePro) whose\n"
-         "                      rom has its size and CRC32 (and SHA-1 where given);\n"
-         "                      may be given again: the first DAT that matches wins\n"
-         "  --lang en|fr        language of the closing lines and of the messages\n"
-         "                      (default: from LC_ALL, LC_MESSAGES or LANG); the\n"
-         "                      names commands take it too\n"
-         "  -q, --quiet         print only the errors and the warnings of the\n"
-         "                      launcher's limits\n"
-         "  --help, --version\n"
+         "Options:\n";
+  for (const CliOption& option : RUN_OPTIONS) add_option_help(text, option);
+  text += "  -h, --help          print this help and exit\n"
+          "  --version           print the version and exit\n";
+  text +=
          "\n"
          "show FILE prints a romList.lch or VRAX.FAV file; the sections without lines\n"
          "share one line unless --all is given; with --json as JSON.\n"
@@ -404,6 +479,7 @@ std::string usage_text() {
          "  12   a DAT file (--dat) cannot be used: missing, unreadable or malformed\n"
          "       (nothing written)\n"
          "  130  interrupted (Ctrl-C)\n";
+  return text;
 }
 
 std::string version_text() {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "list_builder/build_request.h"
@@ -35,6 +36,36 @@ struct CliOptions : BuildOptions {
   bool quiet = false;
   Language language = Language::from_environment;
 };
+
+// What an option does to the options parsed.
+enum class OptionAction {
+  set,                // flag becomes true
+  clear,              // flag becomes false
+  short_initial,      // names_short_initial becomes true
+  no_short_initial,   // names_short_initial becomes false
+  root,               // the values: each has its own checks
+  output,
+  keep_tags,
+  dat,
+  lang,
+};
+
+// One option of a command: how it is parsed, and how --help, the man page
+// (help2man reads --help), README's table and the bash completion give it.
+struct CliOption {
+  std::string_view name = {};   // "--quiet"
+  std::string_view alias = {};  // "-q"; empty when none
+  OptionAction action = OptionAction::set;
+  bool CliOptions::*flag = nullptr;  // for set and clear
+  std::string_view value = {};  // what the value is, in the usage ("DIR"); empty for none
+  std::string_view help = {};   // the words of --help's Options; empty where only the usage shows it
+  bool repeats = false;    // may be given again: "[--dat FILE]..."
+  bool or_next = false;    // in the usage with the next one: "[--a | --b]"
+};
+
+// The options of each command, in the order of --help. Every command also
+// takes --help (-h) and --version, which end the parse.
+std::span<const CliOption> options_of(CliCommand command);
 
 struct ParsedCommandLine {
   CliOptions options;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "list_builder/tidy_name_rule.h"
@@ -175,6 +176,46 @@ TEST(CommandLine, HelpAndVersionWinOverWhatFollows) {
   EXPECT_EQ(parse({"show", "--help"}).options.command, CliCommand::help);
   EXPECT_EQ(parse({"--version"}).options.command, CliCommand::version);
   EXPECT_NE(parse({"--bogus", "--help"}).error, "");
+}
+
+// The tables are what the parser takes: each command takes the options of
+// its own and refuses those of the others.
+TEST(CommandLine, EachCommandTakesTheOptionsOfItsTableAndNoOther) {
+  const struct {
+    CliCommand command;
+    std::vector<std::string> words;  // the command and its operand
+  } commands[] = {
+      {CliCommand::run, {}},
+      {CliCommand::show, {"show", "x.lch"}},
+      {CliCommand::names_export, {"names", "export"}},
+      {CliCommand::names_import, {"names", "import", "n.csv"}},
+      {CliCommand::names_tidy, {"names", "tidy"}},
+  };
+  for (const auto& of : commands) {
+    for (const auto& to : commands) {
+      for (const CliOption& option : options_of(of.command)) {
+        std::vector<std::string> arguments = to.words;
+        arguments.push_back(std::string(option.name));
+        if (option.action == OptionAction::lang)
+          arguments.push_back("en");
+        else if (option.action == OptionAction::keep_tags)
+          arguments.push_back("region");
+        else if (!option.value.empty())
+          arguments.push_back("x");
+        if (option.action == OptionAction::keep_tags && to.command == CliCommand::run)
+          arguments.push_back("--tidy-names");
+        const std::span<const CliOption> own = options_of(to.command);
+        const bool listed = std::any_of(own.begin(), own.end(), [&](const CliOption& o) {
+          return o.name == option.name;
+        });
+        const ParsedCommandLine parsed = parse(arguments);
+        SCOPED_TRACE(std::string(option.name) + " " + parsed.error);
+        EXPECT_EQ(parsed.options.command, to.command);
+        EXPECT_EQ(parsed.error.empty(), listed);
+        EXPECT_EQ(parsed.error.starts_with("unknown option"), !listed);
+      }
+    }
+  }
 }
 
 TEST(Language, FirstVariableThatIsSetDecides) {

@@ -149,7 +149,7 @@ TEST(ListFileView, ReadsWhatTheBuilderEncodes) {
     entry.scan_index = i;
     push_rom_entry(table, entry);
   }
-  std::vector<ListItem> items = build_list_items(table, 1);
+  std::vector<ListItem> items = build_list_items(table, ListedUnder::both_initials);
   sort_list_items(table, items);
   const ByteBuffer bytes = encode_rom_list(table, items);
   const Result<ListFileView> read = view_list_file(bytes.bytes());

@@ -4,29 +4,11 @@
 
 namespace quorbel {
 
-namespace {
-
-// The numbers by which scripts have known the builder's results.
 int builder_code(const Status& status) {
-  switch (status.fault()) {
-    case Fault::none: return 0;
-    case Fault::not_found:
-    case Fault::unreadable: return -1;
-    case Fault::cancelled: return -2;
-    case Fault::too_many: return -3;
-    case Fault::not_written: return -4;
-    case Fault::refused: return -5;
-    case Fault::busy: return -6;
-    // Not given by the builder.
-    case Fault::damaged:
-    case Fault::too_long:
-    case Fault::outside:
-    case Fault::bad_input: return -1;
-  }
-  return -1;
+  for (const BuilderCode& row : BUILDER_CODES)
+    if (row.fault == status.fault()) return row.code;
+  return BUILDER_CODE_FOLDER;
 }
-
-}  // namespace
 
 void write_report_fields(JsonWriter& json, const BuildReport& report,
                          std::span<const std::string_view> names) {

@@ -49,5 +49,18 @@ TEST(RunReportJson, APreviewSaysHowARealRunWouldEnd) {
       << preview;
 }
 
+// Scripts know the builder's results by these numbers: each stays given.
+TEST(RunReportJson, ResultIsTheBuildersCodeOfItsFault) {
+  const std::pair<Fault, int> codes[] = {
+      {Fault::none, 0},        {Fault::not_found, -1}, {Fault::cancelled, -2}, {Fault::too_many, -3},
+      {Fault::not_written, -4}, {Fault::refused, -5},  {Fault::busy, -6},      {Fault::damaged, -1},
+  };
+  for (const auto& [fault, code] : codes) {
+    const std::string json =
+        run_report_json(0, {}, fault == Fault::none ? Status() : Status(fault), BuildReport{}, {});
+    EXPECT_NE(json.find(",\"result\":" + std::to_string(code) + ","), std::string::npos) << json;
+  }
+}
+
 }  // namespace
 }  // namespace quorbel

@@ -63,8 +63,8 @@ Rebuilt rebuild(const Bytes& old, const RomTable& table, const std::vector<ListI
   return result;
 }
 
-std::vector<ListItem> sorted_items(const RomTable& table, int short_initial) {
-  std::vector<ListItem> items = build_list_items(table, short_initial);
+std::vector<ListItem> sorted_items(const RomTable& table, ListedUnder listed) {
+  std::vector<ListItem> items = build_list_items(table, listed);
   sort_list_items(table, items);
   return items;
 }
@@ -100,7 +100,7 @@ TEST(RebuildFavourites, DropsAGoneRomAndMovesTheOthersToTheByte) {
       "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"  // 240
       "00 00 00 00");                                    // 256
   ASSERT_EQ(expected.size(), 260u);
-  const Rebuilt result = rebuild(old, table, sorted_items(table, 1));
+  const Rebuilt result = rebuild(old, table, sorted_items(table, ListedUnder::both_initials));
   ASSERT_FALSE(result.null);
   EXPECT_EQ(result.bytes, expected);
   EXPECT_EQ(result.kept, 2);
@@ -135,7 +135,7 @@ TEST(RebuildFavourites, NothingToWrite) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const Rebuilt result = rebuild(c.old, table, sorted_items(table, 1));
+    const Rebuilt result = rebuild(c.old, table, sorted_items(table, ListedUnder::both_initials));
     EXPECT_EQ(result.fault, c.fault);
     EXPECT_TRUE(result.null);
     const int counted = c.fault == Fault::none ? 0 : -1;
@@ -170,7 +170,7 @@ TEST(RebuildFavourites, ReadsAtMost64WholeEntries) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const Rebuilt result = rebuild(c.old, table, sorted_items(table, 1));
+    const Rebuilt result = rebuild(c.old, table, sorted_items(table, ListedUnder::both_initials));
     ASSERT_FALSE(result.null);
     EXPECT_EQ(result.kept, c.kept);
     EXPECT_EQ(result.removed, c.removed);
@@ -195,7 +195,7 @@ TEST(RebuildFavourites, CurrentRomWithoutEntries) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const Rebuilt result = rebuild(old_file(c.section, c.path, {}), table, sorted_items(table, 1));
+    const Rebuilt result = rebuild(old_file(c.section, c.path, {}), table, sorted_items(table, ListedUnder::both_initials));
     ASSERT_FALSE(result.null);
     Bytes expected = from_hex(c.expected_header);
     expected.resize(48, 0);
@@ -211,7 +211,7 @@ TEST(RebuildFavourites, RomInTwoSectionsKeepsTheOldSectionOrFallsBack) {
                                    {"ROMS\\KAPPA.ROM", "Kappa", 1},
                                    {"ROMS\\KITE.ROM", "Kite", 1},
                                    {"ROMS\\KILO.ROM", "Bravo", 1}});
-  const std::vector<ListItem> items = sorted_items(table, 1);
+  const std::vector<ListItem> items = sorted_items(table, ListedUnder::both_initials);
   struct Case {
     std::uint8_t old_section;
     std::uint8_t section;
@@ -241,7 +241,7 @@ TEST(RebuildFavourites, PositionsFromTheLineOfTheSection) {
     entry.scan_index = static_cast<int>(table.count());
     push_rom_entry(table, entry);
   }
-  const std::vector<ListItem> items = sorted_items(table, 0);
+  const std::vector<ListItem> items = sorted_items(table, ListedUnder::name_initial);
   const Bytes old = old_file(NONE, "", {{"ROMS\\A000.ROM", 1}, {"ROMS\\A254.ROM", 1},
                                         {"ROMS\\A255.ROM", 1}, {"ROMS\\A300.ROM", 1},
                                         {"ROMS\\X.ROM", 1}});
@@ -261,7 +261,7 @@ TEST(RebuildFavourites, NamesAreCutTo68Bytes) {
   const std::string name102 = std::string(68, 'm') + std::string(34, 'x');
   const RomTable table = table_of({{"ROMS\\N.ROM", name80, 1}, {"ROMS\\M.ROM", name102, 1}});
   const Rebuilt result = rebuild(old_file(NONE, "", {{"ROMS\\N.ROM", 14}, {"ROMS\\M.ROM", 13}}),
-                                table, sorted_items(table, 1));
+                                table, sorted_items(table, ListedUnder::both_initials));
   ASSERT_EQ(result.kept, 2);
   for (int k = 0; k < 2; ++k) {
     SCOPED_TRACE(k);
@@ -293,7 +293,7 @@ TEST(RebuildFavourites, RebuildingAgainChangesNothing) {
                                    {"ROMS\\KAPPA.ROM", "the Kappa", 6},
                                    {"GAMES\\SUB\\ZAP.ROM", "\xC9lan", 7},
                                    {"ZORK.ROM", "1942", 8}});
-  const std::vector<ListItem> items = sorted_items(table, 1);
+  const std::vector<ListItem> items = sorted_items(table, ListedUnder::both_initials);
   const Bytes old = old_file(20, "ROMS\\KAPPA.ROM",
                              {{"zork.rom", 26, 4}, {"ROMS\\GONE.ROM", 7, 5},
                               {"GAMES\\SUB\\ZAP.ROM", 5, 6}, {"ROMS\\BETA.ROM", 0, 7}});

@@ -151,7 +151,7 @@ int section_of(std::string_view text) {
   return 0;
 }
 
-std::vector<ListItem> build_list_items(const RomTable& table, int short_initial) {
+std::vector<ListItem> build_list_items(const RomTable& table, ListedUnder listed) {
   std::vector<ListItem> items;
   items.reserve(2 * table.count());
   for (std::size_t j = 0; j < table.count(); ++j) {
@@ -159,7 +159,7 @@ std::vector<ListItem> build_list_items(const RomTable& table, int short_initial)
     const int index = static_cast<int>(j);
     const int name_section = section_of(display_name_of(entry));
     items.push_back({name_section, index});
-    if (short_initial == 0) continue;
+    if (listed == ListedUnder::name_initial) continue;
     const std::string_view path = short_path_of(entry);
     const std::size_t slash = path.rfind('\\');
     const int file_section =

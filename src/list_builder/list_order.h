@@ -14,10 +14,18 @@ namespace quorbel {
 // Section of a Windows-1252 text (read up to its NUL or the end of the view).
 int section_of(std::string_view text);
 
-// One item per entry in the section of its display name, and with
-// short_initial a second one in the section of its 8.3 file name when that
+// Under which initials an entry is listed: that of its display name, or also
+// that of its 8.3 file name.
+enum class ListedUnder { name_initial, both_initials };
+
+inline ListedUnder listed_under(bool short_initial) {
+  return short_initial ? ListedUnder::both_initials : ListedUnder::name_initial;
+}
+
+// One item per entry in the section of its display name, and under both
+// initials a second one in the section of its 8.3 file name when that
 // differs. Items stand in table order.
-std::vector<ListItem> build_list_items(const RomTable& table, int short_initial);
+std::vector<ListItem> build_list_items(const RomTable& table, ListedUnder listed);
 
 // Whether folder part a (folder_of) stands before b.
 using FolderOrder = std::function<bool(std::string_view a, std::string_view b)>;

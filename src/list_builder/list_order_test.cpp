@@ -128,7 +128,7 @@ TEST(BuildListItems, Cases) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::vector<ListItem> items = build_list_items(c.table, c.short_initial);
+    const std::vector<ListItem> items = build_list_items(c.table, listed_under(c.short_initial));
     EXPECT_EQ(pairs(items), pairs(c.expected));
     EXPECT_GE(items.capacity(), 2 * c.table.count());  // room for the worst case from the start
   }
@@ -191,7 +191,7 @@ TEST(SortListItems, GivesTheLauncherOrder) {
       {"_\\ANT.ROM", "Ant", 1},              // 5
       {"ROMS\\1942.ROM", "1942", 1},         // 6
   });
-  std::vector<ListItem> items = build_list_items(table, 1);
+  std::vector<ListItem> items = build_list_items(table, ListedUnder::both_initials);
   sort_list_items(table, items);
   const std::vector<ListItem> expected = {
       {0, 6},                                  // "#": 1942
@@ -227,7 +227,7 @@ RomTable random_table(std::mt19937& random, int count) {
 TEST(SortListItems, SameOrderWhateverTheStartingOrder) {
   std::mt19937 random(20130);
   const RomTable table = random_table(random, 500);
-  std::vector<ListItem> sorted = build_list_items(table, 1);
+  std::vector<ListItem> sorted = build_list_items(table, ListedUnder::both_initials);
   sort_list_items(table, sorted);
   for (std::size_t i = 1; i < sorted.size(); ++i)
     ASSERT_LT(compare_list_items(table, sorted[i - 1], sorted[i]), 0) << "at " << i;
@@ -277,7 +277,7 @@ TEST(SortListItems, AgreesWithTheComparisonOnAwkwardTables) {
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::vector<ListItem> items = build_list_items(c.table, 1);
+    std::vector<ListItem> items = build_list_items(c.table, ListedUnder::both_initials);
     // Every entry in section 1 too, and one line twice over.
     for (std::size_t j = 0; j < c.table.count(); ++j) items.push_back({1, static_cast<int>(j)});
     items.push_back(items.front());

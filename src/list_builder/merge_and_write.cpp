@@ -437,7 +437,7 @@ Status merge_with_old_files(const BuildRequest& request, RomTable& table, const 
 Status publish_list(const BuildRequest& request, const LauncherFiles& files, const RomTable& table,
                     const LogSink& sink, BuildReport& report, FolderHandle& card,
                     const std::function<Status()>& may_write, const CancelCheck& cancel_check) {
-  std::vector<ListItem> items = build_list_items(table, request.opt_short_initial);
+  std::vector<ListItem> items = build_list_items(table, listed_under(request.opt_short_initial));
   sort_list_items(table, items);
   report.list_entries = static_cast<int>(items.size());
   report.warning_count += warn_at_section_limits(table, items, sink);

@@ -131,7 +131,7 @@ TEST(RomListRoundTrip, LargestList) {
     entry.scan_index = j;
     push_rom_entry(table, entry);
   }
-  std::vector<ListItem> items = build_list_items(table, 0);
+  std::vector<ListItem> items = build_list_items(table, ListedUnder::name_initial);
   for (int j = 0; j < 32767; ++j) items.push_back({18, j});
   sort_list_items(table, items);
   ASSERT_EQ(items.size(), static_cast<std::size_t>(MAX_LIST_LINES));

@@ -80,7 +80,7 @@ Result<LauncherList> read_launcher_list(std::string_view program_dir, FileSystem
 std::optional<bool> lists_short_initial_lines(const LauncherList& list) {
   // Only the second line under the 8.3 initial gives an entry two lines.
   if (list.lines.size() > list.entries.count()) return true;
-  if (build_list_items(list.entries, 1).size() > list.entries.count()) return false;
+  if (build_list_items(list.entries, ListedUnder::both_initials).size() > list.entries.count()) return false;
   return std::nullopt;
 }
 

@@ -16,14 +16,14 @@ namespace {
 
 using testing::table_of;
 
-ByteBuffer laid_out(const RomTable& table, int short_initial) {
-  std::vector<ListItem> items = build_list_items(table, short_initial);
+ByteBuffer laid_out(const RomTable& table, bool short_initial) {
+  std::vector<ListItem> items = build_list_items(table, listed_under(short_initial));
   sort_list_items(table, items);
   return encode_rom_list(table, items);
 }
 
 // The list read back, its scan order restored and laid out again.
-std::vector<std::uint8_t> relaid(const ByteBuffer& file, int short_initial, RomTable* entries_out = nullptr) {
+std::vector<std::uint8_t> relaid(const ByteBuffer& file, bool short_initial, RomTable* entries_out = nullptr) {
   RomTable entries;
   std::vector<ListItem> lines;
   EXPECT_TRUE(read_rom_list(file.data(), file.size(), entries, &lines));

@@ -236,7 +236,7 @@ Status import_into_list(std::string_view program_dir, const NamesApply& apply,
                   : listed              ? LayoutSource::list
                                         : LayoutSource::run_default;
   report.layout_guessed = report.layout == LayoutSource::run_default &&
-                          build_list_items(list.entries, 1).size() != list.entries.count();
+                          build_list_items(list.entries, ListedUnder::both_initials).size() != list.entries.count();
   Status published =
       publish_launcher_list(program_dir, list, report.short_initial, writing, report.list);
   if (published && refused && report.list.real_run_stop.ok())

@@ -320,8 +320,8 @@ class ImportOnCard : public ::testing::Test {
   ImportOnCard() { fs.add_folder("/card"); }
 
   // The list of table, laid out as a build run lays it out.
-  static std::string list_of(const RomTable& table, int short_initial, std::vector<ListItem>* items_out = nullptr) {
-    std::vector<ListItem> items = build_list_items(table, short_initial);
+  static std::string list_of(const RomTable& table, bool short_initial, std::vector<ListItem>* items_out = nullptr) {
+    std::vector<ListItem> items = build_list_items(table, listed_under(short_initial));
     sort_list_items(table, items);
     const ByteBuffer bytes = encode_rom_list(table, items);
     if (items_out) *items_out = items;

@@ -51,8 +51,8 @@ class TidyOnCard : public ::testing::Test {
   void add(std::string_view relative, std::string_view short_name) {
     fs.add_file("/card/" + std::string(relative), "AB", short_name);
   }
-  static std::string list_of(const RomTable& table, int short_initial = 1) {
-    std::vector<ListItem> items = build_list_items(table, short_initial);
+  static std::string list_of(const RomTable& table, bool short_initial = 1) {
+    std::vector<ListItem> items = build_list_items(table, listed_under(short_initial));
     sort_list_items(table, items);
     const ByteBuffer bytes = encode_rom_list(table, items);
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};

@@ -40,7 +40,7 @@ class NamesOnCard : public ::testing::Test {
                                      {"ROMS\\ZANAC~1.ROM", "Zanac (1986)(Pony).rom", 16},
                                      {"ROMS\\ELITE~1.ROM", "\xC9lite (1985)(Firebird).rom", 48},
                                      {"ROMS\\GONE~1.ROM", "Gone (1990).rom", 8}});
-    std::vector<ListItem> items = build_list_items(table, 1);
+    std::vector<ListItem> items = build_list_items(table, ListedUnder::both_initials);
     sort_list_items(table, items);
     const ByteBuffer bytes = encode_rom_list(table, items);
     fs.add_file("/card/romList.lch", std::string(reinterpret_cast<const char*>(bytes.data()),

@@ -494,6 +494,14 @@ LRESULT CALLBACK names_window_proc(HWND window, UINT message, WPARAM wparam, LPA
     case WM_CLOSE:
       close_editor(*editor);
       return 0;
+    case WM_NEXTDLGCTL: {
+      // What the dialog keys ask of a window that is no dialog: an access key
+      // of a label moves on to the control after it.
+      HWND next = lparam != 0 ? reinterpret_cast<HWND>(wparam)
+                              : GetNextDlgTabItem(window, GetFocus(), wparam != 0);
+      if (next != nullptr) SetFocus(next);
+      return 0;
+    }
     case WM_SHOW_REFUSAL:
       warn(window, editor->state, editor->refusal);
       return 0;

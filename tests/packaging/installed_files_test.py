@@ -173,6 +173,62 @@ class Completion(unittest.TestCase):
         self.assertEqual([o for o in help_options() if o not in known], [])
 
 
+def long_options(text):
+    return set(re.findall(r"(?<![\w-])--[a-z][a-z-]*", text))
+
+
+def help_usages():
+    """--help's usage lines, one per command: its words after "quorbel-cli"."""
+    text = run([installed("bin/quorbel-cli"), "--help"]).stdout
+    usages = []
+    for line in text.split("\n\n", 1)[0].splitlines():
+        if line.startswith(("Usage: ", "  or:  ")):
+            usages.append(line[len("Usage: "):].split())
+        else:
+            usages[-1] += line.split()
+    return {" ".join(u[1:3] if u[1] == "names" else u[1:2]).replace("[OPTIONS]", "run"): u
+            for u in usages}
+
+
+class OptionsAgree(unittest.TestCase):
+    """The options of each command come from one table in quorbel-cli, which
+    gives --help (and so the man page); the completion and README's table
+    and usage lines are written by hand and must say the same."""
+
+    COMMANDS = {"run": [], "show": ["show"], "names export": ["names", "export"],
+                "names import": ["names", "import"], "names tidy": ["names", "tidy"]}
+
+    def test_the_completion_offers_each_commands_options(self):
+        usages = help_usages()
+        help_text = run([installed("bin/quorbel-cli"), "--help"]).stdout
+        run_options = long_options(help_text.split("\nOptions:\n", 1)[1].split("\n\n", 1)[0])
+        for command, words in self.COMMANDS.items():
+            with self.subTest(command):
+                expected = run_options if command == "run" else \
+                    long_options(" ".join(usages[command])) | {"--help"}
+                self.assertEqual(long_options(" ".join(complete(*words, "-"))), expected)
+
+    def test_readme_gives_the_options_and_usage_lines_of_help(self):
+        with open(installed("share/doc/quorbel/README.md"), encoding="utf-8") as f:
+            readme = f.read()
+        table = readme.split("\n| option | meaning |\n|---|---|\n", 1)[1].split("\n\n", 1)[0]
+        help_text = run([installed("bin/quorbel-cli"), "--help"]).stdout
+        run_options = long_options(help_text.split("\nOptions:\n", 1)[1].split("\n\n", 1)[0])
+        named = set()
+        for row in table.splitlines():
+            named |= long_options(row.split(" | ", 1)[0])
+        self.assertEqual(named, run_options)
+
+        block = readme.split("\n## quorbel-cli\n\n", 1)[1].split("\n\n", 1)[0]
+        usages = []
+        for line in block.splitlines():
+            if line.startswith("    quorbel-cli"):
+                usages.append(line.split())
+            else:
+                usages[-1] += line.split()
+        self.assertEqual(usages, list(help_usages().values()))
+
+
 def main():
     global ARGS
     parser = argparse.ArgumentParser(description=__doc__)

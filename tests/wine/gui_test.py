@@ -831,6 +831,52 @@ def wait_editor_status(harness, text, seconds=60):
         time.sleep(0.2)
 
 
+def expect_focus(harness, ident, what):
+    for _ in range(50):
+        if harness.probe("focus")["id"] == ident:
+            return
+        time.sleep(0.1)
+    raise Failure(f"{what}: the focus is on {harness.probe('focus')}, not on {ident}")
+
+
+def expect_editor_keys(harness, language, first_name):
+    """The filter by its access key, the list by Tab; the first row's name
+    edited in place by F2, by Enter and by a double click, Escape cancelling."""
+    # The keys go to the window under the pointer's click, as a person's would.
+    click_editor(harness, EDITOR_STATUS)
+    subprocess.run(["xdotool", "key", "Tab"], check=True)
+    expect_focus(harness, EDITOR_TIDY, f"{language}: Tab from the list")
+    subprocess.run(["xdotool", "key", "alt+f"], check=True)
+    expect_focus(harness, EDITOR_FILTER, f"{language}: Alt+F")
+    subprocess.run(["xdotool", "key", "Tab"], check=True)
+    expect_focus(harness, EDITOR_LIST, f"{language}: Tab from the filter")
+    harness.probe("select-rows", 0)
+    x, y, width, height = harness.probe("row-place", 0)["screen"]
+    for way in (["key", "F2"], ["key", "Return"],
+                ["mousemove", str(x + width // 2), str(y + height // 2), "click", "--repeat", "2",
+                 "--delay", "80", "1"]):
+        subprocess.run(["xdotool"] + way, check=True)
+        check(harness.probe("end-edit", "Escaped", "escape", expect_ok=False),
+              f"{language}: {way} did not edit the name")
+        time.sleep(0.3)
+        check(editor_rows(harness)["rows"][0][NAME] == first_name, f"{language}: Escape took it")
+
+
+def expect_editor_resizes(harness, title, language):
+    subprocess.run(["xdotool", "windowsize", harness.x_window(title), "1100", "700"], check=True)
+    for _ in range(100):
+        seen = harness.probe("editor-controls")
+        _, _, w, h = seen["client"]
+        if w > 1000:
+            break
+        time.sleep(0.1)
+    by_id = {c["id"]: c for c in seen["controls"]}
+    check(by_id[EDITOR_LIST]["rect"] == [12, 62, w - 24, h - 104 - 8 - 62] and
+          by_id[EDITOR_CLOSE]["rect"] == [w - 116, h - 68, 104, 26],
+          f"{language}: client {w} x {h}: list at {by_id[EDITOR_LIST]['rect']}, "
+          f"Close at {by_id[EDITOR_CLOSE]['rect']}")
+
+
 def scenario_names_editor(harness):
     """The names editor in both languages: a filter, three names typed (two
     refused), saved as names import saves them; tidy proposals accepted in
@@ -856,6 +902,8 @@ def scenario_names_editor(harness):
         check(tab_stops == [201] + list(range(203, 214)), f"{language}: tab stops {tab_stops}")
         seen = editor_rows(harness)
         check(seen["count"] == len(before), f"{language}: {seen['count']} rows of {len(before)}")
+        expect_editor_keys(harness, language, seen["rows"][0][NAME])
+        expect_editor_resizes(harness, texts["title"], language)
 
         # The filter, as typed: the name, the 8.3 path or the long name.
         harness.probe("editor-set-text", EDITOR_FILTER, "zanac (1986")

@@ -376,6 +376,31 @@ int end_edit(const std::wstring& text, const std::wstring& key) {
   return print("{}");
 }
 
+// The control that has the keyboard focus in the editor's thread.
+int focus() {
+  HWND editor = names_editor();
+  if (editor == nullptr) return 1;
+  GUITHREADINFO info = {};
+  info.cbSize = sizeof info;
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(editor, nullptr), &info)) return 1;
+  return print("{\"id\": " + std::to_string(GetDlgCtrlID(info.hwndFocus)) +
+               ", \"class\": " + json_string(class_of(info.hwndFocus)) + "}");
+}
+
+// Where a row of the editor's list lies on the screen.
+int row_place(int row) {
+  HWND list = editor_control(EDITOR_LIST);
+  RemoteBuffer remote(list, sizeof(RECT));
+  RECT rect = {};
+  rect.left = LVIR_LABEL;
+  if (!remote.write(&rect, sizeof rect) ||
+      !SendMessageW(list, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(remote.address())) ||
+      !remote.read(&rect, sizeof rect))
+    return 1;
+  MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&rect), 2);
+  return print("{\"screen\": " + rect_json(rect) + "}");
+}
+
 // How long the editor takes to show the list of so many lines after Names...
 // is clicked, in milliseconds.
 int time_open(int lines, int milliseconds) {
@@ -509,6 +534,8 @@ int wmain(int argc, wchar_t** argv) {
     return SendMessageW(list, LVM_EDITLABELW, number(1), 0) != 0 ? print("{}") : 1;
   }
   if (command == L"end-edit" && args.size() >= 3) return end_edit(args[1], args[2]);
+  if (command == L"focus") return focus();
+  if (command == L"row-place" && args.size() >= 2) return row_place(number(1));
   if (command == L"editor-text" && args.size() >= 2)
     return print("{\"text\": " + json_string(window_text(editor_control(number(1)))) + "}");
   if (command == L"editor-set-text" && args.size() >= 3) {
@@ -578,7 +605,8 @@ int wmain(int argc, wchar_t** argv) {
       " | browser-selection MS FOLDER PARENT..."
       " | editor-controls | wait-editor MS | editor-gone MS | rows [MOST] | select-rows ROW..."
       " | begin-edit ROW | end-edit TEXT return|escape | editor-text ID | editor-set-text ID TEXT"
-      " | editor-close | time-open LINES MS | time-filter TEXT | file-dialog MS NAMES\n",
+      " | editor-close | time-open LINES MS | time-filter TEXT | file-dialog MS NAMES | focus"
+      " | row-place ROW\n",
       stderr);
   return 2;
 }
