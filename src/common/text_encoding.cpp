@@ -1,5 +1,6 @@
 #include "common/text_encoding.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -259,7 +260,51 @@ std::size_t valid_utf8_length(std::string_view text) {
   return i;
 }
 
-std::string utf8_to_cp1252(std::string_view text) { return wide_to_cp1252(utf8_to_wide(text), '?'); }
+namespace {
+
+// Calls emit(byte) for each character of a UTF-8 text, as for_each_cp1252_byte
+// does for its UTF-16 form: a byte that is no UTF-8 is a character of its own
+// without a form, and so is one beyond the Basic Multilingual Plane.
+template <typename Emit>
+void for_each_cp1252_byte_of_utf8(std::string_view text, char replacement, Emit emit) {
+  for (std::size_t i = 0; i < text.size();) {
+    const Decoded decoded = decode_utf8(text, i);
+    int byte = -1;
+    if (decoded.end == 0) {
+      ++i;
+    } else {
+      if (decoded.code_point < 0x10000) byte = cp1252_byte_of(static_cast<char16_t>(decoded.code_point));
+      i = decoded.end;
+    }
+    if (!emit(byte < 0 ? replacement : static_cast<char>(byte))) return;
+  }
+}
+
+}  // namespace
+
+std::string utf8_to_cp1252(std::string_view text) {
+  const std::size_t ascii = ascii_length(text);
+  std::string bytes(text.substr(0, ascii));
+  if (ascii == text.size()) return bytes;
+  for_each_cp1252_byte_of_utf8(text.substr(ascii), '?', [&](char byte) {
+    bytes.push_back(byte);
+    return true;
+  });
+  return bytes;
+}
+
+std::size_t utf8_to_cp1252(std::string_view text, char replacement, char* out,
+                           std::size_t capacity) {
+  std::size_t length = std::min(ascii_length(text), capacity - 1);
+  text.copy(out, length);
+  for_each_cp1252_byte_of_utf8(text.substr(length), replacement, [&](char byte) {
+    if (length + 1 >= capacity) return false;
+    out[length++] = byte;
+    return true;
+  });
+  out[length] = '\0';
+  return length;
+}
 
 void to_upper_inplace(char* text) {
   for (; *text != '\0'; ++text) {

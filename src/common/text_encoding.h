@@ -50,6 +50,10 @@ std::size_t valid_utf8_length(std::string_view text);
 // "?" for every character that Windows-1252 lacks and for every byte that is
 // no UTF-8.
 std::string utf8_to_cp1252(std::string_view text);
+// The same with `replacement` into out[capacity] (capacity > 0), as
+// wide_to_cp1252 of utf8_to_wide would give it, without the UTF-16 between.
+std::size_t utf8_to_cp1252(std::string_view text, char replacement, char* out,
+                           std::size_t capacity);
 
 // An 8.3 name or path in capitals, as FAT keeps it: a to z raised, except a
 // byte right after one of 0x80 or above, which may be the second byte of a

@@ -266,6 +266,34 @@ TEST(AsciiCase, AFieldIsRaisedAsItsText) {
     EXPECT_EQ(all[byte - 1], ascii_upper(static_cast<char>(byte))) << byte;
 }
 
+// UTF-8 goes to Windows-1252 directly as through its UTF-16 form: every byte
+// pair, and the edges of every lead byte, with the room cut at every length.
+TEST(Utf8, ToCp1252AsThroughUtf16) {
+  std::vector<std::string> texts = {"", "plain ascii text", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 end"};
+  for (unsigned a = 0; a < 256; ++a)
+    for (unsigned b = 0; b < 256; ++b) texts.push_back({static_cast<char>(a), static_cast<char>(b)});
+  const unsigned edges[] = {0x41, 0x80, 0x9F, 0xA0, 0xBF, 0xC0, 0xC2, 0xE0, 0xED, 0xF0, 0xF4, 0xFF};
+  for (unsigned lead = 0x80; lead < 256; ++lead)
+    for (unsigned b : edges)
+      for (unsigned c : edges)
+        texts.push_back({static_cast<char>(lead), static_cast<char>(b), static_cast<char>(c),
+                         static_cast<char>(0x80), 'z'});
+  int failures = 0;
+  for (const std::string& text : texts) {
+    const std::u16string wide = utf8_to_wide(text);
+    if (utf8_to_cp1252(text) != wide_to_cp1252(wide, '?') && ++failures < 5)
+      ADD_FAILURE() << testing::PrintToString(text);
+    for (std::size_t capacity = 1; capacity <= 8; ++capacity) {
+      char direct[8], through[8];
+      const std::size_t length = utf8_to_cp1252(text, '_', direct, capacity);
+      if ((length != wide_to_cp1252(wide, '_', through, capacity) ||
+           std::string(direct) != std::string(through)) && ++failures < 5)
+        ADD_FAILURE() << testing::PrintToString(text) << " in " << capacity;
+    }
+  }
+  EXPECT_EQ(failures, 0);
+}
+
 // The conversions take runs of ASCII apart from the rest: a character beyond
 // it at any place in a long text, and a cut at any length.
 TEST(Utf8, AsciiRunsAroundOtherCharacters) {

@@ -828,7 +828,7 @@ std::string make_absolute(std::string_view path) {
 std::size_t name_to_ansi(std::string_view name, char replacement, char* out, std::size_t capacity) {
   // Windows-1252 stands in for the ANSI code page of a Western European
   // Windows; a byte that is no UTF-8 has no form there.
-  return wide_to_cp1252(utf8_to_wide(name), replacement, out, capacity);
+  return utf8_to_cp1252(name, replacement, out, capacity);
 }
 
 std::string ansi_to_name(std::string_view bytes) { return cp1252_to_utf8(bytes); }
