@@ -84,7 +84,8 @@ def main():
             ("import, every name edited", [cli, "names", "import", "--yes", "edited.csv"]),
             ("tidy, typed names (writes nothing)", [cli, "names", "tidy"]),
             ("tidy --all, every name changed", [cli, "names", "tidy", "--all"]),
-            ("find with sizes (the floor)", ["find", card, "-iname", "*.rom", "-printf", "%s %p\n"]),
+            ("find with sizes (the floor)",
+             ["find", card, "-iname", "*.rom", "-printf", "%s %p\n"]),
         ]
         times = {name: [] for name, _ in steps}
         for _ in range(args.rounds):

@@ -52,7 +52,8 @@ def main():
     tree = os.path.join(work, "tree")
     dat = os.path.join(work, "tree.dat")
     if not os.path.isdir(tree):
-        subprocess.run([sys.executable, os.path.join(HERE, "make_tree.py"), tree, str(args.count)], check=True)
+        subprocess.run([sys.executable, os.path.join(HERE, "make_tree.py"), tree, str(args.count)],
+                       check=True)
         subprocess.run([sys.executable, os.path.join(HERE, "make_dat.py"), tree, dat], check=True)
     roots = {}
     for build in ("old", "new"):

@@ -273,7 +273,8 @@ void for_each_cp1252_byte_of_utf8(std::string_view text, char replacement, Emit 
     if (decoded.end == 0) {
       ++i;
     } else {
-      if (decoded.code_point < 0x10000) byte = cp1252_byte_of(static_cast<char16_t>(decoded.code_point));
+      if (decoded.code_point < 0x10000)
+        byte = cp1252_byte_of(static_cast<char16_t>(decoded.code_point));
       i = decoded.end;
     }
     if (!emit(byte < 0 ? replacement : static_cast<char>(byte))) return;

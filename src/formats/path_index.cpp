@@ -24,7 +24,8 @@ std::uint64_t hash_of(const char (&path)[FIELD_SIZE]) {
 // The path of a field, up to its first zero.
 std::string_view path_of(const char (&field)[FIELD_SIZE]) {
   const void* end = std::memchr(field, 0, FIELD_SIZE);
-  return {field, end ? static_cast<std::size_t>(static_cast<const char*>(end) - field) : FIELD_SIZE};
+  const char* const stop = end ? static_cast<const char*>(end) : field + FIELD_SIZE;
+  return {field, static_cast<std::size_t>(stop - field)};
 }
 
 // Between a third and two thirds of the slots in use, and always one free

@@ -239,7 +239,8 @@ Result<std::optional<FileHead>> read_head(FolderHandle& card, std::string_view n
   if (!size || *size < 0) return std::optional<FileHead>();
   FileHead head;
   head.size = static_cast<std::uint64_t>(*size);
-  const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(head.size, sizeof head.bytes));
+  const auto wanted =
+      static_cast<std::size_t>(std::min<std::uint64_t>(head.size, sizeof head.bytes));
   while (head.length < wanted) {
     const Result<int> got = (*file)->read_at(static_cast<std::int64_t>(head.length),
                                              head.bytes + head.length,

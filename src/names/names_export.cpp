@@ -26,8 +26,8 @@ std::string names_csv(const RomTable& entries, std::span<const LineFile> files,
     cp1252_to_utf8(short_path_of(entry), path);
     make_spreadsheet_safe(path);
     char size[16];
-    const std::string_view size_text(size, static_cast<std::size_t>(
-                                               std::to_chars(size, size + sizeof size, entry.size_kib).ptr - size));
+    const char* const size_end = std::to_chars(size, size + sizeof size, entry.size_kib).ptr;
+    const std::string_view size_text(size, static_cast<std::size_t>(size_end - size));
     cp1252_to_utf8(display_name_of(entry), name);
     make_spreadsheet_safe(name);
     file.clear();

@@ -8,7 +8,6 @@
 #include "dat/dat_image_namer.h"
 #include "list_builder/tidy_name_rule.h"
 #include "names/names_tidy.h"
-#include "scan/display_name.h"
 #include "scan/name_tags.h"
 
 namespace quorbel {
@@ -46,7 +45,7 @@ std::u16string folded_text(std::u16string_view text) {
 }
 
 NamesTable::NamesTable(const RomTable& entries, std::span<const ListItem> lines,
-                       std::span<const LineFile> files)
+                       std::span<const LineFile> files, std::span<const NameSource> sources)
     : table_(entries), lines_(lines.begin(), lines.end()) {
   entries_.resize(entries.count());
   for (std::size_t i = 0; i < entries_.size(); ++i) {
@@ -60,6 +59,7 @@ NamesTable::NamesTable(const RomTable& entries, std::span<const ListItem> lines,
       e.long_name = files[i].long_name;
       e.wide_long_name = utf8_to_wide(files[i].name);
       e.file_size = files[i].size;
+      e.made_from_file = i < sources.size() && is_made_from_file(sources[i]);
     }
     e.folded_path = folded_name(e.path);
     e.folded_long_name = folded_text(e.wide_long_name);
@@ -177,7 +177,7 @@ std::vector<bool> NamesTable::proposal_targets(std::span<const std::size_t> rows
   if (!rows.empty()) return targets;
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     const Entry& e = entries_[i];
-    targets[i] = e.found && !e.typed && e.listed == file_display_name(e.long_name);
+    targets[i] = e.found && !e.typed && e.made_from_file;
   }
   return targets;
 }

@@ -16,6 +16,7 @@
 #include "formats/rom_table.h"
 #include "names/line_files.h"
 #include "names/name_check.h"
+#include "names/name_origins.h"
 #include "names/names_import.h"
 #include "platform/file_system.h"
 
@@ -41,8 +42,9 @@ std::u16string folded_text(std::u16string_view text);
 
 class NamesTable {
  public:
+  // sources: where each entry's name came from (name_sources).
   NamesTable(const RomTable& entries, std::span<const ListItem> lines,
-             std::span<const LineFile> files);
+             std::span<const LineFile> files, std::span<const NameSource> sources);
 
   std::size_t line_count() const { return lines_.size(); }
   // The rows shown, through the filter, in the sort's order.
@@ -69,8 +71,8 @@ class NamesTable {
   std::vector<TypedName> typed_names() const;
 
   // The ROMs that proposals are for: those of the rows given, or with none
-  // given, every one whose file is there and that is still named after it
-  // (neither typed nor changed since).
+  // given, every one whose file is there and whose name is still made from
+  // it (neither typed nor a DAT's, nor typed here since).
   std::vector<bool> proposal_targets(std::span<const std::size_t> rows) const;
   // Proposes for the targets the tidy names of their files with the classes
   // of keep (KEEP_*); the number proposed.
@@ -93,6 +95,7 @@ class NamesTable {
     std::string long_name;  // Windows-1252; empty when the file is gone
     std::u16string wide_long_name;
     bool found = false;
+    bool made_from_file = false;  // the file name or its tidy name, as listed
     std::uint64_t file_size = 0;
     int size_kib = 0;
     std::string listed;                 // the name the list holds

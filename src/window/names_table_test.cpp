@@ -48,7 +48,12 @@ class NamesOnCard : public ::testing::Test {
     Result<LauncherList> read = read_launcher_list("/card", fs);
     EXPECT_TRUE(read);
     list = std::move(*read);
-    names.emplace(list.entries, list.lines, find_line_files(*list.folder, list.entries));
+    open();
+  }
+
+  void open() {
+    const std::vector<LineFile> files = find_line_files(*list.folder, list.entries);
+    names.emplace(list.entries, list.lines, files, name_sources(list.entries, files, list.record));
   }
 
   void add(std::string_view relative, std::string_view short_name,
@@ -165,6 +170,25 @@ TEST_F(NamesOnCard, TidyNamesAreProposedForRowsNamedAfterTheirFileOrChosen) {
   EXPECT_EQ(names->text(zanac, COLUMN_PROPOSED), u"Zanac");
   EXPECT_EQ(names->accept_proposals({}), 1u);
   EXPECT_EQ(names->text(zanac, COLUMN_NAME), u"Zanac");
+}
+
+// Where the record beside the list says so, a name like its file's was
+// typed, and a tidy name is one made from the file.
+TEST_F(NamesOnCard, TheRecordSaysWhichNamesAreStillMadeFromTheirFile) {
+  const auto line = [](std::string path, std::string name, int kib, NameOrigin origin) {
+    return LineRecord{std::move(path), std::move(name), "x.rom",
+                      static_cast<std::uint64_t>(kib) * 1024, 0, origin, 0, ""};
+  };
+  list.record = {line("ROMS\\METALG~1.ROM", "Metal Gear (1987)(Konami)[a].rom", 32,
+                      NameOrigin::typed),
+                 line("ROMS\\KNIGHT~1.ROM", "My Knight", 16, NameOrigin::tidy)};
+  open();
+  const std::vector<bool> targets = names->proposal_targets({});
+  std::vector<std::string> paths;
+  for (std::size_t i = 0; i < targets.size(); ++i)
+    if (targets[i]) paths.emplace_back(short_path_of(list.entries.entries[i]));
+  EXPECT_EQ(paths, (std::vector<std::string>{"ROMS\\ELITE~1.ROM", "ROMS\\KNIGHT~1.ROM",
+                                             "ROMS\\ZANAC~1.ROM"}));
 }
 
 TEST_F(NamesOnCard, DatTitlesAreProposedForImagesTheyKnowAndAStopProposesNothing) {

@@ -17,6 +17,7 @@
 #include "list_builder/build_failure.h"
 #include "list_builder/tidy_name_rule.h"
 #include "names/launcher_list.h"
+#include "names/name_origins.h"
 #include "names/names_import.h"
 #include "window/names_table.h"
 #include "window/names_window_layout.h"
@@ -195,14 +196,19 @@ void begin_edit(NamesEditor& editor) {
   ListView_EditLabel(list, row);
 }
 
+NamesTable table_of(LauncherList& list) {
+  const std::vector<LineFile> files = find_line_files(*list.folder, list.entries);
+  return NamesTable(list.entries, list.lines, files,
+                    name_sources(list.entries, files, list.record));
+}
+
 // Reads the list of the program folder again, or says why it cannot.
 std::optional<Status> load_list(NamesEditor& editor) {
   Result<LauncherList> read = read_launcher_list(wide_to_utf8(utf16(editor.state.program_dir)),
                                                  *editor.state.fs);
   if (!read) return read.status();
   editor.list = std::move(*read);
-  editor.table = NamesTable(editor.list.entries, editor.list.lines,
-                            find_line_files(*editor.list.folder, editor.list.entries));
+  editor.table = table_of(editor.list);
   editor.table.set_filter(window_text(editor.control(NAMES_FILTER_BOX)));
   return std::nullopt;
 }
@@ -597,7 +603,7 @@ void open_names_editor(WindowState& state, HWND owner) {
     warn(owner, state, open_failure(state, read.status()));
     return;
   }
-  NamesTable table(read->entries, read->lines, find_line_files(*read->folder, read->entries));
+  NamesTable table = table_of(*read);
   auto editor = std::make_unique<NamesEditor>(state, owner, std::move(*read), std::move(table));
   const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(owner, GWLP_HINSTANCE));
   INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_LISTVIEW_CLASSES};
