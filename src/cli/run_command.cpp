@@ -243,10 +243,7 @@ std::string program_dir_of(const CliOptions& options) {
 }
 
 Result<DatNames> load_dat_files(const CliOptions& options, FileSystem& fs) {
-  DatNames names;
-  for (const std::string& dat : options.dat_files)
-    if (Status added = add_dat_file(names, dat, fs); !added) return added;
-  return names;
+  return load_dat_files(options.dat_files, fs);
 }
 
 int run_list_build(const CliOptions& options, Language language, const RunConsole& console,

@@ -39,6 +39,7 @@ inline constexpr ReportField REPORT_FIELDS[] = {
     {"warning_count", &BuildReport::warning_count},
     {"unchecked_count", &BuildReport::unchecked_count},
     {"dat_named", &BuildReport::dat_named},
+    {"followed_count", &BuildReport::followed_count},
 };
 
 // The figures of those names, in their order, as members of the object

@@ -23,7 +23,7 @@ TEST(RunReportJson, AFailedRunWithItsLog) {
             "{\"exit_code\":5,\"error\":\"cannot write /card/romList.lch: Permission denied\","
             "\"result\":-4,\"real_run\":null,\"roms_found\":3,\"list_entries\":4,\"new_count\":3,\"removed_count\":0,"
             "\"kept_count\":0,\"rejected_count\":1,\"fav_kept\":0,\"fav_removed\":0,"
-            "\"list_written\":0,\"fav_written\":0,\"warning_count\":0,\"unchecked_count\":0,\"dat_named\":0,\"log\":["
+            "\"list_written\":0,\"fav_written\":0,\"warning_count\":0,\"unchecked_count\":0,\"dat_named\":0,\"followed_count\":0,\"log\":["
             "{\"kind\":\"rejected\",\"path\":\"ROMS\\\\NOSIG.ROM\",\"reason\":\"no AB signature\","
             "\"text\":\"rejected (no AB signature): ROMS\\\\NOSIG.ROM\"},"
             "{\"kind\":\"warning\",\"text\":\"WARNING: section A has 256 ROMs (VRAX limit 255)\"},"

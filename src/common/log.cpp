@@ -28,6 +28,11 @@ std::string_view log_kind_name(LogKind kind) {
     case LogKind::oversized: return "oversized";
     case LogKind::not_looked_at: return "not_looked_at";
     case LogKind::named_from_dat: return "named_from_dat";
+    case LogKind::record_ignored: return "record_ignored";
+    case LogKind::kept_with_file: return "kept_with_file";
+    case LogKind::size_changed: return "size_changed";
+    case LogKind::replaced_by_other: return "replaced_by_other";
+    case LogKind::not_told_apart: return "not_told_apart";
   }
   return "unknown";
 }

@@ -35,6 +35,11 @@ enum class LogKind {
   restored,          // a file that an interrupted run left broken was put back
   would_restore,     // a preview: the same run for real would put such a file back
   named_from_dat,    // a new image named after a DAT file's game
+  record_ignored,    // the record of the list's files, or some of its lines, could not be used
+  kept_with_file,    // a line that followed its image to another 8.3 path
+  size_changed,      // a line's image, by its long name, of another size than recorded
+  replaced_by_other,  // a line whose 8.3 path another file took: it goes
+  not_told_apart,    // a line gone whose image several new ones of its size and time could be
 };
 
 // The name of a kind in machine-readable output ("cannot_write").

@@ -25,7 +25,7 @@ TEST(LogPrintf, FormatsAndHandsTheLineToTheSinkWithItsSubject) {
 
 TEST(LogKindName, EveryKindHasItsOwnName) {
   std::set<std::string_view> names;
-  for (int k = 0; k <= static_cast<int>(LogKind::named_from_dat); ++k) {
+  for (int k = 0; k <= static_cast<int>(LogKind::not_told_apart); ++k) {
     const std::string_view name = log_kind_name(static_cast<LogKind>(k));
     EXPECT_NE(name, "unknown");
     EXPECT_TRUE(names.insert(name).second) << name;

@@ -81,6 +81,22 @@ Status damaged_record(std::string_view detail) {
 
 }  // namespace
 
+LineRecord line_record_of(const RomEntry& entry, const ImageFile& file, const NameSource& source) {
+  return {std::string(short_path_of(entry)),
+          std::string(display_name_of(entry)),
+          file.long_name,
+          file.size,
+          file.modified,
+          source.origin,
+          source.origin == NameOrigin::tidy ? source.keep_tags : 0u,
+          source.origin == NameOrigin::dat ? source.dat : std::string()};
+}
+
+bool record_agrees(const LineRecord& line, const RomEntry& entry) {
+  return line.path == short_path_of(entry) && line.name == display_name_of(entry) &&
+         listed_size_kib(line.size) == entry.size_kib;
+}
+
 bool fits_line_record(const LineRecord& line) {
   return !line.path.empty() && line.path.size() <= LINE_RECORD_MAX_PATH &&
          line.name.size() <= LINE_RECORD_MAX_NAME &&
@@ -128,10 +144,13 @@ ByteBuffer encode_line_record(std::span<const LineRecord> lines) {
   return out;
 }
 
+bool is_line_record_file(std::span<const std::uint8_t> data) {
+  return data.size() >= sizeof LINE_RECORD_MAGIC &&
+         std::memcmp(data.data(), LINE_RECORD_MAGIC, sizeof LINE_RECORD_MAGIC) == 0;
+}
+
 Result<std::vector<LineRecord>> read_line_record(std::span<const std::uint8_t> data) {
-  if (data.size() < sizeof LINE_RECORD_MAGIC ||
-      std::memcmp(data.data(), LINE_RECORD_MAGIC, sizeof LINE_RECORD_MAGIC) != 0)
-    return damaged_record(RECORD_FOREIGN);
+  if (!is_line_record_file(data)) return damaged_record(RECORD_FOREIGN);
   if (data.size() < LINE_RECORD_HEADER_SIZE + LINE_RECORD_CHECKSUM_SIZE)
     return damaged_record(RECORD_CUT_SHORT);
   if (get_u16(data.data() + 4) != LINE_RECORD_VERSION || get_u16(data.data() + 6) != 0)

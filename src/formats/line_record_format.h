@@ -30,6 +30,7 @@
 
 #include "common/alloc.h"
 #include "common/status.h"
+#include "formats/rom_table.h"
 
 namespace quorbel {
 
@@ -61,11 +62,36 @@ struct LineRecord {
   friend bool operator==(const LineRecord&, const LineRecord&) = default;
 };
 
+// Where one line's display name came from, and what it keeps.
+struct NameSource {
+  NameOrigin origin = NameOrigin::typed;
+  unsigned keep_tags = 0;  // KEEP_* bits of a tidy name
+  std::string dat;         // the DAT's file name, for a DAT's name
+
+  friend bool operator==(const NameSource&, const NameSource&) = default;
+};
+
+inline NameSource source_of(const LineRecord& line) {
+  return {line.origin, line.keep_tags, line.dat};
+}
+
+// The record's line for a list line, its image's file and its name's source
+// (classes and DAT only where the origin has them).
+LineRecord line_record_of(const RomEntry& entry, const ImageFile& file, const NameSource& source);
+
+// Whether a record's line still speaks for the list's line of its path: the
+// name and the size that the list gives are the record's (a list that
+// another tool edited may hold other ones).
+bool record_agrees(const LineRecord& line, const RomEntry& entry);
+
 // A record that cannot be read is Fault::damaged with one of these details.
 inline constexpr std::string_view RECORD_FOREIGN = "not a record file";  // magic or version
 inline constexpr std::string_view RECORD_CUT_SHORT = "cut short";
 inline constexpr std::string_view RECORD_BAD_CHECKSUM = "its checksum does not match";
 inline constexpr std::string_view RECORD_BAD_FIELD = "a field is out of its bounds";
+
+// Begins with "QREC" (it may still be too short or damaged).
+bool is_line_record_file(std::span<const std::uint8_t> data);
 
 // Whether a line fits the format; encode_line_record leaves out one that
 // does not, so that its line is taken as one without a record.

@@ -65,6 +65,13 @@ inline void set_display_name(RomEntry& entry, std::string_view name) {
   name.copy(entry.display_name, DISPLAY_NAME_SIZE);
 }
 
+// The file an entry was made from, as the scan listed it.
+struct ImageFile {
+  std::string long_name;      // as the file system gives it (its own bytes)
+  std::uint64_t size = 0;     // bytes
+  std::int64_t modified = 0;  // nanoseconds since 1970-01-01 00:00 UTC
+};
+
 // Records are only ever appended. Capacity grows to 256 records, then doubles.
 struct RomTable {
   std::vector<RomEntry> entries;
@@ -74,6 +81,9 @@ struct RomTable {
   // The entries that the scan named by their content (a DAT's title), by
   // index, in order.
   std::vector<std::size_t> content_named;
+  // The file of each entry, in table order, when the scan filled the table;
+  // empty for a table read from a list.
+  std::vector<ImageFile> files;
   std::size_t count() const { return entries.size(); }
   std::size_t capacity() const { return entries.capacity(); }
 };

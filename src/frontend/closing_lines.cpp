@@ -48,6 +48,7 @@ std::vector<std::u16string> closing_lines(const UiStrings& strings, const BuildR
   if (report.unchecked_count != 0)
     lines.push_back(format_line(extra_text(strings, EXTRA_UNCHECKED_LINES), report.unchecked_count));
   if (report.dat_files) lines.push_back(count(COUNTED_DAT_NAMED, report.dat_named) + u".");
+  if (report.followed_count != 0) lines.push_back(count(COUNTED_FOLLOWED, report.followed_count) + u".");
   if (const std::string failure = favourites_not_written(strings, report); !failure.empty()) {
     // Whole: a cut would lose the file's name or the reason.
     lines.push_back(utf8_to_wide(failure));

@@ -19,6 +19,7 @@ std::string favourites_not_written(const UiStrings& strings, const BuildReport& 
 
 // TEXT_SUMMARY with the six counts and their words, the unchecked lines when
 // there are any, the images named from DAT files when the run had DAT files,
+// the lines that followed their images to other 8.3 names when there are any,
 // favourites_line when a favourites count is not 0, then
 // TEXT_PREVIEW_DONE for a preview or TEXT_LIST_WRITTEN; each formatted as in
 // a 400-unit buffer. When the favourites could not be written,

@@ -97,6 +97,20 @@ TEST(ClosingLines, ImagesNamedFromDatFilesFollowTheSummary) {
             u"1 nomm\u00e9e d'apr\u00e8s les fichiers DAT.");
 }
 
+// Lines that followed their images are said when there are any.
+TEST(ClosingLines, LinesKeptWithTheirFilesFollowTheSummary) {
+  BuildReport report = report_of(2, 2, 0, 0, 0, 0, 0, 0);
+  EXPECT_EQ(closing_lines(UI_STRINGS_ENGLISH, report, false).size(), 2u);
+  report.followed_count = 2;
+  EXPECT_EQ(closing_lines(UI_STRINGS_ENGLISH, report, false)[1],
+            u"2 kept with their files under other 8.3 names.");
+  report.followed_count = 1;
+  EXPECT_EQ(closing_lines(UI_STRINGS_ENGLISH, report, false)[1],
+            u"1 kept with its file under another 8.3 name.");
+  EXPECT_EQ(closing_lines(UI_STRINGS_FRENCH, report, true)[1],
+            u"1 conserv\u00e9e avec son fichier sous un autre nom 8.3.");
+}
+
 TEST(ClosingLines, FavouritesNotWrittenStandsForTheirCounts) {
   BuildReport report = report_of(1, 1, 1, 0, 0, 0, 2, 1);
   const std::string folder = "/card/" + std::string(500, 'x');  // past 400 units

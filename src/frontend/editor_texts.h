@@ -34,7 +34,6 @@ enum EditorText : int {
   EDITOR_READING,  // two %d: images read, images to read
   EDITOR_CANCELLED,
   EDITOR_DAT_DIALOG_TITLE,
-  EDITOR_DAT_FILES,  // the file dialog's filter name
   EDITOR_NAME_EMPTY,
   EDITOR_NAME_BLANK,
   EDITOR_NAME_TOO_LONG,  // two %d: the name's bytes, the most a name takes

@@ -28,4 +28,11 @@ Result<BuildRequest> make_build_request(std::string_view folder,
   return request;
 }
 
+Result<DatNames> load_dat_files(const std::vector<std::string>& dat_files, FileSystem& fs) {
+  DatNames names;
+  for (const std::string& dat : dat_files)
+    if (Status added = add_dat_file(names, dat, fs); !added) return added;
+  return names;
+}
+
 }  // namespace quorbel

@@ -2,10 +2,13 @@
 // options: the one way both programs fill a BuildRequest.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
-#include "list_builder/build_request.h"
 #include "common/status.h"
+#include "dat/dat_names.h"
+#include "list_builder/build_request.h"
 #include "platform/file_system.h"
 
 namespace quorbel {
@@ -19,5 +22,10 @@ namespace quorbel {
 Result<BuildRequest> make_build_request(std::string_view folder,
                                         std::string_view program_dir,
                                         const BuildOptions& options, FileSystem& fs);
+
+// The games of the DAT files, in their order, that a run names its new
+// images after (the request's dat_names); or the refusal of the first that
+// cannot be used (dat_file_problem says it).
+Result<DatNames> load_dat_files(const std::vector<std::string>& dat_files, FileSystem& fs);
 
 }  // namespace quorbel

@@ -102,5 +102,25 @@ TEST(RunRequestPaths, LongestPathsThatFitTheRequest) {
   }
 }
 
+// The DATs match in the order given; one that cannot be used stops the
+// loading with its path, as --dat and the window's DAT files both say it.
+TEST_F(RunRequest, LoadsTheDatFilesInTheirOrder) {
+  fs.add_file("/dats/first.dat",
+              "<datafile><game name=\"First\"><rom name=\"a.rom\" size=\"2\" crc=\"0a0b0c0d\"/>"
+              "</game></datafile>");
+  fs.add_file("/dats/second.dat",
+              "<datafile><game name=\"Second\"><rom name=\"b.rom\" size=\"2\" crc=\"0a0b0c0d\"/>"
+              "</game></datafile>");
+  const Result<DatNames> names = load_dat_files({"/dats/first.dat", "/dats/second.dat"}, fs);
+  ASSERT_TRUE(names.ok());
+  const DatRom* rom = names->match(2, 0x0a0b0c0d, [] { return Sha1Digest{}; });
+  ASSERT_NE(rom, nullptr);
+  EXPECT_EQ(names->title_of(*rom), "First");
+
+  const Result<DatNames> refused = load_dat_files({"/dats/first.dat", "/dats/missing.dat"}, fs);
+  EXPECT_FALSE(refused.ok());
+  EXPECT_EQ(refused.status().path(), "/dats/missing.dat");
+}
+
 }  // namespace
 }  // namespace quorbel

@@ -46,7 +46,9 @@ extern const UiStrings UI_STRINGS_FRENCH;
 const UiStrings& strings_for_language(std::uint16_t language_id);
 
 // Texts of the window program beyond the 20 entries, for failures that the
-// tables have no entry for; in the language of the given table.
+// tables have no entry for and the controls added since; in the language of
+// the given table. A control's text marks its access key with "&", one key
+// per control of the main window.
 enum ExtraText : int {
   EXTRA_PATH_TOO_LONG = 0,      // the chosen folder does not fit the path buffers or the request
   EXTRA_NO_PROGRAM_DIR = 1,     // the executable's path cannot be read whole
@@ -63,7 +65,22 @@ enum ExtraText : int {
   // Two %d: the lines the run would remove, and the images that the file
   // system left without an 8.3 name.
   EXTRA_CONFIRM_REMOVING_UNNAMED = 12,
-  EXTRA_TEXT_COUNT = 13,
+  // The row of DAT files for the runs, and the label of the log box.
+  EXTRA_DAT_FILES_LABEL = 13,
+  EXTRA_REMEMBER_DAT_FILES = 14,  // the check box: kept beside the program for its next starts
+  EXTRA_DAT_BROWSE = 15,
+  EXTRA_DAT_CLEAR = 16,
+  EXTRA_LOG_LABEL = 17,
+  EXTRA_DAT_DIALOG_TITLE = 18,
+  EXTRA_DAT_FILTER = 19,        // the file dialog's name for *.dat and *.xml
+  EXTRA_ALL_FILES_FILTER = 20,  // and for *.*
+  EXTRA_DAT_CHOICE_TOO_LONG = 21,  // the file dialog's choice does not fit its buffer
+  EXTRA_DAT_NEEDS_FILE = 22,       // "/dat" without a file after it
+  // Two %ls: the file that keeps the DAT files beside the program, and why.
+  EXTRA_REMEMBERED_UNREADABLE = 23,
+  EXTRA_REMEMBERED_NOT_WRITTEN = 24,
+  EXTRA_REMEMBERED_NOT_REMOVED = 25,  // one %ls: that file
+  EXTRA_TEXT_COUNT = 26,
 };
 const char16_t* extra_text(const UiStrings& strings, ExtraText which);
 
@@ -78,7 +95,8 @@ enum CountedText : int {
   COUNTED_FAV_KEPT = 6,
   COUNTED_FAV_REMOVED = 7,
   COUNTED_DAT_NAMED = 8,  // images named after the games of DAT files
-  COUNTED_TEXT_COUNT = 9,
+  COUNTED_FOLLOWED = 9,   // lines that followed their images to other 8.3 paths
+  COUNTED_TEXT_COUNT = 10,
 };
 // Whether a count takes the singular in the language of strings: French
 // takes it for 0 too.

@@ -65,6 +65,9 @@ struct BuildReport {
   int new_count = 0;
   int removed_count = 0;
   int kept_count = 0;
+  // Lines that followed their image to another 8.3 path (neither new, nor
+  // removed, nor kept).
+  int followed_count = 0;
   int rejected_count = 0;
   int fav_kept = 0;
   int fav_removed = 0;

@@ -9,6 +9,7 @@
 #include "dat/dat_image_namer.h"
 #include "formats/romlist_format.h"
 #include "list_builder/build_failure.h"
+#include "list_builder/image_matching.h"
 #include "list_builder/merge_and_write.h"
 #include "list_builder/missing_short_names.h"
 #include "list_builder/program_files.h"
@@ -118,13 +119,20 @@ void say_why_short_names_are_unreadable(const Status& problem, const LogSink& si
 }
 
 // The 8.3 paths whose names the merge takes from the old list: the scan
-// need not name those images again.
+// need not name those images again. A name that the record says was made
+// from its file is named again.
 std::vector<std::string> paths_named_by_old_list(const BuildRequest& request,
-                                                 const RomTable& old_entries) {
+                                                 const OldFiles& old) {
   std::vector<std::string> paths;
   if (!request.opt_update_list) return paths;
-  for (const RomEntry& entry : old_entries.entries)
-    paths.emplace_back(short_path_of(entry));
+  const CheckedRecord record = check_record(old.entries, PathIndex(old.entries), old.files.record);
+  for (std::size_t i = 0; i < old.entries.count(); ++i) {
+    const LineRecord* line = record.of_entry[i];
+    if (line != nullptr &&
+        (line->origin == NameOrigin::file_name || line->origin == NameOrigin::tidy))
+      continue;
+    paths.emplace_back(short_path_of(old.entries.entries[i]));
+  }
   return paths;
 }
 
@@ -173,7 +181,7 @@ Status build_rom_list(const BuildRequest& request, BuildReport& report, const Lo
   context.input.progress = progress;
   std::optional<DatImageNamer> namer;
   if (request.dat_names != nullptr && !request.dat_names->empty()) {
-    namer.emplace(*request.dat_names, paths_named_by_old_list(request, old.entries));
+    namer.emplace(*request.dat_names, paths_named_by_old_list(request, old));
     context.input.namer = &*namer;
   }
   context.outcome.coverage.set_scanned_folder(folder.short_prefix, context.input.options.subfolders);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -106,7 +107,7 @@ TEST_F(RealFolderRun, FirstRunWritesEveryImageAsNewAndCreatesNoFavourites) {
                                     .rejected_count = 1, .list_written = true}));
   EXPECT_EQ(log.lines, std::vector<std::string>{"rejected (no AB signature): ROMS\\bad.rom"});
   EXPECT_EQ(file("romList.lch"), SCANNED_LIST);
-  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"ROMS", "romList.lch"}));
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"QUORBEL.REC", "ROMS", "romList.lch"}));
 }
 
 TEST_F(RealFolderRun, EmptySubpathScansTheProgramFolderItself) {
@@ -134,7 +135,10 @@ class SecondRun : public RealFolderRun {
       {1, 0, "ROMS\\SUB\\ALPHA.ROM", 7}, {{"ROMS\\ZAP.ROM", 9, 11, 5, "Old zap", 0x2A},
                                           {"ROMS\\GONE.ROM", 4, 7, 0, "Gone"},
                                           {"ROMS\\SUB\\ALPHA.ROM", 1, 1, 0, "Alpha"}});
-  const std::vector<std::string> LOG = {"removed from list: ROMS\\GONE.ROM"};
+  // Without a record, a line gone beside a new image may be a rename: said.
+  const std::vector<std::string> LOG = {
+      "QUORBEL.REC not found: renamed and moved images keep their names from the next run",
+      "removed from list: ROMS\\GONE.ROM"};
 };
 
 TEST_F(SecondRun, KeepsNamesDropsGoneImagesAndMovesFavourites) {
@@ -188,6 +192,114 @@ TEST_F(SecondRun, CancelAtOnceNeitherReadsNorWritesTheOldFiles) {
   EXPECT_EQ(log.lines, std::vector<std::string>{"cancelled"});
   EXPECT_EQ(counts(report), counts(ALL_ZERO));
   EXPECT_EQ(snapshot(dir.path()), before);
+}
+
+// A card after a first run: three images of their own sizes and times, the
+// list and its record, and a favourite of zap.rom.
+class RecordRun : public RealFolderRun {
+ protected:
+  void SetUp() override {
+    put("ROMS/zap.rom", 1, 0);
+    put("ROMS/knight.rom", 2, 2);
+    put("ROMS/SUB/alpha.rom", 3, 4);
+    ASSERT_EQ(run(request()), Fault::none);
+    ASSERT_TRUE(exists("QUORBEL.REC"));
+    dir.write("VRAX.FAV", testing::favourites_file({}, {{"ROMS\\ZAP.ROM", 1, 26, 0, "zap.rom"}}));
+    log.lines.clear();
+  }
+  // An image of `kib` KiB last changed `seconds` after a moment of 2020.
+  void put(const std::string& relative, int kib, int seconds) {
+    dir.write(relative, std::string("AB") + std::string(1024 * kib - 2, '\0'));
+    stdfs::last_write_time(dir.path() / relative, when(seconds));
+  }
+  static stdfs::file_time_type when(int seconds) {
+    return std::chrono::file_clock::from_sys(
+        std::chrono::sys_seconds{std::chrono::seconds(1577934246 + seconds)});
+  }
+  void rename(const std::string& from, const std::string& to) {
+    stdfs::create_directories((dir.path() / to).parent_path());
+    stdfs::rename(dir.path() / from, dir.path() / to);
+  }
+};
+
+TEST_F(RecordRun, RenamedAndMovedImagesKeepTheirNamesAndFavourites) {
+  rename("ROMS/zap.rom", "ROMS/zip.rom");
+  rename("ROMS/SUB/alpha.rom", "ROMS/OTHER/alpha.rom");
+  ASSERT_EQ(run(request()), Fault::none);
+  EXPECT_EQ(counts(report), counts({.roms_found = 3, .list_entries = 3, .kept_count = 1,
+                                    .followed_count = 2, .fav_kept = 1, .list_written = 1,
+                                    .fav_written = 1}));
+  EXPECT_EQ(log.lines, (std::vector<std::string>{
+                           "kept with its file: alpha.rom: ROMS\\SUB\\ALPHA.ROM \u2192 ROMS\\OTHER\\ALPHA.ROM",
+                           "kept with its file: zap.rom: ROMS\\ZAP.ROM \u2192 ROMS\\ZIP.ROM"}));
+  // The old names stand, under the new paths; the favourite went along.
+  EXPECT_EQ(file("romList.lch"), list_file({{1, "ROMS\\OTHER\\ALPHA.ROM", 3, "alpha.rom"},
+                                            {11, "ROMS\\KNIGHT.ROM", 2, "knight.rom"},
+                                            {26, "ROMS\\ZIP.ROM", 1, "zap.rom"}}));
+  EXPECT_EQ(file("VRAX.FAV"), testing::favourites_file({}, {{"ROMS\\ZIP.ROM", 1, 26, 0, "zap.rom"}}));
+
+  // The record followed them: a run after changes nothing.
+  log.lines.clear();
+  ASSERT_EQ(run(request()), Fault::none);
+  EXPECT_EQ(log.lines, std::vector<std::string>{});
+  EXPECT_EQ(report.kept_count, 3);
+}
+
+TEST_F(RecordRun, TheSameLongNameInOtherCapitalsAndOfAnotherSizeIsTheImageChanged) {
+  stdfs::remove(dir.path() / "ROMS/zap.rom");
+  put("ROMS/ZAP.ROM", 4, 10);  // a patched dump, its name in capitals
+  ASSERT_EQ(run(request()), Fault::none);
+  EXPECT_EQ(counts(report), counts({.roms_found = 3, .list_entries = 3, .kept_count = 3,
+                                    .fav_kept = 1, .list_written = 1, .fav_written = 1}));
+  EXPECT_EQ(log.lines, std::vector<std::string>{"same file, size changed: ROMS\\ZAP.ROM: 1024 \u2192 4096 bytes"});
+}
+
+TEST_F(RecordRun, AListEditedByHandKeepsItsNamesAndTheNextRunRecordsThem) {
+  // Another program renamed ZAP's line; then the image was renamed.
+  dir.write("romList.lch", list_file({{1, "ROMS\\SUB\\ALPHA.ROM", 3, "alpha.rom"},
+                                      {11, "ROMS\\KNIGHT.ROM", 2, "knight.rom"},
+                                      {26, "ROMS\\ZAP.ROM", 1, "Zap typed"}}));
+  rename("ROMS/zap.rom", "ROMS/zip.rom");
+  ASSERT_EQ(run(request()), Fault::none);
+  // Its record line no longer speaks for it: the run is today's for that line.
+  EXPECT_EQ(log.lines, (std::vector<std::string>{
+                           "QUORBEL.REC: 1 line ignored, the list's line changed by another program",
+                           "removed from list: ROMS\\ZAP.ROM"}));
+  EXPECT_EQ(report.new_count, 1);
+  EXPECT_EQ(report.fav_removed, 1);
+
+  log.lines.clear();
+  ASSERT_EQ(run(request()), Fault::none);
+  EXPECT_EQ(log.lines, std::vector<std::string>{});
+}
+
+TEST_F(RecordRun, WithoutAnOldListTheRecordIsNotSpokenOfAndMadeAfresh) {
+  stdfs::remove(dir.path() / "romList.lch");
+  const std::string before = file("QUORBEL.REC");
+  rename("ROMS/zap.rom", "ROMS/zip.rom");
+  ASSERT_EQ(run(request()), Fault::none);
+  EXPECT_EQ(log.lines, std::vector<std::string>{});
+  EXPECT_EQ(report.new_count, 3);
+  EXPECT_NE(file("QUORBEL.REC"), before);
+}
+
+TEST_F(RecordRun, ADamagedRecordIsSaidOnceAndMadeAfresh) {
+  std::string record = file("QUORBEL.REC");
+  record[record.size() / 2] ^= 0x55;
+  dir.write("QUORBEL.REC", record);
+  rename("ROMS/zap.rom", "ROMS/zip.rom");
+  ASSERT_EQ(run(request()), Fault::none);
+  EXPECT_EQ(log.lines, (std::vector<std::string>{
+                           "QUORBEL.REC ignored (damaged: its checksum does not match): renamed and "
+                           "moved images keep their names from the next run",
+                           "removed from list: ROMS\\ZAP.ROM"}));
+  EXPECT_EQ(report.followed_count, 0);
+
+  rename("ROMS/zip.rom", "ROMS/zop.rom");
+  log.lines.clear();
+  ASSERT_EQ(run(request()), Fault::none);
+  EXPECT_EQ(log.lines, std::vector<std::string>{
+                           "kept with its file: zip.rom: ROMS\\ZIP.ROM \u2192 ROMS\\ZOP.ROM"});
 }
 
 // The exact bytes of the one-entry list: a 32 KiB image that the old list
@@ -258,7 +370,7 @@ TEST_F(RealFolderRun, ListSpelledInCapitalsIsRewrittenUnderThatName) {
 
   ASSERT_EQ(run(request()), Fault::none);
   EXPECT_EQ(report.kept_count, 1);
-  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"ROMLIST.LCH", "ROMLIST.LCH.bak", "ROMS"}));
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"QUORBEL.REC", "ROMLIST.LCH", "ROMLIST.LCH.bak", "ROMS"}));
   EXPECT_EQ(file("ROMLIST.LCH.bak"), old);
 }
 

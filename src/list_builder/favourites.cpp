@@ -53,7 +53,8 @@ std::string path_key(const std::string& path) {
 
 Result<RebuiltFavourites> rebuild_favourites(std::span<const std::uint8_t> old_bytes,
                                              const RomTable& table,
-                                             std::span<const ListItem> items) {
+                                             std::span<const ListItem> items,
+                                             const FollowedPaths* followed) {
   Result<FavouritesFile> decoded = decode_favourites_file(old_bytes);
   if (!decoded) return decoded.status();
   const FavouritesFile& old = *decoded;
@@ -64,9 +65,14 @@ Result<RebuiltFavourites> rebuild_favourites(std::span<const std::uint8_t> old_b
 
   const PathIndex index(table);
   const std::vector<Places> places = places_of(table, items);
-  // The table index of the entry a path names, or nothing when it has no line.
+  // The table index of the entry a path's favourite goes to, or nothing
+  // when it has no line.
   auto listed = [&](const std::string& key) -> std::optional<std::size_t> {
-    const std::optional<std::size_t> found = index.find(key);
+    std::string_view path = key;
+    if (followed != nullptr)
+      if (const auto moved = followed->find(key); moved != followed->end()) path = moved->second;
+    if (path.empty()) return std::nullopt;
+    const std::optional<std::size_t> found = index.find(path);
     return found && places[*found].count > 0 ? found : std::nullopt;
   };
 
@@ -80,7 +86,7 @@ Result<RebuiltFavourites> rebuild_favourites(std::span<const std::uint8_t> old_b
       out.current_section = place.section;
       out.current_position = place.position;
       out.byte8 = old.byte8;
-      out.current_path = current;
+      out.current_path = std::string(short_path_of(table.entries[*found]));
     }
   }
 

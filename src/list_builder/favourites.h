@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
+#include <unordered_map>
 
 #include "common/alloc.h"
 #include "common/status.h"
@@ -22,10 +24,17 @@ struct RebuiltFavourites {
   int removed = 0;
 };
 
+// Old 8.3 paths whose favourites go elsewhere than to the line of their
+// path: to the new path of the image that moved, or (empty) nowhere, for a
+// path that another image took.
+using FollowedPaths = std::unordered_map<std::string, std::string>;
+
 // The old file's favourites pointed at the list made of table and items (in
 // list order), or Fault::damaged when old is not a favourites file.
+// followed, when given, sends the favourites of its paths where it says.
 Result<RebuiltFavourites> rebuild_favourites(std::span<const std::uint8_t> old,
                                              const RomTable& table,
-                                             std::span<const ListItem> items);
+                                             std::span<const ListItem> items,
+                                             const FollowedPaths* followed = nullptr);
 
 }  // namespace quorbel

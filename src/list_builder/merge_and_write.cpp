@@ -14,6 +14,7 @@
 #include "formats/romlist_format.h"
 #include "list_builder/build_failure.h"
 #include "list_builder/favourites.h"
+#include "list_builder/image_matching.h"
 #include "list_builder/list_order.h"
 #include "list_builder/tidy_name_rule.h"
 #include "platform/whole_file.h"
@@ -25,42 +26,54 @@ namespace {
 // What the merge found of the old list's lines whose ROMs the table lacks.
 struct MergedOld {
   std::vector<RomEntry> unchecked;  // not looked at: kept as they are
+  std::vector<const LineRecord*> unchecked_records;  // the record's line of each, or null
   std::vector<std::string> gone;    // the 8.3 paths removed, as the list is shown
   int outside = 0;
   int unread = 0;
   int name_not_known = 0;
 };
 
-// Takes the display names of the entries that the old list holds over and
-// counts new and kept entries; then the old entries that no new entry
-// matched: gone where the scan looked (counted), kept as they are where it
-// did not (for the table once its new names are made). The old entries are
-// distinct paths, so an old entry is still listed exactly when some new
-// entry found it, and one index serves both directions.
+// Takes the display names of the old lines that the images continue over
+// (unless the run names the image itself) and counts new, kept and
+// followed entries; then the old entries that no image continues: gone
+// where the scan looked (counted; a line whose path another file took is
+// said by the matching), kept as they are where it did not (for the table
+// once its new names are made). The old entries are distinct paths, so an
+// old entry is continued by at most one image.
 MergedOld merge_old_entries(RomTable& table, const RomTable& old_entries,
-                            const PathIndex& old_index, const ScanCoverage& coverage,
+                            const ImageMatches& matches, const ImageNames& names,
+                            const CheckedRecord& record, const ScanCoverage& coverage,
                             BuildReport& report) {
   std::vector<bool> still_listed(old_entries.count(), false);
-  for (RomEntry& entry : table.entries) {
-    const std::optional<std::size_t> old = old_index.find(short_path_of(entry));
-    if (!old) {
+  std::vector<bool> replaced(old_entries.count(), false);
+  for (const ImageMatches::Replaced& r : matches.replaced)
+    replaced[static_cast<std::size_t>(r.old_entry)] = true;
+  for (std::size_t i = 0; i < table.count(); ++i) {
+    const ImageMatch& match = matches.of_image[i];
+    if (match.old_entry < 0) {
       ++report.new_count;
       continue;
     }
-    const RomEntry& kept = old_entries.entries[*old];
-    std::memcpy(entry.display_name, kept.display_name, DISPLAY_NAME_SIZE);
-    still_listed[*old] = true;
-    ++report.kept_count;
+    const RomEntry& kept = old_entries.entries[static_cast<std::size_t>(match.old_entry)];
+    if (!names.named_by_run[i])
+      std::memcpy(table.entries[i].display_name, kept.display_name, DISPLAY_NAME_SIZE);
+    still_listed[static_cast<std::size_t>(match.old_entry)] = true;
+    ++(match.moved ? report.followed_count : report.kept_count);
   }
   MergedOld merged;
   for (std::size_t i = 0; i < old_entries.count(); ++i) {
     if (still_listed[i]) continue;
+    if (replaced[i]) {
+      ++report.removed_count;
+      continue;
+    }
     const RomEntry& old = old_entries.entries[i];
     if (const NotLookedAt why = coverage.why_not(old.short_path); why != NotLookedAt::no) {
       ++(why == NotLookedAt::outside  ? merged.outside
          : why == NotLookedAt::unread ? merged.unread
                                       : merged.name_not_known);
       merged.unchecked.push_back(old);
+      merged.unchecked_records.push_back(record.of_entry[i]);
       continue;
     }
     ++report.removed_count;
@@ -326,13 +339,13 @@ Status cancelled(std::string_view what_became_of_the_files, const LogSink& sink)
   return status;
 }
 
-// Each new image that a DAT named, with the name it gets; a line that the old
-// list keeps has its old name instead.
-void say_names_from_dats(const RomTable& table, const PathIndex& old_index, const LogSink& sink,
+// Each image that a DAT named, with the name it gets; a line that keeps its
+// old name has that one instead.
+void say_names_from_dats(const RomTable& table, const ImageNames& names, const LogSink& sink,
                          BuildReport& report) {
   for (const std::size_t i : table.content_named) {
     const RomEntry& entry = table.entries[i];
-    if (old_index.find(short_path_of(entry))) continue;
+    if (!names.named_by_run[i]) continue;
     ++report.dat_named;
     const std::string path = cp1252_to_utf8(short_path_of(entry));
     log_printf(sink, {LogKind::named_from_dat, path}, "named \"%s\" from a DAT file: %s",
@@ -340,20 +353,41 @@ void say_names_from_dats(const RomTable& table, const PathIndex& old_index, cons
   }
 }
 
+// The record written with the list: a line for each image of the scan, as
+// its file and its name's source are now, and the recorded line of each old
+// line kept unchecked (the same name and size: it was not looked at).
+ListRecord list_record(const RomTable& table, const ImageNames& names, const MergedOld& merged) {
+  ListRecord record;
+  if (table.files.size() != table.count()) return record;
+  record.lines.reserve(table.count() + merged.unchecked.size());
+  for (std::size_t i = 0; i < table.count(); ++i)
+    record.lines.push_back(line_record_of(table.entries[i], table.files[i], names.sources[i]));
+  for (const LineRecord* line : merged.unchecked_records)
+    if (line != nullptr) record.lines.push_back(*line);
+  return record;
+}
+
 }  // namespace
 
 Status restore_cut_off_run(const BuildRequest& request, FolderHandle& card, LauncherFiles& files,
                            BuildReport& report, const LogSink& sink) {
   // The favourites are only ever rewritten, never made: missing, they stay so.
-  LauncherFile* const candidates[] = {
-      &files.list,
-      request.opt_update_favourites && files.favourites.found ? &files.favourites : nullptr};
-  for (LauncherFile* file : candidates) {
+  const struct {
+    LauncherFile* file;
+    LauncherFileKind kind;
+  } candidates[] = {
+      {&files.list, LauncherFileKind::list},
+      {request.opt_update_favourites && files.favourites.found ? &files.favourites : nullptr,
+       LauncherFileKind::favourites},
+      // A record's first write cut off costs only what it would remember:
+      // a missing one is not looked for beside its ".tmp".
+      {files.record.found ? &files.record : nullptr, LauncherFileKind::record}};
+  for (const auto& [file, kind] : candidates) {
     if (file == nullptr) continue;
-    std::optional<Restore> restore =
-        plan_restore(request.program_dir, card, *file, file == &files.favourites);
+    std::optional<Restore> restore = plan_restore(request.program_dir, card, *file, kind);
     if (!restore) continue;
-    if (asks_before(request, *restore)) {
+    // The record holds nothing typed: its restore asks nobody.
+    if (kind != LauncherFileKind::record && asks_before(request, *restore)) {
       const Status& loses = restore->loses_backup;
       const auto& confirm = request.confirm_losing_unreadable_names;
       if (Status may = meet_guard(request, loses, [&] { return confirm(loses.path(), loses.detail()); },
@@ -415,14 +449,23 @@ Status merge_with_old_files(const BuildRequest& request, RomTable& table, const 
   const PathIndex none_index(none);
   const RomTable& merged = request.opt_update_list ? old_entries : none;
   const PathIndex& merged_index = request.opt_update_list ? old_index : none_index;
-  const MergedOld merged_old = merge_old_entries(table, merged, merged_index, coverage, report);
+  const CheckedRecord record = check_record(merged, merged_index, files.record);
+  const ImageMatches matches = match_images(table, merged, merged_index, record, coverage);
+  const ImageNames names = image_names(table, merged, matches, record, request.opt_tidy_names,
+                                       request.tidy_keep_tags);
+  const MergedOld merged_old =
+      merge_old_entries(table, merged, matches, names, record, coverage, report);
   if (request.opt_tidy_names)
-    tidy_new_names(table, merged_index, merged_old.unchecked, request.tidy_keep_tags);
-  say_names_from_dats(table, merged_index, sink, report);
+    tidy_table_names(table, names.named_by_run, merged_old.unchecked, request.tidy_keep_tags);
+  say_names_from_dats(table, names, sink, report);
+  ListRecord written = list_record(table, names, merged_old);
+  written.followed = followed_paths(matches, table, merged);
   for (RomEntry entry : merged_old.unchecked) {
     entry.scan_index = static_cast<int>(table.count());
     push_rom_entry(table, entry);
   }
+  log_matches(matches, table, merged, record,
+              report.removed_count != 0 && report.new_count != 0, sink);
   const bool empties = removes_every_line(old_entries, old_index, table);
   log_merge(merged_old,
             asks_before_removing_every_line(request, empties) ||
@@ -432,12 +475,13 @@ Status merge_with_old_files(const BuildRequest& request, RomTable& table, const 
   return publish_list(request, files, table, sink, report, card, [&] {
     Status may = may_remove_every_line(request, list, empties, report, sink);
     return may ? may_remove_beside_unnamed(request, list, report, unnamed, sink) : may;
-  }, cancel_check);
+  }, cancel_check, &written);
 }
 
 Status publish_list(const BuildRequest& request, const LauncherFiles& files, const RomTable& table,
                     const LogSink& sink, BuildReport& report, FolderHandle& card,
-                    const std::function<Status()>& may_write, const CancelCheck& cancel_check) {
+                    const std::function<Status()>& may_write, const CancelCheck& cancel_check,
+                    const ListRecord* record) {
   std::vector<ListItem> items = build_list_items(table, listed_under(request.opt_short_initial));
   sort_list_items(table, items);
   report.list_entries = static_cast<int>(items.size());
@@ -454,9 +498,11 @@ Status publish_list(const BuildRequest& request, const LauncherFiles& files, con
   if (Status may = may_refresh_backup(request, files.list, report, sink, card); !may) return may;
   const std::optional<ByteBuffer>& old_favourites = files.favourites.bytes;
   const bool rebuild = request.opt_update_favourites && old_favourites;
+  const FollowedPaths* followed = record != nullptr ? &record->followed : nullptr;
   // A favourites file that is none is left as it is, without a word.
   const auto rebuilt = [&]() -> std::optional<ByteBuffer> {
-    Result<RebuiltFavourites> favourites = rebuild_favourites(old_favourites->bytes(), table, items);
+    Result<RebuiltFavourites> favourites =
+        rebuild_favourites(old_favourites->bytes(), table, items, followed);
     if (!favourites) return std::nullopt;
     report.fav_kept = favourites->kept;
     report.fav_removed = favourites->removed;
@@ -478,6 +524,10 @@ Status publish_list(const BuildRequest& request, const LauncherFiles& files, con
       !written)
     return written;
   report.list_written = true;
+  // Its failure is logged and costs the next run the memory of this one only.
+  if (record != nullptr)
+    (void)write_program_file(program_dir, card, files.record.name,
+                             encode_line_record(record->lines), sink);
   if (rebuild && cancel_check && cancel_check())
     return cancelled(files.list.name + " written, " + files.favourites.name + " left as it was",
                      sink);

@@ -4,11 +4,14 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "common/log.h"
 #include "common/status.h"
+#include "formats/line_record_format.h"
 #include "formats/rom_table.h"
 #include "list_builder/build_request.h"
+#include "list_builder/favourites.h"
 #include "list_builder/missing_short_names.h"
 #include "list_builder/program_files.h"
 #include "list_builder/section_limits.h"
@@ -70,6 +73,13 @@ Status merge_and_write(const BuildRequest& request, RomTable& table, const LogSi
 Status restore_cut_off_run(const BuildRequest& request, FolderHandle& card, LauncherFiles& files,
                            BuildReport& report, const LogSink& sink);
 
+// What a run writes beside the list: the record of its lines' files, and
+// where the favourites of paths that changed hands go.
+struct ListRecord {
+  std::vector<LineRecord> lines;
+  FollowedPaths followed;
+};
+
 // Every change to the list ends here, once the table's names are final: the
 // lines made with opt_short_initial and put in list order, the section limits
 // warned, then (unless opt_preview) the list written to the program folder
@@ -82,10 +92,13 @@ Status restore_cut_off_run(const BuildRequest& request, FolderHandle& card, Laun
 // (may_write must do the same with its own). Fills list_entries,
 // warning_count, list_written, fav_written, fav_kept, fav_removed,
 // fav_status and real_run_stop; done, too_many, not_written, too_long,
-// cancelled, unreadable (the ".bak") or what may_write gave.
+// cancelled, unreadable (the ".bak") or what may_write gave. record, when
+// given, is written right after the list (a failure is logged, the run goes
+// on) and its followed paths lead the favourites; null leaves the record as
+// it is.
 Status publish_list(const BuildRequest& request, const LauncherFiles& files, const RomTable& table,
                     const LogSink& sink, BuildReport& report, FolderHandle& card,
                     const std::function<Status()>& may_write = {},
-                    const CancelCheck& cancel_check = {});
+                    const CancelCheck& cancel_check = {}, const ListRecord* record = nullptr);
 
 }  // namespace quorbel

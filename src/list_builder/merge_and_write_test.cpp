@@ -82,7 +82,8 @@ TEST_F(Merge, KeptImagesTakeTheOldNameAndItsSectionEachPathCountedOnce) {
   ASSERT_EQ(run(), Fault::none);
   EXPECT_EQ(counts(report), counts({.list_entries = 3, .new_count = 1, .removed_count = 1,
                                     .kept_count = 2, .list_written = true}));
-  EXPECT_EQ(log.lines, std::vector<std::string>{"removed from list: R\\GONE.ROM"});
+  // A line went and an image came: without a record, a rename it could be.
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"QUORBEL.REC not found: renamed and moved images keep their names from the next run", "removed from list: R\\GONE.ROM"}));
   EXPECT_EQ(display_name_of(table.entries[1]), "The Kept");
   // Sizes are the scan's; the kept name moves KEPT.ROM to section T.
   EXPECT_EQ(file("romList.lch"), list_file({{1, "R\\ALPHA.ROM", 2, "Alpha"},
@@ -283,10 +284,10 @@ TEST(MergeWritePath, OverThePathLimitIsRefusedNotCut) {
     EXPECT_EQ(log.lines, std::vector<std::string>{"cannot write " + native(c.too_long)});
     EXPECT_FALSE(report.fav_written);
     EXPECT_EQ(report.list_written, c.result == Fault::none);
-    // Nothing beside the old files but the list, when it fitted.
+    // Nothing beside the old files but the list and its record, when it fitted.
     std::vector<std::string> after = fs.names(wide(program_dir));
     std::vector<std::string> expected = before;
-    if (c.result == Fault::none) expected.push_back("romList.lch");
+    if (c.result == Fault::none) expected.insert(expected.end(), {"romList.lch", "QUORBEL.REC"});
     EXPECT_EQ(after, expected);
     EXPECT_EQ(fs.contents(folder + wide(c.fav_name)), old_fav);
   }
@@ -305,8 +306,37 @@ TEST_F(Merge, OldFilesAreFilesOfAnyCaseRewrittenUnderTheirNames) {
   EXPECT_EQ(fs.kind(in_program_dir("romList.lch")), PathKind::directory);
   EXPECT_EQ(file("ROMLIST.LCH"), list_file({{26, "R\\ZAP.ROM", 1, "Zap"}}));
   EXPECT_EQ(file("vrax.fav"), testing::favourites_file({}, {{"R\\ZAP.ROM", 1, 26, 0, "Zap"}}));
-  EXPECT_EQ(sorted_names(), (std::vector<std::string>{"ROMLIST.LCH", "ROMLIST.LCH.bak", "romList.lch",
-                                                          "vrax.fav", "vrax.fav.bak"}));
+  EXPECT_EQ(sorted_names(), (std::vector<std::string>{"QUORBEL.REC", "ROMLIST.LCH", "ROMLIST.LCH.bak",
+                                                      "romList.lch", "vrax.fav", "vrax.fav.bak"}));
+}
+
+// A power cut while the record was replaced: a whole, newer ".tmp" puts it
+// back before the merge reads it, and it still speaks for the list.
+TEST_F(Merge, ARecordThatACutOffRunLeftIsPutBackAndUsed) {
+  const LineRecord zap = {"R\\ZAP.ROM", "Typed", "zap.rom", 1024, 7, NameOrigin::typed, 0, ""};
+  const ByteBuffer whole = encode_line_record(std::vector<LineRecord>{zap});
+  const std::string bytes(reinterpret_cast<const char*>(whole.data()), whole.size());
+  fs.add_file(in_program_dir("romList.lch"), list_file({{26, "R\\ZAP.ROM", 1, "Typed"}}));
+  fs.add_file(in_program_dir("QUORBEL.REC"), bytes.substr(0, bytes.size() - 3));
+  fs.add_file(in_program_dir("QUORBEL.REC.tmp"), bytes);
+  add("R\\ZIP.ROM", "zip.rom");
+  table.files = {{"zip.rom", 1024, 7}};
+
+  ASSERT_EQ(run(), Fault::none);
+  EXPECT_EQ(log.lines, (std::vector<std::string>{
+                           "restored from QUORBEL.REC.tmp (QUORBEL.REC damaged (its checksum does not match) "
+                           "beside a whole, newer QUORBEL.REC.tmp: an earlier run was cut off; the "
+                           "damaged file kept as QUORBEL.REC.bak): " +
+                               native(PROGRAM_DIR + std::string("/QUORBEL.REC")),
+                           "kept with its file: Typed: R\\ZAP.ROM \u2192 R\\ZIP.ROM"}));
+  EXPECT_EQ(file("romList.lch"), list_file({{20, "R\\ZIP.ROM", 1, "Typed"}}));
+  const std::optional<std::string> record = file("QUORBEL.REC");
+  ASSERT_TRUE(record);
+  const auto read = read_line_record(
+      {reinterpret_cast<const std::uint8_t*>(record->data()), record->size()});
+  ASSERT_TRUE(read.ok());
+  EXPECT_EQ(*read, (std::vector<LineRecord>{
+                       {"R\\ZIP.ROM", "Typed", "zip.rom", 1024, 7, NameOrigin::typed, 0, ""}}));
 }
 
 // Found by its 8.3 name, a list whose long name is not ASCII is rewritten
@@ -320,7 +350,7 @@ TEST_F(Merge, ListFoundByItsShortNameIsRewrittenUnderItsOwnLongName) {
   ASSERT_EQ(run(), Fault::none);
   EXPECT_EQ(fs.contents(wide(PROGRAM_DIR) + "/" + name),
             list_file({{26, "R\\ZAP.ROM", 1, "zap.rom"}}));
-  EXPECT_EQ(sorted_names(), (std::vector<std::string>{name, name + ".bak"}));
+  EXPECT_EQ(sorted_names(), (std::vector<std::string>{"QUORBEL.REC", name, name + ".bak"}));
 }
 
 // Without a listing of the program folder no old file is read; the list is
@@ -666,6 +696,7 @@ TEST_F(EmptyingGuard, NoWritesNothingAndSaysWhy) {
   EXPECT_EQ(asked, std::vector<int>{3});  // the old file's lines, not its distinct ROMs
   // Its lines are what the run would remove, had the answer been yes.
   EXPECT_EQ(log.lines, (std::vector<std::string>{
+                           "QUORBEL.REC not found: renamed and moved images keep their names from the next run",
                            "would remove from list: R\\GONE1.ROM", "would remove from list: R\\GONE2.ROM",
                            "nothing written: the run would remove every line of romList.lch (3 in all)"}));
   EXPECT_EQ(log.subjects.back().kind, LogKind::nothing_written);

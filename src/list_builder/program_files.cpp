@@ -46,6 +46,7 @@ LauncherFiles read_launcher_files(FolderHandle& folder) {
   if (was_listed(list_folder(folder, listing))) {
     files.list = find_program_file(listing, LIST_FILE_NAME, folder);
     files.favourites = find_program_file(listing, FAV_FILE_NAME, folder);
+    files.record = find_program_file(listing, LINE_RECORD_FILE_NAME, folder);
     free_listing(listing);
   }
   return files;
@@ -71,12 +72,16 @@ FileState file_state(FolderHandle& folder, std::string_view name) {
 }
 
 // Why the bytes are no whole file of their kind; empty when they are one.
-std::string damage_of(const ByteBuffer& bytes, bool favourites) {
+std::string damage_of(const ByteBuffer& bytes, LauncherFileKind kind) {
   const std::span<const std::uint8_t> data(bytes.data(), bytes.size());
-  if (!favourites) {
+  if (kind == LauncherFileKind::list) {
     const Status checked = check_rom_list(data);
     if (checked) return {};
     return checked.detail().empty() ? std::string(LIST_NOT_A_LIST_FILE) : checked.detail();
+  }
+  if (kind == LauncherFileKind::record) {
+    const auto read = read_line_record(data);
+    return read ? std::string() : read.status().detail();
   }
   const Result<FavouritesFile> file = decode_favourites_file(data);
   if (!file) return file.status().detail();
@@ -86,14 +91,19 @@ std::string damage_of(const ByteBuffer& bytes, bool favourites) {
   return {};
 }
 
-bool is_whole(const std::optional<ByteBuffer>& bytes, bool favourites) {
-  return bytes && bytes->size() > 0 && damage_of(*bytes, favourites).empty();
+bool is_whole(const std::optional<ByteBuffer>& bytes, LauncherFileKind kind) {
+  return bytes && bytes->size() > 0 && damage_of(*bytes, kind).empty();
 }
 
 // Whether the bytes begin as a file of the kind: they hold one, whole or not.
-bool holds_one(const ByteBuffer& bytes, bool favourites) {
+bool holds_one(const ByteBuffer& bytes, LauncherFileKind kind) {
   const std::span<const std::uint8_t> data(bytes.data(), bytes.size());
-  return favourites ? is_favourites_file(data) : is_rom_list_file(data);
+  switch (kind) {
+    case LauncherFileKind::list: return is_rom_list_file(data);
+    case LauncherFileKind::favourites: return is_favourites_file(data);
+    case LauncherFileKind::record: return is_line_record_file(data);
+  }
+  return false;
 }
 
 bool begins_with(const ByteBuffer& bytes, const ByteBuffer& prefix) {
@@ -104,8 +114,8 @@ bool begins_with(const ByteBuffer& bytes, const ByteBuffer& prefix) {
 }  // namespace
 
 std::optional<Restore> plan_restore(std::string_view program_dir, FolderHandle& folder,
-                                    const LauncherFile& file, bool favourites) {
-  if (file.found && (!file.bytes || is_whole(file.bytes, favourites))) return std::nullopt;
+                                    const LauncherFile& file, LauncherFileKind kind) {
+  if (file.found && (!file.bytes || is_whole(file.bytes, kind))) return std::nullopt;
   const std::optional<std::string> target = program_file_path(program_dir, file.name);
   if (!target) return std::nullopt;
   Restore restore;
@@ -119,7 +129,7 @@ std::optional<Restore> plan_restore(std::string_view program_dir, FolderHandle& 
   // A cut during the last rename leaves the list empty and no ".tmp" on
   // vfat; a whole ".bak" is then the list as it was, whatever the ".tmp".
   const auto from_backup = [&](std::string found) -> std::optional<Restore> {
-    if (!empty || !is_whole(backup.bytes, favourites)) return std::nullopt;
+    if (!empty || !is_whole(backup.bytes, kind)) return std::nullopt;
     restore.source = Restore::Source::backup;
     restore.bytes = std::move(*backup.bytes);
     restore.found = std::move(found);
@@ -134,13 +144,12 @@ std::optional<Restore> plan_restore(std::string_view program_dir, FolderHandle& 
   };
   if (!no_older_than(current) || !no_older_than(backup)) return from_backup(beside_backup);
 
-  const std::string damage =
-      file.found && !empty ? damage_of(*file.bytes, favourites) : std::string();
+  const std::string damage = file.found && !empty ? damage_of(*file.bytes, kind) : std::string();
   const std::string state = !file.found ? "no " + name
                             : empty     ? name + " empty"
                                         : name + " damaged (" + damage + ")";
   const std::string tmp_name = name + ".tmp";
-  if (is_whole(temporary.bytes, favourites)) {
+  if (is_whole(temporary.bytes, kind)) {
     restore.bytes = std::move(*temporary.bytes);
     restore.found = state + " beside a whole, newer " + tmp_name;
     if (damage.empty()) return restore;
@@ -150,7 +159,7 @@ std::optional<Restore> plan_restore(std::string_view program_dir, FolderHandle& 
     }
     restore.keep_replaced = true;
     restore.note = "; the damaged file kept as " + name + ".bak";
-    if (backup.present && (!backup.bytes || holds_one(*backup.bytes, favourites))) {
+    if (backup.present && (!backup.bytes || holds_one(*backup.bytes, kind))) {
       restore.loses_backup =
           Status(Fault::refused, *target, 0,
                  "damaged: " + damage + ", beside a whole, newer " + tmp_name +

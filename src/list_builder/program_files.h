@@ -1,5 +1,6 @@
-// The launcher's two files in the program folder: found under whatever
-// spelling the folder gives them, read whole, and replaced safely.
+// The launcher's two files in the program folder, and the record of the
+// list's files beside them: found under whatever spelling the folder gives
+// them, read whole, and replaced safely.
 #pragma once
 
 #include <memory>
@@ -10,6 +11,7 @@
 #include "common/alloc.h"
 #include "common/log.h"
 #include "common/status.h"
+#include "formats/line_record_format.h"
 #include "platform/file_system.h"
 
 namespace quorbel {
@@ -38,10 +40,14 @@ struct LauncherFile {
 struct LauncherFiles {
   LauncherFile list{LIST_FILE_NAME, {}, false, 0, {}, SubFault::none, {}};
   LauncherFile favourites{FAV_FILE_NAME, {}, false, 0, {}, SubFault::none, {}};
+  // The launcher never reads it: only this program's runs.
+  LauncherFile record{LINE_RECORD_FILE_NAME, {}, false, 0, {}, SubFault::none, {}};
 };
 
-// Both files of the program folder (opened); when it cannot be listed,
-// neither is read and both keep their default names.
+enum class LauncherFileKind { list, favourites, record };
+
+// The three files of the program folder (opened); when it cannot be listed,
+// none is read and each keeps its default name.
 LauncherFiles read_launcher_files(FolderHandle& folder);
 
 // One run at a time changes the files of a program folder (its path;
@@ -88,7 +94,7 @@ struct Restore {
 // For a launcher file as read_launcher_files found it: what putting it back
 // takes, or nothing.
 std::optional<Restore> plan_restore(std::string_view program_dir, FolderHandle& folder,
-                                    const LauncherFile& file, bool favourites);
+                                    const LauncherFile& file, LauncherFileKind kind);
 
 // Puts the file back as planned (the damaged bytes kept first where asked),
 // reads it again into file and logs it; a failure to keep them is logged and

@@ -274,15 +274,12 @@ std::vector<std::string> tidy_names(std::span<const NameToTidy> names, unsigned 
   return ListTidier(names, keep).run();
 }
 
-void tidy_new_names(RomTable& table, const PathIndex& old_index,
-                    std::span<const RomEntry> unchecked, unsigned keep) {
+void tidy_table_names(RomTable& table, const std::vector<bool>& tidy,
+                      std::span<const RomEntry> unchecked, unsigned keep) {
   if (table.long_names.size() != table.count()) return;
   std::vector<NameToTidy> names(table.count());
-  for (std::size_t i = 0; i < table.count(); ++i) {
-    const RomEntry& entry = table.entries[i];
-    names[i] = {display_name_of(entry), table.long_names[i],
-                !old_index.find(short_path_of(entry))};
-  }
+  for (std::size_t i = 0; i < table.count(); ++i)
+    names[i] = {display_name_of(table.entries[i]), table.long_names[i], tidy[i]};
   for (const RomEntry& entry : unchecked) names.push_back({display_name_of(entry), {}, false});
   const std::vector<std::string> tidied = tidy_names(names, keep);
   for (std::size_t i = 0; i < table.count(); ++i)

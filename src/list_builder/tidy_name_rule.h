@@ -42,12 +42,12 @@ struct NameToTidy {
 // The names of the list after tidying, one per element, in order.
 std::vector<std::string> tidy_names(std::span<const NameToTidy> names, unsigned keep);
 
-// The run's step: the entries that the old list's index does not hold get their tidy
-// name from the table's long names, the others keep theirs, and so do the
-// old lines kept unchecked beside the table (outside the folder scanned): no
-// tidy name meets one of theirs. Does nothing when the table has no long
-// names.
-void tidy_new_names(RomTable& table, const PathIndex& old_index,
-                    std::span<const RomEntry> unchecked, unsigned keep);
+// The run's step: the entries marked in tidy (new images, and lines whose
+// names were made from their files) get their tidy name from the table's
+// long names, the others keep theirs, and so do the old lines kept
+// unchecked beside the table (outside the folder scanned): no tidy name
+// meets one of theirs. Does nothing when the table has no long names.
+void tidy_table_names(RomTable& table, const std::vector<bool>& tidy,
+                      std::span<const RomEntry> unchecked, unsigned keep);
 
 }  // namespace quorbel

@@ -198,29 +198,26 @@ TEST(TidyNames, ALargeGroupStaysApart) {
   for (int i = 0; i < 5000; ++i) ASSERT_EQ(names[i], "Demo (" + std::to_string(i) + ")");
 }
 
-TEST(TidyNewNames, OnlyTheEntriesThatTheOldListLacks) {
+TEST(TidyTableNames, OnlyTheEntriesMarked) {
   RomTable table = testing::table_of({{"ROMS\\METALG~1.ROM", "Metal Gear (1987)(Konami).rom", 32},
                                       {"ROMS\\KNIGHT~1.ROM", "Knight Lore (1984)(Ultimate).rom", 16}});
   table.long_names = {"Metal Gear (1987)(Konami).rom", "Knight Lore (1984)(Ultimate).rom"};
-  const RomTable old_entries = testing::table_of({{"ROMS\\KNIGHT~1.ROM", "Knight Lore (1984)(Ultimate).rom", 16}});
-  tidy_new_names(table, PathIndex(old_entries), {}, 0);
+  tidy_table_names(table, {true, false}, {}, 0);
   EXPECT_EQ(display_name_of(table.entries[0]), "Metal Gear");
   EXPECT_EQ(display_name_of(table.entries[1]), "Knight Lore (1984)(Ultimate).rom");
 
   // Without long names (the scan was not asked for them) nothing changes.
   RomTable bare = testing::table_of({{"A.ROM", "A (1987).rom", 16}});
-  const RomTable none;
-  tidy_new_names(bare, PathIndex(none), {}, 0);
+  tidy_table_names(bare, {true}, {}, 0);
   EXPECT_EQ(display_name_of(bare.entries[0]), "A (1987).rom");
 }
 
-TEST(TidyNewNames, TheOldLinesKeptUncheckedAreNamesToStayApartFrom) {
+TEST(TidyTableNames, TheOldLinesKeptUncheckedAreNamesToStayApartFrom) {
   // A run on ROMS\NEW beside the line of ROMS that an earlier run tidied.
   RomTable table = testing::table_of({{"ROMS\\NEW\\ALESTE~1.ROM", "Aleste (Europe).rom", 32}});
   table.long_names = {"Aleste (Europe).rom"};
   const RomTable unchecked = testing::table_of({{"ROMS\\ALESTE~1.ROM", "Aleste", 32}});
-  const RomTable none;
-  tidy_new_names(table, PathIndex(none), unchecked.entries, 0);
+  tidy_table_names(table, {true}, unchecked.entries, 0);
   EXPECT_EQ(display_name_of(table.entries[0]), "Aleste (Europe)");
 }
 

@@ -5,7 +5,6 @@
 #include "list_builder/list_order.h"
 #include "list_builder/merge_and_write.h"
 #include "names/list_scan_order.h"
-#include "platform/whole_file.h"
 
 namespace quorbel {
 
@@ -28,14 +27,11 @@ Status no_list_in(std::string_view program_dir) {
   return Status(Fault::not_found, std::string(program_dir), 0, {}, SubFault::no_list_file);
 }
 
-// The record beside the list, read whole; none where it is not.
-std::vector<LineRecord> read_record(FolderHandle& folder) {
-  Result<std::unique_ptr<ReadHandle>> handle =
-      folder.open_trusted_read(LINE_RECORD_FILE_NAME);
-  if (!handle) return {};
-  Result<ByteBuffer> bytes = read_open_file(**handle, LINE_RECORD_FILE_NAME);
-  if (!bytes) return {};
-  Result<std::vector<LineRecord>> record = read_line_record(bytes->bytes());
+// The record beside the list, as the program folder's files read it; none
+// where it is missing, damaged or foreign.
+std::vector<LineRecord> read_record(const LauncherFile& file) {
+  if (!file.bytes) return {};
+  Result<std::vector<LineRecord>> record = read_line_record(file.bytes->bytes());
   return record ? std::move(*record) : std::vector<LineRecord>();
 }
 
@@ -73,7 +69,7 @@ Result<LauncherList> read_launcher_list(std::string_view program_dir, FileSystem
   if (!file.bytes) return Status(Fault::unreadable, path, file.read_error, file.read_detail, file.read_sub_fault);
   if (!read_rom_list(file.bytes->data(), file.bytes->size(), list.entries, &list.lines))
     return Status(Fault::damaged, path);
-  list.record = read_record(*list.folder);
+  list.record = read_record(list.files.record);
   return list;
 }
 

@@ -24,8 +24,7 @@ NameSource RecordIndex::source_of(const RomEntry& entry, const LineFile& file) c
   const auto found = by_path_.find(short_path_of(entry));
   if (found != by_path_.end()) {
     const LineRecord& line = *found->second;
-    if (line.name == display_name_of(entry) && listed_size_kib(line.size) == entry.size_kib)
-      return {line.origin, line.keep_tags, line.dat};
+    if (record_agrees(line, entry)) return quorbel::source_of(line);
   }
   if (file.found && display_name_of(entry) == file_display_name(file.long_name))
     return {NameOrigin::file_name, 0, {}};
@@ -62,12 +61,8 @@ std::vector<LineRecord> record_lines(const RomTable& entries, std::span<const Li
   for (std::size_t i = 0; i < entries.count() && i < files.size(); ++i) {
     const LineFile& file = files[i];
     if (!file.found) continue;
-    const RomEntry& entry = entries.entries[i];
-    const NameSource& source = sources[i];
-    lines.push_back({std::string(short_path_of(entry)), std::string(display_name_of(entry)),
-                     file.name, file.size, file.modified, source.origin,
-                     source.origin == NameOrigin::tidy ? source.keep_tags : 0u,
-                     source.origin == NameOrigin::dat ? source.dat : std::string()});
+    lines.push_back(line_record_of(entries.entries[i], {file.name, file.size, file.modified},
+                                   sources[i]));
   }
   return lines;
 }

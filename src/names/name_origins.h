@@ -15,13 +15,6 @@
 
 namespace quorbel {
 
-// The origin of one entry's name, and what it keeps.
-struct NameSource {
-  NameOrigin origin = NameOrigin::typed;
-  unsigned keep_tags = 0;  // KEEP_* bits of a tidy name
-  std::string dat;         // the DAT's file name, for a DAT's name
-};
-
 // The record's lines by their 8.3 paths.
 class RecordIndex {
  public:

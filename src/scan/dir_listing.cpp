@@ -102,6 +102,7 @@ void add_entries(const std::vector<FoundEntry>& found, DirListing& listing) {
     entry.is_directory = item.is_directory;
     entry.is_special = item.is_special;
     entry.size = item.size;
+    entry.modified = item.modified;
     entry.kind_error = item.kind_error;
     entry.leads_outside = item.leads_outside;
   }

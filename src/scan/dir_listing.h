@@ -23,6 +23,7 @@ struct DirEntry {
   bool is_directory = false;
   bool is_special = false;   // neither a plain file nor a folder
   std::uint64_t size = 0;
+  std::int64_t modified = 0;  // a file's last change, as FoundEntry gives it
   OsError kind_error = 0;  // there, but what it is could not be told: why
   bool leads_outside = false;  // a link to what lies outside the card: not followed
 };

@@ -151,6 +151,9 @@ void scan_file(Walk& walk, const LogSink& log, FolderHandle& folder, const DirEn
   rom.scan_index = static_cast<int>(walk.in.table->count());
   const int at = push_rom_entry(*walk.in.table, rom);
   if (content_named) walk.in.table->content_named.push_back(static_cast<std::size_t>(at));
+  std::vector<ImageFile>& files = walk.in.table->files;
+  reserve_one_more(files, 256);
+  files.push_back({entry.name, entry.size, entry.modified});
   // The tidy rule reads a DAT's title, uncut, as the file name it stands for.
   if (walk.in.options.keep_long_names)
     walk.in.table->long_names.push_back(content_named ? whole->name + ".rom" : entry.long_name);

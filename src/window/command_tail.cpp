@@ -1,6 +1,5 @@
 #include "window/command_tail.h"
 
-
 namespace quorbel {
 
 namespace {
@@ -33,6 +32,7 @@ const char16_t* command_tail(const char16_t* command_line) {
 TailRequest read_command_tail(const char16_t* tail) {
   TailRequest request;
   if (tail == nullptr) return request;
+  bool file_due = false;  // the argument before was "/dat"
   for (const char16_t* p = tail; *p != 0;) {
     while (is_blank(*p)) ++p;
     if (*p == 0) break;
@@ -42,13 +42,20 @@ TailRequest read_command_tail(const char16_t* tail) {
       if (*c != u'"') argument += *c;
     // A typo such as "/gone" or "-go" must neither start a run nor be
     // passed over without a word.
-    if (argument == u"/go") {
+    if (file_due) {
+      if (argument.empty()) request.dat_without_file = true;
+      else request.dat_files.push_back(argument);
+      file_due = false;
+    } else if (argument == u"/go") {
       request.unattended = true;
+    } else if (argument == u"/dat") {
+      file_due = true;
     } else if (request.unknown.empty()) {
       request.unknown = argument.empty() ? std::u16string(p, end) : argument;
     }
     p = end;
   }
+  if (file_due) request.dat_without_file = true;
   return request;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace quorbel {
 namespace {
@@ -69,6 +70,36 @@ TEST(CommandTail, OnlyGoIsUnderstoodAndAnythingElseIsNamed) {
     EXPECT_EQ(request.unknown, std::u16string(c.unknown)) << narrow(c.line);
   }
   EXPECT_FALSE(read_command_tail(nullptr).unattended);
+}
+
+// "/dat" takes the argument after it whatever it reads, so that a DAT file
+// may be named "/go"; the exact token only, as "/go" is.
+TEST(CommandTail, DatTakesTheFileAfterIt) {
+  struct Case {
+    const char16_t* line;
+    bool unattended;
+    std::vector<std::u16string> dat_files;
+    const char16_t* unknown;
+    bool dat_without_file;
+  };
+  const Case cases[] = {
+      {u"q.exe /dat a.dat /go", true, {u"a.dat"}, u"", false},
+      {u"q.exe /go /dat \"C:\\My DATs\\b.xml\" /dat a.dat", true,
+       {u"C:\\My DATs\\b.xml", u"a.dat"}, u"", false},
+      {u"q.exe /dat /go", false, {u"/go"}, u"", false},
+      {u"q.exe /dat a.dat", false, {u"a.dat"}, u"", false},
+      {u"q.exe /go /dat", true, {}, u"", true},
+      {u"q.exe /dat \"\" /go", true, {}, u"", true},
+      {u"q.exe /DAT a.dat", false, {}, u"/DAT", false},
+      {u"q.exe /data a.dat", false, {}, u"/data", false},
+  };
+  for (const Case& c : cases) {
+    const TailRequest request = read_command_tail(command_tail(c.line));
+    EXPECT_EQ(request.unattended, c.unattended) << narrow(c.line);
+    EXPECT_EQ(request.dat_files, c.dat_files) << narrow(c.line);
+    EXPECT_EQ(request.unknown, std::u16string(c.unknown)) << narrow(c.line);
+    EXPECT_EQ(request.dat_without_file, c.dat_without_file) << narrow(c.line);
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "common/bounded_format.h"
 #include "common/text_encoding.h"
 #include "common/visible_text.h"
+#include "dat/dat_names.h"
 #include "frontend/closing_lines.h"
 #include "frontend/run_request.h"
 #include "list_builder/build_failure.h"
@@ -22,6 +23,17 @@ namespace {
 void repost_pending_quit(WindowState& state) {
   if (state.pending_quit) PostQuitMessage(static_cast<int>(*state.pending_quit));
   state.pending_quit.reset();
+}
+
+// The window after a run, done or not.
+void end_run(WindowState& state, bool done) {
+  state.log.show_all();
+  SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+  EnableWindow(state.generate_button, TRUE);
+  // Disabled, the button lost the keyboard's focus, if it had it.
+  if (GetFocus() == nullptr) SetFocus(state.generate_button);
+  repost_pending_quit(state);
+  SetWindowTextW(state.status_line, text_of(state, done ? TEXT_READY : TEXT_ERROR));
 }
 
 // Each option from its box; the tags that tidy names keep have none.
@@ -125,6 +137,14 @@ void on_generate(WindowState& state, HWND owner) {
   EnableWindow(state.generate_button, FALSE);
   SetCursor(LoadCursorW(nullptr, IDC_WAIT));
 
+  const Result<DatNames> dat_names = load_dat_files(state.dat_files, *state.fs);
+  if (!dat_names) {
+    append_log_line(state, wide(utf8_to_wide(dat_file_problem(dat_names.status())).c_str()));
+    end_run(state, false);
+    return;
+  }
+  request.dat_names = &*dat_names;
+
   BuildReport report;
   const auto sink = [&state](const LogLine& line) {
     // The window says in its own language that it kept the old list.
@@ -161,12 +181,7 @@ void on_generate(WindowState& state, HWND owner) {
     case Fault::cancelled:
       break;
   }
-  state.log.show_all();
-
-  SetCursor(LoadCursorW(nullptr, IDC_ARROW));
-  EnableWindow(state.generate_button, TRUE);
-  repost_pending_quit(state);
-  SetWindowTextW(state.status_line, text_of(state, done ? TEXT_READY : TEXT_ERROR));
+  end_run(state, done);
 }
 
 void browse_for_folder(WindowState& state, HWND owner) {

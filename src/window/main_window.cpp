@@ -22,8 +22,8 @@ namespace {
 
 constexpr wchar_t CLASS_NAME[] = L"Quorbel";
 constexpr int WINDOW_WIDTH = 640;
-// Room for the log box below the box for tidy names, as high as without it.
-constexpr int WINDOW_HEIGHT = 520 + OPTION_PITCH;
+// The log box as high as in a window 520 high whose log box began at 262.
+constexpr int WINDOW_HEIGHT = LOG_BOX_TOP + 258;
 constexpr int OPTION_COUNT = 5;
 // Beside Generate.
 constexpr int NAMES_BUTTON_LEFT = 224;
@@ -39,13 +39,28 @@ void set_font(HWND control, HFONT font) {
   SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
 }
 
-// The fourteen controls in creation order, which is also the order of Tab.
+const wchar_t* extra_of(const WindowState& state, ExtraText entry) {
+  return wide(extra_text(*state.strings, entry));
+}
+
+// The controls in creation order, which is also the order of Tab; a label
+// gives its access key to the control after it.
 void create_controls(WindowState& state, HWND window, HINSTANCE instance,
                      const wchar_t* default_folder, HFONT font) {
+  RECT client = {};
+  GetClientRect(window, &client);
+  const ResizedControls layout = layout_for_client(client.right, client.bottom);
+  const auto create_at = [&](const wchar_t* class_name, const wchar_t* text, DWORD style,
+                             const ControlBox& box, int id) {
+    return create_control(window, instance, class_name, text, style, box.x, box.y, box.width,
+                          box.height, id);
+  };
+
   create_control(window, instance, L"STATIC", text_of(state, TEXT_FOLDER_LABEL), 0, 12, 12, 600, 18,
                  0);
   state.folder_box = create_control(window, instance, L"EDIT", default_folder,
-                                 WS_BORDER | ES_AUTOHSCROLL, 12, 32, 500, 24, ID_FOLDER_BOX);
+                                    WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 12, 32, 500, 24,
+                                    ID_FOLDER_BOX);
   state.browse_button = create_control(window, instance, L"BUTTON", text_of(state, TEXT_BROWSE),
                                     WS_TABSTOP, 520, 32, 96, 24, ID_BROWSE);
   for (int i = 0; i < OPTION_COUNT; ++i) {
@@ -54,32 +69,38 @@ void create_controls(WindowState& state, HWND window, HINSTANCE instance,
         WS_TABSTOP | BS_AUTOCHECKBOX, 16, OPTION_TOP + OPTION_PITCH * i, 600, 20,
         ID_OPT_SUBFOLDERS + i);
     SendMessageW(box, BM_SETCHECK, BST_CHECKED, 0);
-    set_font(box, font);
   }
   // Unchecked: new images are named as their files are.
-  set_font(create_control(window, instance, L"BUTTON",
-                          wide(extra_text(*state.strings, EXTRA_OPT_TIDY_NAMES)),
-                          WS_TABSTOP | BS_AUTOCHECKBOX, 16, TIDY_NAMES_TOP, 600, 20,
-                          ID_OPT_TIDY_NAMES),
-           font);
-  set_font(create_control(window, instance, L"BUTTON", text_of(state, TEXT_OPT_PREVIEW),
-                          WS_TABSTOP | BS_AUTOCHECKBOX, 16, PREVIEW_TOP, 600, 20, ID_OPT_PREVIEW),
-           font);
+  create_control(window, instance, L"BUTTON", extra_of(state, EXTRA_OPT_TIDY_NAMES),
+                 WS_TABSTOP | BS_AUTOCHECKBOX, 16, TIDY_NAMES_TOP, 600, 20, ID_OPT_TIDY_NAMES);
+  create_control(window, instance, L"STATIC", extra_of(state, EXTRA_DAT_FILES_LABEL), 0, 16,
+                 DAT_FILES_TOP + 4, 84, 18, 0);
+  state.dat_files_box =
+      create_at(L"EDIT", L"", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | ES_READONLY,
+                layout.dat_files_box, ID_DAT_FILES_BOX);
+  state.remember_dat_files_box =
+      create_at(L"BUTTON", extra_of(state, EXTRA_REMEMBER_DAT_FILES),
+                WS_TABSTOP | BS_AUTOCHECKBOX, layout.remember_dat_files, ID_REMEMBER_DAT_FILES);
+  state.dat_browse_button = create_at(L"BUTTON", extra_of(state, EXTRA_DAT_BROWSE), WS_TABSTOP,
+                                      layout.dat_browse_button, ID_DAT_BROWSE);
+  state.dat_clear_button = create_at(L"BUTTON", extra_of(state, EXTRA_DAT_CLEAR), WS_TABSTOP,
+                                     layout.dat_clear_button, ID_DAT_CLEAR);
+  create_control(window, instance, L"BUTTON", text_of(state, TEXT_OPT_PREVIEW),
+                 WS_TABSTOP | BS_AUTOCHECKBOX, 16, PREVIEW_TOP, 600, 20, ID_OPT_PREVIEW);
   state.generate_button =
       create_control(window, instance, L"BUTTON", text_of(state, TEXT_GENERATE),
                      WS_TABSTOP | BS_DEFPUSHBUTTON, 16, GENERATE_TOP, 200, 28, ID_GENERATE);
   create_control(window, instance, L"BUTTON", wide(editor_text(*state.strings, EDITOR_NAMES_BUTTON)),
                  WS_TABSTOP, NAMES_BUTTON_LEFT, GENERATE_TOP, 160, 28, ID_NAMES);
-  state.log.attach(create_control(window, instance, L"EDIT", L"",
-                               WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY,
-                               12, LOG_BOX_TOP, 600, 180, ID_LOG_BOX));
+  create_control(window, instance, L"STATIC", extra_of(state, EXTRA_LOG_LABEL), 0, 12,
+                 LOG_LABEL_TOP, 200, 16, 0);
+  state.log.attach(create_control(
+      window, instance, L"EDIT", L"",
+      WS_BORDER | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY, 12,
+      LOG_BOX_TOP, 600, 180, ID_LOG_BOX));
   state.status_line = create_control(window, instance, L"STATIC", text_of(state, TEXT_READY), 0, 12,
                                   LOG_BOX_TOP + 208, 600, 18, ID_STATUS_LINE);
 
-  for (HWND control : {state.folder_box, state.browse_button, state.generate_button,
-                       state.log.handle(), state.status_line}) {
-    set_font(control, font);
-  }
   for (HWND child = GetWindow(window, GW_CHILD); child != nullptr;
        child = GetWindow(child, GW_HWNDNEXT)) {
     set_font(child, font);
@@ -99,12 +120,15 @@ int fail_start(const WindowState& state, ExtraText what) {
   return 1;
 }
 
-// An argument not understood: what is accepted, and no window, no run.
-int refuse_arguments(const WindowState& state, const std::u16string& unknown) {
-  std::u16string text(2 * UI_PATH_UNITS + unknown.size(), u'\0');
-  text.resize(format_wide_bounded(text.data(), text.size(),
-                                  extra_text(*state.strings, EXTRA_UNKNOWN_ARGUMENT),
-                                  unknown.c_str()));
+// An argument not understood, or "/dat" without its file: what is
+// accepted, and no window, no run.
+int refuse_arguments(const WindowState& state, const TailRequest& tail) {
+  std::u16string text(2 * UI_PATH_UNITS + tail.unknown.size(), u'\0');
+  text.resize(format_wide_bounded(
+      text.data(), text.size(),
+      extra_text(*state.strings,
+                 tail.unknown.empty() ? EXTRA_DAT_NEEDS_FILE : EXTRA_UNKNOWN_ARGUMENT),
+      tail.unknown.c_str()));
   MessageBoxW(nullptr, wide(text.c_str()), text_of(state, TEXT_ERROR), MB_OK | MB_ICONWARNING);
   return 2;
 }
@@ -179,7 +203,7 @@ int run_main(HINSTANCE instance, HINSTANCE, const wchar_t* command_tail, int sho
   state.strings = &strings_for_language(GetUserDefaultUILanguage());
   CoInitialize(nullptr);
   const TailRequest tail = read_command_tail(utf16(command_tail));
-  if (!tail.unknown.empty()) return refuse_arguments(state, tail.unknown);
+  if (!tail.unknown.empty() || tail.dat_without_file) return refuse_arguments(state, tail);
   if (!find_program_dir(state)) return fail_start(state, EXTRA_NO_PROGRAM_DIR);
   const std::u16string default_folder = default_scan_folder(state);
 
@@ -203,6 +227,7 @@ int run_main(HINSTANCE instance, HINSTANCE, const wchar_t* command_tail, int sho
   if (window == nullptr) return fail_start(state, EXTRA_NO_WINDOW);
 
   create_controls(state, window, instance, wide(default_folder.c_str()), font);
+  take_start_dat_files(state, tail.dat_files);
   ShowWindow(window, show_command);
   UpdateWindow(window);
 
@@ -221,6 +246,10 @@ LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
       const ResizedControls layout = layout_for_client(LOWORD(lparam), HIWORD(lparam));
       move_control(state.folder_box, layout.folder_box);
       move_control(state.browse_button, layout.browse_button);
+      move_control(state.dat_files_box, layout.dat_files_box);
+      move_control(state.remember_dat_files_box, layout.remember_dat_files);
+      move_control(state.dat_browse_button, layout.dat_browse_button);
+      move_control(state.dat_clear_button, layout.dat_clear_button);
       move_control(state.log.handle(), layout.log_box);
       move_control(state.status_line, layout.status_line);
       return 0;
@@ -233,6 +262,15 @@ LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
         case ID_GENERATE:
           on_generate(state, window);
           break;
+        case ID_DAT_BROWSE:
+          browse_for_dat_files(state, window);
+          break;
+        case ID_DAT_CLEAR:
+          clear_dat_files(state);
+          break;
+        case ID_REMEMBER_DAT_FILES:
+          on_remember_dat_files(state);
+          break;
         case ID_NAMES:
           open_names_editor(state, window);
           break;
@@ -240,6 +278,26 @@ LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
           break;
       }
       return 0;
+    case WM_ACTIVATE:
+      // The control that had the focus gets it back when the window is
+      // active again (after a dialog, or another program), as in a dialog.
+      if (LOWORD(wparam) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        if (focus != nullptr && IsChild(window, focus)) state.focus_when_inactive = focus;
+      } else if (state.focus_when_inactive != nullptr) {
+        SetFocus(state.focus_when_inactive);
+        return 0;
+      }
+      return DefWindowProcW(window, message, wparam, lparam);
+    case WM_NEXTDLGCTL: {
+      // What a dialog does when IsDialogMessageW asks it for the next control
+      // (a label's access key, Tab out of the log box), which a plain window
+      // would leave undone.
+      HWND next = LOWORD(lparam) != 0 ? reinterpret_cast<HWND>(wparam)
+                                      : GetNextDlgTabItem(window, GetFocus(), wparam != 0);
+      if (next != nullptr) SetFocus(next);
+      return 0;
+    }
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;

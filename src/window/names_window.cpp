@@ -1,7 +1,6 @@
 #include "window/names_window.h"
 
 #include <commctrl.h>
-#include <commdlg.h>
 
 #include <iterator>
 #include <memory>
@@ -14,11 +13,13 @@
 #include "dat/dat_names.h"
 #include "frontend/closing_lines.h"
 #include "frontend/editor_texts.h"
+#include "frontend/run_request.h"
 #include "list_builder/build_failure.h"
 #include "list_builder/tidy_name_rule.h"
 #include "names/launcher_list.h"
 #include "names/name_origins.h"
 #include "names/names_import.h"
+#include "window/dat_file_dialog.h"
 #include "window/names_table.h"
 #include "window/names_window_layout.h"
 #include "window/window_text.h"
@@ -283,34 +284,6 @@ void close_editor(NamesEditor& editor) {
   DestroyWindow(editor.window);
 }
 
-// The DAT files that the user picks; empty when the dialog is cancelled.
-std::vector<std::u16string> choose_dat_files(const NamesEditor& editor) {
-  std::u16string filter = editor_text(*editor.state.strings, EDITOR_DAT_FILES);
-  filter += u'\0';
-  filter += u"*.dat;*.xml";
-  filter += u'\0';
-  std::vector<wchar_t> chosen(32768, L'\0');
-  OPENFILENAMEW dialog = {};
-  dialog.lStructSize = sizeof dialog;
-  dialog.hwndOwner = editor.window;
-  dialog.lpstrFilter = wide(filter.c_str());
-  dialog.lpstrFile = chosen.data();
-  dialog.nMaxFile = static_cast<DWORD>(chosen.size());
-  dialog.lpstrTitle = editor.text(EDITOR_DAT_DIALOG_TITLE);
-  dialog.Flags = OFN_ALLOWMULTISELECT | OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST |
-                 OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-  if (!GetOpenFileNameW(&dialog)) return {};
-  // One file: its path. Several: the folder, then each name, each ended by
-  // a NUL, the whole by two.
-  std::vector<std::u16string> parts;
-  for (const wchar_t* part = chosen.data(); *part != L'\0'; part += wcslen(part) + 1)
-    parts.emplace_back(utf16(part));
-  if (parts.size() <= 1) return parts;
-  std::vector<std::u16string> paths;
-  for (std::size_t i = 1; i < parts.size(); ++i) paths.push_back(parts[0] + u"\\" + parts[i]);
-  return paths;
-}
-
 // Every control but the DAT button, which cancels while the images are read.
 void enable_controls(NamesEditor& editor, bool enabled) {
   for (int c = 0; c < NAMES_CONTROL_COUNT; ++c)
@@ -323,14 +296,16 @@ void propose_dat_titles(NamesEditor& editor) {
     editor.cancel = true;
     return;
   }
-  const std::vector<std::u16string> paths = choose_dat_files(editor);
+  const std::vector<std::string> paths =
+      choose_dat_files(editor.window, *editor.state.strings,
+                       editor.text(EDITOR_DAT_DIALOG_TITLE), utf16(editor.state.program_dir));
   if (paths.empty()) return;
-  DatNames dats;
-  for (const std::u16string& path : paths)
-    if (const Status added = add_dat_file(dats, wide_to_utf8(path), *editor.state.fs); !added) {
-      warn(editor.window, editor.state, utf8_to_wide(dat_file_problem(added)));
-      return;
-    }
+  const Result<DatNames> loaded = load_dat_files(paths, *editor.state.fs);
+  if (!loaded) {
+    warn(editor.window, editor.state, utf8_to_wide(dat_file_problem(loaded.status())));
+    return;
+  }
+  const DatNames& dats = *loaded;
   const std::vector<bool> targets = editor.table.proposal_targets(selected_rows(editor));
   editor.reading = true;
   editor.cancel = false;

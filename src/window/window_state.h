@@ -6,6 +6,8 @@
 #include <windows.h>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "common/log.h"
 #include "frontend/ui_strings.h"
@@ -30,6 +32,11 @@ enum ControlId : int {
   ID_STATUS_LINE = 110,
   ID_OPT_TIDY_NAMES = 111,  // between the five options and Preview
   ID_NAMES = 112,           // opens the names editor
+  // The row of DAT files, between the box for tidy names and Preview.
+  ID_DAT_FILES_BOX = 120,
+  ID_REMEMBER_DAT_FILES = 121,
+  ID_DAT_BROWSE = 122,
+  ID_DAT_CLEAR = 123,
 };
 
 // The window program's state: run_main owns it and hands it to the main
@@ -42,8 +49,16 @@ struct WindowState {
   HWND folder_box = nullptr;
   HWND browse_button = nullptr;
   HWND generate_button = nullptr;
+  HWND dat_files_box = nullptr;
+  HWND remember_dat_files_box = nullptr;
+  HWND dat_browse_button = nullptr;
+  HWND dat_clear_button = nullptr;
+  // The DAT files that Generate passes to the run, as the row shows them;
+  // kept beside the program too while the box to remember them is checked.
+  std::vector<std::string> dat_files;  // UTF-8, as the file system takes them
   LogBox log;
   HWND status_line = nullptr;
+  HWND focus_when_inactive = nullptr;  // the control to give the focus back to
   HWND names_window = nullptr;  // the names editor, while it is open
   bool unattended = false;  // "/go": no question is asked
   // A quit request that the pump took off the queue during a run (the window
@@ -80,5 +95,18 @@ void append_log_line(WindowState& state, const wchar_t* text);
 // met here is kept and posted again once the run is over.
 bool pump_messages(WindowState& state);
 bool is_checked(const WindowState& state, int id);
+
+// The row of DAT files. At start, the files given with "/dat", else those
+// remembered beside the program (the box then checked); a remembered file
+// that cannot be read is said in the log box.
+void take_start_dat_files(WindowState& state, const std::vector<std::u16string>& from_tail);
+// The file dialog, several files at a time: the files chosen replace those
+// of the row.
+void browse_for_dat_files(WindowState& state, HWND owner);
+void clear_dat_files(WindowState& state);
+// The box to remember them was clicked: the file beside the program is
+// written or removed; when it cannot be, the log box says so and the box
+// goes back.
+void on_remember_dat_files(WindowState& state);
 
 }  // namespace quorbel

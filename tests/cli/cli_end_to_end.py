@@ -136,11 +136,12 @@ STANDARD_LINES = {
 REPORT_FIELDS = ["roms_found", "list_entries", "new_count", "removed_count", "kept_count",
                  "rejected_count", "fav_kept", "fav_removed", "list_written", "fav_written",
                  "warning_count", "unchecked_count", "dat_named"]
-RUN_FIELDS = ["exit_code", "error", "result", "real_run"] + REPORT_FIELDS + ["log"]
+RUN_FIELDS = ["exit_code", "error", "result", "real_run"] + REPORT_FIELDS + ["followed_count", "log"]
 LOG_KINDS = {"rejected", "skipped", "cannot_read", "removed", "unreadable_list", "warning",
              "too_many_entries", "cannot_write", "folder_not_found", "no_short_name",
              "cancelled", "nothing_written", "would_stop", "oversized", "not_looked_at",
-             "no_short_names", "named_from_dat", "restored", "would_restore"}
+             "no_short_names", "named_from_dat", "restored", "would_restore", "record_ignored",
+             "kept_with_file", "size_changed", "replaced_by_other", "not_told_apart"}
 
 
 def check_run_schema(test, report, exit_code):
@@ -346,7 +347,7 @@ class JsonOutput(CliTestCase):
         check_run_schema(self, report, 0)
         self.assertEqual(
             [report[k] for k in RUN_FIELDS[:-1]],
-            [0, None, 0, None, 3, 3, 3, 0, 0, 1, 1, 0, 1, 1, 0, 0, 0])
+            [0, None, 0, None, 3, 3, 3, 0, 0, 1, 1, 0, 1, 1, 0, 0, 0, 0])
         self.assertEqual(report["new_count"] + report["kept_count"], report["roms_found"])
         self.assertEqual(report["log"], [{
             "kind": "rejected", "path": "ROMS\\NOSIG.ROM", "reason": "no AB signature",
@@ -1839,10 +1840,13 @@ class DatFiles(CliTestCase):
         self.assertEqual(names["ROMS\\MGEAR.ROM"], 'Metal Gear & "Snake"')
         self.assertEqual(names["ROMS\\UNKNOWN.ROM"], "UNKNOWN")
 
-    def test_names_of_the_old_list_are_kept(self):
+    def test_a_dat_renames_the_names_made_from_files_and_keeps_typed_ones(self):
         self.run_ok()
+        self.card.write("typed.csv", b"path,name\r\nROMS\\MGEAR.ROM,Typed Gear\r\n")
+        self.run_ok("names", "import", "typed.csv")
         self.run_ok("--dat", self.xml_dat())
-        self.assertEqual(self.names()["ROMS\\MGEAR.ROM"], "MGEAR.ROM")
+        self.assertEqual(self.names()["ROMS\\MGEAR.ROM"], "Typed Gear")
+        self.assertEqual(self.names()["ROMS\\NEM2.ROM"], "Nemesis 2 (Europe)")
         os.remove(self.card.path("romList.lch"))
         self.run_ok("--dat", self.xml_dat(), "--no-update-list")
         self.assertEqual(self.names()["ROMS\\MGEAR.ROM"], 'Metal Gear & "Snake" (Japan)')

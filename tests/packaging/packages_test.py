@@ -159,10 +159,12 @@ class WindowsZip(unittest.TestCase):
         with zipfile.ZipFile(ARGS.zip) as archive:
             readme = archive.read("README.txt").decode("ascii")
         self.assertTrue(readme.startswith(f"Quorbel {ARGS.version} for Windows\r\n"), readme[:80])
-        # What the programs do, where they go, their options, the log, the CSV.
+        # What the programs do, where they go, their options, the log, the CSV,
+        # names and DAT files in the window.
         for part in ("quorbel.exe", "quorbel-cli.exe", "card's root folder", "--root DIR",
                      "--no-subfolders", "--preview", "--force", "/go", "quorbel_gui.log",
-                     "names export", "names import", ".bak"):
+                     "names export", "names import", ".bak", "Names...", "Names from DAT files",
+                     "/dat FILE", "quorbel_dat_files.txt"):
             with self.subTest(part):
                 self.assertIn(part, readme)
         # Not the developers' README: nothing of building, fuzzing or VMs.

@@ -1,7 +1,8 @@
 // quorbel-cli killed with SIGKILL at random moments while it replaces a list
 // of 65,534 lines: the user's list and favourites are at every moment either
 // the old or the new version, each backup a complete earlier version, and the
-// next run finishes the job.
+// next run finishes the job, with a record beside the list that agrees with
+// it line for line.
 //
 // QUORBEL_CRASH_KILLS sets the number of kills (default 100); QUORBEL_CRASH_SEED
 // replays the moments of an earlier run.
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -23,6 +25,9 @@
 
 #include "card_folder.h"
 #include "cli_process.h"
+#include "formats/line_record_format.h"
+#include "formats/path_index.h"
+#include "formats/romlist_format.h"
 #include "launcher_files.h"
 
 namespace quorbel::testing {
@@ -97,7 +102,28 @@ enum Window { WHOLE_RUN, WRITING, LIST_REPLACEMENT, WINDOW_COUNT };
 constexpr const char* WINDOW_NAMES[] = {"anywhere", "while writing", "around the list's replacement"};
 
 // What a card holds after a successful run.
-constexpr std::string_view CARD_FILES[] = {"ROMS", "romList.lch", "romList.lch.bak", "VRAX.FAV", "VRAX.FAV.bak"};
+constexpr std::string_view CARD_FILES[] = {"ROMS",     "romList.lch",  "romList.lch.bak", "VRAX.FAV",
+                                           "VRAX.FAV.bak", "QUORBEL.REC", "QUORBEL.REC.bak"};
+
+// What is wrong with the record beside the list: each image has its line,
+// and each line agrees with the list's line of its path; empty when nothing.
+std::string record_fault(const std::string& list, const std::optional<std::string>& record) {
+  if (!record) return "QUORBEL.REC is missing";
+  const auto bytes = reinterpret_cast<const std::uint8_t*>(record->data());
+  const Result<std::vector<LineRecord>> lines = read_line_record({bytes, record->size()});
+  if (!lines) return "QUORBEL.REC cannot be read: " + lines.status().detail();
+  RomTable entries;
+  if (!read_rom_list(reinterpret_cast<const std::uint8_t*>(list.data()), list.size(), entries))
+    return "romList.lch cannot be read";
+  if (lines->size() != entries.count()) return "QUORBEL.REC has not a line for each image";
+  const PathIndex index(entries);
+  for (const LineRecord& line : *lines) {
+    const std::optional<std::size_t> entry = index.find(line.path);
+    if (!entry || !record_agrees(line, entries.entries[*entry]))
+      return "QUORBEL.REC disagrees with romList.lch at " + line.path;
+  }
+  return {};
+}
 
 class Trials {
  public:
@@ -166,6 +192,8 @@ class Trials {
     if (card_.read("VRAX.FAV") != new_favourites_) failures.push_back(after + "VRAX.FAV is not the new file");
     expect_backup("romList.lch.bak", {start_.list, new_list_}, after, failures);
     expect_backup("VRAX.FAV.bak", {start_.favourites, new_favourites_}, after, failures);
+    if (const std::string fault = record_fault(new_list_, card_.read("QUORBEL.REC")); !fault.empty())
+      failures.push_back(after + fault);
     for (const auto& entry : std::filesystem::directory_iterator(card_.program_dir())) {
       const std::string name = entry.path().filename().string();
       if (std::find(std::begin(CARD_FILES), std::end(CARD_FILES), name) == std::end(CARD_FILES))

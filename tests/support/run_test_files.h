@@ -23,7 +23,7 @@ inline std::string counts(const BuildReport& r) {
       {"fav_kept", r.fav_kept},           {"fav_removed", r.fav_removed},
       {"list_written", r.list_written},   {"fav_written", r.fav_written},
       {"warning_count", r.warning_count}, {"unchecked_count", r.unchecked_count},
-      {"dat_named", r.dat_named}};
+      {"dat_named", r.dat_named},         {"followed_count", r.followed_count}};
   std::string text;
   for (const auto& [name, value] : named)
     text += (text.empty() ? "" : ", ") + std::string(name) + " " + std::to_string(value);

@@ -45,18 +45,23 @@ BS_PUSHBUTTON, BS_DEFPUSHBUTTON, BS_AUTOCHECKBOX = 0x0, 0x1, 0x3
 
 ENGLISH = {
     "title": "Quorbel - build romList.lch",
-    "label": "Folder to scan (inside the folder of this program):",
-    "browse": "Browse...",
+    "label": "&Folder to scan (inside the folder of this program):",
+    "browse": "&Browse...",
     "options": [
-        "Include sub-folders",
-        "Check the 'AB' ROM signature",
-        "List each ROM under its 8.3 initial too (like Vessort)",
-        "Update the existing romList.lch (keep names, drop missing ROMs)",
-        "Update VRAX.FAV (favourites)",
-        "Preview only (write nothing)",
+        "Include &sub-folders",
+        "&Check the 'AB' ROM signature",
+        "List each ROM under its 8.3 &initial too (like Vessort)",
+        "&Update the existing romList.lch (keep names, drop missing ROMs)",
+        "Update VRAX.FAV (fa&vourites)",
+        "&Preview only (write nothing)",
     ],
-    "tidy": "Tidy the names of new ROMs",
-    "generate": "Generate romList.lch",
+    "tidy": "&Tidy the names of new ROMs",
+    "dat_label": "&DAT files:",
+    "remember": "&Remember",
+    "dat_browse": "Bro&wse...",
+    "dat_clear": "Cl&ear",
+    "generate": "&Generate romList.lch",
+    "log_label": "&Log:",
     "names": "&Names...",
     "ready": "Ready.",
     "outside": "The folder must be inside the folder of this program "
@@ -76,9 +81,13 @@ ENGLISH_SUMMARY = (r"(-?\d+) ROMs? found, (-?\d+) list entr(?:y|ies) \((-?\d+) n
 FRENCH_SUMMARY = ("(-?\\d+) ROM trouv\u00e9es?, (-?\\d+) entr\u00e9es? dans la liste \\((-?\\d+) nouvelles?, "
                   "(-?\\d+) retir\u00e9es?, (-?\\d+) conserv\u00e9es?\\), (-?\\d+) rejet\u00e9es?\\.")
 FRENCH_WRITTEN = "romList.lch \u00e9crit."
-FRENCH_TIDY = "Nettoyer les noms des nouvelles ROM"
-# The rows of the check boxes: five options, then the box for tidy names, then Preview.
-TIDY_TOP, PREVIEW_TOP, GENERATE_TOP, LOG_TOP = 188, 212, 242, 286
+FRENCH_TIDY = "Ne&ttoyer les noms des nouvelles ROM"
+# The rows of the check boxes: five options, then the box for tidy names, the
+# row of DAT files, then Preview; the log box below its label.
+TIDY_TOP, DAT_TOP, PREVIEW_TOP, GENERATE_TOP, LOG_LABEL_TOP, LOG_TOP = 188, 212, 242, 272, 304, 320
+# The ids of the row of DAT files: its field, the box to remember them, its two buttons.
+DAT_FILES_BOX, REMEMBER_DAT_FILES, DAT_BROWSE, DAT_CLEAR = 120, 121, 122, 123
+REMEMBERED = "quorbel_dat_files.txt"
 
 
 class Failure(Exception):
@@ -124,10 +133,13 @@ class Harness:
         self.root = Path(tempfile.mkdtemp(prefix="quorbel-ui-", dir=args.tmp))
         self.window = None
         self.window_manager = None
+        self.drive_links = []
 
     def close(self):
         if self.window is not None and self.window.poll() is None:
             self.window.kill()
+        for link in self.drive_links:
+            link.unlink(missing_ok=True)
         if self.window_manager is not None:
             self.window_manager.terminate()
             self.window_manager.wait(timeout=30)
@@ -176,8 +188,10 @@ class Harness:
               f"{done.stderr.decode(errors='replace')}")
         return json.loads(done.stdout.decode("utf-8"))
 
-    def start_window(self, folder, env=None):
-        self.window = subprocess.Popen([self.wine_run, str(folder / "quorbel.exe")], env=env,
+    def start_window(self, folder, env=None, program=None, arguments=()):
+        """The program, copied into folder (or started as program, a Windows path)."""
+        self.window = subprocess.Popen([self.wine_run, program or str(folder / "quorbel.exe"),
+                                        *arguments], env=env,
                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                        stderr=subprocess.DEVNULL)
         self.probe("wait-window", 60000, timeout=90)
@@ -208,8 +222,10 @@ class Harness:
         raise Failure("openbox did not start")
 
     def x_window(self, title):
-        """The X window of a top-level window, found by its title."""
-        done = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{re.escape(title)}$"],
+        """The X window of a top-level window, found by its title (xdotool
+        matches bytes: a character past ASCII matches as one to four of them)."""
+        pattern = "".join(re.escape(c) if ord(c) < 128 else ".{1,4}" for c in title)
+        done = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{pattern}$"],
                               capture_output=True, text=True, timeout=30)
         found = done.stdout.split()
         check(len(found) >= 1, f"no X window named {title!r}")
@@ -249,9 +265,9 @@ def summary_numbers(summary, line):
     return [int(n) for n in match.groups()]
 
 
-def go_run(harness, folder, env=None):
-    done = harness.run([folder / "quorbel.exe", "/go"], env=env)
-    check(done.returncode == 0, f"/go ended with exit code {done.returncode}")
+def go_run(harness, folder, env=None, arguments=("/go",)):
+    done = harness.run([folder / "quorbel.exe", *arguments], env=env)
+    check(done.returncode == 0, f"{' '.join(arguments)} ended with exit code {done.returncode}")
     return saved_log_lines(folder)
 
 
@@ -337,22 +353,36 @@ def expect_controls(harness, folder):
                 (ENGLISH["options"][5], WS_TABSTOP | BS_AUTOCHECKBOX,
                  [16, PREVIEW_TOP, 600, 20], 107, 0)]
     # class, text, style bits, client rectangle after the first WM_SIZE, id, check state
+    dat_row = [
+        ("STATIC", ENGLISH["dat_label"], 0, [16, DAT_TOP + 4, 84, 18], 0, None),
+        ("EDIT", "", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | ES_READONLY,
+         [104, DAT_TOP, w - 424, 24], DAT_FILES_BOX, None),
+        ("BUTTON", ENGLISH["remember"], WS_TABSTOP | BS_AUTOCHECKBOX,
+         [w - 312, DAT_TOP + 2, 96, 20], REMEMBER_DAT_FILES, 0),
+        ("BUTTON", ENGLISH["dat_browse"], WS_TABSTOP | BS_PUSHBUTTON, [w - 212, DAT_TOP, 96, 24],
+         DAT_BROWSE, None),
+        ("BUTTON", ENGLISH["dat_clear"], WS_TABSTOP | BS_PUSHBUTTON, [w - 108, DAT_TOP, 96, 24],
+         DAT_CLEAR, None),
+    ]
     expected = [
         ("STATIC", ENGLISH["label"], 0, [12, 12, 600, 18], 0, None),
-        ("EDIT", folder_text, WS_BORDER | ES_AUTOHSCROLL, [12, 32, w - 124, 24], 100, None),
+        ("EDIT", folder_text, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, [12, 32, w - 124, 24], 100,
+         None),
         ("BUTTON", ENGLISH["browse"], WS_TABSTOP | BS_PUSHBUTTON, [w - 108, 32, 96, 24], 101,
          None),
-    ] + [("BUTTON", t, s, r, i, c) for t, s, r, i, c in options] + [
+    ] + [("BUTTON", t, s, r, i, c) for t, s, r, i, c in options[:-1]] + dat_row + [
+        ("BUTTON",) + options[-1],
         ("BUTTON", ENGLISH["generate"], WS_TABSTOP | BS_DEFPUSHBUTTON,
          [16, GENERATE_TOP, 200, 28], 108, None),
         ("BUTTON", ENGLISH["names"], WS_TABSTOP | BS_PUSHBUTTON, [224, GENERATE_TOP, 160, 28],
          112, None),
-        ("EDIT", "", WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY,
-         [12, LOG_TOP, w - 24, h - LOG_TOP - 30], 109, None),
+        ("STATIC", ENGLISH["log_label"], 0, [12, LOG_LABEL_TOP, 200, 16], 0, None),
+        ("EDIT", "", WS_BORDER | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL |
+         ES_READONLY, [12, LOG_TOP, w - 24, h - LOG_TOP - 30], 109, None),
         ("STATIC", ENGLISH["ready"], 0, [12, h - 22, w - 24, 18], 110, None),
     ]
     controls = seen["controls"]
-    check(len(controls) == 14, f"{len(controls)} controls: {controls}")
+    check(len(controls) == len(expected), f"{len(controls)} controls: {controls}")
     for n, (control, (cls, text, style, rect, ident, checked)) in enumerate(
             zip(controls, expected), 1):
         where = f"control {n} ({ident})"
@@ -483,6 +513,10 @@ def expect_drawn(harness, name, seconds=10):
         _, _, w, h = seen["client"]
         controls = {c["id"]: c for c in seen["controls"]}
         for ident, rect in [(100, [12, 32, w - 124, 24]), (101, [w - 108, 32, 96, 24]),
+                            (DAT_FILES_BOX, [104, DAT_TOP, w - 424, 24]),
+                            (REMEMBER_DAT_FILES, [w - 312, DAT_TOP + 2, 96, 20]),
+                            (DAT_BROWSE, [w - 212, DAT_TOP, 96, 24]),
+                            (DAT_CLEAR, [w - 108, DAT_TOP, 96, 24]),
                             (109, [12, LOG_TOP, w - 24, h - LOG_TOP - 30]), (110, [12, h - 22, w - 24, 18])]:
             check(controls[ident]["rect"] == rect,
                   f"{name}: control {ident} at {controls[ident]['rect']}, wanted {rect}")
@@ -532,19 +566,22 @@ def scenario_resized_window(harness):
 
 
 def scenario_unknown_arguments(harness):
-    # An argument the program does not know: a message box says what it takes,
-    # and then the program ends with 2, with no window, no run, no log.
+    # An argument the program does not know, or "/dat" without its file: a
+    # message box says what it takes, and then the program ends with 2, with
+    # no window, no run, no log.
     folder = harness.program_dir("arguments")
-    for argv in (["/go", "/nonsense"], ["-go"], ["/gone"]):
+    accepted = ("takes no argument (it opens its window), or /dat FILE", "and /go: one run")
+    for argv, start, says in ((["/go", "/nonsense"], "Unknown argument: /nonsense\r\n", accepted),
+                              (["-go"], "Unknown argument: -go\r\n", accepted),
+                              (["/gone"], "Unknown argument: /gone\r\n", accepted),
+                              (["/go", "/dat"], "/dat needs a file: ", ("/dat FILE [/dat FILE]",))):
         program = subprocess.Popen([harness.wine_run, str(folder / "quorbel.exe")] + argv,
                                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                    stderr=subprocess.DEVNULL)
         try:
             box = harness.probe("message-box", 60000, ENGLISH["error"], timeout=90)
-            unknown = argv[-1] if argv[0] == "/go" else argv[0]
-            check(box["text"].startswith(f"Unknown argument: {unknown}\r\n"),
-                  f"{argv}: {box['text']!r}")
-            check("takes no argument (it opens its window), or only /go" in box["text"],
+            check(box["text"].startswith(start), f"{argv}: {box['text']!r}")
+            check(all(part in box["text"] for part in says),
                   f"{argv}: the box does not say what is accepted: {box['text']!r}")
             check(not harness.probe("wait-window", 0, expect_ok=False), f"{argv}: a window opened")
             harness.click(box["buttons"][0])
@@ -688,7 +725,7 @@ def scenario_tidy_names(harness):
         # Checked, on a list without them: the new images get their tidy names.
         (folder / "romList.lch").unlink()
         harness.click(box)
-        check(harness.probe("controls")["controls"][8]["checked"] == 1,
+        check(harness.probe("control", 111)["checked"] == 1,
               f"{language}: the click did not check the tidy box")
         harness.click(controls[108])
         harness.probe("wait-run", written, 60000, timeout=90)
@@ -1024,6 +1061,326 @@ def scenario_names_editor(harness):
         harness.click(controls[112])
         expect_box(harness, windows_path(folder / "romList.lch") + texts["damaged"])
         check(harness.probe("editor-gone", 0, expect_ok=False), f"{language}: an editor opened")
+
+
+FRENCH_ENV = dict(os.environ, LANG="fr_FR.UTF-8", LC_ALL="fr_FR.UTF-8")
+FRENCH_REMEMBER = "M\u00e9m&oriser"
+# Two DATs, one in each format, that name two images of the ROM set by size
+# and CRC32; the first names "game.rom" wrongly too, after the second would.
+DAT_TITLES = {"game.rom": "Game of the First DAT", "My Game.rom": "Title of the Second DAT"}
+
+
+def write_dats(folder):
+    """first.dat (Logiqx XML) and second.dat (ClrMamePro) in folder; their paths."""
+    def rom(name):
+        size, signature_at = ROMS[name]
+        return size, zlib.crc32(rom_bytes(size, signature_at))
+    size, crc = rom("game.rom")
+    first = folder / "first.dat"
+    first.write_text('<?xml version="1.0"?>\n<datafile>\n'
+                     f'<game name="{DAT_TITLES["game.rom"]}"><description>'
+                     f'{DAT_TITLES["game.rom"]}</description>'
+                     f'<rom name="g.rom" size="{size}" crc="{crc:08x}"/></game>\n</datafile>\n')
+    size, crc = rom("My Game.rom")
+    second = folder / "second.dat"
+    second.write_text(f'clrmamepro (\n\tname "second"\n)\n\ngame (\n\tname "{DAT_TITLES["My Game.rom"]}"\n'
+                      f'\tdescription "{DAT_TITLES["My Game.rom"]}"\n'
+                      f'\trom ( name m.rom size {size} crc {crc:08x} )\n)\n')
+    return first, second
+
+
+def list_names(folder):
+    return {line["name"] for line in card_lines(folder)}
+
+
+def wait_text(harness, ident, text, seconds=20):
+    """The control's text once it reads text; a failure names what it read."""
+    deadline = time.monotonic() + seconds
+    while True:
+        seen = harness.probe("text", ident)["text"]
+        if seen == text:
+            return
+        if time.monotonic() > deadline:
+            raise Failure(f"control {ident} reads {seen!r}, not {text!r}")
+        time.sleep(0.2)
+
+
+def scenario_dat_files(harness):
+    """A run with two DAT files chosen in the file dialog, in both languages;
+    remembered beside quorbel.exe only while the box says so."""
+    for language, env, remember_text, written in (
+            ("en", None, ENGLISH["remember"], ENGLISH["written"]),
+            ("fr", FRENCH_ENV, FRENCH_REMEMBER, FRENCH_WRITTEN)):
+        folder = harness.program_dir("dats-" + language)
+        first, second = write_dats(folder)
+        chosen = f"{windows_path(first)}; {windows_path(second)}"
+        remembered = folder / REMEMBERED
+        harness.start_window(folder, env)
+        controls = {c["id"]: c for c in harness.probe("controls")["controls"]}
+        check(controls[REMEMBER_DAT_FILES]["text"] == remember_text,
+              f"{language}: remember box {controls[REMEMBER_DAT_FILES]['text']!r}")
+        check(controls[DAT_FILES_BOX]["text"] == "", f"{language}: DAT files at start")
+
+        # The dialog opens in the program folder; both files at once.
+        harness.click(controls[DAT_BROWSE])
+        harness.probe("file-dialog", 20000, '"first.dat" "second.dat"', timeout=60)
+        wait_text(harness, DAT_FILES_BOX, chosen)
+        check(not harness.probe("message-box", 1000, expect_ok=False), "the dialog stayed open")
+        check(not remembered.exists(), f"{language}: remembered without being asked")
+
+        harness.click(controls[108])
+        seen = harness.probe("wait-run", written, 60000, timeout=90)
+        names = list_names(folder)
+        check(set(DAT_TITLES.values()) <= names, f"{language}: the names are {sorted(names)}")
+        check("zork.rom" in names, f"{language}: the image no DAT names: {sorted(names)}")
+        check(re.search(r"\b2 (named from DAT files|nomm\u00e9es d'apr\u00e8s)", seen["log"]),
+              f"{language}: no count of the names from DAT files: {seen['log']!r}")
+
+        # Ticked, the files are kept beside the program, and a new start shows them.
+        harness.click(controls[REMEMBER_DAT_FILES])
+        for _ in range(50):
+            if remembered.exists():
+                break
+            time.sleep(0.1)
+        check(remembered.read_bytes() ==
+              f"{windows_path(first)}\r\n{windows_path(second)}\r\n".encode("utf-8"),
+              f"{language}: remembered {remembered.read_bytes()!r}")
+        harness.probe("close")
+        check(harness.wait_window_gone() == 0, f"{language}: exit code after closing")
+        harness.start_window(folder, env)
+        check(harness.probe("text", DAT_FILES_BOX)["text"] == chosen,
+              f"{language}: the new start shows {harness.probe('text', DAT_FILES_BOX)}")
+        box = harness.probe("control", REMEMBER_DAT_FILES)
+        check(box["checked"] == 1, f"{language}: the remember box starts unchecked")
+
+        # Cleared while remembered: the file names none; unticked: it is gone.
+        harness.click(controls[DAT_CLEAR])
+        wait_text(harness, DAT_FILES_BOX, "")
+        check(remembered.read_bytes() == b"", f"{language}: cleared, remembered {remembered.read_bytes()!r}")
+        harness.click(box)
+        for _ in range(50):
+            if not remembered.exists():
+                break
+            time.sleep(0.1)
+        check(not remembered.exists(), f"{language}: unticked, the file stays")
+        harness.probe("close")
+        check(harness.wait_window_gone() == 0, f"{language}: exit code after closing")
+
+        # A remembered file that is no text: said in the log box, nothing taken or changed.
+        remembered.write_bytes(b"\xe9t\xe9.dat\r\n")
+        harness.start_window(folder, env)
+        log = harness.probe("text", 109)["text"]
+        check(REMEMBERED in log and "no UTF-8 text" in log, f"{language}: log {log!r}")
+        check(harness.probe("control", REMEMBER_DAT_FILES)["checked"] == 0,
+              f"{language}: an unreadable file ticks the box")
+        check(harness.probe("text", DAT_FILES_BOX)["text"] == "", f"{language}: DAT files taken")
+        harness.probe("close")
+        check(harness.wait_window_gone() == 0, f"{language}: exit code after closing")
+        check(remembered.read_bytes() == b"\xe9t\xe9.dat\r\n", f"{language}: the file changed")
+
+
+def scenario_go_dat(harness):
+    """/go takes /dat FILE, as often as given; without /dat, the remembered files."""
+    folder = harness.program_dir("go-dat")
+    first, second = write_dats(folder)
+    lines = go_run(harness, folder,
+                   arguments=["/dat", windows_path(first), "/go", "/dat", windows_path(second)])
+    check(lines[-1] == ENGLISH["written"], f"last line {lines[-1]!r}")
+    names = list_names(folder)
+    check(set(DAT_TITLES.values()) <= names, f"the names are {sorted(names)}")
+    check(not (folder / REMEMBERED).exists(), "/dat files were remembered")
+
+    (folder / "romList.lch").unlink()
+    (folder / REMEMBERED).write_bytes(f"{windows_path(second)}\r\n".encode("utf-8"))
+    lines = go_run(harness, folder)
+    names = list_names(folder)
+    check(DAT_TITLES["My Game.rom"] in names and DAT_TITLES["game.rom"] not in names,
+          f"with the remembered DAT, the names are {sorted(names)}")
+
+    # A DAT that cannot be used: no run, the log says which.
+    (folder / "romList.lch").unlink()
+    missing = windows_path(folder / "missing.dat")
+    lines = go_run(harness, folder, arguments=["/go", "/dat", missing])
+    check(any("missing.dat" in line for line in lines), f"the log does not name it: {lines}")
+    check(not (folder / "romList.lch").exists(), "a run with a DAT that cannot be used wrote")
+
+
+# The pictures of both windows in README, with what they show of each control.
+SCREENSHOTS = Path(__file__).resolve().parents[2] / "docs" / "screenshots"
+SCREENSHOT_FACTS = SCREENSHOTS / "layout.json"
+UPDATE_SCREENSHOTS = "QUORBEL_UPDATE_SCREENSHOTS"
+
+
+def card_drive(harness, folder, letter="e"):
+    """folder as a drive of the prefix, as a card in a reader is: the
+    pictures then name no folder of this machine."""
+    link = Path(os.environ["QUORBEL_WINEPREFIX"]) / "dosdevices" / f"{letter}:"
+    link.unlink(missing_ok=True)
+    link.symlink_to(folder.resolve())
+    harness.drive_links.append(link)
+    return f"{letter.upper()}:\\"
+
+
+def png_size(path):
+    data = path.read_bytes()
+    check(data[:8] == b"\x89PNG\r\n\x1a\n", f"{path.name} is no PNG")
+    return [int.from_bytes(data[16:20], "big"), int.from_bytes(data[20:24], "big")]
+
+
+def shoot(harness, probe_command, name):
+    """A picture of a window with its frame, and the facts of what it shows:
+    title, client size, each control's class, text and place."""
+    seen = harness.probe(probe_command)
+    time.sleep(1)  # the last repaint
+    shot = harness.artifacts / name
+    subprocess.run(["import", "-frame", "-window", harness.x_window(seen["title"]), str(shot)],
+                   check=True, timeout=60)
+    return shot, {"title": seen["title"], "client": seen["client"][2:], "picture": png_size(shot),
+                  "controls": [[c["class"], c["text"], c["rect"]] for c in seen["controls"]]}
+
+
+def scenario_screenshots(harness):
+    """The main window after a run with two DAT files, and the names editor
+    with tidy names proposed, in English and in French, on a card seen as
+    drive E:. The
+    pictures in docs/screenshots must show what the program shows now: the
+    facts of each (texts, places, sizes) are compared with those committed
+    beside them, since Wine's pixels are not promised from one machine to the
+    next. With QUORBEL_UPDATE_SCREENSHOTS=1 the pictures and facts are
+    written there instead."""
+    harness.start_window_manager()
+    shots, facts = {}, {}
+    for language, env, written in (("en", None, ENGLISH["written"]),
+                                   ("fr", FRENCH_ENV, FRENCH_WRITTEN)):
+        folder = harness.program_dir("shots-" + language)
+        for rom, size in EDITOR_ROMS.items():
+            (folder / "ROMS" / rom).write_bytes(rom_bytes(size, 0))
+        write_dats(folder)
+        drive = card_drive(harness, folder)
+        harness.start_window(folder, env, program=drive + "quorbel.exe",
+                             arguments=["/dat", drive + "first.dat", "/dat", drive + "second.dat"])
+        controls = {c["id"]: c for c in harness.probe("controls")["controls"]}
+        harness.click(controls[108])
+        harness.probe("wait-run", written, 60000, timeout=90)
+        name = f"quorbel-{language}.png"
+        shots[name], facts[name] = shoot(harness, "controls", name)
+        harness.click(controls[112])
+        harness.probe("wait-editor", 20000, timeout=60)
+        click_editor(harness, EDITOR_TIDY)
+        wait_editor_status(harness, EDITOR_TEXTS[language]["proposed"].split("{}")[0])
+        name = f"names-{language}.png"
+        shots[name], facts[name] = shoot(harness, "editor-controls", name)
+        harness.probe("editor-close")
+        harness.probe("editor-gone", 10000)
+        harness.probe("close")
+        check(harness.wait_window_gone() == 0, f"{language}: exit code after closing")
+        harness.drive_links.pop().unlink()
+
+    for name, fact in facts.items():
+        check(not re.search(r"Z:|/(work|root|tmp)/", json.dumps(fact)),
+              f"{name} shows a folder of this machine: {fact}")
+    if os.environ.get(UPDATE_SCREENSHOTS) == "1":
+        SCREENSHOTS.mkdir(parents=True, exist_ok=True)
+        for name, shot in shots.items():
+            shutil.copy(shot, SCREENSHOTS / name)
+        SCREENSHOT_FACTS.write_text(json.dumps(facts, indent=1, ensure_ascii=False) + "\n",
+                                    encoding="utf-8")
+        print(f"screenshots written: {sorted(shots)}")
+        return
+    committed = json.loads(SCREENSHOT_FACTS.read_text(encoding="utf-8"))
+    remake = f"{UPDATE_SCREENSHOTS}=1 ctest --preset windows -R ui_wine_screenshots"
+    for name, fact in facts.items():
+        check(committed.get(name) == fact,
+              f"docs/screenshots/{name} is not what the program shows now (see "
+              f"{shots[name]}); make them again with {remake}:\n"
+              f"now {json.dumps(fact, ensure_ascii=False)}\n"
+              f"committed {json.dumps(committed.get(name), ensure_ascii=False)}")
+        check(png_size(SCREENSHOTS / name) == fact["picture"],
+              f"docs/screenshots/{name} is not the picture of its facts; {remake}")
+        # Told, not checked: Wine on another machine may draw a pixel otherwise.
+        differ = subprocess.run(["compare", "-metric", "AE", str(shots[name]),
+                                 str(SCREENSHOTS / name), "null:"],
+                                capture_output=True, text=True, timeout=60).stderr.strip()
+        print(f"{name}: {differ} pixels differ from the committed picture")
+    check(sorted(committed) == sorted(facts), f"pictures committed: {sorted(committed)}")
+
+
+def access_key(text):
+    """The letter after the single "&" of a control's text, lower case; None without one."""
+    marks = [i for i, c in enumerate(text) if c == "&"]
+    return text[marks[0] + 1].lower() if len(marks) == 1 else None
+
+
+def focused(harness):
+    return harness.probe("focus")["id"]
+
+
+def press(*keys):
+    subprocess.run(["xdotool", "key", "--delay", "80", *keys], check=True)
+
+
+def scenario_keyboard(harness):
+    """Every control of the main window in both languages: Tab visits each one
+    that takes input, in the order of the rows, and back to the first; each has
+    an access key of its own, which reaches it as a mouse click would."""
+    harness.start_window_manager()
+    tab_order = [100, 101, 102, 103, 104, 105, 106, 111, DAT_FILES_BOX, REMEMBER_DAT_FILES,
+                 DAT_BROWSE, DAT_CLEAR, 107, 108, 112, 109]
+    for language, env, written in (("en", None, ENGLISH["written"]),
+                                   ("fr", FRENCH_ENV, FRENCH_WRITTEN)):
+        folder = harness.program_dir("keys-" + language)
+        harness.start_window(folder, env)
+        seen = harness.probe("controls")["controls"]
+        controls = {c["id"]: c for c in seen}
+        harness.click(controls[100])
+        expect_focus(harness, 100, f"{language}: a click in the folder box")
+        visited = []
+        for _ in tab_order:
+            press("Tab")
+            visited.append(focused(harness))
+        check(visited == tab_order[1:] + tab_order[:1], f"{language}: Tab visits {visited}")
+        press("shift+Tab")
+        check(focused(harness) == 109, f"{language}: Shift+Tab from the folder box")
+
+        # A label's key reaches the control after it; every control that
+        # takes input has a key, or a label before it that has one.
+        keys = {}
+        for n, control in enumerate(seen):
+            key = access_key(control["text"])
+            is_label = control["class"].upper() == "STATIC"
+            labelled = n > 0 and seen[n - 1]["class"].upper() == "STATIC"
+            if control["id"] == 110 or (labelled and not is_label):
+                continue  # the status line; a control whose label has the key
+            target = seen[n + 1]["id"] if is_label else control["id"]
+            check(key is not None, f"{language}: no access key in {control['text']!r}")
+            check(key not in keys, f"{language}: {key!r} is the key of {keys.get(key)} and {target}")
+            keys[key] = target
+        check(sorted(keys.values()) == sorted(tab_order), f"{language}: keys reach {keys}")
+
+        for key, target in keys.items():
+            control = controls[target]
+            before = control["checked"]
+            press(f"alt+{key}")
+            if target in (101, DAT_BROWSE):  # a dialog opens: Escape closes it
+                harness.probe("message-box", 20000, timeout=60)
+                press("Escape")
+                check(not harness.probe("message-box", 3000, expect_ok=False),
+                      f"{language}: Escape left the dialog of alt+{key} open")
+            elif target == 108:
+                harness.probe("wait-run", written, 60000, timeout=90)
+            elif target == 112:  # the names editor opens, on the list just written
+                harness.probe("wait-editor", 20000, timeout=60)
+                harness.probe("editor-close")
+                harness.probe("editor-gone", 10000)
+            expect_focus(harness, target, f"{language}: alt+{key}")
+            if control["class"].upper() == "BUTTON" and control["style"] & 0xF == BS_AUTOCHECKBOX:
+                after = harness.probe("control", target)["checked"]
+                check(after == 1 - before, f"{language}: alt+{key} left box {target} at {after}")
+                press(f"alt+{key}")
+                check(harness.probe("control", target)["checked"] == before,
+                      f"{language}: alt+{key} again did not put box {target} back")
+        check((folder / "romList.lch").is_file(), f"{language}: alt+g did not generate")
+        check(not (folder / REMEMBERED).exists(), f"{language}: the remember box left its file")
         harness.probe("close")
         check(harness.wait_window_gone() == 0, f"{language}: exit code after closing")
 
@@ -1181,6 +1538,10 @@ SCENARIOS = {
     "tidy_names": scenario_tidy_names,
     "go_control_bytes": scenario_go_control_bytes,
     "unreadable_list_question": scenario_unreadable_list_question,
+    "dat_files": scenario_dat_files,
+    "go_dat": scenario_go_dat,
+    "keyboard": scenario_keyboard,
+    "screenshots": scenario_screenshots,
     "names_editor": scenario_names_editor,
     "names_editor_timing": scenario_names_editor_timing,
 }

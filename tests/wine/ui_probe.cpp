@@ -96,6 +96,20 @@ int print(const std::string& json) {
   return 0;
 }
 
+std::string control_json(HWND child) {
+  char numbers[160];
+  std::snprintf(numbers, sizeof numbers,
+                "\"id\": %d, \"style\": %lu, \"exstyle\": %lu, \"checked\": %d, "
+                "\"enabled\": %d",
+                GetDlgCtrlID(child), static_cast<unsigned long>(GetWindowLongW(child, GWL_STYLE)),
+                static_cast<unsigned long>(GetWindowLongW(child, GWL_EXSTYLE)),
+                static_cast<int>(SendMessageW(child, BM_GETCHECK, 0, 0)),
+                IsWindowEnabled(child) ? 1 : 0);
+  return "{\"class\": " + json_string(class_of(child)) +
+         ", \"text\": " + json_string(window_text(child)) + ", " + numbers + ", " +
+         place_json(child) + "}";
+}
+
 HWND names_editor() { return FindWindowW(L"QuorbelNames", nullptr); }
 
 // The names editor's controls: 200 and up, the list view 203.
@@ -111,20 +125,25 @@ int controls(HWND window) {
   bool first = true;
   for (HWND child = GetWindow(window, GW_CHILD); child != nullptr;
        child = GetWindow(child, GW_HWNDNEXT)) {
-    char numbers[160];
-    std::snprintf(numbers, sizeof numbers,
-                  "\"id\": %d, \"style\": %lu, \"exstyle\": %lu, \"checked\": %d, "
-                  "\"enabled\": %d",
-                  GetDlgCtrlID(child), static_cast<unsigned long>(GetWindowLongW(child, GWL_STYLE)),
-                  static_cast<unsigned long>(GetWindowLongW(child, GWL_EXSTYLE)),
-                  static_cast<int>(SendMessageW(child, BM_GETCHECK, 0, 0)),
-                  IsWindowEnabled(child) ? 1 : 0);
-    json += std::string(first ? "" : ", ") + "{\"class\": " + json_string(class_of(child)) +
-            ", \"text\": " + json_string(window_text(child)) + ", " + numbers + ", " +
-            place_json(child) + "}";
+    json += std::string(first ? "" : ", ") + control_json(child);
     first = false;
   }
   return print(json + "]}");
+}
+
+// The control that has the keyboard focus in the main window's thread,
+// which the names editor shares: its id, text and class.
+int focus() {
+  HWND window = main_window();
+  if (window == nullptr) return 1;
+  GUITHREADINFO info = {};
+  info.cbSize = sizeof info;
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) ||
+      info.hwndFocus == nullptr)
+    return print("{\"id\": null}");
+  return print("{\"id\": " + std::to_string(GetDlgCtrlID(info.hwndFocus)) +
+               ", \"text\": " + json_string(window_text(info.hwndFocus)) +
+               ", \"class\": " + json_string(class_of(info.hwndFocus)) + "}");
 }
 
 // A message box of the program: a top-level dialog of the main window's thread.
@@ -177,6 +196,7 @@ int message_box(int milliseconds, const std::wstring& title = L"") {
 }
 
 HWND control(int id) { return GetDlgItem(main_window(), id); }
+
 
 // The text of a tree item in another process: the item record and its text
 // buffer must live in that process's memory.
@@ -376,17 +396,6 @@ int end_edit(const std::wstring& text, const std::wstring& key) {
   return print("{}");
 }
 
-// The control that has the keyboard focus in the editor's thread.
-int focus() {
-  HWND editor = names_editor();
-  if (editor == nullptr) return 1;
-  GUITHREADINFO info = {};
-  info.cbSize = sizeof info;
-  if (!GetGUIThreadInfo(GetWindowThreadProcessId(editor, nullptr), &info)) return 1;
-  return print("{\"id\": " + std::to_string(GetDlgCtrlID(info.hwndFocus)) +
-               ", \"class\": " + json_string(class_of(info.hwndFocus)) + "}");
-}
-
 // Where a row of the editor's list lies on the screen.
 int row_place(int row) {
   HWND list = editor_control(EDITOR_LIST);
@@ -521,6 +530,11 @@ int wmain(int argc, wchar_t** argv) {
   if (command == L"editor-gone") {
     return wait_for(number(1), [] { return names_editor() == nullptr; }) ? print("{}") : 1;
   }
+  if (command == L"control" && args.size() >= 2) {
+    HWND found = control(number(1));
+    return found == nullptr ? 1 : print(control_json(found));
+  }
+  if (command == L"focus") return focus();
   if (command == L"rows") return rows(args.size() > 1 ? number(1) : 100);
   if (command == L"select-rows") {
     std::vector<int> chosen;
@@ -534,7 +548,6 @@ int wmain(int argc, wchar_t** argv) {
     return SendMessageW(list, LVM_EDITLABELW, number(1), 0) != 0 ? print("{}") : 1;
   }
   if (command == L"end-edit" && args.size() >= 3) return end_edit(args[1], args[2]);
-  if (command == L"focus") return focus();
   if (command == L"row-place" && args.size() >= 2) return row_place(number(1));
   if (command == L"editor-text" && args.size() >= 2)
     return print("{\"text\": " + json_string(window_text(editor_control(number(1)))) + "}");
@@ -599,7 +612,7 @@ int wmain(int argc, wchar_t** argv) {
     return print("{}");
   }
   std::fputs(
-      "usage: ui_probe wait-window MS | controls | message-box MS [TITLE]"
+      "usage: ui_probe wait-window MS | controls | control ID | focus | message-box MS [TITLE]"
       " | wait-run LAST_LOG_LINE MS | wait-status TEXT MS | text ID | resources EXE"
       " | set-text ID TEXT | generate-then-close | close"
       " | browser-selection MS FOLDER PARENT..."
