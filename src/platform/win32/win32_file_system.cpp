@@ -415,6 +415,14 @@ class Win32FolderHandle : public FolderHandle {
     return std::unique_ptr<ReadHandle>(std::make_unique<Win32ReadHandle>(*file));
   }
 
+  Status read_shared(std::string_view name, const std::function<void(ReadHandle&)>& read) override {
+    Result<HANDLE> file = fs_.open_inside(at(name), GENERIC_READ, 0, card_->get());
+    if (!file) return file.status();
+    Win32ReadHandle handle(*file);
+    read(handle);
+    return {};
+  }
+
   Result<std::unique_ptr<ReadHandle>> open_trusted_read(std::string_view name) override {
     UniqueHandle file(CreateFileW(win32_path(at(name)).c_str(), GENERIC_READ,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
