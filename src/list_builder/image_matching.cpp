@@ -170,7 +170,12 @@ ImageNames image_names(const RomTable& table, const RomTable& old_entries,
   names.sources.resize(table.count());
   names.named_by_run.resize(table.count());
   std::vector<bool> dat_named(table.count(), false);
-  for (const std::size_t i : table.content_named) dat_named[i] = true;
+  std::vector<std::string_view> dat_of(table.count());
+  for (std::size_t k = 0; k < table.content_named.size(); ++k) {
+    const std::size_t i = table.content_named[k];
+    dat_named[i] = true;
+    if (k < table.content_sources.size()) dat_of[i] = table.content_sources[k];
+  }
   const bool has_files = table.files.size() == table.count();
   for (std::size_t i = 0; i < table.count(); ++i) {
     const int old = matches.of_image[i].old_entry;
@@ -188,7 +193,7 @@ ImageNames image_names(const RomTable& table, const RomTable& old_entries,
     if (old >= 0 && !(made_from_file && (dat_named[i] || tidy))) continue;
     names.named_by_run[i] = true;
     if (dat_named[i])
-      source = {NameOrigin::dat, 0, {}};
+      source = {NameOrigin::dat, 0, std::string(dat_of[i])};
     else if (tidy)
       source = {NameOrigin::tidy, keep, {}};
     else
