@@ -41,7 +41,7 @@ ContentName DatImageNamer::name(std::span<const std::uint8_t> whole) {
   });
   sha1_.reset();
   if (rom == nullptr) return {};
-  return {names_.title_of(*rom), names_.file_of(*rom)};
+  return {names_.title_of(*rom), names_.dat_of(*rom)};
 }
 
 }  // namespace quorbel

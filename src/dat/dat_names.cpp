@@ -118,7 +118,7 @@ std::string DatNames::title_of(const DatRom& rom) const {
                       : dats_.titles[rom.game] + " " + utf8_to_cp1252(folded(tags));
 }
 
-std::string_view DatNames::file_of(const DatRom& rom) const {
+std::string_view DatNames::dat_of(const DatRom& rom) const {
   const auto after = std::upper_bound(first_games_.begin(), first_games_.end(), rom.game);
   return files_[static_cast<std::size_t>(after - first_games_.begin()) - 1];
 }

@@ -36,7 +36,7 @@ class DatNames {
   // fits it.
   std::string title_of(const DatRom& rom) const;
   // The file name of the DAT that the rom is of.
-  std::string_view file_of(const DatRom& rom) const;
+  std::string_view dat_of(const DatRom& rom) const;
 
  private:
   // The range of by_size_ whose roms have that size.

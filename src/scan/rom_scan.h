@@ -31,11 +31,6 @@ struct ScanProgress {
 // signature test, and an image of up to this size is all in one buffer.
 inline constexpr std::size_t WHOLE_READ_CHUNK = SIGNATURE_SEARCH_BYTES;
 
-// Names images by their content (the titles of DAT files). Asked for each
-// image that passes the tests of its name whether it wants the image's bytes;
-// then given all of them, in order, after begin(), and asked for the name
-// they give. The scan reads such an image once: the same bytes serve the
-// signature test.
 // The name that an image's bytes give, and what gave it.
 struct ContentName {
   // Windows-1252, longer than a display name may be (the scan fits it);
@@ -44,6 +39,11 @@ struct ContentName {
   std::string_view source;  // a DAT's file name, seen in the namer's DATs
 };
 
+// Names images by their content (the titles of DAT files). Asked for each
+// image that passes the tests of its name whether it wants the image's bytes;
+// then given all of them, in order, after begin(), and asked for the name
+// they give. The scan reads such an image once: the same bytes serve the
+// signature test.
 class ContentNamer {
  public:
   virtual ~ContentNamer() = default;

@@ -1872,6 +1872,9 @@ class DatFiles(CliTestCase):
         self.run_ok("--dat", self.xml_dat())
         self.assertEqual(self.names()["ROMS\\MGEAR.ROM"], "Typed Gear")
         self.assertEqual(self.names()["ROMS\\NEM2.ROM"], "Nemesis 2 (Europe)")
+        # The record says which DAT gave the name.
+        origin = self.origins()
+        self.assertEqual((origin["ROMS\\NEM2.ROM"], origin["ROMS\\MGEAR.ROM"]), ("dat:msx.xml", "typed"))
         os.remove(self.card.path("romList.lch"))
         self.run_ok("--dat", self.xml_dat(), "--no-update-list")
         self.assertEqual(self.names()["ROMS\\MGEAR.ROM"], 'Metal Gear & "Snake" (Japan)')
