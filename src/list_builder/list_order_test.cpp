@@ -14,6 +14,7 @@
 namespace quorbel {
 namespace {
 
+using testing::random_table;
 using testing::table_of;
 
 // Items as (section, entry) pairs, which the test framework can compare and print.
@@ -199,29 +200,6 @@ TEST(SortListItems, GivesTheLauncherOrder) {
       {26, 1},                                 // "Z"
   };
   EXPECT_EQ(pairs(items), pairs(expected));
-}
-
-// Paths of up to three parts from a small alphabet, so that folders repeat.
-RomTable random_table(std::mt19937& random, int count) {
-  const char letters[] = "AB_Z9";
-  std::uniform_int_distribution<int> letter(0, 4);
-  std::uniform_int_distribution<int> parts(1, 3);
-  std::uniform_int_distribution<int> length(1, 4);
-  RomTable table;
-  for (int i = 0; i < count; ++i) {
-    std::string path;
-    const int part_count = parts(random);
-    for (int p = 0; p < part_count; ++p) {
-      if (p > 0) path += '\\';
-      for (int k = length(random); k > 0; --k) path += letters[letter(random)];
-    }
-    path += ".ROM";
-    const std::string name(1, "aZ1\xC9 q"[letter(random)]);
-    RomEntry entry = testing::make_entry(path, name, 1);
-    entry.scan_index = static_cast<int>(table.count());
-    push_rom_entry(table, entry);
-  }
-  return table;
 }
 
 TEST(SortListItems, SameOrderWhateverTheStartingOrder) {

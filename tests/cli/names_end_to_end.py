@@ -499,6 +499,23 @@ class NoList(NamesTestCase):
         self.assertEqual(json.loads(self.run_cli("names", "import", "names.csv", "--json").out)["exit_code"], 1)
         self.assertEqual(sorted(os.listdir(self.card.program_dir)), ["names.csv"])
 
+    def test_a_program_folder_the_user_may_not_read_is_said_with_why(self):
+        # Not "no romList.lch": the list may well be there.
+        as_user = e2e.as_nobody(self)
+        home = e2e.scratch_tests.shared_folder("names-denied")
+        self.addCleanup(e2e.shutil.rmtree, home, ignore_errors=True)
+        program = e2e.scratch_tests.copy_program(e2e.CLI, home)
+        card = os.path.join(home, "card")
+        e2e.Card(card).write("romList.lch", lf.encode_list([(1, 8, "A.ROM", "Alpha")]))
+        os.chmod(card, 0o311)  # entered, never read: by its owner neither
+        self.addCleanup(os.chmod, card, 0o755)
+        for args in (("names", "export"), ("names", "tidy")):
+            with self.subTest(args=args):
+                done = subprocess.run(as_user + [program, *args, "--root", card], env=e2e.cli_environment(),
+                                      stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
+                self.assertEqual((done.returncode, done.stderr.decode()),
+                                 (1, f"quorbel-cli: cannot read {card}: {os.strerror(13)}\n"))
+
     def test_a_damaged_list_is_named_and_left_alone(self):
         self.card.write("romList.lch", b"not a list")
         self.card.write("names.csv", (HEADER + "\r\n").encode())
