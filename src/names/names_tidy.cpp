@@ -61,11 +61,11 @@ Status tidy_list_names(std::string_view program_dir, const NamesTidyOptions& opt
   }
   const std::vector<LineFile> files = find_line_files(*list.folder, list.entries, read_title);
   std::vector<NameToTidy> names(list.entries.count());
-  std::vector<NameSource> sources(names.size());
+  EntryOrigins origins = entry_origins(list.entries, files, recorded);
+  std::vector<NameSource>& sources = origins.sources;
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::string_view current = display_name_of(list.entries.entries[i]);
     names[i] = {current, files[i].long_name, false};
-    sources[i] = recorded.source_of(list.entries.entries[i], files[i]);
     if (!files[i].found) {
       ++report.gone;
     } else if (tidies(i, files[i])) {
@@ -98,7 +98,9 @@ Status tidy_list_names(std::string_view program_dir, const NamesTidyOptions& opt
   if (report.changed == 0) return {};
   for (std::size_t i = 0; i < names.size(); ++i)
     if (names[i].tidy) set_display_name(list.entries.entries[i], tidied[i]);
-  return publish_launcher_list(program_dir, list, short_initial, writing, report.list);
+  std::vector<LineRecord> record = record_lines(list.entries, files, origins);
+  return publish_launcher_list(program_dir, list, short_initial, writing, report.list,
+                               std::move(record));
 }
 
 }  // namespace quorbel

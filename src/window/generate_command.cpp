@@ -63,7 +63,8 @@ bool confirm(WindowState& state, HWND owner, ExtraText question, int first, int 
                      MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
 
-// Asked when a file that holds the typed names cannot be read; No is the default.
+}  // namespace
+
 bool confirm_losing_names(WindowState& state, HWND owner, const std::string& file,
                           const std::string& why) {
   state.log.show_all();
@@ -76,8 +77,6 @@ bool confirm_losing_names(WindowState& state, HWND owner, const std::string& fil
   return MessageBoxW(owner, wide(text), text_of(state, TEXT_TITLE),
                      MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
-
-}  // namespace
 
 void on_generate(WindowState& state, HWND owner) {
   const std::u16string text = window_text(state.folder_box);

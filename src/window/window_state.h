@@ -99,6 +99,10 @@ void append_log_line(WindowState& state, const wchar_t* text);
 // met here is kept and posted again once the run is over.
 bool pump_messages(WindowState& state);
 bool is_checked(const WindowState& state, int id);
+// Asked when a file that holds the typed names cannot be read (file, why:
+// UTF-8); No is the default.
+bool confirm_losing_names(WindowState& state, HWND owner, const std::string& file,
+                          const std::string& why);
 
 // The row of DAT files. At start, the files given with "/dat", else those
 // remembered beside the program (the box then checked); a remembered file
