@@ -65,8 +65,8 @@ constexpr CliOption RUN_OPTIONS[] = {
     PREVIEW,
     {.name = "--tidy-names", .action = A::set, .flag = &O::opt_tidy_names,
      .help = "name each image new to the list by its tidy name (its file name without "
-             "extension, \"_\" and tags) instead of its file name; names kept from the old list "
-             "never change"},
+             "extension, \"_\" and tags) instead of its file name, and each name made from its "
+             "file; typed names never change"},
     KEEP_TAGS,
     FORCE,
     JSON,

@@ -127,7 +127,7 @@ std::vector<std::string> paths_named_by_old_list(const BuildRequest& request,
   if (!request.opt_update_list) return paths;
   const CheckedRecord record = check_record(old.entries, PathIndex(old.entries), old.files.record);
   for (std::size_t i = 0; i < old.entries.count(); ++i) {
-    const LineRecord* line = record.of_entry[i];
+    const LineRecordView* line = record.of_entry[i];
     if (line != nullptr &&
         (line->origin == NameOrigin::file_name || line->origin == NameOrigin::tidy))
       continue;

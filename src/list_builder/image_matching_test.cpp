@@ -217,7 +217,7 @@ TEST(CheckRecord, AMissingDamagedForeignOrStaleRecordSpeaksForNoLine) {
     const CheckedRecord record = check_record(card.old_entries, PathIndex(card.old_entries), c.file);
     EXPECT_EQ(record.unusable, c.unusable) << c.what;
     std::vector<bool> speaks;
-    for (const LineRecord* line : record.of_entry) speaks.push_back(line != nullptr);
+    for (const LineRecordView* line : record.of_entry) speaks.push_back(line != nullptr);
     EXPECT_EQ(speaks, c.speaks) << c.what;
     EXPECT_EQ(record.disagreeing, c.disagreeing) << c.what;
   }

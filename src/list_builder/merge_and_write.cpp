@@ -26,7 +26,7 @@ namespace {
 // What the merge found of the old list's lines whose ROMs the table lacks.
 struct MergedOld {
   std::vector<RomEntry> unchecked;  // not looked at: kept as they are
-  std::vector<const LineRecord*> unchecked_records;  // the record's line of each, or null
+  std::vector<const LineRecordView*> unchecked_records;  // the record's line of each, or null
   std::vector<std::string> gone;    // the 8.3 paths removed, as the list is shown
   int outside = 0;
   int unread = 0;
@@ -357,13 +357,16 @@ void say_names_from_dats(const RomTable& table, const ImageNames& names, const L
 // The record written with the list: a line for each image of the scan, as
 // its file and its name's source are now, and the recorded line of each old
 // line kept unchecked (the same name and size: it was not looked at).
+// The table is final (its unchecked lines appended after the images): the
+// lines see into it.
 ListRecord list_record(const RomTable& table, const ImageNames& names, const MergedOld& merged) {
   ListRecord record;
-  if (table.files.size() != table.count()) return record;
-  record.lines.reserve(table.count() + merged.unchecked.size());
-  for (std::size_t i = 0; i < table.count(); ++i)
+  const std::size_t scanned = table.files.size();
+  if (scanned + merged.unchecked.size() != table.count()) return record;
+  record.lines.reserve(table.count());
+  for (std::size_t i = 0; i < scanned; ++i)
     record.lines.push_back(line_record_of(table.entries[i], table.files[i], names.sources[i]));
-  for (const LineRecord* line : merged.unchecked_records)
+  for (const LineRecordView* line : merged.unchecked_records)
     if (line != nullptr) record.lines.push_back(*line);
   return record;
 }
@@ -462,12 +465,13 @@ Status merge_with_old_files(const BuildRequest& request, RomTable& table, const 
   if (request.opt_tidy_names)
     tidy_table_names(table, names.named_by_run, merged_old.unchecked, request.tidy_keep_tags);
   say_names_from_dats(table, names, sink, report);
-  ListRecord written = list_record(table, names, merged_old);
-  written.followed = followed_paths(matches, table, merged);
+  FollowedPaths followed = followed_paths(matches, table, merged);
   for (RomEntry entry : merged_old.unchecked) {
     entry.scan_index = static_cast<int>(table.count());
     push_rom_entry(table, entry);
   }
+  ListRecord written = list_record(table, names, merged_old);
+  written.followed = std::move(followed);
   log_matches(matches, table, merged, record,
               report.removed_count != 0 && report.new_count != 0, sink);
   const bool empties = removes_every_line(old_entries, old_index, table);

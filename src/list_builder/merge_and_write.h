@@ -76,7 +76,7 @@ Status restore_cut_off_run(const BuildRequest& request, FolderHandle& program_fo
 // What a run writes beside the list: the record of its lines' files, and
 // where the favourites of paths that changed hands go.
 struct ListRecord {
-  std::vector<LineRecord> lines;
+  std::vector<LineRecordView> lines;  // seen in the run's table and the old record
   FollowedPaths followed;
 };
 

@@ -89,7 +89,9 @@ Status publish_launcher_list(std::string_view program_dir, LauncherList& list, b
   BuildReport fresh;
   fresh.real_run_stop = std::move(report.real_run_stop);
   report = std::move(fresh);
-  const ListRecord written{std::move(record), {}};
+  ListRecord written;
+  written.lines.reserve(record.size());
+  for (const LineRecord& line : record) written.lines.push_back(line.view());
   return publish_list(request, list.files, list.entries, writing.sink, report, *list.folder, {},
                       {}, &written);
 }

@@ -22,12 +22,12 @@ RecordIndex::RecordIndex(std::span<const LineRecord> record) {
 
 const LineRecord* RecordIndex::line_of(const RomEntry& entry) const {
   const auto found = by_path_.find(short_path_of(entry));
-  if (found == by_path_.end() || !record_agrees(*found->second, entry)) return nullptr;
+  if (found == by_path_.end() || !record_agrees(found->second->view(), entry)) return nullptr;
   return found->second;
 }
 
 NameSource RecordIndex::source_of(const RomEntry& entry, const LineFile& file) const {
-  if (const LineRecord* line = line_of(entry)) return quorbel::source_of(*line);
+  if (const LineRecord* line = line_of(entry)) return quorbel::source_of(line->view());
   if (file.found && display_name_of(entry) == file_display_name(file.long_name))
     return {NameOrigin::file_name, 0, {}};
   return {};
@@ -74,9 +74,11 @@ std::vector<LineRecord> record_lines(const RomTable& entries, std::span<const Li
     // A record's line agrees with its list line: a file whose size is no
     // longer the line's waits for the next run to be recorded again.
     if (file.found && listed_size_kib(file.size) == entry.size_kib) {
-      lines.push_back(line_record_of(entry, {file.name, file.size, file.modified}, source));
+      const ImageFile image{file.name, file.size, file.modified};
+      lines.push_back(owned(line_record_of(entry, image, source)));
     } else if (const LineRecord* line = origins.lines[i]) {
-      lines.push_back(line_record_of(entry, {line->long_name, line->size, line->modified}, source));
+      const ImageFile image{line->long_name, line->size, line->modified};
+      lines.push_back(owned(line_record_of(entry, image, source)));
     }
   }
   return lines;

@@ -40,7 +40,8 @@ inline bool is_made_from_file(const NameSource& source) {
 }
 
 // The export's origin column: "typed", "file", "tidy", "tidy:" and the
-// classes kept ("tidy:region,version"), "dat:" and the DAT's file name.
+// classes kept ("tidy:region,version"), "dat:" and the DAT's file name
+// (empty where the record names none).
 std::string origin_text(const NameSource& source);
 
 // Where a names command stands before it changes names: each entry's

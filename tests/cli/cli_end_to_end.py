@@ -1884,6 +1884,18 @@ class DatFiles(CliTestCase):
                          (12, report["error"], None))
 
 
+def suite_main():
+    """The main of a suite built on this one: --cli and --wine, then unittest's own."""
+    global CLI, WINE
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--cli", required=True, help="the built quorbel-cli")
+    parser.add_argument("--wine", help="run it through this Wine runner")
+    args, rest = parser.parse_known_args()
+    CLI = os.path.abspath(args.cli)
+    WINE = os.path.abspath(args.wine) if args.wine else None
+    unittest.main(module="__main__", argv=[sys.argv[0]] + rest, verbosity=2)
+
+
 def main():
     global CLI, WINE, VERSION
     parser = argparse.ArgumentParser()

@@ -540,7 +540,9 @@ void to_native_separators(std::string& path) {
 }
 
 std::string current_directory() {
-  return wide_to_utf8(grown_string([](DWORD capacity, wchar_t* buffer) { return GetCurrentDirectoryW(capacity, buffer); }));
+  const std::u16string here =
+      grown_string([](DWORD capacity, wchar_t* buffer) { return GetCurrentDirectoryW(capacity, buffer); });
+  return utf8_of(std::wstring_view(reinterpret_cast<const wchar_t*>(here.data()), here.size()));
 }
 
 std::string make_absolute(std::string_view path) {
@@ -549,7 +551,8 @@ std::string make_absolute(std::string_view path) {
   std::u16string full = grown_string([&](DWORD capacity, wchar_t* buffer) {
     return GetFullPathNameW(wide.c_str(), capacity, buffer, nullptr);
   });
-  return full.empty() ? std::string(path) : wide_to_utf8(full);
+  if (full.empty()) return std::string(path);
+  return utf8_of(std::wstring_view(reinterpret_cast<const wchar_t*>(full.data()), full.size()));
 }
 
 std::size_t name_to_ansi(std::string_view name, char replacement, char* out, std::size_t capacity) {
