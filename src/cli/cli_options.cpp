@@ -40,9 +40,9 @@ constexpr CliOption JSON = {
     .help = "print one JSON object: exit_code, error, the report and the log"};
 constexpr CliOption DAT = {
     .name = "--dat", .action = A::dat, .value = "FILE",
-    .help = "name each image that the run adds to the list after the game of a DAT file (Logiqx "
-            "XML or ClrMamePro) whose rom has its size and CRC32 (and SHA-1 where given); may be "
-            "given again: the first DAT that matches wins",
+    .help = "name each image that the run adds to the list, and each name made from its file, "
+            "after the game of a DAT file (Logiqx XML or ClrMamePro) whose rom has its size and "
+            "CRC32 (and SHA-1 where given); may be given again: the first DAT that matches wins",
     .repeats = true};
 constexpr CliOption SHORT_INITIAL = {
     .name = "--short-initial", .action = A::short_initial, .or_next = true};

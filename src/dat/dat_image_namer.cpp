@@ -40,6 +40,7 @@ std::string DatImageNamer::name(std::span<const std::uint8_t> whole) {
     return sha1.finish();
   });
   sha1_.reset();
+  source_ = rom != nullptr ? names_.dat_of(*rom) : std::string_view();
   return rom != nullptr ? names_.title_of(*rom) : std::string();
 }
 

@@ -31,8 +31,9 @@ std::string folded(std::string_view text) {
 
 }  // namespace
 
-void DatNames::add(DatFile dat) {
+void DatNames::add(DatFile dat, std::string name) {
   const auto first_game = static_cast<std::uint32_t>(dats_.titles.size());
+  files_.emplace_back(first_game, std::move(name));
   const auto first_tag = static_cast<std::uint32_t>(dats_.tag_text.size());
   for (std::string& title : dat.titles) {
     dats_.titles.push_back(utf8_to_cp1252(folded(title)));
@@ -125,8 +126,17 @@ Status add_dat_file(DatNames& names, std::string_view path, FileSystem& fs) {
   }();
   if (!dat) return dat.status();
   if (dat->titles.empty()) return Status(Fault::bad_input, named, 0, "no game in " + named);
-  names.add(std::move(*dat));
+  names.add(std::move(*dat), named.substr(named.find_last_of("\\/") + 1));
   return {};
+}
+
+std::string_view DatNames::dat_of(const DatRom& rom) const {
+  const auto after = std::upper_bound(
+      files_.begin(), files_.end(), rom.game,
+      [](std::uint32_t game, const std::pair<std::uint32_t, std::string>& file) {
+        return game < file.first;
+      });
+  return after == files_.begin() ? std::string_view() : std::string_view(std::prev(after)->second);
 }
 
 std::string dat_file_problem(const Status& refused) {

@@ -43,8 +43,10 @@ TEST(DatNames, TheFirstRomOfSizeCrcAndSha1WhereGivenMatches) {
   one[0] = 1;
   two[0] = 2;
   DatNames names;
-  names.add(dat_of({{"first dat, sha1 one", rom(100, 7, one)}, {"first dat, no sha1", rom(200, 7)}}));
-  names.add(dat_of({{"second dat, no sha1", rom(100, 7)}, {"second dat, same", rom(200, 7)}}));
+  names.add(dat_of({{"first dat, sha1 one", rom(100, 7, one)}, {"first dat, no sha1", rom(200, 7)}}),
+            "first.dat");
+  names.add(dat_of({{"second dat, no sha1", rom(100, 7)}, {"second dat, same", rom(200, 7)}}),
+            "second.xml");
   EXPECT_TRUE(names.has_size(100));
   EXPECT_FALSE(names.has_size(101));
   EXPECT_TRUE(names.gives_sha1(100));
@@ -56,12 +58,13 @@ TEST(DatNames, TheFirstRomOfSizeCrcAndSha1WhereGivenMatches) {
     const Sha1Digest* sha1;
     const char* game;  // null: no match
     int sha1_asked;
+    const char* dat;  // the file that holds the rom
   } cases[] = {
-      {100, 7, &one, "first dat, sha1 one", 1},
-      {100, 7, &two, "second dat, no sha1", 1},  // the SHA-1 tells the first rom apart
-      {200, 7, &one, "first dat, no sha1", 0},   // first DAT wins, no SHA-1 needed
-      {100, 8, &one, nullptr, 0},                // no rom of that CRC: no SHA-1 computed
-      {300, 7, &one, nullptr, 0},
+      {100, 7, &one, "first dat, sha1 one", 1, "first.dat"},
+      {100, 7, &two, "second dat, no sha1", 1, "second.xml"},  // the SHA-1 tells the first rom apart
+      {200, 7, &one, "first dat, no sha1", 0, "first.dat"},    // first DAT wins, no SHA-1 needed
+      {100, 8, &one, nullptr, 0, ""},                          // no rom of that CRC: no SHA-1 computed
+      {300, 7, &one, nullptr, 0, ""},
   };
   for (const Case& c : cases) {
     int asked = 0;
@@ -72,6 +75,7 @@ TEST(DatNames, TheFirstRomOfSizeCrcAndSha1WhereGivenMatches) {
     EXPECT_EQ(found ? names.title_of(*found) : "(none)", c.game ? c.game : "(none)")
         << c.size << "/" << c.crc;
     EXPECT_EQ(asked, c.sha1_asked) << c.size << "/" << c.crc;
+    EXPECT_EQ(found ? names.dat_of(*found) : "", c.dat) << c.size << "/" << c.crc;
   }
 }
 

@@ -37,6 +37,7 @@ class Writer {
     at_ += 8;
   }
   void text(std::string_view text) {
+    if (text.empty()) return;  // an empty view may hold no pointer at all
     std::memcpy(at_, text.data(), text.size());
     at_ += text.size();
   }

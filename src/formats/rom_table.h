@@ -81,6 +81,8 @@ struct RomTable {
   // The entries that the scan named by their content (a DAT's title), by
   // index, in order.
   std::vector<std::size_t> content_named;
+  // What named each of them (a DAT's file name), in the same order.
+  std::vector<std::string> content_sources;
   // The file of each entry, in table order, when the scan filled the table;
   // empty for a table read from a list.
   std::vector<ImageFile> files;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <utility>
 
 #include "common/text_encoding.h"
@@ -26,17 +27,18 @@ bool same_long_name(std::string_view a, std::string_view b) {
   return equals_ignoring_ascii_case(a, b);
 }
 
-// How many of the old lines and of the images have that long name.
+// The one of the old lines or of the images that has that long name; none
+// where none or several have it.
 template <typename LongName>
-int count_named(const std::vector<int>& indexes, std::string_view name, LongName&& long_name,
-                int* last) {
-  int count = 0;
+std::optional<int> only_one_named(const std::vector<int>& indexes, std::string_view name,
+                                  LongName&& long_name) {
+  std::optional<int> found;
   for (const int i : indexes)
     if (same_long_name(long_name(i), name)) {
-      ++count;
-      *last = i;
+      if (found) return std::nullopt;
+      found = i;
     }
-  return count;
+  return found;
 }
 
 void pair_alike(const Alike& alike, const RomTable& table, const CheckedRecord& record,
@@ -57,11 +59,9 @@ void pair_alike(const Alike& alike, const RomTable& table, const CheckedRecord& 
   };
   for (const int old : alike.gone) {
     const std::string_view name = old_name(old);
-    int image = -1;
-    int same_old = -1;
-    if (count_named(alike.images, name, image_name, &image) == 1 &&
-        count_named(alike.gone, name, old_name, &same_old) == 1)
-      move(old, image);
+    const std::optional<int> image = only_one_named(alike.images, name, image_name);
+    if (image && only_one_named(alike.gone, name, old_name))
+      move(old, *image);
     else
       matches.not_told_apart.push_back(old);
   }
@@ -170,7 +170,12 @@ ImageNames image_names(const RomTable& table, const RomTable& old_entries,
   names.sources.resize(table.count());
   names.named_by_run.resize(table.count());
   std::vector<bool> dat_named(table.count(), false);
-  for (const std::size_t i : table.content_named) dat_named[i] = true;
+  std::vector<std::string_view> dat_of(table.count());
+  for (std::size_t k = 0; k < table.content_named.size(); ++k) {
+    const std::size_t i = table.content_named[k];
+    dat_named[i] = true;
+    if (k < table.content_sources.size()) dat_of[i] = table.content_sources[k];
+  }
   const bool has_files = table.files.size() == table.count();
   for (std::size_t i = 0; i < table.count(); ++i) {
     const int old = matches.of_image[i].old_entry;
@@ -188,7 +193,7 @@ ImageNames image_names(const RomTable& table, const RomTable& old_entries,
     if (old >= 0 && !(made_from_file && (dat_named[i] || tidy))) continue;
     names.named_by_run[i] = true;
     if (dat_named[i])
-      source = {NameOrigin::dat, 0, {}};
+      source = {NameOrigin::dat, 0, std::string(dat_of[i])};
     else if (tidy)
       source = {NameOrigin::tidy, keep, {}};
     else

@@ -150,7 +150,10 @@ void scan_file(Walk& walk, const LogSink& log, FolderHandle& folder, const DirEn
   rom.size_kib = listed_size_kib(entry.size);
   rom.scan_index = static_cast<int>(walk.in.table->count());
   const int at = push_rom_entry(*walk.in.table, rom);
-  if (content_named) walk.in.table->content_named.push_back(static_cast<std::size_t>(at));
+  if (content_named) {
+    walk.in.table->content_named.push_back(static_cast<std::size_t>(at));
+    walk.in.table->content_sources.emplace_back(walk.in.namer->source());
+  }
   std::vector<ImageFile>& files = walk.in.table->files;
   reserve_one_more(files, 256);
   files.push_back({entry.name, entry.size, entry.modified});

@@ -48,6 +48,9 @@ class ContentNamer {
   // empty when the bytes give no name. whole: the image's bytes when begin()
   // said so, else empty.
   virtual std::string name(std::span<const std::uint8_t> whole) = 0;
+  // What gave the last name that name() gave (a DAT's file name); empty
+  // when it does not say.
+  virtual std::string_view source() const { return {}; }
 };
 
 // Which images the scan takes and where it looks.

@@ -103,7 +103,11 @@ void NamesTable::set_filter(std::u16string_view text) {
 }
 
 void NamesTable::sort_by(NamesColumn column) {
-  descending_ = column == sort_column_ && !descending_;
+  sort_as(column, column == sort_column_ && !descending_);
+}
+
+void NamesTable::sort_as(NamesColumn column, bool descending) {
+  descending_ = descending;
   sort_column_ = column;
   arrange();
 }

@@ -60,6 +60,7 @@ class NamesTable {
   void set_filter(std::u16string_view text);
   // Sorts by the column, the other way round when it sorts by it already.
   void sort_by(NamesColumn column);
+  void sort_as(NamesColumn column, bool descending);
   NamesColumn sort_column() const { return sort_column_; }
   bool descending() const { return descending_; }
 

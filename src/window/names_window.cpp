@@ -209,8 +209,12 @@ std::optional<Status> load_list(NamesEditor& editor) {
                                                  *editor.state.fs);
   if (!read) return read.status();
   editor.list = std::move(*read);
+  // Shown as before: through the same filter, in the same order.
+  const NamesColumn column = editor.table.sort_column();
+  const bool descending = editor.table.descending();
   editor.table = table_of(editor.list);
   editor.table.set_filter(window_text(editor.control(NAMES_FILTER_BOX)));
+  editor.table.sort_as(column, descending);
   return std::nullopt;
 }
 

@@ -3,8 +3,10 @@ under Wine (--wine RUNNER). Every run checks what the program wrote with the
 Python reader of the launcher's files, not with the program's own code."""
 
 import argparse
+import csv
 import fcntl
 import hashlib
+import io
 import json
 import os
 import pty
@@ -1847,6 +1849,10 @@ class DatFiles(CliTestCase):
         self.run_ok("--dat", self.xml_dat())
         self.assertEqual(self.names()["ROMS\\MGEAR.ROM"], "Typed Gear")
         self.assertEqual(self.names()["ROMS\\NEM2.ROM"], "Nemesis 2 (Europe)")
+        # The record says which DAT gave the name.
+        rows = list(csv.reader(io.StringIO(self.run_ok("names", "export").out.lstrip("\ufeff"))))
+        origin = {r[0]: r[rows[0].index("origin")] for r in rows[1:]}
+        self.assertEqual((origin["ROMS\\NEM2.ROM"], origin["ROMS\\MGEAR.ROM"]), ("dat:msx.xml", "typed"))
         os.remove(self.card.path("romList.lch"))
         self.run_ok("--dat", self.xml_dat(), "--no-update-list")
         self.assertEqual(self.names()["ROMS\\MGEAR.ROM"], 'Metal Gear & "Snake" (Japan)')
