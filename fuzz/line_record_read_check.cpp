@@ -7,7 +7,7 @@
 namespace quorbel::fuzz {
 
 std::string check_line_record_read(std::span<const std::uint8_t> data) {
-  const auto read = read_line_record(data);
+  const auto read = read_line_record_views(data);
   if (!read.ok()) {
     const Status& status = read.status();
     const std::string_view detail = status.detail();
@@ -18,10 +18,10 @@ std::string check_line_record_read(std::span<const std::uint8_t> data) {
       return "a refusal without one of the format's details: " + std::string(detail);
     return {};
   }
-  for (const LineRecord& line : *read)
+  for (const LineRecordView& line : *read)
     if (!fits_line_record(line)) return "a line read that the encoder would leave out";
   // The format has one spelling of each record: what was read encodes to it.
-  const ByteBuffer again = encode_line_record(*read);
+  const ByteBuffer again = encode_line_record(std::span<const LineRecordView>(*read));
   if (again.size() != data.size() ||
       !std::equal(data.begin(), data.end(), again.data()))
     return "the lines read do not encode to the bytes they were read from";

@@ -1,8 +1,10 @@
 """The launcher's two files, romList.lch and VRAX.FAV, read and written from
-Python: for the demo card and for the end-to-end tests, which check what
-quorbel-cli writes without going through its own code."""
+Python, and the record quorbel-cli keeps beside them, read: for the demo
+card and for the end-to-end tests, which check what quorbel-cli writes
+without going through its own code."""
 
 import struct
+import zlib
 
 LIST_HEADER = b"Korvaden Rom File List  Data Ver 1.0 by Zendrawkiln 2013"
 LIST_FIXED_SIZE = 228
@@ -128,6 +130,38 @@ def decode_favourites(data, raw_paths=False):
             "name": text(entry[37:]),
         })
     return {"current": current, "entries": entries}
+
+
+RECORD_ORIGINS = ("typed", "file name", "tidy", "DAT")
+
+
+def decode_record(data):
+    """The lines of a QUORBEL.REC, each a dict: path and name (bytes, as the
+    list holds them), long_name, size, modified, origin (a word of
+    RECORD_ORIGINS), keep_tags, dat. Raises ValueError for a file that is
+    not a whole record."""
+    if len(data) < 16 or data[:4] != b"QREC" or struct.unpack_from("<HH", data, 4) != (1, 0):
+        raise ValueError("not a record file")
+    if zlib.crc32(data[:-4]) != struct.unpack_from("<I", data, len(data) - 4)[0]:
+        raise ValueError("its checksum does not match")
+    count, at, lines = struct.unpack_from("<I", data, 8)[0], 12, []
+
+    def text(width):
+        nonlocal at
+        length = struct.unpack_from("<B" if width == 1 else "<H", data, at)[0]
+        at += width
+        at += length
+        return data[at - length:at]
+    for _ in range(count):
+        line = {"path": text(1), "name": text(1), "long_name": text(2).decode("utf-8")}
+        line["size"], line["modified"], origin, line["keep_tags"] = struct.unpack_from("<QqBB", data, at)
+        at += 18
+        line["origin"] = RECORD_ORIGINS[origin]
+        line["dat"] = text(2).decode("utf-8")
+        lines.append(line)
+    if at != len(data) - 4:
+        raise ValueError("its lines do not fill it")
+    return lines
 
 
 def rom_image(size_kib, signature=True):

@@ -40,9 +40,9 @@ constexpr CliOption JSON = {
     .help = "print one JSON object: exit_code, error, the report and the log"};
 constexpr CliOption DAT = {
     .name = "--dat", .action = A::dat, .value = "FILE",
-    .help = "name each image that the run adds to the list after the game of a DAT file (Logiqx "
-            "XML or ClrMamePro) whose rom has its size and CRC32 (and SHA-1 where given); may be "
-            "given again: the first DAT that matches wins",
+    .help = "name each image that the run adds to the list, and each name made from its file, "
+            "after the game of a DAT file (Logiqx XML or ClrMamePro) whose rom has its size and "
+            "CRC32 (and SHA-1 where given); may be given again: the first DAT that matches wins",
     .repeats = true};
 constexpr CliOption SHORT_INITIAL = {
     .name = "--short-initial", .action = A::short_initial, .or_next = true};
@@ -65,8 +65,8 @@ constexpr CliOption RUN_OPTIONS[] = {
     PREVIEW,
     {.name = "--tidy-names", .action = A::set, .flag = &O::opt_tidy_names,
      .help = "name each image new to the list by its tidy name (its file name without "
-             "extension, \"_\" and tags) instead of its file name; names kept from the old list "
-             "never change"},
+             "extension, \"_\" and tags) instead of its file name, and each name made from its "
+             "file; typed names never change"},
     KEEP_TAGS,
     FORCE,
     JSON,
@@ -390,7 +390,7 @@ void add_usage(std::string& text, CliCommand command, std::string_view operand) 
   add_wrapped(text, first, items, std::string_view("  or:  quorbel-cli ").size() + 2);
 }
 
-// "  --root DIR          the launcher's folder, ...": the option's words
+// "  --root DIR          the program folder, ...": the option's words
 // beside it, or below it when it takes the room.
 void add_option_help(std::string& text, const CliOption& option) {
   constexpr std::size_t COLUMN = 22;
@@ -460,8 +460,8 @@ std::string usage_text() {
          "  1    the folder to scan or the root (names export: the list) was not\n"
          "       found, may not be read, or has no 8.3 name; show: the file cannot be\n"
          "       read, is damaged or is foreign\n"
-         "  2    usage error (also: no card named, a root one folder below the card's,\n"
-         "       FOLDER outside the root)\n"
+         "  2    usage error (also: no program folder named, a root one folder below\n"
+         "       the program folder, FOLDER outside the root)\n"
          "  3    out of memory\n"
          "  4    too many entries (over 65535 lines)\n"
          "  5    romList.lch could not be written\n"
@@ -470,8 +470,9 @@ std::string usage_text() {
          "       name, or the old list or its .bak cannot be read (--force does it\n"
          "       anyway)\n"
          "  7    standard output could not be written\n"
-         "  8    the names file given to names import has errors, or changes that look\n"
-         "       like a spreadsheet's (nothing written)\n"
+         "  8    the names file given to names import has errors, changes that look\n"
+         "       like a spreadsheet's, or rows written for another file than the card\n"
+         "       holds (nothing written)\n"
          "  9    another run is writing this card (nothing written)\n"
          "  10   romList.lch was written, VRAX.FAV could not be\n"
          "  11   a file the command was asked to write (names export --output) could\n"

@@ -21,7 +21,8 @@ class DatImageNamer : public ContentNamer {
   bool wants(std::string_view short_path, std::uint64_t size) override;
   void begin(bool whole_at_end) override;
   void take(std::span<const std::uint8_t> bytes) override;
-  std::string name(std::span<const std::uint8_t> whole) override;
+  // The title of the first rom that matches, and its DAT's file name.
+  ContentName name(std::span<const std::uint8_t> whole) override;
 
  private:
   const DatNames& names_;

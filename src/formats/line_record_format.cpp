@@ -19,7 +19,7 @@ std::uint32_t checksum_of(const std::uint8_t* data, std::size_t size) {
   return static_cast<std::uint32_t>(crc32(crc, data, static_cast<uInt>(size)));
 }
 
-std::size_t encoded_size(const LineRecord& line) {
+std::size_t encoded_size(const LineRecordView& line) {
   return LINE_FIXED_SIZE + line.path.size() + line.name.size() + line.long_name.size() +
          line.dat.size();
 }
@@ -37,6 +37,7 @@ class Writer {
     at_ += 8;
   }
   void text(std::string_view text) {
+    if (text.empty()) return;  // an empty view may hold no pointer at all
     std::memcpy(at_, text.data(), text.size());
     at_ += text.size();
   }
@@ -55,9 +56,9 @@ class Reader {
   unsigned u8() { return take(1) ? data_[at_ - 1] : 0; }
   unsigned u16() { return take(2) ? get_u16(&data_[at_ - 2]) : 0; }
   std::uint64_t u64() { return take(8) ? get_u64(&data_[at_ - 8]) : 0; }
-  std::string text(std::size_t size) {
+  std::string_view text(std::size_t size) {
     if (!take(size)) return {};
-    return std::string(reinterpret_cast<const char*>(&data_[at_ - size]), size);
+    return {reinterpret_cast<const char*>(&data_[at_ - size]), size};
   }
 
  private:
@@ -81,23 +82,24 @@ Status damaged_record(std::string_view detail) {
 
 }  // namespace
 
-LineRecord line_record_of(const RomEntry& entry, const ImageFile& file, const NameSource& source) {
-  return {std::string(short_path_of(entry)),
-          std::string(display_name_of(entry)),
+LineRecordView line_record_of(const RomEntry& entry, const ImageFile& file,
+                              const NameSource& source) {
+  return {short_path_of(entry),
+          display_name_of(entry),
           file.long_name,
           file.size,
           file.modified,
           source.origin,
           source.origin == NameOrigin::tidy ? source.keep_tags : 0u,
-          source.origin == NameOrigin::dat ? source.dat : std::string()};
+          source.origin == NameOrigin::dat ? std::string_view(source.dat) : std::string_view()};
 }
 
-bool record_agrees(const LineRecord& line, const RomEntry& entry) {
+bool record_agrees(const LineRecordView& line, const RomEntry& entry) {
   return line.path == short_path_of(entry) && line.name == display_name_of(entry) &&
          listed_size_kib(line.size) == entry.size_kib;
 }
 
-bool fits_line_record(const LineRecord& line) {
+bool fits_line_record(const LineRecordView& line) {
   return !line.path.empty() && line.path.size() <= LINE_RECORD_MAX_PATH &&
          line.name.size() <= LINE_RECORD_MAX_NAME &&
          line.long_name.size() <= LINE_RECORD_MAX_TEXT && line.dat.size() <= LINE_RECORD_MAX_TEXT &&
@@ -106,10 +108,10 @@ bool fits_line_record(const LineRecord& line) {
          (line.origin == NameOrigin::dat || line.dat.empty());
 }
 
-ByteBuffer encode_line_record(std::span<const LineRecord> lines) {
+ByteBuffer encode_line_record(std::span<const LineRecordView> lines) {
   std::size_t size = LINE_RECORD_HEADER_SIZE + LINE_RECORD_CHECKSUM_SIZE;
   std::size_t count = 0;
-  for (const LineRecord& line : lines) {
+  for (const LineRecordView& line : lines) {
     if (count == LINE_RECORD_MAX_LINES) break;
     if (!fits_line_record(line)) continue;
     size += encoded_size(line);
@@ -122,7 +124,7 @@ ByteBuffer encode_line_record(std::span<const LineRecord> lines) {
   put_u32(out.data() + 8, static_cast<std::uint32_t>(count));
   Writer writer(out.data() + LINE_RECORD_HEADER_SIZE);
   std::size_t written = 0;
-  for (const LineRecord& line : lines) {
+  for (const LineRecordView& line : lines) {
     if (written == count) break;
     if (!fits_line_record(line)) continue;
     writer.u8(static_cast<unsigned>(line.path.size()));
@@ -149,7 +151,14 @@ bool is_line_record_file(std::span<const std::uint8_t> data) {
          std::memcmp(data.data(), LINE_RECORD_MAGIC, sizeof LINE_RECORD_MAGIC) == 0;
 }
 
-Result<std::vector<LineRecord>> read_line_record(std::span<const std::uint8_t> data) {
+ByteBuffer encode_line_record(std::span<const LineRecord> lines) {
+  std::vector<LineRecordView> views;
+  views.reserve(lines.size());
+  for (const LineRecord& line : lines) views.push_back(line.view());
+  return encode_line_record(std::span<const LineRecordView>(views));
+}
+
+Result<std::vector<LineRecordView>> read_line_record_views(std::span<const std::uint8_t> data) {
   if (!is_line_record_file(data)) return damaged_record(RECORD_FOREIGN);
   if (data.size() < LINE_RECORD_HEADER_SIZE + LINE_RECORD_CHECKSUM_SIZE)
     return damaged_record(RECORD_CUT_SHORT);
@@ -166,10 +175,10 @@ Result<std::vector<LineRecord>> read_line_record(std::span<const std::uint8_t> d
   if (count > room) return damaged_record(RECORD_CUT_SHORT);
 
   Reader reader(data.subspan(LINE_RECORD_HEADER_SIZE, body - LINE_RECORD_HEADER_SIZE));
-  std::vector<LineRecord> lines;
+  std::vector<LineRecordView> lines;
   lines.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
-    LineRecord line;
+    LineRecordView line;
     line.path = reader.text(reader.u8());
     line.name = reader.text(reader.u8());
     line.long_name = reader.text(reader.u16());
@@ -182,9 +191,18 @@ Result<std::vector<LineRecord>> read_line_record(std::span<const std::uint8_t> d
     line.origin = static_cast<NameOrigin>(origin);
     if (origin > static_cast<unsigned>(NameOrigin::dat) || !fits_line_record(line))
       return damaged_record(RECORD_BAD_FIELD);
-    lines.push_back(std::move(line));
+    lines.push_back(line);
   }
   if (!reader.at_end()) return damaged_record(RECORD_BAD_FIELD);
+  return lines;
+}
+
+Result<std::vector<LineRecord>> read_line_record(std::span<const std::uint8_t> data) {
+  Result<std::vector<LineRecordView>> views = read_line_record_views(data);
+  if (!views) return views.status();
+  std::vector<LineRecord> lines;
+  lines.reserve(views->size());
+  for (const LineRecordView& line : *views) lines.push_back(owned(line));
   return lines;
 }
 

@@ -49,18 +49,40 @@ inline constexpr unsigned LINE_RECORD_MAX_KEEP = 7;
 // a names file or kept from a list this program did not make.
 enum class NameOrigin : std::uint8_t { typed = 0, file_name = 1, tidy = 2, dat = 3 };
 
-struct LineRecord {
-  std::string path;       // 8.3 path, as the list holds it
-  std::string name;       // display name, Windows-1252, as the list holds it
-  std::string long_name;  // the file's long name as the listing gave it, UTF-8
-  std::uint64_t size = 0;       // bytes
-  std::int64_t modified = 0;    // nanoseconds since 1970-01-01 00:00 UTC
+// One line, its texts seen where they are held (the file's bytes as read,
+// or the run's table as written): a run of 65,535 lines copies none of them.
+struct LineRecordView {
+  std::string_view path;       // 8.3 path, as the list holds it
+  std::string_view name;       // display name, Windows-1252, as the list holds it
+  std::string_view long_name;  // the file's long name as the listing gave it
+  std::uint64_t size = 0;      // bytes
+  std::int64_t modified = 0;   // nanoseconds since 1970-01-01 00:00 UTC
   NameOrigin origin = NameOrigin::typed;
-  unsigned keep_tags = 0;       // KEEP_* bits of a tidy name
-  std::string dat;              // file name of the DAT that gave the name
+  unsigned keep_tags = 0;      // KEEP_* bits of a tidy name
+  std::string_view dat;        // file name of the DAT that gave the name
+};
 
+// The same line holding its texts.
+struct LineRecord {
+  std::string path;
+  std::string name;
+  std::string long_name;
+  std::uint64_t size = 0;
+  std::int64_t modified = 0;
+  NameOrigin origin = NameOrigin::typed;
+  unsigned keep_tags = 0;
+  std::string dat;
+
+  LineRecordView view() const {
+    return {path, name, long_name, size, modified, origin, keep_tags, dat};
+  }
   friend bool operator==(const LineRecord&, const LineRecord&) = default;
 };
+
+inline LineRecord owned(const LineRecordView& line) {
+  return {std::string(line.path), std::string(line.name), std::string(line.long_name), line.size,
+          line.modified, line.origin, line.keep_tags, std::string(line.dat)};
+}
 
 // Where one line's display name came from, and what it keeps.
 struct NameSource {
@@ -71,18 +93,19 @@ struct NameSource {
   friend bool operator==(const NameSource&, const NameSource&) = default;
 };
 
-inline NameSource source_of(const LineRecord& line) {
-  return {line.origin, line.keep_tags, line.dat};
+inline NameSource source_of(const LineRecordView& line) {
+  return {line.origin, line.keep_tags, std::string(line.dat)};
 }
 
 // The record's line for a list line, its image's file and its name's source
-// (classes and DAT only where the origin has them).
-LineRecord line_record_of(const RomEntry& entry, const ImageFile& file, const NameSource& source);
+// (classes and DAT only where the origin has them), seen in the three.
+LineRecordView line_record_of(const RomEntry& entry, const ImageFile& file,
+                              const NameSource& source);
 
 // Whether a record's line still speaks for the list's line of its path: the
 // name and the size that the list gives are the record's (a list that
 // another tool edited may hold other ones).
-bool record_agrees(const LineRecord& line, const RomEntry& entry);
+bool record_agrees(const LineRecordView& line, const RomEntry& entry);
 
 // A record that cannot be read is Fault::damaged with one of these details.
 inline constexpr std::string_view RECORD_FOREIGN = "not a record file";  // magic or version
@@ -95,13 +118,15 @@ bool is_line_record_file(std::span<const std::uint8_t> data);
 
 // Whether a line fits the format; encode_line_record leaves out one that
 // does not, so that its line is taken as one without a record.
-bool fits_line_record(const LineRecord& line);
+bool fits_line_record(const LineRecordView& line);
 
 // The file's bytes for the lines that fit, in their order (at most 65535).
+ByteBuffer encode_line_record(std::span<const LineRecordView> lines);
 ByteBuffer encode_line_record(std::span<const LineRecord> lines);
 
 // Every line of the file, or why there are none: a file read is read whole,
-// or not at all.
+// or not at all. The views see into data.
+Result<std::vector<LineRecordView>> read_line_record_views(std::span<const std::uint8_t> data);
 Result<std::vector<LineRecord>> read_line_record(std::span<const std::uint8_t> data);
 
 }  // namespace quorbel

@@ -77,7 +77,7 @@ TEST(LineRecordFormat, LinesThatDoNotFitAreLeftOutNeverCut) {
       {"DAT of a file name", {"A.ROM", "A", "a", 1, 2, NameOrigin::file_name, 0, "x.dat"}},
   };
   for (const Case& c : cases) {
-    EXPECT_FALSE(fits_line_record(c.line)) << c.what;
+    EXPECT_FALSE(fits_line_record(c.line.view())) << c.what;
     const auto read = read_line_record(encoded({good, c.line, good}));
     ASSERT_TRUE(read.ok()) << c.what;
     EXPECT_EQ(*read, (std::vector<LineRecord>{good, good})) << c.what;

@@ -13,25 +13,6 @@
 namespace quorbel {
 namespace {
 
-// Paths of a few letters in one to three parts: many of them alike, and some
-// equal.
-RomTable random_table(std::mt19937& random, int count) {
-  const char letters[] = "AB_Z9";
-  std::uniform_int_distribution<int> letter(0, 4);
-  std::uniform_int_distribution<int> parts(1, 3);
-  std::uniform_int_distribution<int> length(1, 3);
-  RomTable table;
-  for (int i = 0; i < count; ++i) {
-    std::string path;
-    for (int p = parts(random); p > 0; --p) {
-      for (int k = length(random); k > 0; --k) path += letters[letter(random)];
-      if (p > 1) path += '\\';
-    }
-    push_rom_entry(table, testing::make_entry(path + ".ROM", "x", 1));
-  }
-  return table;
-}
-
 // The first entry whose short_path is key, one by one.
 std::optional<std::size_t> first_with_path(const RomTable& table, std::string_view key) {
   for (std::size_t j = 0; j < table.count(); ++j)
@@ -41,7 +22,7 @@ std::optional<std::size_t> first_with_path(const RomTable& table, std::string_vi
 
 TEST(PathIndex, FindsTheFirstEntryOfEveryPathAndNothingElse) {
   std::mt19937 random(5);
-  RomTable table = random_table(random, 2000);
+  RomTable table = testing::random_table(random, 2000);
   for (const char* path : {"A.ROM", "A.ROMX", "\xC9T.ROM", "\xFF"})
     push_rom_entry(table, testing::make_entry(path, "x", 1));
   push_rom_entry(table, RomEntry{});

@@ -52,13 +52,13 @@ void append_component(std::string& prefix, std::string_view name) {
   prefix.append(name);
 }
 
-// Walks scan_subpath down from the program folder (card), one listing and
+// Walks scan_subpath down from the program folder, one listing and
 // one open per component, each from the folder above it. On failure the
 // reason is logged.
-Status resolve_scan_folder(const BuildRequest& request, const LogSink& sink, FolderHandle& card,
-                           ScanFolder& folder) {
+Status resolve_scan_folder(const BuildRequest& request, const LogSink& sink,
+                           FolderHandle& program_folder, ScanFolder& folder) {
   std::string_view rest = request.scan_subpath;
-  folder.handle = &card;
+  folder.handle = &program_folder;
   for (std::string_view part = next_component(rest); !part.empty(); part = next_component(rest)) {
     const std::string component(part);
     DirListing listing;
@@ -127,7 +127,7 @@ std::vector<std::string> paths_named_by_old_list(const BuildRequest& request,
   if (!request.opt_update_list) return paths;
   const CheckedRecord record = check_record(old.entries, PathIndex(old.entries), old.files.record);
   for (std::size_t i = 0; i < old.entries.count(); ++i) {
-    const LineRecord* line = record.of_entry[i];
+    const LineRecordView* line = record.of_entry[i];
     if (line != nullptr &&
         (line->origin == NameOrigin::file_name || line->origin == NameOrigin::tidy))
       continue;
@@ -158,18 +158,19 @@ Status build_rom_list(const BuildRequest& request, BuildReport& report, const Lo
     log_printf(sink, {LogKind::folder_not_found, missing.path()}, "%s", failure_text(missing).c_str());
     return missing;
   }
-  const std::unique_ptr<FolderHandle> card = std::move(*opened);
+  const std::unique_ptr<FolderHandle> program_folder = std::move(*opened);
   // Said before the scan, whose every image it explains; a set that cannot
   // be converted only once a name needed it.
   const Status short_names = fs.check_short_names(folder.path);
   if (short_names.sub_fault() != SubFault::no_converter) say_why_short_names_are_unreadable(short_names, sink);
-  if (Status resolved = resolve_scan_folder(request, sink, *card, folder); !resolved)
+  if (Status resolved = resolve_scan_folder(request, sink, *program_folder, folder); !resolved)
     return resolved;
 
   // Read before the scan, which then knows how many images to expect and
   // which of them the old list names.
   OldFiles old;
-  if (Status read = read_old_files(request, *card, fs, report, sink, old); !read) return read;
+  if (Status read = read_old_files(request, *program_folder, fs, report, sink, old); !read)
+    return read;
   RomTable table;
   table.entries.reserve(old.entries.count());
   ScanContext context;
@@ -199,7 +200,7 @@ Status build_rom_list(const BuildRequest& request, BuildReport& report, const Lo
   const UnnamedCount unnamed =
       explain_missing_short_names(fs, folder.path, folder.long_prefix,
                                   {context.outcome.unnamed_images, context.outcome.unnamed_folders}, sink);
-  return merge_with_old_files(request, table, old, sink, report, fs, *card,
+  return merge_with_old_files(request, table, old, sink, report, fs, *program_folder,
                               context.outcome.coverage, cancel_check, unnamed);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <utility>
 
 #include "common/text_encoding.h"
@@ -26,17 +27,18 @@ bool same_long_name(std::string_view a, std::string_view b) {
   return equals_ignoring_ascii_case(a, b);
 }
 
-// How many of the old lines and of the images have that long name.
+// The one of the old lines or of the images that has that long name; none
+// where none or several have it.
 template <typename LongName>
-int count_named(const std::vector<int>& indexes, const std::string& name, LongName&& long_name,
-                int* last) {
-  int count = 0;
+std::optional<int> only_one_named(const std::vector<int>& indexes, std::string_view name,
+                                  LongName&& long_name) {
+  std::optional<int> found;
   for (const int i : indexes)
     if (same_long_name(long_name(i), name)) {
-      ++count;
-      *last = i;
+      if (found) return std::nullopt;
+      found = i;
     }
-  return count;
+  return found;
 }
 
 void pair_alike(const Alike& alike, const RomTable& table, const CheckedRecord& record,
@@ -49,19 +51,17 @@ void pair_alike(const Alike& alike, const RomTable& table, const CheckedRecord& 
     move(alike.gone[0], alike.images[0]);
     return;
   }
-  const auto old_name = [&](int old) -> const std::string& {
+  const auto old_name = [&](int old) {
     return record.of_entry[static_cast<std::size_t>(old)]->long_name;
   };
-  const auto image_name = [&](int image) -> const std::string& {
-    return table.files[static_cast<std::size_t>(image)].long_name;
+  const auto image_name = [&](int image) {
+    return std::string_view(table.files[static_cast<std::size_t>(image)].long_name);
   };
   for (const int old : alike.gone) {
-    const std::string& name = old_name(old);
-    int image = -1;
-    int same_old = -1;
-    if (count_named(alike.images, name, image_name, &image) == 1 &&
-        count_named(alike.gone, name, old_name, &same_old) == 1)
-      move(old, image);
+    const std::string_view name = old_name(old);
+    const std::optional<int> image = only_one_named(alike.images, name, image_name);
+    if (image && only_one_named(alike.gone, name, old_name))
+      move(old, *image);
     else
       matches.not_told_apart.push_back(old);
   }
@@ -100,13 +100,13 @@ CheckedRecord check_record(const RomTable& old_entries, const PathIndex& old_ind
                                                    : record_file.read_detail;
     return checked;
   }
-  Result<std::vector<LineRecord>> read = read_line_record(record_file.bytes->bytes());
+  Result<std::vector<LineRecordView>> read = read_line_record_views(record_file.bytes->bytes());
   if (!read) {
     checked.unusable = "damaged: " + read.status().detail();
     return checked;
   }
   checked.lines = std::move(*read);
-  for (const LineRecord& line : checked.lines) {
+  for (const LineRecordView& line : checked.lines) {
     const std::optional<std::size_t> old = old_index.find(line.path);
     if (old && checked.of_entry[*old] == nullptr &&
         record_agrees(line, old_entries.entries[*old]))
@@ -128,7 +128,7 @@ ImageMatches match_images(const RomTable& table, const RomTable& old_entries,
     const std::optional<std::size_t> found = old_index.find(short_path_of(table.entries[i]));
     if (!found) continue;
     const int old = static_cast<int>(*found);
-    const LineRecord* line = record.of_entry[*found];
+    const LineRecordView* line = record.of_entry[*found];
     ImageMatch& match = matches.of_image[i];
     if (line != nullptr && has_files) {
       const ImageFile& file = table.files[i];
@@ -146,7 +146,7 @@ ImageMatches match_images(const RomTable& table, const RomTable& old_entries,
   // A time of 0 is one that the system did not tell: it matches nothing.
   std::map<FileKey, Alike> alike;
   for (std::size_t old = 0; old < old_entries.count(); ++old) {
-    const LineRecord* line = record.of_entry[old];
+    const LineRecordView* line = record.of_entry[old];
     if (continued[old] || line == nullptr || line->modified == 0 ||
         !coverage.looked_at(short_path_of(old_entries.entries[old])))
       continue;
@@ -169,12 +169,13 @@ ImageNames image_names(const RomTable& table, const RomTable& old_entries,
   ImageNames names;
   names.sources.resize(table.count());
   names.named_by_run.resize(table.count());
-  std::vector<bool> dat_named(table.count(), false);
-  for (const std::size_t i : table.content_named) dat_named[i] = true;
+  // The DAT that named each image; null for the others.
+  std::vector<const std::string*> dat_named(table.count(), nullptr);
+  for (const ContentNamed& named : table.content_named) dat_named[named.entry] = &named.source;
   const bool has_files = table.files.size() == table.count();
   for (std::size_t i = 0; i < table.count(); ++i) {
     const int old = matches.of_image[i].old_entry;
-    const LineRecord* line = old >= 0 ? record.of_entry[static_cast<std::size_t>(old)] : nullptr;
+    const LineRecordView* line = old >= 0 ? record.of_entry[static_cast<std::size_t>(old)] : nullptr;
     NameSource& source = names.sources[i];
     if (line != nullptr) {
       source = source_of(*line);
@@ -185,10 +186,10 @@ ImageNames image_names(const RomTable& table, const RomTable& old_entries,
     }
     const bool made_from_file = line != nullptr && (source.origin == NameOrigin::file_name ||
                                                     source.origin == NameOrigin::tidy);
-    if (old >= 0 && !(made_from_file && (dat_named[i] || tidy))) continue;
+    if (old >= 0 && !(made_from_file && (dat_named[i] != nullptr || tidy))) continue;
     names.named_by_run[i] = true;
-    if (dat_named[i])
-      source = {NameOrigin::dat, 0, {}};
+    if (dat_named[i] != nullptr)
+      source = {NameOrigin::dat, 0, *dat_named[i]};
     else if (tidy)
       source = {NameOrigin::tidy, keep, {}};
     else
@@ -236,7 +237,7 @@ void log_matches(const ImageMatches& matches, const RomTable& table, const RomTa
                  shown(display_name_of(old)).c_str(), shown(short_path_of(old)).c_str(),
                  path.c_str());
     } else if (match.size_changed) {
-      const LineRecord& line = *record.of_entry[static_cast<std::size_t>(match.old_entry)];
+      const LineRecordView& line = *record.of_entry[static_cast<std::size_t>(match.old_entry)];
       log_printf(sink, {LogKind::size_changed, path},
                  "same file, size changed: %s: %llu \u2192 %llu bytes", path.c_str(),
                  static_cast<unsigned long long>(line.size),
@@ -251,11 +252,12 @@ void log_matches(const ImageMatches& matches, const RomTable& table, const RomTa
   for (const ImageMatches::Replaced& replaced : matches.replaced) {
     if (moved[static_cast<std::size_t>(replaced.old_entry)]) continue;
     const RomEntry& old = old_entry(replaced.old_entry);
-    const LineRecord& line = *record.of_entry[static_cast<std::size_t>(replaced.old_entry)];
+    const LineRecordView& line = *record.of_entry[static_cast<std::size_t>(replaced.old_entry)];
     const std::string path = shown(short_path_of(old));
     log_printf(sink, {LogKind::replaced_by_other, path},
-               "replaced by another file: %s: '%s' (%s) -> %s", path.c_str(),
-               shown(display_name_of(old)).c_str(), line.long_name.c_str(),
+               "replaced by another file: %s: '%s' (%.*s) -> %s", path.c_str(),
+               shown(display_name_of(old)).c_str(), static_cast<int>(line.long_name.size()),
+               line.long_name.data(),
                table.files[static_cast<std::size_t>(replaced.image)].long_name.c_str());
   }
   for (const int unmatched : matches.not_told_apart) {

@@ -25,8 +25,8 @@ struct CheckedRecord {
   CheckedRecord(const CheckedRecord&) = delete;
   CheckedRecord& operator=(const CheckedRecord&) = delete;
 
-  std::vector<LineRecord> lines;            // as read
-  std::vector<const LineRecord*> of_entry;  // one per old entry; null: none agrees
+  std::vector<LineRecordView> lines;            // as read, seen in the file's bytes
+  std::vector<const LineRecordView*> of_entry;  // one per old entry; null: none agrees
   int disagreeing = 0;                      // lines of the record that speak for none
   // Why there are no lines: "not found", or the damage; empty when read.
   std::string unusable;
@@ -34,7 +34,7 @@ struct CheckedRecord {
 };
 
 // The record file as read_launcher_files found it, against the old entries
-// (old_index, their index).
+// (old_index, their index); its lines see into the file's bytes.
 CheckedRecord check_record(const RomTable& old_entries, const PathIndex& old_index,
                            const LauncherFile& record_file);
 

@@ -14,6 +14,7 @@
 namespace quorbel {
 namespace {
 
+using testing::random_table;
 using testing::table_of;
 
 // Items as (section, entry) pairs, which the test framework can compare and print.
@@ -97,7 +98,7 @@ TEST(BuildListItems, Cases) {
   struct Case {
     const char* what;
     RomTable table;
-    int short_initial;
+    bool short_initial;
     std::vector<ListItem> expected;
   };
   const Case cases[] = {
@@ -105,26 +106,26 @@ TEST(BuildListItems, Cases) {
        table_of({{"ROMS\\GALAGA.ROM", "The Galaga", 16},
                  {"ZORK.ROM", "1942", 8},
                  {"A\\B\\C.ROM", "ascii", 8}}),
-       0,
+       false,
        {{20, 0}, {0, 1}, {1, 2}}},
       {"on: a second item in the file name's section, right behind the first",
-       table_of({{"ROMS\\GALAGA.ROM", "The Galaga", 16}}), 1, {{20, 0}, {7, 0}}},
+       table_of({{"ROMS\\GALAGA.ROM", "The Galaga", 16}}), true, {{20, 0}, {7, 0}}},
       {"on: same letter, or letters of one section, give one item",
-       table_of({{"ROMS\\TETRIS.ROM", "tetris", 16}, {"ROMS\\ELITE.ROM", "\xC9lite", 16}}), 1,
+       table_of({{"ROMS\\TETRIS.ROM", "tetris", 16}, {"ROMS\\ELITE.ROM", "\xC9lite", 16}}), true,
        {{20, 0}, {5, 1}}},
       {"on: three entries of which one differs give four items",
        table_of({{"ROMS\\ALPHA.ROM", "Alpha", 16},
                  {"ROMS\\GALAGA.ROM", "The Galaga", 16},
                  {"ROMS\\BRAVO.ROM", "Bravo", 16}}),
-       1,
+       true,
        {{1, 0}, {20, 1}, {7, 1}, {2, 2}}},
       {"on: a path without a folder is its own file name",
-       table_of({{"KONG.ROM", "Donkey", 16}}), 1, {{4, 0}, {11, 0}}},
+       table_of({{"KONG.ROM", "Donkey", 16}}), true, {{4, 0}, {11, 0}}},
       {"on: the file name is the part after the last folder",
-       table_of({{"A\\B\\ZAP.ROM", "Arcade", 16}}), 1, {{1, 0}, {26, 0}}},
+       table_of({{"A\\B\\ZAP.ROM", "Arcade", 16}}), true, {{1, 0}, {26, 0}}},
       {"on: a file name that starts with a digit goes to #",
-       table_of({{"ROMS\\1942.ROM", "Nineteen", 16}}), 1, {{14, 0}, {0, 0}}},
-      {"empty table", RomTable{}, 1, {}},
+       table_of({{"ROMS\\1942.ROM", "Nineteen", 16}}), true, {{14, 0}, {0, 0}}},
+      {"empty table", RomTable{}, true, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -199,29 +200,6 @@ TEST(SortListItems, GivesTheLauncherOrder) {
       {26, 1},                                 // "Z"
   };
   EXPECT_EQ(pairs(items), pairs(expected));
-}
-
-// Paths of up to three parts from a small alphabet, so that folders repeat.
-RomTable random_table(std::mt19937& random, int count) {
-  const char letters[] = "AB_Z9";
-  std::uniform_int_distribution<int> letter(0, 4);
-  std::uniform_int_distribution<int> parts(1, 3);
-  std::uniform_int_distribution<int> length(1, 4);
-  RomTable table;
-  for (int i = 0; i < count; ++i) {
-    std::string path;
-    const int part_count = parts(random);
-    for (int p = 0; p < part_count; ++p) {
-      if (p > 0) path += '\\';
-      for (int k = length(random); k > 0; --k) path += letters[letter(random)];
-    }
-    path += ".ROM";
-    const std::string name(1, "aZ1\xC9 q"[letter(random)]);
-    RomEntry entry = testing::make_entry(path, name, 1);
-    entry.scan_index = static_cast<int>(table.count());
-    push_rom_entry(table, entry);
-  }
-  return table;
 }
 
 TEST(SortListItems, SameOrderWhateverTheStartingOrder) {

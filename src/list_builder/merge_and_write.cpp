@@ -26,7 +26,7 @@ namespace {
 // What the merge found of the old list's lines whose ROMs the table lacks.
 struct MergedOld {
   std::vector<RomEntry> unchecked;  // not looked at: kept as they are
-  std::vector<const LineRecord*> unchecked_records;  // the record's line of each, or null
+  std::vector<const LineRecordView*> unchecked_records;  // the record's line of each, or null
   std::vector<std::string> gone;    // the 8.3 paths removed, as the list is shown
   int outside = 0;
   int unread = 0;
@@ -245,8 +245,8 @@ struct FileHead {
 };
 
 // Nothing where the file is no plain file to read; why it cannot be read.
-Result<std::optional<FileHead>> read_head(FolderHandle& card, std::string_view name) {
-  Result<std::unique_ptr<ReadHandle>> file = card.open_trusted_read(name);
+Result<std::optional<FileHead>> read_head(FolderHandle& program_folder, std::string_view name) {
+  Result<std::unique_ptr<ReadHandle>> file = program_folder.open_trusted_read(name);
   if (!file) return file.status();
   const Result<std::int64_t> size = (*file)->size();
   if (!size || *size < 0) return std::optional<FileHead>();
@@ -268,7 +268,7 @@ Result<std::optional<FileHead>> read_head(FolderHandle& card, std::string_view n
 // The ".bak" of a list keeps the only copy of the names of the list that it
 // was made from, when that one could not be read.
 std::optional<NamesProblem> backup_problem(std::string_view program_dir, const LauncherFile& list,
-                                           FolderHandle& card) {
+                                           FolderHandle& program_folder) {
   const std::string name = list.name + ".bak";
   const std::optional<std::string> path = program_file_path(program_dir, name);
   if (!path) return std::nullopt;
@@ -277,9 +277,9 @@ std::optional<NamesProblem> backup_problem(std::string_view program_dir, const L
     return backup_damage(*path, bytes.first(std::min(bytes.size(), ROMLIST_FIXED_SIZE)),
                          bytes.size());
   }
-  if (card.kind(name) != PathKind::file) return std::nullopt;
+  if (program_folder.kind(name) != PathKind::file) return std::nullopt;
   // Only the header: the names are about to be replaced, not read.
-  const Result<std::optional<FileHead>> read = read_head(card, name);
+  const Result<std::optional<FileHead>> read = read_head(program_folder, name);
   if (!read) {
     const OsError error = read.status().os_error();
     if (error == 0 || is_not_found(error)) return std::nullopt;
@@ -302,9 +302,10 @@ Status may_lose_names(const BuildRequest& request, const NamesProblem& problem,
 // holds bytes to copy; an empty one leaves the ".bak" alone): every writer
 // asks first when that ".bak" holds names that cannot be read.
 Status may_refresh_backup(const BuildRequest& request, const LauncherFile& list,
-                          BuildReport& report, const LogSink& sink, FolderHandle& card) {
+                          BuildReport& report, const LogSink& sink, FolderHandle& program_folder) {
   if (!list.bytes || list.bytes->size() == 0) return {};
-  const std::optional<NamesProblem> backup = backup_problem(request.program_dir, list, card);
+  const std::optional<NamesProblem> backup =
+      backup_problem(request.program_dir, list, program_folder);
   return backup ? may_lose_names(request, *backup, report, sink) : Status();
 }
 
@@ -343,7 +344,8 @@ Status cancelled(std::string_view what_became_of_the_files, const LogSink& sink)
 // old name has that one instead.
 void say_names_from_dats(const RomTable& table, const ImageNames& names, const LogSink& sink,
                          BuildReport& report) {
-  for (const std::size_t i : table.content_named) {
+  for (const ContentNamed& named : table.content_named) {
+    const std::size_t i = named.entry;
     const RomEntry& entry = table.entries[i];
     if (!names.named_by_run[i]) continue;
     ++report.dat_named;
@@ -356,21 +358,24 @@ void say_names_from_dats(const RomTable& table, const ImageNames& names, const L
 // The record written with the list: a line for each image of the scan, as
 // its file and its name's source are now, and the recorded line of each old
 // line kept unchecked (the same name and size: it was not looked at).
+// The table is final (its unchecked lines appended after the images): the
+// lines see into it.
 ListRecord list_record(const RomTable& table, const ImageNames& names, const MergedOld& merged) {
   ListRecord record;
-  if (table.files.size() != table.count()) return record;
-  record.lines.reserve(table.count() + merged.unchecked.size());
-  for (std::size_t i = 0; i < table.count(); ++i)
+  const std::size_t scanned = table.files.size();
+  if (scanned + merged.unchecked.size() != table.count()) return record;
+  record.lines.reserve(table.count());
+  for (std::size_t i = 0; i < scanned; ++i)
     record.lines.push_back(line_record_of(table.entries[i], table.files[i], names.sources[i]));
-  for (const LineRecord* line : merged.unchecked_records)
+  for (const LineRecordView* line : merged.unchecked_records)
     if (line != nullptr) record.lines.push_back(*line);
   return record;
 }
 
 }  // namespace
 
-Status restore_cut_off_run(const BuildRequest& request, FolderHandle& card, LauncherFiles& files,
-                           BuildReport& report, const LogSink& sink) {
+Status restore_cut_off_run(const BuildRequest& request, FolderHandle& program_folder,
+                           LauncherFiles& files, BuildReport& report, const LogSink& sink) {
   // The favourites are only ever rewritten, never made: missing, they stay so.
   const struct {
     LauncherFile* file;
@@ -384,7 +389,7 @@ Status restore_cut_off_run(const BuildRequest& request, FolderHandle& card, Laun
       {files.record.found ? &files.record : nullptr, LauncherFileKind::record}};
   for (const auto& [file, kind] : candidates) {
     if (file == nullptr) continue;
-    std::optional<Restore> restore = plan_restore(request.program_dir, card, *file, kind);
+    std::optional<Restore> restore = plan_restore(request.program_dir, program_folder, *file, kind);
     if (!restore) continue;
     // The record holds nothing typed: its restore asks nobody.
     if (kind != LauncherFileKind::record && asks_before(request, *restore)) {
@@ -397,43 +402,46 @@ Status restore_cut_off_run(const BuildRequest& request, FolderHandle& card, Laun
       // A preview goes on as the real run that stops here leaves the files.
       if (request.opt_preview) continue;
     }
-    restore_file(std::move(*restore), card, *file, request.opt_preview, sink);
+    restore_file(std::move(*restore), program_folder, *file, request.opt_preview, sink);
   }
   return {};
 }
 
-Status read_old_files(const BuildRequest& request, FolderHandle& card, FileSystem& fs,
+Status read_old_files(const BuildRequest& request, FolderHandle& program_folder, FileSystem& fs,
                       BuildReport& report, const LogSink& sink, OldFiles& old) {
   if (!request.opt_preview) {
-    Result<std::unique_ptr<FolderLock>> locked = lock_program_dir(request.program_dir, card, sink, fs);
+    Result<std::unique_ptr<FolderLock>> locked =
+        lock_program_dir(request.program_dir, program_folder, sink, fs);
     if (!locked) return locked.status();
     old.lock = std::move(*locked);
   }
-  old.files = read_launcher_files(card);
-  if (Status kept = restore_cut_off_run(request, card, old.files, report, sink); !kept) return kept;
+  old.files = read_launcher_files(program_folder);
+  if (Status kept = restore_cut_off_run(request, program_folder, old.files, report, sink); !kept)
+    return kept;
   if (const std::optional<ByteBuffer>& bytes = old.files.list.bytes)
     old.parsed = read_rom_list(bytes->data(), bytes->size(), old.entries);
   return {};
 }
 
 Status merge_and_write(const BuildRequest& request, RomTable& table, const LogSink& sink,
-                       BuildReport& report, FileSystem& fs, FolderHandle& card,
+                       BuildReport& report, FileSystem& fs, FolderHandle& program_folder,
                        const ScanCoverage& coverage, const CancelCheck& cancel_check,
                        const UnnamedCount& unnamed) {
   OldFiles old;
-  if (Status read = read_old_files(request, card, fs, report, sink, old); !read) return read;
-  return merge_with_old_files(request, table, old, sink, report, fs, card, coverage, cancel_check,
-                              unnamed);
+  if (Status read = read_old_files(request, program_folder, fs, report, sink, old); !read)
+    return read;
+  return merge_with_old_files(request, table, old, sink, report, fs, program_folder, coverage,
+                              cancel_check, unnamed);
 }
 
 Status merge_with_old_files(const BuildRequest& request, RomTable& table, const OldFiles& old,
                             const LogSink& sink, BuildReport& report, FileSystem& fs,
-                            FolderHandle& card, const ScanCoverage& coverage,
+                            FolderHandle& program_folder, const ScanCoverage& coverage,
                             const CancelCheck& cancel_check, const UnnamedCount& unnamed) {
   const std::string_view program_dir = request.program_dir;
   // The scan ran since the lock was taken: the path must still lead here.
   if (!request.opt_preview)
-    if (Status here = check_program_dir(program_dir, card, sink, fs); !here) return here;
+    if (Status here = check_program_dir(program_dir, program_folder, sink, fs); !here) return here;
   const LauncherFiles& files = old.files;
   const LauncherFile& list = files.list;
 
@@ -458,12 +466,13 @@ Status merge_with_old_files(const BuildRequest& request, RomTable& table, const 
   if (request.opt_tidy_names)
     tidy_table_names(table, names.named_by_run, merged_old.unchecked, request.tidy_keep_tags);
   say_names_from_dats(table, names, sink, report);
-  ListRecord written = list_record(table, names, merged_old);
-  written.followed = followed_paths(matches, table, merged);
+  FollowedPaths followed = followed_paths(matches, table, merged);
   for (RomEntry entry : merged_old.unchecked) {
     entry.scan_index = static_cast<int>(table.count());
     push_rom_entry(table, entry);
   }
+  ListRecord written = list_record(table, names, merged_old);
+  written.followed = std::move(followed);
   log_matches(matches, table, merged, record,
               report.removed_count != 0 && report.new_count != 0, sink);
   const bool empties = removes_every_line(old_entries, old_index, table);
@@ -472,14 +481,17 @@ Status merge_with_old_files(const BuildRequest& request, RomTable& table, const 
                 asks_before_removing_beside_unnamed(request, report, unnamed),
             sink);
 
-  return publish_list(request, files, table, sink, report, card, [&] {
-    Status may = may_remove_every_line(request, list, empties, report, sink);
-    return may ? may_remove_beside_unnamed(request, list, report, unnamed, sink) : may;
-  }, cancel_check, &written);
+  return publish_list(
+      request, files, table, sink, report, program_folder,
+      [&] {
+        Status may = may_remove_every_line(request, list, empties, report, sink);
+        return may ? may_remove_beside_unnamed(request, list, report, unnamed, sink) : may;
+      },
+      cancel_check, &written);
 }
 
 Status publish_list(const BuildRequest& request, const LauncherFiles& files, const RomTable& table,
-                    const LogSink& sink, BuildReport& report, FolderHandle& card,
+                    const LogSink& sink, BuildReport& report, FolderHandle& program_folder,
                     const std::function<Status()>& may_write, const CancelCheck& cancel_check,
                     const ListRecord* record) {
   std::vector<ListItem> items = build_list_items(table, listed_under(request.opt_short_initial));
@@ -495,7 +507,8 @@ Status publish_list(const BuildRequest& request, const LauncherFiles& files, con
   // A preview meets the same questions, to say where a real run would stop.
   if (may_write)
     if (Status may = may_write(); !may) return may;
-  if (Status may = may_refresh_backup(request, files.list, report, sink, card); !may) return may;
+  if (Status may = may_refresh_backup(request, files.list, report, sink, program_folder); !may)
+    return may;
   const std::optional<ByteBuffer>& old_favourites = files.favourites.bytes;
   const bool rebuild = request.opt_update_favourites && old_favourites;
   const FollowedPaths* followed = record != nullptr ? &record->followed : nullptr;
@@ -519,15 +532,19 @@ Status publish_list(const BuildRequest& request, const LauncherFiles& files, con
   // is either finished or untouched.
   if (cancel_check && cancel_check()) return cancelled("nothing written", sink);
   const std::string_view program_dir = request.program_dir;
-  if (Status written =
-          write_program_file(program_dir, card, files.list.name, encode_rom_list(table, items), sink);
+  if (Status written = write_program_file(program_dir, program_folder, files.list.name,
+                                          encode_rom_list(table, items), sink);
       !written)
     return written;
   report.list_written = true;
   // Its failure is logged and costs the next run the memory of this one only.
-  if (record != nullptr)
-    (void)write_program_file(program_dir, card, files.record.name,
-                             encode_line_record(record->lines), sink);
+  // A record that the card holds already, byte for byte, is left as it is.
+  if (record != nullptr) {
+    const ByteBuffer bytes = encode_line_record(record->lines);
+    const std::optional<ByteBuffer>& old = files.record.bytes;
+    if (!old || !std::ranges::equal(old->bytes(), bytes.bytes()))
+      (void)write_program_file(program_dir, program_folder, files.record.name, bytes, sink);
+  }
   if (rebuild && cancel_check && cancel_check())
     return cancelled(files.list.name + " written, " + files.favourites.name + " left as it was",
                      sink);
@@ -535,11 +552,11 @@ Status publish_list(const BuildRequest& request, const LauncherFiles& files, con
   if (rebuild) {
     if (const std::optional<ByteBuffer> bytes = rebuilt()) {
       report.fav_status =
-          write_program_file(program_dir, card, files.favourites.name, *bytes, sink);
+          write_program_file(program_dir, program_folder, files.favourites.name, *bytes, sink);
       report.fav_written = report.fav_status.ok();
     }
   }
-  report.warning_count += warn_at_launcher_short_names(card, files, sink);
+  report.warning_count += warn_at_launcher_short_names(program_folder, files, sink);
   return {};
 }
 

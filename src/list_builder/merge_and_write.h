@@ -35,7 +35,7 @@ struct OldFiles {
 // files and puts back what a cut-off run left (restore_cut_off_run), then
 // reads the old list's entries. busy or not_written (the folder replaced),
 // logged, or what the restore's question kept.
-Status read_old_files(const BuildRequest& request, FolderHandle& card, FileSystem& fs,
+Status read_old_files(const BuildRequest& request, FolderHandle& program_folder, FileSystem& fs,
                       BuildReport& report, const LogSink& sink, OldFiles& old);
 
 // The run after its scan, on the files that read_old_files read: a real run
@@ -43,7 +43,7 @@ Status read_old_files(const BuildRequest& request, FolderHandle& card, FileSyste
 // (not_written, FOLDER_REPLACED, logged). As merge_and_write otherwise.
 Status merge_with_old_files(const BuildRequest& request, RomTable& table, const OldFiles& old,
                             const LogSink& sink, BuildReport& report, FileSystem& fs,
-                            FolderHandle& card, const ScanCoverage& coverage = {},
+                            FolderHandle& program_folder, const ScanCoverage& coverage = {},
                             const CancelCheck& cancel_check = {}, const UnnamedCount& unnamed = {});
 
 // read_old_files, then merge_with_old_files. Done, or too_many, refused or
@@ -55,10 +55,10 @@ Status merge_with_old_files(const BuildRequest& request, RomTable& table, const 
 // when given, is asked before the first write and between the list and the
 // favourites: a file under way is always finished. unnamed: the images and
 // folders that the file system left without an 8.3 name, which the table
-// lacks although they are there. card: the program folder as the run
+// lacks although they are there. program_folder: as the run
 // opened it, through which its files are read and written.
 Status merge_and_write(const BuildRequest& request, RomTable& table, const LogSink& sink,
-                       BuildReport& report, FileSystem& fs, FolderHandle& card,
+                       BuildReport& report, FileSystem& fs, FolderHandle& program_folder,
                        const ScanCoverage& coverage = {}, const CancelCheck& cancel_check = {},
                        const UnnamedCount& unnamed = {});
 
@@ -70,13 +70,13 @@ Status merge_and_write(const BuildRequest& request, RomTable& table, const LogSi
 // asked first: no keeps everything (unreadable, logged). A preview writes
 // nothing and asks nobody: files take the bytes that a real run would put
 // back, and the first question that it would ask goes to real_run_stop.
-Status restore_cut_off_run(const BuildRequest& request, FolderHandle& card, LauncherFiles& files,
-                           BuildReport& report, const LogSink& sink);
+Status restore_cut_off_run(const BuildRequest& request, FolderHandle& program_folder,
+                           LauncherFiles& files, BuildReport& report, const LogSink& sink);
 
 // What a run writes beside the list: the record of its lines' files, and
 // where the favourites of paths that changed hands go.
 struct ListRecord {
-  std::vector<LineRecord> lines;
+  std::vector<LineRecordView> lines;  // seen in the run's table and the old record
   FollowedPaths followed;
 };
 
@@ -97,7 +97,7 @@ struct ListRecord {
 // on) and its followed paths lead the favourites; null leaves the record as
 // it is.
 Status publish_list(const BuildRequest& request, const LauncherFiles& files, const RomTable& table,
-                    const LogSink& sink, BuildReport& report, FolderHandle& card,
+                    const LogSink& sink, BuildReport& report, FolderHandle& program_folder,
                     const std::function<Status()>& may_write = {},
                     const CancelCheck& cancel_check = {}, const ListRecord* record = nullptr);
 

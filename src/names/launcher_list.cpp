@@ -81,14 +81,19 @@ std::optional<bool> lists_short_initial_lines(const LauncherList& list) {
 }
 
 Status publish_launcher_list(std::string_view program_dir, LauncherList& list, bool short_initial,
-                             const ListWriting& writing, BuildReport& report) {
+                             const ListWriting& writing, BuildReport& report,
+                             std::vector<LineRecord> record) {
   BuildRequest request = writing_request(program_dir, writing);
   request.opt_short_initial = short_initial;
   restore_scan_order(list.entries, list.lines);
   BuildReport fresh;
   fresh.real_run_stop = std::move(report.real_run_stop);
   report = std::move(fresh);
-  return publish_list(request, list.files, list.entries, writing.sink, report, *list.folder);
+  ListRecord written;
+  written.lines.reserve(record.size());
+  for (const LineRecord& line : record) written.lines.push_back(line.view());
+  return publish_list(request, list.files, list.entries, writing.sink, report, *list.folder, {},
+                      {}, &written);
 }
 
 }  // namespace quorbel

@@ -72,8 +72,10 @@ std::optional<bool> lists_short_initial_lines(const LauncherList& list);
 // order that the old lines imply, "VRAX.FAV" re-pointed; nothing is written
 // with preview. Without force, a ".bak" whose names cannot be read is kept
 // (refused, its path; a preview notes it in real_run_stop unless the read
-// put an earlier stop there). Fills report; the result of publish_list.
+// put an earlier stop there). record is written beside the list. Fills
+// report; the result of publish_list.
 Status publish_launcher_list(std::string_view program_dir, LauncherList& list, bool short_initial,
-                             const ListWriting& writing, BuildReport& report);
+                             const ListWriting& writing, BuildReport& report,
+                             std::vector<LineRecord> record);
 
 }  // namespace quorbel

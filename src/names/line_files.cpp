@@ -90,12 +90,12 @@ bool walks_before(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-std::vector<LineFile> find_line_files(FolderHandle& card, const RomTable& entries,
+std::vector<LineFile> find_line_files(FolderHandle& program_folder, const RomTable& entries,
                                       const LineFileVisit& visit) {
   std::vector<LineFile> files(entries.count());
   const auto place = [&](std::size_t i) { return split_path(short_path_of(entries.entries[i])); };
   std::vector<OpenFolder> way;
-  way.push_back({{}, &card, nullptr, listed(card)});
+  way.push_back({{}, &program_folder, nullptr, listed(program_folder)});
   for (const int line : entries_by_folder(rank_folders(entries, walks_before))) {
     const auto i = static_cast<std::size_t>(line);
     const auto [folder, name] = place(i);
@@ -113,6 +113,7 @@ std::vector<LineFile> find_line_files(FolderHandle& card, const RomTable& entrie
     file.long_name = entry->long_name;
     file.name = entry->name;
     file.size = entry->size;
+    file.modified = entry->modified;
     if (visit) visit(i, file, *here.handle);
   }
   return files;

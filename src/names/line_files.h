@@ -1,7 +1,7 @@
 // The image files that a list's entries point at, found by their 8.3 paths:
 // each folder of the paths listed once, each file taken by its 8.3 name.
 // Every folder and file is reached from the program folder as the scan
-// reaches it, so a link that leads outside the card is not followed.
+// reaches it, so a link that leads outside the program folder is not followed.
 #pragma once
 
 #include <cstddef>
@@ -27,8 +27,8 @@ struct LineFile {
 // through that folder (by its name), as the scan reads an image.
 using LineFileVisit = std::function<void(std::size_t entry, const LineFile& file, FolderHandle& folder)>;
 
-// One per entry, in table order. card: the program folder, opened by its path.
-std::vector<LineFile> find_line_files(FolderHandle& card, const RomTable& entries,
+// One per entry, in table order. program_folder: opened by its path.
+std::vector<LineFile> find_line_files(FolderHandle& program_folder, const RomTable& entries,
                                       const LineFileVisit& visit = {});
 
 }  // namespace quorbel

@@ -20,24 +20,28 @@ RecordIndex::RecordIndex(std::span<const LineRecord> record) {
   for (const LineRecord& line : record) by_path_.emplace(line.path, &line);
 }
 
-NameSource RecordIndex::source_of(const RomEntry& entry, const LineFile& file) const {
+const LineRecord* RecordIndex::line_of(const RomEntry& entry) const {
   const auto found = by_path_.find(short_path_of(entry));
-  if (found != by_path_.end()) {
-    const LineRecord& line = *found->second;
-    if (record_agrees(line, entry)) return quorbel::source_of(line);
-  }
+  if (found == by_path_.end() || !record_agrees(found->second->view(), entry)) return nullptr;
+  return found->second;
+}
+
+NameSource RecordIndex::source_of(const RomEntry& entry, const LineFile& file) const {
+  if (const LineRecord* line = line_of(entry)) return quorbel::source_of(line->view());
   if (file.found && display_name_of(entry) == file_display_name(file.long_name))
     return {NameOrigin::file_name, 0, {}};
   return {};
 }
 
-std::vector<NameSource> name_sources(const RomTable& entries, std::span<const LineFile> files,
-                                     std::span<const LineRecord> record) {
-  const RecordIndex index(record);
-  std::vector<NameSource> sources;
-  for (std::size_t i = 0; i < entries.count(); ++i)
-    sources.push_back(index.source_of(entries.entries[i], i < files.size() ? files[i] : LineFile{}));
-  return sources;
+EntryOrigins entry_origins(const RomTable& entries, std::span<const LineFile> files,
+                           const RecordIndex& recorded) {
+  EntryOrigins origins;
+  for (std::size_t i = 0; i < entries.count(); ++i) {
+    const RomEntry& entry = entries.entries[i];
+    origins.sources.push_back(recorded.source_of(entry, i < files.size() ? files[i] : LineFile{}));
+    origins.lines.push_back(recorded.line_of(entry));
+  }
+  return origins;
 }
 
 std::string origin_text(const NameSource& source) {
@@ -55,14 +59,27 @@ std::string origin_text(const NameSource& source) {
   return "typed";
 }
 
+std::vector<NameSource> name_sources(const RomTable& entries, std::span<const LineFile> files,
+                                     std::span<const LineRecord> record) {
+  return entry_origins(entries, files, RecordIndex(record)).sources;
+}
+
 std::vector<LineRecord> record_lines(const RomTable& entries, std::span<const LineFile> files,
-                                     std::span<const NameSource> sources) {
+                                     const EntryOrigins& origins) {
   std::vector<LineRecord> lines;
   for (std::size_t i = 0; i < entries.count() && i < files.size(); ++i) {
+    const RomEntry& entry = entries.entries[i];
     const LineFile& file = files[i];
-    if (!file.found) continue;
-    lines.push_back(line_record_of(entries.entries[i], {file.name, file.size, file.modified},
-                                   sources[i]));
+    const NameSource& source = origins.sources[i];
+    // A record's line agrees with its list line: a file whose size is no
+    // longer the line's waits for the next run to be recorded again.
+    if (file.found && listed_size_kib(file.size) == entry.size_kib) {
+      const ImageFile image{file.name, file.size, file.modified};
+      lines.push_back(owned(line_record_of(entry, image, source)));
+    } else if (const LineRecord* line = origins.lines[i]) {
+      const ImageFile image{line->long_name, line->size, line->modified};
+      lines.push_back(owned(line_record_of(entry, image, source)));
+    }
   }
   return lines;
 }

@@ -82,21 +82,35 @@ TEST(OriginText, NamesTheOriginAndWhatItKeeps) {
   EXPECT_EQ(origin_text({NameOrigin::dat, 0, "MSX (2024).dat"}), "dat:MSX (2024).dat");
 }
 
-TEST(RecordLines, OneLinePerEntryWhoseFileIsThere) {
+// The line written of each entry: its file where the list's size is still
+// the file's, else the line the record had for it, else none.
+TEST(RecordLines, TheCardsFileOrTheLineTheRecordHad) {
   const RomTable entries = table_of({{"ROMS\\GALAGA~1.ROM", "Galaga (JP)", 16},
                                      {"ROMS\\GONE.ROM", "Gone", 8},
+                                     {"ROMS\\PATCHED.ROM", "Patched", 8},
+                                     {"ROMS\\LOST.ROM", "Lost", 8},
                                      {"ROMS\\ZAP.ROM", "Zap", 32}});
   const std::vector<LineFile> files = {file_of("Galaga (1981)(JP).rom", 16000), LineFile{},
+                                       file_of("Patched.rom", 9000), LineFile{},
                                        file_of("Zap.rom", 32768)};
-  const std::vector<NameSource> sources = {{NameOrigin::tidy, KEEP_REGION, "stray"},
-                                           {NameOrigin::typed, 0, ""},
-                                           {NameOrigin::dat, KEEP_REGION, "MSX.dat"}};
+  const LineRecord gone = {"ROMS\\GONE.ROM", "Old", "Gone.rom", 8000, 5, NameOrigin::typed, 0, ""};
+  const LineRecord patched = {"ROMS\\PATCHED.ROM", "Old", "Patched.rom", 8192, 7,
+                              NameOrigin::typed, 0, ""};
+  EntryOrigins origins;
+  origins.sources = {{NameOrigin::tidy, KEEP_REGION, "stray"},
+                     {NameOrigin::typed, 0, ""},
+                     {NameOrigin::file_name, 0, ""},
+                     {NameOrigin::typed, 0, ""},
+                     {NameOrigin::dat, KEEP_REGION, "MSX.dat"}};
+  origins.lines = {nullptr, &gone, &patched, nullptr, nullptr};
   const std::vector<LineRecord> want = {
       {"ROMS\\GALAGA~1.ROM", "Galaga (JP)", "Galaga (1981)(JP).rom", 16000, 1700000000000000000,
        NameOrigin::tidy, KEEP_REGION, ""},
+      {"ROMS\\GONE.ROM", "Gone", "Gone.rom", 8000, 5, NameOrigin::typed, 0, ""},
+      {"ROMS\\PATCHED.ROM", "Patched", "Patched.rom", 8192, 7, NameOrigin::file_name, 0, ""},
       {"ROMS\\ZAP.ROM", "Zap", "Zap.rom", 32768, 1700000000000000000, NameOrigin::dat, 0,
        "MSX.dat"}};
-  EXPECT_EQ(record_lines(entries, files, sources), want);
+  EXPECT_EQ(record_lines(entries, files, origins), want);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "list_builder/list_order.h"
 #include "names/csv.h"
 #include "names/name_check.h"
+#include "names/name_origins.h"
 #include "names/names_export.h"
 #include "names/launcher_list.h"
 #include "names/spreadsheet_text.h"
@@ -220,6 +221,9 @@ Status import_into_list(std::string_view program_dir, const NamesApply& apply,
   // Read before the names change them.
   const std::optional<bool> listed = lists_short_initial_lines(list);
   const std::vector<LineFile> files = find_line_files(*list.folder, list.entries);
+  // Read before the names change them: the record speaks for the names as they were.
+  EntryOrigins origins = entry_origins(list.entries, files, RecordIndex(list.record));
+  const RomTable before = list.entries;
   // A preview shows what the changes would do, even those a real import refuses.
   apply(list.entries, files, report, options.accept_doubtful_changes || options.preview);
   report.list.list_entries = static_cast<int>(list.lines.size());
@@ -237,8 +241,13 @@ Status import_into_list(std::string_view program_dir, const NamesApply& apply,
                                         : LayoutSource::run_default;
   report.layout_guessed = report.layout == LayoutSource::run_default &&
                           build_list_items(list.entries, ListedUnder::both_initials).size() != list.entries.count();
-  Status published =
-      publish_launcher_list(program_dir, list, report.short_initial, writing, report.list);
+  // The names it gives are the user's.
+  for (std::size_t i = 0; i < before.count(); ++i)
+    if (display_name_of(before.entries[i]) != display_name_of(list.entries.entries[i]))
+      origins.sources[i] = {};
+  std::vector<LineRecord> record = record_lines(list.entries, files, origins);
+  Status published = publish_launcher_list(program_dir, list, report.short_initial, writing,
+                                           report.list, std::move(record));
   if (published && refused && report.list.real_run_stop.ok())
     report.list.real_run_stop = doubtful_refusal();
   return published;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/excerpt.h"
+#include "formats/line_record_format.h"
 #include "formats/romlist_format.h"
 #include "list_builder/list_order.h"
 #include "names/names_export.h"
@@ -436,18 +437,18 @@ TEST_F(ImportOnCard, TheListIsLaidOutAgainAsItWasUnlessTheOptionSaysOtherwise) {
   struct Case {
     const char* what;
     RomTable table;
-    int list_short_initial;
+    bool list_short_initial;
     std::optional<bool> option;
-    int written_short_initial;
+    bool written_short_initial;
     LayoutSource source;
     bool guessed;
   };
   const Case cases[] = {
-      {"without", games_table(), 0, std::nullopt, 0, LayoutSource::list, false},
-      {"with", games_table(), 1, std::nullopt, 1, LayoutSource::list, false},
-      {"asked with", games_table(), 0, true, 1, LayoutSource::option, false},
-      {"asked without", games_table(), 1, false, 0, LayoutSource::option, false},
-      {"cannot tell", plain, 1, std::nullopt, 1, LayoutSource::run_default, true},
+      {"without", games_table(), false, std::nullopt, false, LayoutSource::list, false},
+      {"with", games_table(), true, std::nullopt, true, LayoutSource::list, false},
+      {"asked with", games_table(), false, true, true, LayoutSource::option, false},
+      {"asked without", games_table(), true, false, false, LayoutSource::option, false},
+      {"cannot tell", plain, true, std::nullopt, true, LayoutSource::run_default, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -463,7 +464,7 @@ TEST_F(ImportOnCard, TheListIsLaidOutAgainAsItWasUnlessTheOptionSaysOtherwise) {
     std::memset(renamed.entries[1].display_name, 0, DISPLAY_NAME_SIZE);
     std::string("Delta").copy(renamed.entries[1].display_name, DISPLAY_NAME_SIZE);
     EXPECT_EQ(card.contents("/card/romList.lch"), list_of(renamed, c.written_short_initial));
-    EXPECT_EQ(report.short_initial, c.written_short_initial == 1);
+    EXPECT_EQ(report.short_initial, c.written_short_initial);
     EXPECT_EQ(report.layout, c.source);
     EXPECT_EQ(report.layout_guessed, c.guessed);
   }
@@ -546,6 +547,29 @@ TEST_F(ImportOnCard, ARowWrittenForAnotherFileIsRefusedUnlessAccepted) {
   accept.accept_doubtful_changes = true;
   EXPECT_EQ(run(csv, accept), Fault::none);
   EXPECT_EQ(report.list.list_written, 1);
+}
+
+// The names an import changes are typed from then on: names tidy keeps them.
+TEST_F(ImportOnCard, TheNamesItChangesAreTypedInTheRecord) {
+  const RomTable table = table_of({{"ROMS\\ALPHA.ROM", "ALPHA.ROM", 16},
+                                   {"ROMS\\GAME1.ROM", "GAME1.ROM", 32}});
+  put("romList.lch", list_of(table, 1));
+  fs.add_folder("/card/ROMS");
+  put("ROMS/ALPHA.ROM", std::string(16 * 1024, 'a'));
+  put("ROMS/GAME1.ROM", std::string(32 * 1024, 'g'));
+  ASSERT_EQ(run(std::string(HEADER) + "ROMS\\GAME1.ROM,32,Galaga\r\n"), Fault::none);
+  const std::string written = file("QUORBEL.REC").value_or("");
+  const Result<std::vector<LineRecord>> record = read_line_record(
+      {reinterpret_cast<const std::uint8_t*>(written.data()), written.size()});
+  ASSERT_TRUE(record.ok()) << record.status().detail();
+  ASSERT_EQ(record->size(), 2u);
+  for (const LineRecord& line : *record) {
+    SCOPED_TRACE(line.path);
+    const bool imported = line.path == "ROMS\\GAME1.ROM";
+    EXPECT_EQ(line.origin, imported ? NameOrigin::typed : NameOrigin::file_name);
+    EXPECT_EQ(line.name, imported ? "Galaga" : "ALPHA.ROM");
+    EXPECT_EQ(line.size, imported ? 32u * 1024 : 16u * 1024);
+  }
 }
 
 TEST_F(ImportOnCard, PreviewCountsEverythingAndWritesNothing) {

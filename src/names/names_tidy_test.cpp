@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -39,11 +40,12 @@ class TidyOnCard : public ::testing::Test {
     add("ROMS/Knight Lore (1984)(Ultimate).rom", "KNIGHT~1.ROM");
     add("ROMS/Zanac (1986)(Pony).rom", "ZANAC~1.ROM");
     add("ROMS/Zanac (1987)(Pony).rom", "ZANAC~2.ROM");
-    table = table_of({{"ROMS\\METALG~1.ROM", "Metal Gear (1987)(Konami)[a].rom", 32},
-                      {"ROMS\\KONAMI~1\\NEMESI~1.ROM", "Nemesis (1986)(Konami).rom", 128},
-                      {"ROMS\\KNIGHT~1.ROM", "My Knight", 16},
-                      {"ROMS\\ZANAC~1.ROM", "Zanac (1986)(Pony).rom", 16},
-                      {"ROMS\\ZANAC~2.ROM", "Zanac (1987)(Pony).rom", 16},
+    // Each file is 2 bytes: 1 KiB in the list.
+    table = table_of({{"ROMS\\METALG~1.ROM", "Metal Gear (1987)(Konami)[a].rom", 1},
+                      {"ROMS\\KONAMI~1\\NEMESI~1.ROM", "Nemesis (1986)(Konami).rom", 1},
+                      {"ROMS\\KNIGHT~1.ROM", "My Knight", 1},
+                      {"ROMS\\ZANAC~1.ROM", "Zanac (1986)(Pony).rom", 1},
+                      {"ROMS\\ZANAC~2.ROM", "Zanac (1987)(Pony).rom", 1},
                       {"ROMS\\GONE~1.ROM", "Gone (1990).rom", 8}});
     put("romList.lch", list_of(table));
   }
@@ -106,13 +108,39 @@ TEST_F(TidyOnCard, FileNamesAreTidiedTypedNamesAndGoneFilesStay) {
   EXPECT_TRUE(report.list.list_written);
   EXPECT_EQ(file("romList.lch.bak"), list_of(table));
 
-  // Twice in a row: nothing left to change, nothing written.
+  // The record written beside the list says which names were tidied: the
+  // second time they are made again, the same; nothing is written.
   const int before = writes();
   ASSERT_EQ(run().fault(), Fault::none);
   EXPECT_EQ(report.changed, 0);
-  EXPECT_EQ(report.unchanged, 0);
-  EXPECT_EQ(report.typed, 5);
+  EXPECT_EQ(report.unchanged, 4);
+  EXPECT_EQ(report.typed, 1);
   EXPECT_EQ(writes(), before);
+}
+
+TEST_F(TidyOnCard, TheRecordWrittenWithTheListSaysWhereEachNameCameFrom) {
+  NamesTidyOptions options;
+  options.keep_tags = KEEP_VERSION;
+  ASSERT_EQ(run(options).fault(), Fault::none);
+  const std::string written = file("QUORBEL.REC").value_or("");
+  const Result<std::vector<LineRecord>> record = read_line_record(
+      {reinterpret_cast<const std::uint8_t*>(written.data()), written.size()});
+  ASSERT_TRUE(record.ok()) << record.status().detail();
+  std::map<std::string, std::pair<NameOrigin, unsigned>> origins;
+  for (const LineRecord& line : *record) origins[line.path] = {line.origin, line.keep_tags};
+  // The gone file has no line.
+  EXPECT_EQ(origins, (std::map<std::string, std::pair<NameOrigin, unsigned>>{
+                         {"ROMS\\KNIGHT~1.ROM", {NameOrigin::typed, 0}},
+                         {"ROMS\\KONAMI~1\\NEMESI~1.ROM", {NameOrigin::tidy, KEEP_VERSION}},
+                         {"ROMS\\METALG~1.ROM", {NameOrigin::tidy, KEEP_VERSION}},
+                         {"ROMS\\ZANAC~1.ROM", {NameOrigin::tidy, KEEP_VERSION}},
+                         {"ROMS\\ZANAC~2.ROM", {NameOrigin::tidy, KEEP_VERSION}}}));
+  const LineRecord& metal_gear = *std::find_if(record->begin(), record->end(), [](const LineRecord& l) {
+    return l.path == "ROMS\\METALG~1.ROM";
+  });
+  EXPECT_EQ(metal_gear.name, "Metal Gear");
+  EXPECT_EQ(metal_gear.long_name, "Metal Gear (1987)(Konami)[a].rom");
+  EXPECT_EQ(metal_gear.size, 2u);
 }
 
 // The record beside the list says where each name came from: tidy names and
@@ -163,7 +191,7 @@ TEST_F(TidyOnCard, WhereADatKnowsTheFileItsTitleIsTidiedInstead) {
   rom.crc32 = static_cast<std::uint32_t>(crc32(
       0, reinterpret_cast<const Bytef*>(metal_gear.data()), static_cast<uInt>(metal_gear.size())));
   DatNames dat;
-  dat.add(std::move(file));
+  dat.add(std::move(file), "msx.dat");
   NamesTidyOptions options;
   options.dat_names = &dat;
   ASSERT_EQ(run(options).fault(), Fault::none);

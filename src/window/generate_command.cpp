@@ -63,7 +63,8 @@ bool confirm(WindowState& state, HWND owner, ExtraText question, int first, int 
                      MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
 
-// Asked when a file that holds the typed names cannot be read; No is the default.
+}  // namespace
+
 bool confirm_losing_names(WindowState& state, HWND owner, const std::string& file,
                           const std::string& why) {
   state.log.show_all();
@@ -76,8 +77,6 @@ bool confirm_losing_names(WindowState& state, HWND owner, const std::string& fil
   return MessageBoxW(owner, wide(text), text_of(state, TEXT_TITLE),
                      MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
-
-}  // namespace
 
 void on_generate(WindowState& state, HWND owner) {
   const std::u16string text = window_text(state.folder_box);
@@ -133,6 +132,8 @@ void on_generate(WindowState& state, HWND owner) {
   }
 
   state.log.clear();
+  if (!state.unread_remembered_dat_files.empty())
+    append_log_line(state, wide(state.unread_remembered_dat_files.c_str()));
   SetWindowTextW(state.status_line, text_of(state, TEXT_SCANNING));
   EnableWindow(state.generate_button, FALSE);
   SetCursor(LoadCursorW(nullptr, IDC_WAIT));

@@ -103,7 +103,11 @@ void NamesTable::set_filter(std::u16string_view text) {
 }
 
 void NamesTable::sort_by(NamesColumn column) {
-  descending_ = column == sort_column_ && !descending_;
+  sort_as(column, column == sort_column_ && !descending_);
+}
+
+void NamesTable::sort_as(NamesColumn column, bool descending) {
+  descending_ = descending;
   sort_column_ = column;
   arrange();
 }
@@ -208,7 +212,7 @@ std::size_t NamesTable::propose_tidy_names(const std::vector<bool>& targets, uns
 }
 
 std::size_t NamesTable::propose_dat_titles(
-    const std::vector<bool>& targets, const DatNames& dats, FolderHandle& card,
+    const std::vector<bool>& targets, const DatNames& dats, FolderHandle& program_folder,
     const std::function<bool(std::size_t, std::size_t)>& progress) {
   std::size_t total = 0;
   for (std::size_t i = 0; i < entries_.size(); ++i)
@@ -218,12 +222,13 @@ std::size_t NamesTable::propose_dat_titles(
   std::vector<std::string> titles(entries_.size());
   std::size_t done = 0;
   bool stopped = false;
-  find_line_files(card, table_, [&](std::size_t i, const LineFile& file, FolderHandle& folder) {
-    if (stopped || !targets[i] || !dats.has_size(file.size)) return;
-    const std::string title = dat_title_of(namer, file, folder, buffer);
-    if (!title.empty()) titles[i] = fitted_display_name(title);
-    stopped = !progress(++done, total);
-  });
+  find_line_files(program_folder, table_,
+                  [&](std::size_t i, const LineFile& file, FolderHandle& folder) {
+                    if (stopped || !targets[i] || !dats.has_size(file.size)) return;
+                    const std::string title = dat_title_of(namer, file, folder, buffer).text;
+                    if (!title.empty()) titles[i] = fitted_display_name(title);
+                    stopped = !progress(++done, total);
+                  });
   if (stopped) return 0;
   return propose(titles, targets);
 }

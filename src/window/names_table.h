@@ -60,6 +60,7 @@ class NamesTable {
   void set_filter(std::u16string_view text);
   // Sorts by the column, the other way round when it sorts by it already.
   void sort_by(NamesColumn column);
+  void sort_as(NamesColumn column, bool descending);
   NamesColumn sort_column() const { return sort_column_; }
   bool descending() const { return descending_; }
 
@@ -81,7 +82,7 @@ class NamesTable {
   // DAT's title, read through card; progress(done, total) after each image
   // read: false stops, and then nothing is proposed. The number proposed.
   std::size_t propose_dat_titles(const std::vector<bool>& targets, const DatNames& dats,
-                                 FolderHandle& card,
+                                 FolderHandle& program_folder,
                                  const std::function<bool(std::size_t, std::size_t)>& progress);
   std::size_t proposal_count() const;
   // The proposals of the rows given (all with none) become typed names;

@@ -209,8 +209,12 @@ std::optional<Status> load_list(NamesEditor& editor) {
                                                  *editor.state.fs);
   if (!read) return read.status();
   editor.list = std::move(*read);
+  // Shown as before: through the same filter, in the same order.
+  const NamesColumn column = editor.table.sort_column();
+  const bool descending = editor.table.descending();
   editor.table = table_of(editor.list);
   editor.table.set_filter(window_text(editor.control(NAMES_FILTER_BOX)));
+  editor.table.sort_as(column, descending);
   return std::nullopt;
 }
 
@@ -219,11 +223,27 @@ bool save(NamesEditor& editor) {
   WindowState& state = editor.state;
   const std::vector<TypedName> names = editor.table.typed_names();
   if (names.empty()) return true;
-  state.log.clear();
   NamesImportReport report;
-  const Status result = import_typed_names(
-      wide_to_utf8(utf16(state.program_dir)), names, {},
-      [&state](const LogLine& line) { on_log_line(state, line); }, report, *state.fs);
+  NamesImportOptions options;
+  const auto import = [&] {
+    state.log.clear();
+    return import_typed_names(
+        wide_to_utf8(utf16(state.program_dir)), names, options,
+        [&state](const LogLine& line) { on_log_line(state, line); }, report, *state.fs);
+  };
+  Status result = import();
+  // Names that cannot be read would be lost: the run's question, No by default.
+  if (result.sub_fault() == SubFault::names_unreadable) {
+    const std::string why =
+        result.os_error() != 0 ? os_error_text(result.os_error()) : result.detail();
+    if (!confirm_losing_names(state, editor.window, result.path(), why)) {
+      append_log_line(state, wide(extra_text(*state.strings, EXTRA_OLD_LIST_KEPT)));
+      state.log.show_all();
+      return false;
+    }
+    options.force = true;
+    result = import();
+  }
   if (!result) {
     state.log.show_all();
     std::u16string why = result.fault() == Fault::busy

@@ -56,6 +56,10 @@ struct WindowState {
   // The DAT files that Generate passes to the run, as the row shows them;
   // kept beside the program too while the box to remember them is checked.
   std::vector<std::string> dat_files;  // UTF-8, as the file system takes them
+  // Why the remembered DAT files could not be taken at start, in the log
+  // box's words: said again at the start of each run (a "/go" run's log
+  // keeps it) until the row or its box changes.
+  std::u16string unread_remembered_dat_files;
   LogBox log;
   HWND status_line = nullptr;
   HWND focus_when_inactive = nullptr;  // the control to give the focus back to
@@ -95,6 +99,10 @@ void append_log_line(WindowState& state, const wchar_t* text);
 // met here is kept and posted again once the run is over.
 bool pump_messages(WindowState& state);
 bool is_checked(const WindowState& state, int id);
+// Asked when a file that holds the typed names cannot be read (file, why:
+// UTF-8); No is the default.
+bool confirm_losing_names(WindowState& state, HWND owner, const std::string& file,
+                          const std::string& why);
 
 // The row of DAT files. At start, the files given with "/dat", else those
 // remembered beside the program (the box then checked); a remembered file

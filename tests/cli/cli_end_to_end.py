@@ -3,8 +3,10 @@ under Wine (--wine RUNNER). Every run checks what the program wrote with the
 Python reader of the launcher's files, not with the program's own code."""
 
 import argparse
+import csv
 import fcntl
 import hashlib
+import io
 import json
 import os
 import pty
@@ -1840,6 +1842,29 @@ class DatFiles(CliTestCase):
         self.assertEqual(names["ROMS\\MGEAR.ROM"], 'Metal Gear & "Snake"')
         self.assertEqual(names["ROMS\\UNKNOWN.ROM"], "UNKNOWN")
 
+    def origins(self):
+        """The origin column of names export, by path."""
+        self.run_ok("names", "export", "--output", "names.csv")
+        text = self.card.read("names.csv").decode("utf-8-sig")
+        os.remove(self.card.path("names.csv"))
+        rows = list(csv.DictReader(io.StringIO(text, newline="")))
+        return {row["path"]: row["origin"] for row in rows}
+
+    def test_the_export_names_the_dat_file_that_gave_each_name(self):
+        text = self.text_dat([("NEM2.ROM", "Nemesis 2 from the text DAT"),
+                              ("SUB/KNIGHT.ROM", "Knightmare (Japan)")])
+        # A name is recorded with the first DAT that knows its image, by the
+        # run and by names tidy alike.
+        self.run_ok("--dat", self.xml_dat(), "--dat", text)
+        expected = {"ROMS\\MGEAR.ROM": "dat:msx.xml", "ROMS\\NEM2.ROM": "dat:msx.xml",
+                    "ROMS\\UNKNOWN.ROM": "file", "ROMS\\SUB\\KNIGHT.ROM": "dat:msx.dat"}
+        self.assertEqual(self.origins(), expected)
+        for name in ("romList.lch", "QUORBEL.REC"):
+            os.remove(self.card.path(name))
+        self.run_ok()
+        self.run_ok("names", "tidy", "--dat", self.xml_dat(), "--dat", text)
+        self.assertEqual(self.origins(), dict(expected, **{"ROMS\\UNKNOWN.ROM": "tidy"}))
+
     def test_a_dat_renames_the_names_made_from_files_and_keeps_typed_ones(self):
         self.run_ok()
         self.card.write("typed.csv", b"path,name\r\nROMS\\MGEAR.ROM,Typed Gear\r\n")
@@ -1847,6 +1872,9 @@ class DatFiles(CliTestCase):
         self.run_ok("--dat", self.xml_dat())
         self.assertEqual(self.names()["ROMS\\MGEAR.ROM"], "Typed Gear")
         self.assertEqual(self.names()["ROMS\\NEM2.ROM"], "Nemesis 2 (Europe)")
+        # The record says which DAT gave the name.
+        origin = self.origins()
+        self.assertEqual((origin["ROMS\\NEM2.ROM"], origin["ROMS\\MGEAR.ROM"]), ("dat:msx.xml", "typed"))
         os.remove(self.card.path("romList.lch"))
         self.run_ok("--dat", self.xml_dat(), "--no-update-list")
         self.assertEqual(self.names()["ROMS\\MGEAR.ROM"], 'Metal Gear & "Snake" (Japan)')
@@ -1882,6 +1910,18 @@ class DatFiles(CliTestCase):
         preview = self.run_json("--preview", "--dat", broken)
         self.assertEqual((preview["exit"], preview["error"], preview["real_run"]),
                          (12, report["error"], None))
+
+
+def suite_main():
+    """The main of a suite built on this one: --cli and --wine, then unittest's own."""
+    global CLI, WINE
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--cli", required=True, help="the built quorbel-cli")
+    parser.add_argument("--wine", help="run it through this Wine runner")
+    args, rest = parser.parse_known_args()
+    CLI = os.path.abspath(args.cli)
+    WINE = os.path.abspath(args.wine) if args.wine else None
+    unittest.main(module="__main__", argv=[sys.argv[0]] + rest, verbosity=2)
 
 
 def main():

@@ -2,7 +2,6 @@
 or under Wine (--wine RUNNER). What the program wrote is checked with the
 Python reader of the launcher's files and Python's own CSV reader."""
 
-import argparse
 import csv
 import fcntl
 import io
@@ -580,15 +579,5 @@ class FullList(NamesTestCase):
         self.assertEqual(self.card.read("romList.lch.bak"), before["romList.lch"])
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--cli", required=True, help="the built quorbel-cli")
-    parser.add_argument("--wine", help="run it through this Wine runner")
-    args, rest = parser.parse_known_args()
-    e2e.CLI = os.path.abspath(args.cli)
-    e2e.WINE = os.path.abspath(args.wine) if args.wine else None
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    e2e.suite_main()

@@ -119,7 +119,7 @@ std::string record_fault(const std::string& list, const std::optional<std::strin
   const PathIndex index(entries);
   for (const LineRecord& line : *lines) {
     const std::optional<std::size_t> entry = index.find(line.path);
-    if (!entry || !record_agrees(line, entries.entries[*entry]))
+    if (!entry || !record_agrees(line.view(), entries.entries[*entry]))
       return "QUORBEL.REC disagrees with romList.lch at " + line.path;
   }
   return {};

@@ -1,8 +1,9 @@
-// Small tables of ROM entries for the tests of the list order and the two
-// launcher files.
+// Small tables of ROM entries for the tests of the list order, the index by
+// 8.3 path and the two launcher files.
 #pragma once
 
 #include <initializer_list>
+#include <random>
 #include <span>
 #include <string>
 #include <string_view>
@@ -44,6 +45,27 @@ inline RomTable table_of(std::span<const Rom> roms) {
 
 inline RomTable table_of(std::initializer_list<Rom> roms) {
   return table_of(std::span<const Rom>(roms.begin(), roms.size()));
+}
+
+// Paths of up to three parts from a small alphabet, in scan order, so that
+// folders repeat and some paths are equal; names of one character.
+inline RomTable random_table(std::mt19937& random, int count) {
+  const char letters[] = "AB_Z9";
+  std::uniform_int_distribution<int> letter(0, 4);
+  std::uniform_int_distribution<int> parts(1, 3);
+  std::uniform_int_distribution<int> length(1, 4);
+  RomTable table;
+  for (int i = 0; i < count; ++i) {
+    std::string path;
+    const int part_count = parts(random);
+    for (int p = 0; p < part_count; ++p) {
+      if (p > 0) path += '\\';
+      for (int k = length(random); k > 0; --k) path += letters[letter(random)];
+    }
+    path += ".ROM";
+    add_scanned(table, path, std::string(1, "aZ1\xC9 q"[letter(random)]), 1);
+  }
+  return table;
 }
 
 }  // namespace quorbel::testing

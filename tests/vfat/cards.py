@@ -144,11 +144,23 @@ def make_card(folder, card, fat, mib, code_page):
     return {name: path.hex() for name, path in shorts.items()}
 
 
+# The groups of cards, all by default; QUORBEL_VFAT_CARDS=record,tidy (say)
+# makes and checks only those while developing.
+GROUPS = ("fat", "tidy", "record", "code_page")
+
+
+def chosen(group):
+    wanted = os.environ.get("QUORBEL_VFAT_CARDS")
+    return not wanted or group in wanted.split(",")
+
+
 def make(folder):
     before = {}
     plan = []
-    for number, (card, fat, mib, code_page, options) in enumerate(CARDS):
+    images = []
+    for number, (card, fat, mib, code_page, options) in enumerate(CARDS if chosen("fat") else []):
         before[card] = make_card(folder, card, fat, mib, code_page)
+        images.append(image_of(folder, card))
         device = "vd" + chr(ord("a") + number)
         plan += [f"card {device} {card} {options}",
                  f"generate {card} 1",
@@ -161,15 +173,18 @@ def make(folder):
         if card == LOSSY_MOUNT[0]:
             plan += [f"card {device} {card}-lossy {LOSSY_MOUNT[1]}", f"preview {card}-lossy",
                      f"release_card {card}-lossy"]
-    tidy_image = tidy_card.make(folder)
-    plan += tidy_card.plan("vd" + chr(ord("a") + len(CARDS)))
-    code_page_images = code_page_cards.make(folder)
-    plan += code_page_cards.plan(chr(ord("a") + len(CARDS) + 1))
+    for group, module in (("tidy", tidy_card), ("record", record_card)):
+        if chosen(group):
+            plan += module.plan("vd" + chr(ord("a") + len(images)))
+            images.append(module.make(folder))
+    if chosen("code_page"):
+        plan += code_page_cards.plan(chr(ord("a") + len(images)))
+        images += code_page_cards.make(folder)
     with open(os.path.join(folder, "short-names.json"), "w") as f:
         json.dump(before, f, indent=1)
     with open(os.path.join(folder, "card-plan"), "w") as f:
         f.write("\n".join(plan) + "\n")
-    print(" ".join([image_of(folder, card[0]) for card in CARDS] + [tidy_image] + code_page_images))
+    print(" ".join(images))
 
 
 class Failures:
@@ -290,13 +305,14 @@ def check(folder):
     steps = results_by_step(text)
     f = Failures()
     f.expect("vm: script ended with 0" in text, "the virtual machine's script did not end normally")
-    for card, _, _, code_page, _ in CARDS:
+    fat_cards = CARDS if chosen("fat") else []
+    for card, _, _, code_page, _ in fat_cards:
         before, _ = check_card(folder, f, steps, card, code_page)
         if card == "fat16-desktop":
             f.expect(before["Café.rom"] == b"ROMS\\CAF\x90.ROM",
                      f"Café.rom is stored as {before['Café.rom']} (the card's code page is not 437?)")
     lossy = steps.get(f"preview {LOSSY_MOUNT[0]}-lossy")
-    if f.expect(lossy is not None, "the preview on a lossy mount did not happen"):
+    if fat_cards and f.expect(lossy is not None, "the preview on a lossy mount did not happen"):
         out = "\n".join(lossy["out"])
         log = json.loads(out)["log"] if out.startswith("{") else []
         f.expect(LOSSY_MESSAGE in [line["text"] for line in log],
@@ -304,9 +320,11 @@ def check(folder):
         report = json.loads(out) if out.startswith("{") else {}
         f.expect(report.get("removed_count") == 0 and report.get("unchecked_count", 0) >= 1,
                  "a lossy mount removed the line of Café.rom: " + out)
-    tidy_card.check(folder, f, steps)
-    code_page_cards.check(folder, f, steps)
-    for card, *_ in CARDS:
+    for group, module in (("tidy", tidy_card), ("record", record_card),
+                          ("code_page", code_page_cards)):
+        if chosen(group):
+            module.check(folder, f, steps)
+    for card, *_ in fat_cards:
         reader = steps.get(f"reader {card}")
         if f.expect(reader is not None, f"{card}: the volume reader was not compared with the kernel"):
             out = "\n".join(reader["out"])
@@ -319,11 +337,13 @@ def check(folder):
                  "FatMount tests in the virtual machine:\n" + out)
     for message in f.messages:
         print("FAIL:", message)
-    print(f"{len(CARDS) + 4} cards checked, {len(f.messages)} failures")
+    checked = len(fat_cards) + chosen("tidy") + chosen("record") + 3 * chosen("code_page")
+    print(f"{checked} cards checked, {len(f.messages)} failures")
     return 1 if f.messages else 0
 
 
 import tidy_card  # noqa: E402  (it builds on the helpers above)
+import record_card  # noqa: E402
 import code_page_cards  # noqa: E402
 
 if __name__ == "__main__":

@@ -7,6 +7,7 @@
 
 import json
 import os
+import struct
 import subprocess
 import sys
 import tempfile
@@ -16,6 +17,8 @@ import launcher_files as lf  # noqa: E402
 
 COUNT = 300
 FILES = ("romList.lch", "romList.lch.tmp", "romList.lch.bak")
+RECORD = "QUORBEL.REC"
+RECORD_FILES = (RECORD, RECORD + ".tmp", RECORD + ".bak")
 
 
 def env(folder):
@@ -72,8 +75,39 @@ def state(data):
     return "typed" if all(typed(i) in names for i in range(COUNT)) else "untyped"
 
 
+def record_state(data):
+    """"missing", "empty", "damaged" or "whole"."""
+    if data is None:
+        return "missing"
+    if not data:
+        return "empty"
+    try:
+        lf.decode_record(data)
+    except (ValueError, IndexError, struct.error, UnicodeDecodeError):
+        return "damaged"
+    return "whole"
+
+
+def disagreement(list_data, record_data):
+    """Where the record and the list disagree (a line of one that the other
+    lacks, or holds with another name or size), or None."""
+    lines = {line["path"]: line for line in lf.decode_list(list_data, raw_paths=True)}
+    record = {line["path"]: line for line in lf.decode_record(record_data)}
+    if set(lines) != set(record):
+        return f"paths of the list only {sorted(set(lines) - set(record))[:3]}, " \
+               f"of the record only {sorted(set(record) - set(lines))[:3]}"
+    for path, line in lines.items():
+        kept = record[path]
+        if kept["name"] != line["name"].encode("cp1252") or \
+                min(-(-kept["size"] // 1024), 65535) != line["size_kib"]:
+            return f"{path}: the list says {line['name']!r}, {line['size_kib']} KiB; the record " \
+                   f"{kept['name']!r}, {kept['size']} bytes"
+    return None
+
+
 def after_cut(image):
-    print(" ".join(f"{name}={state(read(image, name))}" for name in FILES))
+    print(" ".join([f"{name}={state(read(image, name))}" for name in FILES] +
+                   [f"{name}={record_state(read(image, name))}" for name in RECORD_FILES]))
 
 
 def where(loop_text):
@@ -104,6 +138,11 @@ def check(image, loop, state_file, check_file, label):
     after = state(read(image, "romList.lch"))
     if after != "typed":
         failures.append(f"after the next run romList.lch is {after}")
+    record = read(image, RECORD)
+    if record_state(record) != "whole":
+        failures.append(f"after the next run {RECORD} is {record_state(record)}")
+    elif after == "typed" and (differs := disagreement(read(image, "romList.lch"), record)):
+        failures.append(f"after the next run the list and {RECORD} disagree: {differs}")
     list_state = before.split()[0].split("=")[1]
     if list_state != "typed" and not restored:
         failures.append(f"romList.lch was {list_state} after the cut and the next run did not restore it")

@@ -4,7 +4,8 @@
 # holds only what reached the card); the card is repaired by fsck.fat -a, as
 # a system does when the card comes back, and one more run is made. After
 # it, romList.lch must be a whole list that still holds the names typed into
-# the old one: the list and its ".bak" are never both lost.
+# the old one: the list and its ".bak" are never both lost; and the record
+# beside it, QUORBEL.REC, must be whole and agree with it line for line.
 #
 # QUORBEL_POWER_CUTS sets the number of cuts (default 3); QUORBEL_POWER_CUT_SEED
 # replays the moments of an earlier run.

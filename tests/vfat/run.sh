@@ -20,6 +20,7 @@ rm -rf "$work"
 mkdir -p "$work"
 start=$(date +%s)
 read -r -a images <<< "$(python3 tests/vfat/cards.py make "$work")"
+touch "$work/exfat-list"  # made with the code-page cards, when they are chosen
 vm_make_initramfs "$work/initramfs.cpio" tests/vfat/card_runs.sh \
   build/static/src/cli/quorbel-cli build/static/src/platform/platform_tests \
   /usr/sbin/fsck.fat /usr/sbin/mkfs.fat:mkfs.vfat "$work/card-plan" "$work/exfat-list"
@@ -31,4 +32,5 @@ if ! vm_boot "$work/initramfs.cpio" "$work/results.txt" "$work/console.txt" "${i
 fi
 python3 tests/vfat/cards.py check "$work"
 echo "=== vfat: passed in $(( $(date +%s) - start )) s"
-tests/vfat/power_cut.sh
+# QUORBEL_VFAT_CARDS (see cards.py) chooses cards while developing, without the power cuts.
+[ -n "${QUORBEL_VFAT_CARDS:-}" ] || tests/vfat/power_cut.sh

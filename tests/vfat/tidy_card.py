@@ -1,13 +1,17 @@
 """The card of the tidy names in the vfat test: long file names in the naming
 conventions' style on a FAT32 card, an old list with names kept as their
 files give them and one typed, a favourite; a run with --tidy-names, then
-names tidy (preview, for real, twice), names export with its file column,
-and names tidy --all, each checked from its JSON and the card's files."""
+names tidy (preview, for real, twice), names tidy --keep-tags with one class
+and then another (the tidy names made again, the typed one kept), names
+tidy with a DAT that knows a tidied file and the typed one (only the tidied
+one renamed), names export with its file and origin columns, and names tidy
+--all, each checked from its JSON and the card's files."""
 
 import csv
 import io
 import json
 import os
+import zlib
 
 import cards
 import launcher_files as lf
@@ -24,6 +28,7 @@ NEW = {
     "R-Type (1988)(Irem)(JP)[!].rom": "R-Type",
     "Game X (1987)(Disk 1 of 2).rom": "Game X (Disk 1 of 2)",
     "Game X (1987)(Disk 2 of 2).rom": "Game X (Disk 2 of 2)",
+    "Zanac (1986)(Pony)(v1.1).rom": "Zanac",
 }
 # In the old list under their file names: the run keeps them, names tidy
 # tidies them. _Zork_ moves from section # to Z, with its favourite.
@@ -35,10 +40,26 @@ KEPT = {
 # Typed in the old list: only --all tidies it.
 TYPED = ("Typed One (1990).rom", "My typed name", "Typed One")
 DELETED = "Super_Mario_Bros.rom"  # gone before the export: its file cell is empty
+# The DAT given later knows a file whose name was tidied and the typed one's.
+DAT_NAMES = {"Nemesis (1986)(Konami).rom": "Gradius (Europe)", TYPED[0]: "Typed Game (Japan)"}
+DAT = "tidy.xml"
 
 
 def images():
     return list(NEW) + list(KEPT) + [TYPED[0]]
+
+
+def content(name):
+    """An image of its own, so that a DAT knows it by its CRC32."""
+    data = bytearray(ROM)
+    data[16:16 + len(name.encode())] = name.encode()
+    return bytes(data)
+
+
+def dat_file():
+    games = "".join(f'<game name="{title}"><rom name="{title}.rom" size="{len(content(n))}" '
+                    f'crc="{zlib.crc32(content(n)):08x}"/></game>\n' for n, title in DAT_NAMES.items())
+    return f'<?xml version="1.0"?>\n<datafile>\n{games}</datafile>\n'.encode()
 
 
 def make(folder):
@@ -46,7 +67,7 @@ def make(folder):
     image = cards.image_of(folder, CARD)
     env = cards.mtools_env(folder, CODE_PAGE)
     cards.new_image(image, 32, 64, CODE_PAGE)
-    cards.copy_images(image, env, {name: ROM for name in images()})
+    cards.copy_images(image, env, {name: content(name) for name in images()})
     shorts = cards.short_paths(image, env, images())
     old = {**{n: n for n in KEPT}, TYPED[0]: TYPED[1]}
     lines = sorted(((lf.simple_section(name), 1, shorts[n], name) for n, name in old.items()),
@@ -57,7 +78,8 @@ def make(folder):
                 old[name])
     favourites = [favourite("_Zork_(1980).rom"), favourite(TYPED[0])]
     cards.put_files(folder, image, env, {"romList.lch": lf.encode_list(lines),
-                                         "VRAX.FAV": lf.encode_favourites(favourites)})
+                                         "VRAX.FAV": lf.encode_favourites(favourites),
+                                         DAT: dat_file()})
     with open(os.path.join(folder, "tidy-short-names.json"), "w") as f:
         json.dump({n: p.hex() for n, p in shorts.items()}, f, indent=1)
     return image
@@ -70,6 +92,9 @@ def plan(device):
             "cli 'tidy preview' names tidy --root /mnt --preview --json",
             "cli 'tidy names' names tidy --root /mnt --json",
             "cli 'tidy again' names tidy --root /mnt --json",
+            "cli 'tidy region' names tidy --root /mnt --keep-tags region --json",
+            "cli 'tidy version' names tidy --root /mnt --keep-tags version --json",
+            f"cli 'tidy dat' names tidy --root /mnt --dat /mnt/{DAT} --json",
             f'delete_image "{DELETED}"',
             "cli 'tidy export' names export --root /mnt",
             "cli 'tidy all' names tidy --root /mnt --all --json",
@@ -126,15 +151,26 @@ def check(folder, f, steps):
                  f"{CARD}: the preview {preview}")
     names_run = as_json("tidy names")
     if names_run:
-        # Typed: the one name typed, and the new images' names that the run tidied.
-        f.expect(changes(names_run) == tidied and names_run["typed"] == len(NEW) + 1
+        # Typed: the one name typed; the run's tidy names are made again, the same.
+        f.expect(changes(names_run) == tidied and names_run["typed"] == 1
+                 and names_run["unchanged"] == len(NEW)
                  and names_run["list_written"] == 1 and names_run["fav_written"] == 1
                  and names_run["fav_kept"] == 2, f"{CARD}: names tidy {names_run}")
     again = as_json("tidy again")
     if again:
-        f.expect(again["changed"] == 0 and again["list_written"] == 0
-                 and again["typed"] == len(NEW) + len(KEPT) + 1,
+        f.expect(again["changed"] == 0 and again["list_written"] == 0 and again["typed"] == 1
+                 and again["unchanged"] == len(NEW) + len(KEPT),
                  f"{CARD}: names tidy a second time {again}")
+    r_type, zanac = shorts["R-Type (1988)(Irem)(JP)[!].rom"], shorts["Zanac (1986)(Pony)(v1.1).rom"]
+    for label, want in (("tidy region", {r_type: ("R-Type", "R-Type (JP)")}),
+                        ("tidy version", {r_type: ("R-Type (JP)", "R-Type"),
+                                          zanac: ("Zanac", "Zanac (v1.1)")}),
+                        ("tidy dat", {shorts["Nemesis (1986)(Konami).rom"]: ("Nemesis", "Gradius"),
+                                      zanac: ("Zanac (v1.1)", "Zanac")})):
+        report = as_json(label)
+        if report:
+            f.expect(changes(report) == want and report["typed"] == 1 and report["list_written"] == 1,
+                     f"{CARD}: {label} {report}\n  expected the changes {want}")
 
     export = step("tidy export")
     if export:
@@ -145,10 +181,18 @@ def check(folder, f, steps):
         files = {r[0]: r[3] for r in rows[1:]}
         want = {shorts[n]: ("" if n == DELETED else n) for n in images()}
         f.expect(files == want, f"{CARD}: export files {files}\n  expected {want}")
+        origins = {r[0]: r[4] for r in rows[1:] if r[0] != shorts[DELETED]}
+        want = {shorts[n]: "tidy" for n in images() if n != DELETED}
+        want[shorts[TYPED[0]]] = "typed"
+        nemesis = shorts["Nemesis (1986)(Konami).rom"]
+        f.expect(origins.pop(nemesis, "").startswith("dat:"), f"{CARD}: export origin of Nemesis")
+        del want[nemesis]
+        f.expect(origins == want, f"{CARD}: export origins {origins}\n  expected {want}")
 
     every = as_json("tidy all")
     if every:
-        f.expect(changes(every) == {shorts[TYPED[0]]: (TYPED[1], TYPED[2])}
+        f.expect(changes(every) == {shorts[TYPED[0]]: (TYPED[1], TYPED[2]),
+                                    shorts["Nemesis (1986)(Konami).rom"]: ("Gradius", "Nemesis")}
                  and every["gone"] == 1 and every["fav_kept"] == 2,
                  f"{CARD}: names tidy --all {every}")
 

@@ -1041,6 +1041,23 @@ def scenario_names_editor(harness):
         expect_favourites_follow(folder, favourite_paths)
         harness.screenshot(f"quorbel-names-editor-{language}.png")
 
+        # A ".bak" whose names cannot be read: the run's question, No keeps
+        # everything, Yes saves.
+        (folder / "romList.lch.bak").write_bytes(old_list_bytes(["ROMS\\A.ROM"])[:-3])
+        saved = (folder / "romList.lch").read_bytes()
+        harness.probe("begin-edit", 0)
+        harness.probe("end-edit", "Over the bak", "return")
+        for answer in (texts["answers"][1], texts["answers"][0]):
+            click_editor(harness, EDITOR_SAVE)
+            box = harness.probe("message-box", 20000, timeout=60)
+            check("romList.lch.bak" in box["text"], f"{language}: question {box['text']!r}")
+            harness.click({b["text"].replace("&", ""): b for b in box["buttons"]}[answer])
+            if answer == texts["answers"][1]:
+                time.sleep(1)
+                check((folder / "romList.lch").read_bytes() == saved, f"{language}: No saved")
+        wait_editor_status(harness, texts["saved"].format(1))
+        check((folder / "romList.lch.bak").read_bytes() == saved, f"{language}: Yes kept no .bak")
+
         # Close with a name typed and not saved asks: Cancel stays, No leaves it.
         saved = (folder / "romList.lch").read_bytes()
         harness.probe("begin-edit", 0)
@@ -1196,6 +1213,16 @@ def scenario_go_dat(harness):
     names = list_names(folder)
     check(DAT_TITLES["My Game.rom"] in names and DAT_TITLES["game.rom"] not in names,
           f"with the remembered DAT, the names are {sorted(names)}")
+
+    # A remembered file that cannot be read: the run goes without it, and
+    # its log says why.
+    (folder / "romList.lch").unlink()
+    (folder / REMEMBERED).write_bytes(b"\xe9t\xe9.dat\r\n")
+    lines = go_run(harness, folder)
+    check(REMEMBERED in lines[0] and "no UTF-8 text" in lines[0], f"the log begins {lines[:2]}")
+    check(lines[-1] == ENGLISH["written"], f"last line {lines[-1]!r}")
+    check(not set(DAT_TITLES.values()) & list_names(folder), f"names {sorted(list_names(folder))}")
+    (folder / REMEMBERED).unlink()
 
     # A DAT that cannot be used: no run, the log says which.
     (folder / "romList.lch").unlink()

@@ -144,9 +144,9 @@ std::string where_is(int fd) {
 // Whether what fd has open lies in the program folder or below it. Asked of
 // the open file itself, so that a link changed after the check changes
 // nothing; where the system cannot tell, nothing lies inside.
-bool lies_inside(int fd, int card) {
+bool lies_inside(int fd, int program_folder) {
   const std::string place = where_is(fd);
-  const std::string root = where_is(card);
+  const std::string root = where_is(program_folder);
   if (place.empty() || root.empty() || place.front() != '/') return false;
   if (root == "/") return true;
   return place.starts_with(root) && (place.size() == root.size() || place[root.size()] == '/');
@@ -172,12 +172,12 @@ bool copy_bytes(int from, int to) {
 
 // What the link at name points at, when it lies inside the card (card < 0:
 // wherever it lies); else false, with outside set when it lies elsewhere.
-bool stat_link_target(int folder_fd, int card, const char* name, struct stat& info,
+bool stat_link_target(int folder_fd, int program_folder, const char* name, struct stat& info,
                       bool& outside) {
-  if (card < 0) return ::fstatat(folder_fd, name, &info, 0) == 0;
+  if (program_folder < 0) return ::fstatat(folder_fd, name, &info, 0) == 0;
   UniqueFd target(open_at_retrying(folder_fd, name, LOOK_FLAGS));
   if (!target || ::fstat(target.get(), &info) != 0) return false;
-  outside = !lies_inside(target.get(), card);
+  outside = !lies_inside(target.get(), program_folder);
   return !outside;
 }
 
@@ -187,7 +187,7 @@ bool stat_link_target(int folder_fd, int card, const char* name, struct stat& in
 // readdir knew, a file unless readdir said folder, and why; a link to
 // nothing is no file; a link that leads outside the card tells only whether
 // it is a folder.
-FoundEntry describe(int folder_fd, int card, const char* name, bool readdir_says_folder) {
+FoundEntry describe(int folder_fd, int program_folder, const char* name, bool readdir_says_folder) {
   FoundEntry entry;
   entry.long_name = name;
   struct stat info;
@@ -195,7 +195,7 @@ FoundEntry describe(int folder_fd, int card, const char* name, bool readdir_says
   bool dangling = false;
   if (looked && S_ISLNK(info.st_mode)) {
     bool outside = false;
-    looked = stat_link_target(folder_fd, card, name, info, outside);
+    looked = stat_link_target(folder_fd, program_folder, name, info, outside);
     if (outside) {
       entry.leads_outside = true;
       entry.is_directory = S_ISDIR(info.st_mode);
@@ -222,12 +222,12 @@ FoundEntry describe(int folder_fd, int card, const char* name, bool readdir_says
   return entry;
 }
 
-bool list_fat_folder(int folder_fd, int card, std::vector<FoundEntry>& out) {
+bool list_fat_folder(int folder_fd, int program_folder, std::vector<FoundEntry>& out) {
   auto names = read_fat_names(folder_fd);
   if (!names) return false;
   const FatCharsets charsets = fat_charsets(folder_fd);
   for (const auto& fat : *names) {
-    FoundEntry entry = describe(folder_fd, card, fat.name.c_str(), false);
+    FoundEntry entry = describe(folder_fd, program_folder, fat.name.c_str(), false);
     // Every entry on FAT has an 8.3 name, also one that has no long name.
     if (auto stored = stored_short_name(fat.short_name, charsets))
       entry.alternate_name = std::move(*stored);
@@ -244,11 +244,12 @@ FolderIdentity identity_of(const struct stat& info) {
 
 // The entries of the open folder, read from its start; the descriptor is
 // consumed. On FAT the driver gives every entry's true 8.3 name; elsewhere
-// there is none. card: the program folder, whose links to elsewhere are not
+// there is none. program_folder: the one whose links to elsewhere are not
 // followed (-1: none).
 // A failure names no path: the caller knows it.
-Status list_open_folder(UniqueFd fd, bool on_fat, int card, std::vector<FoundEntry>& out) {
-  if (on_fat && list_fat_folder(fd.get(), card, out)) return {};
+Status list_open_folder(UniqueFd fd, bool on_fat, int program_folder,
+                        std::vector<FoundEntry>& out) {
+  if (on_fat && list_fat_folder(fd.get(), program_folder, out)) return {};
   std::unique_ptr<DIR, DirCloser> dir(::fdopendir(fd.get()));
   if (!dir) return os_failure(Fault::unreadable, {}, errno);
   fd.release();  // the stream owns it now
@@ -260,7 +261,7 @@ Status list_open_folder(UniqueFd fd, bool on_fat, int card, std::vector<FoundEnt
     if (found == nullptr) break;
     const char* name = found->d_name;
     if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-    out.push_back(describe(::dirfd(dir.get()), card, name, found->d_type == DT_DIR));
+    out.push_back(describe(::dirfd(dir.get()), program_folder, name, found->d_type == DT_DIR));
   }
   if (const OsError error = errno; error != 0)
     return Status(Fault::unreadable, {}, error, std::string(CUT_SHORT), SubFault::cut_short);
@@ -504,12 +505,13 @@ Result<std::unique_ptr<FolderLock>> lock_descriptor(UniqueFd fd, const std::stri
 // entries on the volume from the parent's, without walking from the root.
 class PosixFolderHandle : public FolderHandle {
  public:
-  // card: the program folder when this one was opened from it; none for the
-  // card itself.
+  // program_folder: the one this folder was opened from; none for the
+  // program folder itself.
   PosixFolderHandle(int fd, std::shared_ptr<VolumeSources> sources,
-                    std::shared_ptr<const UniqueFd> card)
+                    std::shared_ptr<const UniqueFd> program_folder)
       : fd_(fd),
-        card_(card ? std::move(card) : std::make_shared<const UniqueFd>(::dup(fd))),
+        program_folder_(program_folder ? std::move(program_folder)
+                                       : std::make_shared<const UniqueFd>(::dup(fd))),
         on_fat_(is_fat_folder(fd)),
         hides_short_names_(!on_fat_ && may_hide_short_names(fd)),
         sources_(std::move(sources)) {}
@@ -519,7 +521,7 @@ class PosixFolderHandle : public FolderHandle {
     const std::size_t from = out.size();
     UniqueFd fd(open_at_retrying(fd_.get(), ".", FOLDER_FLAGS));
     if (!fd) return os_failure(Fault::unreadable, {}, errno);
-    Status listed = list_open_folder(std::move(fd), on_fat_, card_->get(), out);
+    Status listed = list_open_folder(std::move(fd), on_fat_, program_folder_->get(), out);
     if (!listed && !is_cut_short(listed)) return listed;
     if (hides_short_names_) {
       // A volume folder is read once: listed again (after a write), the
@@ -563,7 +565,7 @@ class PosixFolderHandle : public FolderHandle {
     const std::string& bytes = native_name(name);
     Result<int> fd = open_inside(bytes, FOLDER_FLAGS);
     if (!fd) return fd.status();
-    auto folder = std::make_unique<PosixFolderHandle>(*fd, sources_, card_);
+    auto folder = std::make_unique<PosixFolderHandle>(*fd, sources_, program_folder_);
     // A folder on the same volume as this one needs no look-up of its own:
     // none when this one is on no such volume, else its entries read on
     // from this folder's (or, when they cannot be, looked up afresh).
@@ -643,7 +645,7 @@ class PosixFolderHandle : public FolderHandle {
       return os_failure(Fault::unreadable, {}, refusal);
     UniqueFd followed(open_at_retrying(fd_.get(), name, flags));
     if (!followed) return os_failure(Fault::unreadable, {}, errno);
-    if (!lies_inside(followed.get(), card_->get()))
+    if (!lies_inside(followed.get(), program_folder_->get()))
       return Status(Fault::unreadable, {}, 0, std::string(LEADS_OUTSIDE), SubFault::leads_outside);
     return followed.release();
   }
@@ -654,7 +656,7 @@ class PosixFolderHandle : public FolderHandle {
   }
 
   UniqueFd fd_;
-  std::shared_ptr<const UniqueFd> card_;
+  std::shared_ptr<const UniqueFd> program_folder_;
   bool on_fat_;
   bool hides_short_names_;
   std::shared_ptr<VolumeSources> sources_;

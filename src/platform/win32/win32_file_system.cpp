@@ -120,9 +120,9 @@ std::u16string final_path(HANDLE file) {
 
 // Whether the open file lies in the program folder or below it; where the
 // system cannot tell, nothing does.
-bool lies_inside(HANDLE file, HANDLE card) {
+bool lies_inside(HANDLE file, HANDLE program_folder) {
   const std::u16string place = final_path(file);
-  std::u16string root = final_path(card);
+  std::u16string root = final_path(program_folder);
   if (place.empty() || root.empty()) return false;
   if (root.back() != u'\\' && root.back() != u'/') root.push_back(u'\\');
   return equals_ignoring_ascii_case(place + u"\\", root) ||
@@ -177,8 +177,9 @@ class Win32FileSystem : public FileSystem {
     return list_entries_in(folder, nullptr, out);
   }
 
-  // As list_entries; with card, a link that leads outside it is not followed.
-  Status list_entries_in(std::string_view folder, HANDLE card, std::vector<FoundEntry>& out) {
+  // As list_entries; with program_folder, a link that leads outside it is not followed.
+  Status list_entries_in(std::string_view folder, HANDLE program_folder,
+                         std::vector<FoundEntry>& out) {
     WIN32_FIND_DATAW data;
     const HANDLE find = FindFirstFileW(win32_path(join_path(folder, "*")).c_str(), &data);
     if (find == INVALID_HANDLE_VALUE) {
@@ -192,8 +193,8 @@ class Win32FileSystem : public FileSystem {
     do {
       if (is_dot_or_dot_dot(data.cFileName)) continue;
       out.push_back(found_entry(data));
-      if (card != nullptr && (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
-          !leads_inside(join_path(folder, out.back().long_name), card)) {
+      if (program_folder != nullptr && (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+          !leads_inside(join_path(folder, out.back().long_name), program_folder)) {
         out.back().leads_outside = true;
         out.back().size = 0;
       }
@@ -250,9 +251,10 @@ class Win32FileSystem : public FileSystem {
   Result<std::unique_ptr<FolderHandle>> open_folder(std::string_view path) override;
 
   // What lies at path opened as asked, but a link (a reparse point) only
-  // where what it leads to lies in card: the handle, or why there is none.
+  // where what it leads to lies in program_folder: the handle, or why there is none.
   // flags: those of a folder or none.
-  Result<HANDLE> open_inside(std::string_view path, DWORD access, DWORD flags, HANDLE card) {
+  Result<HANDLE> open_inside(std::string_view path, DWORD access, DWORD flags,
+                             HANDLE program_folder) {
     const std::wstring name = win32_path(path);
     const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
     UniqueHandle entry(CreateFileW(name.c_str(), access, share, nullptr, OPEN_EXISTING,
@@ -262,13 +264,14 @@ class Win32FileSystem : public FileSystem {
     entry.close();
     UniqueHandle followed(CreateFileW(name.c_str(), access, share, nullptr, OPEN_EXISTING, flags, nullptr));
     if (!followed) return os_failure(Fault::unreadable, {}, last_error());
-    if (!lies_inside(followed.get(), card)) return Status(Fault::unreadable, {}, 0, std::string(LEADS_OUTSIDE), SubFault::leads_outside);
+    if (!lies_inside(followed.get(), program_folder))
+      return Status(Fault::unreadable, {}, 0, std::string(LEADS_OUTSIDE), SubFault::leads_outside);
     return followed.release();
   }
 
-  bool leads_inside(std::string_view path, HANDLE card) {
+  bool leads_inside(std::string_view path, HANDLE program_folder) {
     const Result<HANDLE> opened =
-        open_inside(path, FILE_READ_ATTRIBUTES, FILE_FLAG_BACKUP_SEMANTICS, card);
+        open_inside(path, FILE_READ_ATTRIBUTES, FILE_FLAG_BACKUP_SEMANTICS, program_folder);
     if (opened) CloseHandle(*opened);
     return opened.ok() || opened.status().sub_fault() != SubFault::leads_outside;
   }
@@ -390,15 +393,18 @@ class Win32FileSystem : public FileSystem {
 // system does not let change above a folder held open); the calls by path
 // below still check that the path leads to the folder opened before they
 // change anything. Links (reparse points) are followed only where they lead
-// inside the card, and the card's own files are read through none.
+// inside the program folder, and the program folder's own files are read
+// through none.
 class Win32FolderHandle : public FolderHandle {
  public:
-  // card: the program folder when this one was opened from it; null for the
-  // card itself.
+  // program_folder: the one this folder was opened from; null for the
+  // program folder itself.
   Win32FolderHandle(Win32FileSystem& fs, std::string path, HANDLE folder,
-                    std::shared_ptr<const UniqueHandle> card)
-      : fs_(fs), path_(std::move(path)), folder_(std::make_shared<const UniqueHandle>(folder)),
-        card_(card ? std::move(card) : folder_) {
+                    std::shared_ptr<const UniqueHandle> program_folder)
+      : fs_(fs),
+        path_(std::move(path)),
+        folder_(std::make_shared<const UniqueHandle>(folder)),
+        program_folder_(program_folder ? std::move(program_folder) : folder_) {
     BY_HANDLE_FILE_INFORMATION info;
     if (GetFileInformationByHandle(folder, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
       identity_ = identity_of(info);
@@ -406,13 +412,21 @@ class Win32FolderHandle : public FolderHandle {
 
   Status list_entries(std::vector<FoundEntry>& out) override {
     if (!still_here()) return Status(Fault::unreadable, {}, 0, std::string(FOLDER_REPLACED));
-    return fs_.list_entries_in(path_, card_->get(), out);
+    return fs_.list_entries_in(path_, program_folder_->get(), out);
   }
 
   Result<std::unique_ptr<ReadHandle>> open_shared_read(std::string_view name) override {
-    Result<HANDLE> file = fs_.open_inside(at(name), GENERIC_READ, 0, card_->get());
+    Result<HANDLE> file = fs_.open_inside(at(name), GENERIC_READ, 0, program_folder_->get());
     if (!file) return file.status();
     return std::unique_ptr<ReadHandle>(std::make_unique<Win32ReadHandle>(*file));
+  }
+
+  Status read_shared(std::string_view name, const std::function<void(ReadHandle&)>& read) override {
+    Result<HANDLE> file = fs_.open_inside(at(name), GENERIC_READ, 0, program_folder_->get());
+    if (!file) return file.status();
+    Win32ReadHandle handle(*file);
+    read(handle);
+    return {};
   }
 
   Result<std::unique_ptr<ReadHandle>> open_trusted_read(std::string_view name) override {
@@ -427,9 +441,11 @@ class Win32FolderHandle : public FolderHandle {
   Result<std::unique_ptr<FolderHandle>> open_folder(std::string_view name) override {
     if (!still_here()) return Status(Fault::unreadable, {}, 0, std::string(FOLDER_REPLACED));
     const std::string path = at(name);
-    Result<HANDLE> folder = fs_.open_inside(path, FILE_READ_ATTRIBUTES, FILE_FLAG_BACKUP_SEMANTICS, card_->get());
+    Result<HANDLE> folder = fs_.open_inside(path, FILE_READ_ATTRIBUTES, FILE_FLAG_BACKUP_SEMANTICS,
+                                            program_folder_->get());
     if (!folder) return folder.status();
-    return std::unique_ptr<FolderHandle>(std::make_unique<Win32FolderHandle>(fs_, path, *folder, card_));
+    return std::unique_ptr<FolderHandle>(
+        std::make_unique<Win32FolderHandle>(fs_, path, *folder, program_folder_));
   }
 
   std::optional<FolderIdentity> identity() override { return identity_; }
@@ -477,7 +493,7 @@ class Win32FolderHandle : public FolderHandle {
   Win32FileSystem& fs_;
   std::string path_;
   std::shared_ptr<const UniqueHandle> folder_;
-  std::shared_ptr<const UniqueHandle> card_;
+  std::shared_ptr<const UniqueHandle> program_folder_;
   std::optional<FolderIdentity> identity_;
 };
 
@@ -540,7 +556,9 @@ void to_native_separators(std::string& path) {
 }
 
 std::string current_directory() {
-  return wide_to_utf8(grown_string([](DWORD capacity, wchar_t* buffer) { return GetCurrentDirectoryW(capacity, buffer); }));
+  const std::u16string here =
+      grown_string([](DWORD capacity, wchar_t* buffer) { return GetCurrentDirectoryW(capacity, buffer); });
+  return utf8_of(std::wstring_view(reinterpret_cast<const wchar_t*>(here.data()), here.size()));
 }
 
 std::string make_absolute(std::string_view path) {
@@ -549,7 +567,8 @@ std::string make_absolute(std::string_view path) {
   std::u16string full = grown_string([&](DWORD capacity, wchar_t* buffer) {
     return GetFullPathNameW(wide.c_str(), capacity, buffer, nullptr);
   });
-  return full.empty() ? std::string(path) : wide_to_utf8(full);
+  if (full.empty()) return std::string(path);
+  return utf8_of(std::wstring_view(reinterpret_cast<const wchar_t*>(full.data()), full.size()));
 }
 
 std::size_t name_to_ansi(std::string_view name, char replacement, char* out, std::size_t capacity) {
