@@ -758,7 +758,7 @@ TEST_F(MemoryRun, TheOldListIsReadOnceAlsoWithADat) {
   DatRom& rom = file.roms.emplace_back();
   rom.size = std::string(IMAGE).size();  // and a CRC32 of no image here
   DatNames dat;
-  dat.add(std::move(file));
+  dat.add(std::move(file), "msx.dat");
   BuildRequest request = request_for("/card", "");
   request.opt_check_signature = 0;
   request.dat_names = &dat;
