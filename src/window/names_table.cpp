@@ -225,7 +225,7 @@ std::size_t NamesTable::propose_dat_titles(
   find_line_files(program_folder, table_,
                   [&](std::size_t i, const LineFile& file, FolderHandle& folder) {
                     if (stopped || !targets[i] || !dats.has_size(file.size)) return;
-                    const std::string title = dat_title_of(namer, file, folder, buffer);
+                    const std::string title = dat_title_of(namer, file, folder, buffer).text;
                     if (!title.empty()) titles[i] = fitted_display_name(title);
                     stopped = !progress(++done, total);
                   });

@@ -200,7 +200,7 @@ TEST_F(NamesOnCard, DatTitlesAreProposedForImagesTheyKnowAndAStopProposesNothing
       crc32(0, reinterpret_cast<const Bytef*>(METAL_GEAR_BYTES.data()),
             static_cast<uInt>(METAL_GEAR_BYTES.size())));
   DatNames dats;
-  dats.add(std::move(file));
+  dats.add(std::move(file), "msx.dat");
 
   std::vector<std::pair<std::size_t, std::size_t>> steps;
   const auto go_on = [&steps](std::size_t done, std::size_t total) {
