@@ -89,7 +89,7 @@ TEST(MatchImages, FollowsRenamedAndMovedImagesAndTellsReusedNamesApart) {
     std::vector<Image> images;
     std::vector<std::string> expected;
   } cases[] = {
-      {"without a record, by path as ever",
+      {"without a record, by path alone",
        {{"ROMS\\A.ROM", "Typed", nullptr, 16384, T1}, {"ROMS\\GONE.ROM", "Gone", nullptr, 8192, T1}},
        {{"ROMS\\A.ROM", "a.rom", 16384, T1}, {"ROMS\\NEW.ROM", "new.rom", 8192, T1}},
        {"ROMS\\A.ROM: kept ROMS\\A.ROM", "ROMS\\NEW.ROM: new"}},
@@ -156,7 +156,7 @@ TEST(MatchImages, FollowsRenamedAndMovedImagesAndTellsReusedNamesApart) {
        {{"ROMS\\A.ROM", "A", "g.rom", 16384, T1}, {"ROMS\\B.ROM", "B", "h.rom", 16384, T1}},
        {{"ROMS\\G.ROM", "g.rom", 16384, T1}},
        {"ROMS\\G.ROM: moved from ROMS\\A.ROM", "not told apart: ROMS\\B.ROM"}},
-      {"a line that another tool renamed has no record: by path as ever",
+      {"a line that another tool renamed has no record: by path alone",
        {{"ROMS\\A.ROM", "Renamed by hand", "a.rom", 16384, T1, "A"}},
        {{"ROMS\\B.ROM", "a.rom", 16384, T1}},
        {"ROMS\\B.ROM: new"}},
