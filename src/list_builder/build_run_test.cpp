@@ -245,6 +245,14 @@ TEST_F(RecordRun, RenamedAndMovedImagesKeepTheirNamesAndFavourites) {
   EXPECT_EQ(report.kept_count, 3);
 }
 
+TEST_F(RecordRun, ARecordThatWouldNotChangeIsNotWrittenAgain) {
+  const std::string before = file("QUORBEL.REC");
+  ASSERT_EQ(run(request()), Fault::none);
+  EXPECT_EQ(file("QUORBEL.REC"), before);
+  EXPECT_FALSE(exists("QUORBEL.REC.bak"));  // the list's went to its ".bak" as ever
+  EXPECT_TRUE(exists("romList.lch.bak"));
+}
+
 TEST_F(RecordRun, TheSameLongNameInOtherCapitalsAndOfAnotherSizeIsTheImageChanged) {
   stdfs::remove(dir.path() / "ROMS/zap.rom");
   put("ROMS/ZAP.ROM", 4, 10);  // a patched dump, its name in capitals

@@ -537,9 +537,13 @@ Status publish_list(const BuildRequest& request, const LauncherFiles& files, con
     return written;
   report.list_written = true;
   // Its failure is logged and costs the next run the memory of this one only.
-  if (record != nullptr)
-    (void)write_program_file(program_dir, program_folder, files.record.name,
-                             encode_line_record(record->lines), sink);
+  // A record that the card holds already, byte for byte, is left as it is.
+  if (record != nullptr) {
+    const ByteBuffer bytes = encode_line_record(record->lines);
+    const std::optional<ByteBuffer>& old = files.record.bytes;
+    if (!old || !std::ranges::equal(old->bytes(), bytes.bytes()))
+      (void)write_program_file(program_dir, program_folder, files.record.name, bytes, sink);
+  }
   if (rebuild && cancel_check && cancel_check())
     return cancelled(files.list.name + " written, " + files.favourites.name + " left as it was",
                      sink);

@@ -422,7 +422,7 @@ class Win32FolderHandle : public FolderHandle {
   }
 
   Status read_shared(std::string_view name, const std::function<void(ReadHandle&)>& read) override {
-    Result<HANDLE> file = fs_.open_inside(at(name), GENERIC_READ, 0, card_->get());
+    Result<HANDLE> file = fs_.open_inside(at(name), GENERIC_READ, 0, program_folder_->get());
     if (!file) return file.status();
     Win32ReadHandle handle(*file);
     read(handle);
