@@ -831,7 +831,7 @@ def cli_show(harness, file):
 
 def cli_origins(harness, folder):
     """Each display name of the card and its origin, as names export gives them."""
-    done = harness.run([harness.cli, "--root", windows_path(folder), "names", "export"])
+    done = harness.run([harness.cli, "names", "export", "--root", windows_path(folder)])
     check(done.returncode == 0, f"names export: {done.returncode} {done.stderr!r}")
     rows = list(csv.DictReader(io.StringIO(done.stdout.decode("utf-8").lstrip("\ufeff"))))
     return {row["name"]: row["origin"] for row in rows}
