@@ -84,7 +84,8 @@ std::string check_merge_and_write(std::span<const std::uint8_t> data) {
   for (const std::string& line : lines) {
     if (line == ignored) {
       if (!list_read || names) return "a readable or unread list was called unreadable";
-    } else if (!starts_with(line, "removed from list: ") && !starts_with(line, "WARNING: section ")) {
+    } else if (!starts_with(line, "removed from list: ") && !starts_with(line, "WARNING: section ") &&
+               !starts_with(line, "QUORBEL.REC not found: ")) {  // no record beside the lists here
       return "unexpected log line: " + line;
     }
   }

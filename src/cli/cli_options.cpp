@@ -390,7 +390,7 @@ void add_usage(std::string& text, CliCommand command, std::string_view operand) 
   add_wrapped(text, first, items, std::string_view("  or:  quorbel-cli ").size() + 2);
 }
 
-// "  --root DIR          the launcher's folder, ...": the option's words
+// "  --root DIR          the program folder, ...": the option's words
 // beside it, or below it when it takes the room.
 void add_option_help(std::string& text, const CliOption& option) {
   constexpr std::size_t COLUMN = 22;

@@ -32,7 +32,7 @@ void DatImageNamer::take(std::span<const std::uint8_t> bytes) {
   if (sha1_) sha1_->update(bytes);
 }
 
-std::string DatImageNamer::name(std::span<const std::uint8_t> whole) {
+ContentName DatImageNamer::name(std::span<const std::uint8_t> whole) {
   const DatRom* rom = names_.match(size_, crc_, [&] {
     if (sha1_) return sha1_->finish();
     Sha1 sha1;
@@ -40,8 +40,8 @@ std::string DatImageNamer::name(std::span<const std::uint8_t> whole) {
     return sha1.finish();
   });
   sha1_.reset();
-  source_ = rom != nullptr ? names_.dat_of(*rom) : std::string_view();
-  return rom != nullptr ? names_.title_of(*rom) : std::string();
+  if (rom == nullptr) return {};
+  return {names_.title_of(*rom), names_.dat_of(*rom)};
 }
 
 }  // namespace quorbel

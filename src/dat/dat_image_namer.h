@@ -21,12 +21,11 @@ class DatImageNamer : public ContentNamer {
   bool wants(std::string_view short_path, std::uint64_t size) override;
   void begin(bool whole_at_end) override;
   void take(std::span<const std::uint8_t> bytes) override;
-  std::string name(std::span<const std::uint8_t> whole) override;
-  std::string_view source() const override { return source_; }
+  // The title of the first rom that matches, and its DAT's file name.
+  ContentName name(std::span<const std::uint8_t> whole) override;
 
  private:
   const DatNames& names_;
-  std::string_view source_;  // the DAT of the last name given
   std::vector<std::string> kept_paths_;  // sorted
   std::uint64_t size_ = 0;
   std::uint32_t crc_ = 0;

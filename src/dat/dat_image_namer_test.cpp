@@ -61,7 +61,8 @@ TEST(DatImageNamer, NamesTheNewImagesThatADatKnowsAndReadsEachOnce) {
   dir.write("NOSIG.ROM", unsigned_known);
 
   DatNames names;
-  names.add(dat_of({{"Known Game", known}, {"Kept Game", kept}, {"No Signature", unsigned_known}}));
+  names.add(dat_of({{"Known Game", known}, {"Kept Game", kept}, {"No Signature", unsigned_known}}),
+            "msx.dat");
   DatImageNamer namer(names, {"KEPT.ROM"});
   ScanRun scan(os_file_system());
   scan.context.input.options.check_signature = true;
@@ -77,7 +78,8 @@ TEST(DatImageNamer, NamesTheNewImagesThatADatKnowsAndReadsEachOnce) {
   EXPECT_EQ(scan.lines(), (std::multiset<std::string>{"rejected (no AB signature): NOSIG.ROM"}));
   // KNOWN, OTHER and NOSIG have a size of the DAT; KEPT and ODD are not read whole.
   EXPECT_EQ(scan.context.outcome.read_whole_count, 3);
-  EXPECT_EQ(scan.table.content_named.size(), 1u);
+  EXPECT_EQ(scan.table.content_named,
+            (std::vector<ContentNamed>{{static_cast<std::size_t>(scan.find("KNOWN.ROM") - scan.table.entries.data()), "msx.dat"}}));
 }
 
 Sha1Digest sha1_of(std::string_view bytes) {
@@ -95,7 +97,8 @@ TEST(DatImageNamer, TheSha1OfARomThatGivesOneMustMatchToo) {
     const std::string image(size, 'x');
     dir.write("X.ROM", image);
     DatNames names;
-    names.add(dat_of({{"Wrong SHA-1", image, Sha1Digest{}}, {"Right SHA-1", image, sha1_of(image)}}));
+    names.add(dat_of({{"Wrong SHA-1", image, Sha1Digest{}}, {"Right SHA-1", image, sha1_of(image)}}),
+              "msx.dat");
     DatImageNamer namer(names, {});
     ScanRun scan(os_file_system());
     scan.context.input.namer = &namer;
@@ -110,7 +113,8 @@ TEST(DatImageNamer, TheSha1OfARomThatGivesOneMustMatchToo) {
 TEST(DatImageNamer, ImagesAreReadOnceIntoOneReusedBuffer) {
   const std::string matched(3000, 'm'), large(WHOLE_READ_CHUNK + 10, 'l');
   DatNames names;
-  names.add(dat_of({{"Matched", matched, sha1_of(matched)}, {"Large", large, sha1_of(large)}}));
+  names.add(dat_of({{"Matched", matched, sha1_of(matched)}, {"Large", large, sha1_of(large)}}),
+            "msx.dat");
   DatImageNamer namer(names, {});
   ByteBuffer buffer;
   using Read = testing::ReadLog::Read;
@@ -127,7 +131,7 @@ TEST(DatImageNamer, ImagesAreReadOnceIntoOneReusedBuffer) {
     testing::ReadLog log;
     testing::BytesReadHandle file(std::vector<std::uint8_t>(c.image->begin(), c.image->end()), &log);
     ASSERT_TRUE(namer.wants("X.ROM", c.image->size()));
-    EXPECT_EQ(read_whole_image(namer, file, c.image->size(), buffer).name, c.name);
+    EXPECT_EQ(read_whole_image(namer, file, c.image->size(), buffer).name.text, c.name);
     EXPECT_EQ(log.reads, c.reads) << c.name;
   }
   EXPECT_EQ(buffer.size(), WHOLE_READ_CHUNK);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "common/text_encoding.h"
+#include "formats/line_record_format.h"
 #include "platform/whole_file.h"
 
 namespace quorbel {
@@ -29,11 +30,26 @@ std::string folded(std::string_view text) {
   return out;
 }
 
+// At most size bytes of text, not ending inside a UTF-8 character.
+std::string_view utf8_prefix(std::string_view text, std::size_t size) {
+  if (text.size() <= size) return text;
+  while (size > 0 && (static_cast<unsigned char>(text[size]) & 0xC0) == 0x80) --size;
+  return text.substr(0, size);
+}
+
+// The file name that ends a path.
+std::string_view last_component(std::string_view path) {
+  std::size_t start = path.size();
+  while (start > 0 && !is_path_separator(path[start - 1])) --start;
+  return path.substr(start);
+}
+
 }  // namespace
 
-void DatNames::add(DatFile dat, std::string name) {
+void DatNames::add(DatFile dat, std::string_view file_name) {
   const auto first_game = static_cast<std::uint32_t>(dats_.titles.size());
-  files_.emplace_back(first_game, std::move(name));
+  files_.emplace_back(utf8_prefix(file_name, LINE_RECORD_MAX_TEXT));
+  first_games_.push_back(first_game);
   const auto first_tag = static_cast<std::uint32_t>(dats_.tag_text.size());
   for (std::string& title : dat.titles) {
     dats_.titles.push_back(utf8_to_cp1252(folded(title)));
@@ -102,6 +118,11 @@ std::string DatNames::title_of(const DatRom& rom) const {
                       : dats_.titles[rom.game] + " " + utf8_to_cp1252(folded(tags));
 }
 
+std::string_view DatNames::dat_of(const DatRom& rom) const {
+  const auto after = std::upper_bound(first_games_.begin(), first_games_.end(), rom.game);
+  return files_[static_cast<std::size_t>(after - first_games_.begin()) - 1];
+}
+
 Status add_dat_file(DatNames& names, std::string_view path, FileSystem& fs) {
   const std::string named(path);
   const auto refused = [&](Fault fault, OsError error, std::string_view detail) {
@@ -126,17 +147,8 @@ Status add_dat_file(DatNames& names, std::string_view path, FileSystem& fs) {
   }();
   if (!dat) return dat.status();
   if (dat->titles.empty()) return Status(Fault::bad_input, named, 0, "no game in " + named);
-  names.add(std::move(*dat), named.substr(named.find_last_of("\\/") + 1));
+  names.add(std::move(*dat), last_component(path));
   return {};
-}
-
-std::string_view DatNames::dat_of(const DatRom& rom) const {
-  const auto after = std::upper_bound(
-      files_.begin(), files_.end(), rom.game,
-      [](std::uint32_t game, const std::pair<std::uint32_t, std::string>& file) {
-        return game < file.first;
-      });
-  return after == files_.begin() ? std::string_view() : std::string_view(std::prev(after)->second);
 }
 
 std::string dat_file_problem(const Status& refused) {

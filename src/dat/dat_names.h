@@ -16,9 +16,9 @@ namespace quorbel {
 class DatNames {
  public:
   // A DAT's games and roms, after those of the DATs added before: they match
-  // first.
-  // name: the DAT's file name, which the record says gave a name.
-  void add(DatFile dat, std::string name = {});
+  // first. file_name: the DAT's, as the record keeps it for the names it
+  // gives (a longer one is cut where the record's field ends).
+  void add(DatFile dat, std::string_view file_name);
   bool empty() const { return dats_.roms.empty(); }
   // Whether some rom has that size, and whether one of those gives a SHA-1.
   bool has_size(std::uint64_t size) const;
@@ -35,7 +35,7 @@ class DatNames {
   // ("?" for what it lacks). Longer than a display name may be: the caller
   // fits it.
   std::string title_of(const DatRom& rom) const;
-  // The file name of the DAT that holds the rom, as added.
+  // The file name of the DAT that the rom is of.
   std::string_view dat_of(const DatRom& rom) const;
 
  private:
@@ -44,8 +44,9 @@ class DatNames {
 
   DatFile dats_;  // every DAT added, one after the other; titles in Windows-1252, folded
   std::vector<std::size_t> by_size_;  // into dats_.roms, by size, then in the order added
-  // Each DAT's first game and its file name, in the order added.
-  std::vector<std::pair<std::uint32_t, std::string>> files_;
+  // Each DAT added, in order: its file name and its first game in dats_.titles.
+  std::vector<std::string> files_;
+  std::vector<std::uint32_t> first_games_;
 };
 
 // Reads the DAT file at path and adds its games; or why it cannot be used,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "formats/line_record_format.h"
 #include "support/memory_file_system.h"
 #include "support/temp_folder.h"
 
@@ -94,8 +95,66 @@ TEST(DatNames, TheTitleIsFoldedInWindows1252WithTheRomsTagsAndUncut) {
   };
   for (const auto& c : cases) {
     DatNames names;
-    names.add(dat_of({{c.title, c.rom}}));
+    names.add(dat_of({{c.title, c.rom}}), "msx.dat");
     EXPECT_EQ(names.title_of(*names.match(1, 1, {})), c.name);
+  }
+}
+
+// Each rom tells which DAT file it is of: the file's name without its
+// folders, as given; the first DAT given wins a rom that both know, also when
+// one file is given twice.
+TEST(DatNames, EachRomNamesItsDatFile) {
+  TempFolder dir;
+  dir.make_folder("dats");
+  dir.write("dats/MSX - Konami.dat",
+            "game ( name \"Nemesis\" rom ( name n.rom size 4 crc 1 ) )\n"
+            "game ( name \"Both (first)\" rom ( name b.rom size 4 crc 3 ) )\n");
+  dir.write("msx2.xml",
+            "<datafile><game name=\"Aleste\"><rom name=\"a.rom\" size=\"4\" crc=\"2\"/></game>"
+            "<game name=\"Both (second)\"><rom name=\"b.rom\" size=\"4\" crc=\"3\"/></game>"
+            "</datafile>");
+  DatNames names;
+  for (const char* path : {"dats/MSX - Konami.dat", "msx2.xml", "dats/MSX - Konami.dat"}) {
+    const Status added = add_dat_file(names, dir.native(path), os_file_system());
+    ASSERT_TRUE(added) << dat_file_problem(added);
+  }
+  // Not the only DAT of its run: its file name is all that names it.
+  names.add(dat_of({{"Late", rom(4, 4)}}), "late.dat");
+  const struct {
+    std::uint32_t crc;
+    const char* title;
+    const char* file;
+  } cases[] = {
+      {1, "Nemesis", "MSX - Konami.dat"},
+      {2, "Aleste", "msx2.xml"},
+      {3, "Both (first)", "MSX - Konami.dat"},
+      {4, "Late", "late.dat"},
+  };
+  for (const auto& c : cases) {
+    const DatRom* found = names.match(4, c.crc, {});
+    ASSERT_NE(found, nullptr) << c.crc;
+    EXPECT_EQ(names.title_of(*found), c.title);
+    EXPECT_EQ(names.dat_of(*found), c.file) << c.title;
+  }
+}
+
+// The record keeps at most LINE_RECORD_MAX_TEXT bytes of a DAT's file name,
+// and no part of a character.
+TEST(DatNames, ALongDatFileNameIsCutWhereTheRecordEndsAndBetweenCharacters) {
+  const std::string fits(LINE_RECORD_MAX_TEXT, 'd');
+  const std::string e_acute = "\xC3\xA9";
+  const struct {
+    std::string given, kept;
+  } cases[] = {
+      {fits, fits},
+      {fits + "x", fits},
+      {fits.substr(1) + e_acute, fits.substr(1)},
+      {fits.substr(2) + e_acute, fits.substr(2) + e_acute},
+  };
+  for (const auto& c : cases) {
+    DatNames names;
+    names.add(dat_of({{"Game", rom(1, 1)}}), c.given);
+    EXPECT_EQ(names.dat_of(*names.match(1, 1, {})), c.kept) << c.given.size();
   }
 }
 

@@ -72,17 +72,24 @@ struct ImageFile {
   std::int64_t modified = 0;  // nanoseconds since 1970-01-01 00:00 UTC
 };
 
+// An entry that the scan named by its content, and what gave the name: the
+// file name of the DAT that knows the image.
+struct ContentNamed {
+  std::size_t entry = 0;  // index into the table
+  std::string source;
+
+  friend bool operator==(const ContentNamed&, const ContentNamed&) = default;
+};
+
 // Records are only ever appended. Capacity grows to 256 records, then doubles.
 struct RomTable {
   std::vector<RomEntry> entries;
   // The long file name (Windows-1252) of each entry, when the scan was asked
   // to keep them; empty otherwise.
   std::vector<std::string> long_names;
-  // The entries that the scan named by their content (a DAT's title), by
-  // index, in order.
-  std::vector<std::size_t> content_named;
-  // What named each of them (a DAT's file name), in the same order.
-  std::vector<std::string> content_sources;
+  // The entries that the scan named by their content (a DAT's title), in
+  // order.
+  std::vector<ContentNamed> content_named;
   // The file of each entry, in table order, when the scan filled the table;
   // empty for a table read from a list.
   std::vector<ImageFile> files;

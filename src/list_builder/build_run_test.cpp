@@ -249,7 +249,7 @@ TEST_F(RecordRun, ARecordThatWouldNotChangeIsNotWrittenAgain) {
   const std::string before = file("QUORBEL.REC");
   ASSERT_EQ(run(request()), Fault::none);
   EXPECT_EQ(file("QUORBEL.REC"), before);
-  EXPECT_FALSE(exists("QUORBEL.REC.bak"));  // the list's went to its ".bak" as ever
+  EXPECT_FALSE(exists("QUORBEL.REC.bak"));  // only the list, written again, has its ".bak"
   EXPECT_TRUE(exists("romList.lch.bak"));
 }
 
@@ -269,7 +269,7 @@ TEST_F(RecordRun, AListEditedByHandKeepsItsNamesAndTheNextRunRecordsThem) {
                                       {26, "ROMS\\ZAP.ROM", 1, "Zap typed"}}));
   rename("ROMS/zap.rom", "ROMS/zip.rom");
   ASSERT_EQ(run(request()), Fault::none);
-  // Its record line no longer speaks for it: the run is today's for that line.
+  // Its record line does not speak for it: that line is judged by its path alone.
   EXPECT_EQ(log.lines, (std::vector<std::string>{
                            "QUORBEL.REC: 1 line ignored, the list's line changed by another program",
                            "removed from list: ROMS\\ZAP.ROM"}));
@@ -758,7 +758,7 @@ TEST_F(MemoryRun, TheOldListIsReadOnceAlsoWithADat) {
   DatRom& rom = file.roms.emplace_back();
   rom.size = std::string(IMAGE).size();  // and a CRC32 of no image here
   DatNames dat;
-  dat.add(std::move(file));
+  dat.add(std::move(file), "msx.dat");
   BuildRequest request = request_for("/card", "");
   request.opt_check_signature = 0;
   request.dat_names = &dat;

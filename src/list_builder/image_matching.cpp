@@ -169,13 +169,9 @@ ImageNames image_names(const RomTable& table, const RomTable& old_entries,
   ImageNames names;
   names.sources.resize(table.count());
   names.named_by_run.resize(table.count());
-  std::vector<bool> dat_named(table.count(), false);
-  std::vector<std::string_view> dat_of(table.count());
-  for (std::size_t k = 0; k < table.content_named.size(); ++k) {
-    const std::size_t i = table.content_named[k];
-    dat_named[i] = true;
-    if (k < table.content_sources.size()) dat_of[i] = table.content_sources[k];
-  }
+  // The DAT that named each image; null for the others.
+  std::vector<const std::string*> dat_named(table.count(), nullptr);
+  for (const ContentNamed& named : table.content_named) dat_named[named.entry] = &named.source;
   const bool has_files = table.files.size() == table.count();
   for (std::size_t i = 0; i < table.count(); ++i) {
     const int old = matches.of_image[i].old_entry;
@@ -190,10 +186,10 @@ ImageNames image_names(const RomTable& table, const RomTable& old_entries,
     }
     const bool made_from_file = line != nullptr && (source.origin == NameOrigin::file_name ||
                                                     source.origin == NameOrigin::tidy);
-    if (old >= 0 && !(made_from_file && (dat_named[i] || tidy))) continue;
+    if (old >= 0 && !(made_from_file && (dat_named[i] != nullptr || tidy))) continue;
     names.named_by_run[i] = true;
-    if (dat_named[i])
-      source = {NameOrigin::dat, 0, std::string(dat_of[i])};
+    if (dat_named[i] != nullptr)
+      source = {NameOrigin::dat, 0, *dat_named[i]};
     else if (tidy)
       source = {NameOrigin::tidy, keep, {}};
     else
@@ -225,10 +221,13 @@ void log_matches(const ImageMatches& matches, const RomTable& table, const RomTa
   };
   // Without an old list the record has nothing to speak for.
   if (old_entries.count() != 0) say_record_unused(record, lines_went_and_came, sink);
-  // In the old list's order, whatever order the folders list in.
+  // In the old list's order, whatever order the folders list in; the lines
+  // that stayed as they were say nothing.
   std::vector<std::size_t> continuing;
-  for (std::size_t i = 0; i < matches.of_image.size(); ++i)
-    if (matches.of_image[i].old_entry >= 0) continuing.push_back(i);
+  for (std::size_t i = 0; i < matches.of_image.size(); ++i) {
+    const ImageMatch& match = matches.of_image[i];
+    if (match.old_entry >= 0 && (match.moved || match.size_changed)) continuing.push_back(i);
+  }
   std::sort(continuing.begin(), continuing.end(), [&](std::size_t a, std::size_t b) {
     return matches.of_image[a].old_entry < matches.of_image[b].old_entry;
   });

@@ -89,7 +89,7 @@ TEST(MatchImages, FollowsRenamedAndMovedImagesAndTellsReusedNamesApart) {
     std::vector<Image> images;
     std::vector<std::string> expected;
   } cases[] = {
-      {"without a record, by path as ever",
+      {"without a record, by path alone",
        {{"ROMS\\A.ROM", "Typed", nullptr, 16384, T1}, {"ROMS\\GONE.ROM", "Gone", nullptr, 8192, T1}},
        {{"ROMS\\A.ROM", "a.rom", 16384, T1}, {"ROMS\\NEW.ROM", "new.rom", 8192, T1}},
        {"ROMS\\A.ROM: kept ROMS\\A.ROM", "ROMS\\NEW.ROM: new"}},
@@ -156,7 +156,7 @@ TEST(MatchImages, FollowsRenamedAndMovedImagesAndTellsReusedNamesApart) {
        {{"ROMS\\A.ROM", "A", "g.rom", 16384, T1}, {"ROMS\\B.ROM", "B", "h.rom", 16384, T1}},
        {{"ROMS\\G.ROM", "g.rom", 16384, T1}},
        {"ROMS\\G.ROM: moved from ROMS\\A.ROM", "not told apart: ROMS\\B.ROM"}},
-      {"a line that another tool renamed has no record: by path as ever",
+      {"a line that another tool renamed has no record: by path alone",
        {{"ROMS\\A.ROM", "Renamed by hand", "a.rom", 16384, T1, "A"}},
        {{"ROMS\\B.ROM", "a.rom", 16384, T1}},
        {"ROMS\\B.ROM: new"}},
@@ -241,8 +241,10 @@ TEST(ImageNames, RemakesOnlyTheNamesMadeFromFiles) {
   card.record_file.bytes = encode_line_record(lines);
   const CheckedRecord record = check_record(card.old_entries, PathIndex(card.old_entries), card.record_file);
   const ImageMatches matches = match_images(card.table, card.old_entries, PathIndex(card.old_entries), record, {});
+  // The images given are named by "later.dat".
   const auto named = [&](bool tidy, std::vector<std::size_t> dat_named) {
-    card.table.content_named = std::move(dat_named);
+    card.table.content_named.clear();
+    for (const std::size_t i : dat_named) card.table.content_named.push_back({i, "later.dat"});
     const ImageNames names =
         image_names(card.table, card.old_entries, matches, record, tidy, KEEP_REGION);
     std::vector<std::string> lines;
@@ -263,10 +265,11 @@ TEST(ImageNames, RemakesOnlyTheNamesMadeFromFiles) {
   EXPECT_EQ(named(true, {}), (std::vector<std::string>{"kept typed", "named tidy:1",
                                                        "kept dat:msx.dat", "kept file",
                                                        "named tidy:1"}));
-  // A DAT names every image it knows but the typed and the DAT names.
+  // A DAT names every image it knows but the typed and the DAT names, and
+  // the record says which DAT.
   EXPECT_EQ(named(false, {0, 1, 2, 3, 4}),
-            (std::vector<std::string>{"kept typed", "named dat", "kept dat:msx.dat", "kept file",
-                                      "named dat"}));
+            (std::vector<std::string>{"kept typed", "named dat:later.dat", "kept dat:msx.dat",
+                                      "kept file", "named dat:later.dat"}));
 }
 
 TEST(FollowedPaths, FavouritesGoWithTheirImageOrNowhere) {

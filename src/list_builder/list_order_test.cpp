@@ -98,7 +98,7 @@ TEST(BuildListItems, Cases) {
   struct Case {
     const char* what;
     RomTable table;
-    int short_initial;
+    bool short_initial;
     std::vector<ListItem> expected;
   };
   const Case cases[] = {
@@ -106,26 +106,26 @@ TEST(BuildListItems, Cases) {
        table_of({{"ROMS\\GALAGA.ROM", "The Galaga", 16},
                  {"ZORK.ROM", "1942", 8},
                  {"A\\B\\C.ROM", "ascii", 8}}),
-       0,
+       false,
        {{20, 0}, {0, 1}, {1, 2}}},
       {"on: a second item in the file name's section, right behind the first",
-       table_of({{"ROMS\\GALAGA.ROM", "The Galaga", 16}}), 1, {{20, 0}, {7, 0}}},
+       table_of({{"ROMS\\GALAGA.ROM", "The Galaga", 16}}), true, {{20, 0}, {7, 0}}},
       {"on: same letter, or letters of one section, give one item",
-       table_of({{"ROMS\\TETRIS.ROM", "tetris", 16}, {"ROMS\\ELITE.ROM", "\xC9lite", 16}}), 1,
+       table_of({{"ROMS\\TETRIS.ROM", "tetris", 16}, {"ROMS\\ELITE.ROM", "\xC9lite", 16}}), true,
        {{20, 0}, {5, 1}}},
       {"on: three entries of which one differs give four items",
        table_of({{"ROMS\\ALPHA.ROM", "Alpha", 16},
                  {"ROMS\\GALAGA.ROM", "The Galaga", 16},
                  {"ROMS\\BRAVO.ROM", "Bravo", 16}}),
-       1,
+       true,
        {{1, 0}, {20, 1}, {7, 1}, {2, 2}}},
       {"on: a path without a folder is its own file name",
-       table_of({{"KONG.ROM", "Donkey", 16}}), 1, {{4, 0}, {11, 0}}},
+       table_of({{"KONG.ROM", "Donkey", 16}}), true, {{4, 0}, {11, 0}}},
       {"on: the file name is the part after the last folder",
-       table_of({{"A\\B\\ZAP.ROM", "Arcade", 16}}), 1, {{1, 0}, {26, 0}}},
+       table_of({{"A\\B\\ZAP.ROM", "Arcade", 16}}), true, {{1, 0}, {26, 0}}},
       {"on: a file name that starts with a digit goes to #",
-       table_of({{"ROMS\\1942.ROM", "Nineteen", 16}}), 1, {{14, 0}, {0, 0}}},
-      {"empty table", RomTable{}, 1, {}},
+       table_of({{"ROMS\\1942.ROM", "Nineteen", 16}}), true, {{14, 0}, {0, 0}}},
+      {"empty table", RomTable{}, true, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

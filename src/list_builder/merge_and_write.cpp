@@ -344,7 +344,8 @@ Status cancelled(std::string_view what_became_of_the_files, const LogSink& sink)
 // old name has that one instead.
 void say_names_from_dats(const RomTable& table, const ImageNames& names, const LogSink& sink,
                          BuildReport& report) {
-  for (const std::size_t i : table.content_named) {
+  for (const ContentNamed& named : table.content_named) {
+    const std::size_t i = named.entry;
     const RomEntry& entry = table.entries[i];
     if (!names.named_by_run[i]) continue;
     ++report.dat_named;

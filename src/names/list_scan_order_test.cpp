@@ -71,7 +71,7 @@ TEST(RestoreScanOrder, AnyListABuildRunWritesIsLaidOutAgainToTheByte) {
     // The scan order is not the path order.
     std::shuffle(table.entries.begin(), table.entries.end(), random);
     for (std::size_t j = 0; j < table.count(); ++j) table.entries[j].scan_index = static_cast<int>(j);
-    for (int short_initial : {0, 1}) {
+    for (const bool short_initial : {false, true}) {
       const ByteBuffer file = laid_out(table, short_initial);
       ASSERT_EQ(relaid(file, short_initial), bytes_of(file)) << "round " << round;
     }

@@ -437,18 +437,18 @@ TEST_F(ImportOnCard, TheListIsLaidOutAgainAsItWasUnlessTheOptionSaysOtherwise) {
   struct Case {
     const char* what;
     RomTable table;
-    int list_short_initial;
+    bool list_short_initial;
     std::optional<bool> option;
-    int written_short_initial;
+    bool written_short_initial;
     LayoutSource source;
     bool guessed;
   };
   const Case cases[] = {
-      {"without", games_table(), 0, std::nullopt, 0, LayoutSource::list, false},
-      {"with", games_table(), 1, std::nullopt, 1, LayoutSource::list, false},
-      {"asked with", games_table(), 0, true, 1, LayoutSource::option, false},
-      {"asked without", games_table(), 1, false, 0, LayoutSource::option, false},
-      {"cannot tell", plain, 1, std::nullopt, 1, LayoutSource::run_default, true},
+      {"without", games_table(), false, std::nullopt, false, LayoutSource::list, false},
+      {"with", games_table(), true, std::nullopt, true, LayoutSource::list, false},
+      {"asked with", games_table(), false, true, true, LayoutSource::option, false},
+      {"asked without", games_table(), true, false, false, LayoutSource::option, false},
+      {"cannot tell", plain, true, std::nullopt, true, LayoutSource::run_default, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -464,7 +464,7 @@ TEST_F(ImportOnCard, TheListIsLaidOutAgainAsItWasUnlessTheOptionSaysOtherwise) {
     std::memset(renamed.entries[1].display_name, 0, DISPLAY_NAME_SIZE);
     std::string("Delta").copy(renamed.entries[1].display_name, DISPLAY_NAME_SIZE);
     EXPECT_EQ(card.contents("/card/romList.lch"), list_of(renamed, c.written_short_initial));
-    EXPECT_EQ(report.short_initial, c.written_short_initial == 1);
+    EXPECT_EQ(report.short_initial, c.written_short_initial);
     EXPECT_EQ(report.layout, c.source);
     EXPECT_EQ(report.layout_guessed, c.guessed);
   }

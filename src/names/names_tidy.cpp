@@ -16,15 +16,16 @@ namespace quorbel {
 namespace {
 
 // The DAT's title of the file as the file name that the tidy rule reads.
-std::string dat_title_as_file_name(DatImageNamer& namer, const LineFile& file,
+ContentName dat_title_as_file_name(DatImageNamer& namer, const LineFile& file,
                                    FolderHandle& folder, ByteBuffer& buffer) {
-  const std::string title = dat_title_of(namer, file, folder, buffer);
-  return title.empty() ? title : title + ".rom";
+  ContentName title = dat_title_of(namer, file, folder, buffer);
+  if (!title.text.empty()) title.text += ".rom";
+  return title;
 }
 
 }  // namespace
 
-std::string dat_title_of(DatImageNamer& namer, const LineFile& file, FolderHandle& folder,
+ContentName dat_title_of(DatImageNamer& namer, const LineFile& file, FolderHandle& folder,
                          ByteBuffer& buffer) {
   if (!namer.wants({}, file.size)) return {};
   const Result<std::unique_ptr<ReadHandle>> handle = folder.open_shared_read(file.name);
@@ -49,7 +50,7 @@ Status tidy_list_names(std::string_view program_dir, const NamesTidyOptions& opt
   const auto tidies = [&](std::size_t i, const LineFile& file) {
     return options.all || is_made_from_file(recorded.source_of(list.entries.entries[i], file));
   };
-  std::vector<std::string> dat_titles(list.entries.count());
+  std::vector<ContentName> dat_titles(list.entries.count());
   std::optional<DatImageNamer> namer;
   LineFileVisit read_title;
   ByteBuffer image_buffer;  // reused from file to file
@@ -70,9 +71,10 @@ Status tidy_list_names(std::string_view program_dir, const NamesTidyOptions& opt
       ++report.gone;
     } else if (tidies(i, files[i])) {
       names[i].tidy = true;
-      if (!dat_titles[i].empty()) names[i].long_name = dat_titles[i];
-      sources[i] = dat_titles[i].empty() ? NameSource{NameOrigin::tidy, options.keep_tags, {}}
-                                         : NameSource{NameOrigin::dat, 0, {}};
+      const ContentName& title = dat_titles[i];
+      if (!title.text.empty()) names[i].long_name = title.text;
+      sources[i] = title.text.empty() ? NameSource{NameOrigin::tidy, options.keep_tags, {}}
+                                      : NameSource{NameOrigin::dat, 0, std::string(title.source)};
     } else if (sources[i].origin == NameOrigin::dat) {
       ++report.dat_kept;
     } else {

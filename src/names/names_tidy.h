@@ -14,6 +14,7 @@
 #include "common/status.h"
 #include "list_builder/build_request.h"
 #include "names/names_import.h"
+#include "scan/rom_scan.h"
 #include "common/alloc.h"
 #include "platform/file_system.h"
 
@@ -50,8 +51,9 @@ struct NamesTidyReport {
 };
 
 // The title that the namer's DATs give the file of a line, read whole
-// through its folder; empty when no DAT knows it or it cannot be read whole.
-std::string dat_title_of(DatImageNamer& namer, const LineFile& file, FolderHandle& folder,
+// through its folder, and the DAT's file name; empty when no DAT knows it or
+// it cannot be read whole.
+ContentName dat_title_of(DatImageNamer& namer, const LineFile& file, FolderHandle& folder,
                          ByteBuffer& buffer);
 
 // Done, or a failure of read_launcher_list (no list to tidy; none for a

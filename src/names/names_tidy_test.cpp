@@ -191,7 +191,7 @@ TEST_F(TidyOnCard, WhereADatKnowsTheFileItsTitleIsTidiedInstead) {
   rom.crc32 = static_cast<std::uint32_t>(crc32(
       0, reinterpret_cast<const Bytef*>(metal_gear.data()), static_cast<uInt>(metal_gear.size())));
   DatNames dat;
-  dat.add(std::move(file));
+  dat.add(std::move(file), "msx.dat");
   NamesTidyOptions options;
   options.dat_names = &dat;
   ASSERT_EQ(run(options).fault(), Fault::none);

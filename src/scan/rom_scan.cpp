@@ -137,8 +137,8 @@ void scan_file(Walk& walk, const LogSink& log, FolderHandle& folder, const DirEn
   }
   RomEntry rom;
   std::memcpy(rom.short_path, short_path.data(), short_path.size());
-  const bool content_named = whole && !whole->name.empty();
-  set_display_name(rom, content_named ? fitted_display_name(whole->name)
+  const bool content_named = whole && !whole->name.text.empty();
+  set_display_name(rom, content_named ? fitted_display_name(whole->name.text)
                                       : file_display_name(entry.long_name));
   const std::uint64_t kib = size_in_kib(entry.size);
   if (kib > MAX_SIZE_KIB) {
@@ -150,16 +150,15 @@ void scan_file(Walk& walk, const LogSink& log, FolderHandle& folder, const DirEn
   rom.size_kib = listed_size_kib(entry.size);
   rom.scan_index = static_cast<int>(walk.in.table->count());
   const int at = push_rom_entry(*walk.in.table, rom);
-  if (content_named) {
-    walk.in.table->content_named.push_back(static_cast<std::size_t>(at));
-    walk.in.table->content_sources.emplace_back(walk.in.namer->source());
-  }
+  if (content_named)
+    walk.in.table->content_named.push_back(
+        {static_cast<std::size_t>(at), std::string(whole->name.source)});
   std::vector<ImageFile>& files = walk.in.table->files;
   reserve_one_more(files, 256);
   files.push_back({entry.name, entry.size, entry.modified});
   // The tidy rule reads a DAT's title, uncut, as the file name it stands for.
   if (walk.in.options.keep_long_names)
-    walk.in.table->long_names.push_back(content_named ? whole->name + ".rom" : entry.long_name);
+    walk.in.table->long_names.push_back(content_named ? whole->name.text + ".rom" : entry.long_name);
 }
 
 void scan_tree(Walk& walk, const LogSink& log, FolderHandle* folder, OsError open_error,

@@ -31,6 +31,14 @@ struct ScanProgress {
 // signature test, and an image of up to this size is all in one buffer.
 inline constexpr std::size_t WHOLE_READ_CHUNK = SIGNATURE_SEARCH_BYTES;
 
+// The name that an image's bytes give, and what gave it.
+struct ContentName {
+  // Windows-1252, longer than a display name may be (the scan fits it);
+  // empty when the bytes give no name.
+  std::string text;
+  std::string_view source;  // a DAT's file name, seen in the namer's DATs
+};
+
 // Names images by their content (the titles of DAT files). Asked for each
 // image that passes the tests of its name whether it wants the image's bytes;
 // then given all of them, in order, after begin(), and asked for the name
@@ -44,13 +52,8 @@ class ContentNamer {
   // larger than WHOLE_READ_CHUNK), so what only some images need can wait.
   virtual void begin(bool whole_at_end) = 0;
   virtual void take(std::span<const std::uint8_t> bytes) = 0;
-  // Windows-1252, longer than a display name may be (the scan fits it);
-  // empty when the bytes give no name. whole: the image's bytes when begin()
-  // said so, else empty.
-  virtual std::string name(std::span<const std::uint8_t> whole) = 0;
-  // What gave the last name that name() gave (a DAT's file name); empty
-  // when it does not say.
-  virtual std::string_view source() const { return {}; }
+  // whole: the image's bytes when begin() said so, else empty.
+  virtual ContentName name(std::span<const std::uint8_t> whole) = 0;
 };
 
 // Which images the scan takes and where it looks.
@@ -117,7 +120,7 @@ void scan_folder(ScanContext& context, FolderHandle* handle, OsError open_error,
 // What reading an image whole for a namer gave.
 struct WholeImage {
   SignatureCheck signature = Signature::none;  // the "AB" signature test on its first bytes
-  std::string name;        // the namer's name; empty when it gave none
+  ContentName name;  // the namer's; empty when it gave none
 };
 
 // Reads the image of that listed size once, from start to end, into the

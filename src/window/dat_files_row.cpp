@@ -23,8 +23,8 @@ std::u16string reason_of(const Status& status) {
 }
 
 // One line of the log box, in the window's language: the file's path and
-// the reason are filled in.
-void say(WindowState& state, ExtraText what, const Status& status) {
+// the reason are filled in. Returns the line.
+std::u16string say(WindowState& state, ExtraText what, const Status& status) {
   const std::u16string path = utf8_to_wide(status.path());
   const std::u16string why = reason_of(status);
   char16_t text[1600];
@@ -32,6 +32,7 @@ void say(WindowState& state, ExtraText what, const Status& status) {
                       why.c_str());
   append_log_line(state, wide(text));
   state.log.show_all();
+  return text;
 }
 
 void show_dat_files(WindowState& state) {
@@ -54,6 +55,7 @@ void take_dat_files(WindowState& state, std::vector<std::string> files) {
     }
   }
   state.dat_files = std::move(files);
+  state.unread_remembered_dat_files.clear();
   show_dat_files(state);
 }
 
@@ -74,7 +76,8 @@ std::u16string dialog_folder(const WindowState& state) {
 void take_start_dat_files(WindowState& state, const std::vector<std::u16string>& from_tail) {
   const auto remembered = read_remembered_dat_files(program_dir(state), *state.fs);
   if (!remembered) {
-    say(state, EXTRA_REMEMBERED_UNREADABLE, remembered.status());
+    state.unread_remembered_dat_files =
+        say(state, EXTRA_REMEMBERED_UNREADABLE, remembered.status());
   } else if (remembered->has_value()) {
     state.dat_files = **remembered;
     set_checked(state.remember_dat_files_box, true);
@@ -103,7 +106,10 @@ void on_remember_dat_files(WindowState& state) {
   const std::string folder = program_dir(state);
   const Status done = remember ? remember_dat_files(folder, state.dat_files, *state.fs)
                                : forget_dat_files(folder, *state.fs);
-  if (done) return;
+  if (done) {
+    state.unread_remembered_dat_files.clear();
+    return;
+  }
   say(state, remember ? EXTRA_REMEMBERED_NOT_WRITTEN : EXTRA_REMEMBERED_NOT_REMOVED, done);
   set_checked(state.remember_dat_files_box, !remember);
 }

@@ -132,6 +132,8 @@ void on_generate(WindowState& state, HWND owner) {
   }
 
   state.log.clear();
+  if (!state.unread_remembered_dat_files.empty())
+    append_log_line(state, wide(state.unread_remembered_dat_files.c_str()));
   SetWindowTextW(state.status_line, text_of(state, TEXT_SCANNING));
   EnableWindow(state.generate_button, FALSE);
   SetCursor(LoadCursorW(nullptr, IDC_WAIT));

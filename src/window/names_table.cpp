@@ -231,10 +231,10 @@ std::size_t NamesTable::propose_dat_titles(
   find_line_files(program_folder, table_,
                   [&](std::size_t i, const LineFile& file, FolderHandle& folder) {
                     if (stopped || !targets[i] || !dats.has_size(file.size)) return;
-                    const std::string title = dat_title_of(namer, file, folder, buffer);
-                    if (!title.empty()) {
-                      titles[i] = fitted_display_name(title);
-                      sources[i] = {NameOrigin::dat, 0, std::string(namer.source())};
+                    const ContentName title = dat_title_of(namer, file, folder, buffer);
+                    if (!title.text.empty()) {
+                      titles[i] = fitted_display_name(title.text);
+                      sources[i] = {NameOrigin::dat, 0, std::string(title.source)};
                     }
                     stopped = !progress(++done, total);
                   });

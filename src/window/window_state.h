@@ -56,6 +56,10 @@ struct WindowState {
   // The DAT files that Generate passes to the run, as the row shows them;
   // kept beside the program too while the box to remember them is checked.
   std::vector<std::string> dat_files;  // UTF-8, as the file system takes them
+  // Why the remembered DAT files could not be taken at start, in the log
+  // box's words: said again at the start of each run (a "/go" run's log
+  // keeps it) until the row or its box changes.
+  std::u16string unread_remembered_dat_files;
   LogBox log;
   HWND status_line = nullptr;
   HWND focus_when_inactive = nullptr;  // the control to give the focus back to

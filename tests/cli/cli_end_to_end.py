@@ -1842,6 +1842,29 @@ class DatFiles(CliTestCase):
         self.assertEqual(names["ROMS\\MGEAR.ROM"], 'Metal Gear & "Snake"')
         self.assertEqual(names["ROMS\\UNKNOWN.ROM"], "UNKNOWN")
 
+    def origins(self):
+        """The origin column of names export, by path."""
+        self.run_ok("names", "export", "--output", "names.csv")
+        text = self.card.read("names.csv").decode("utf-8-sig")
+        os.remove(self.card.path("names.csv"))
+        rows = list(csv.DictReader(io.StringIO(text, newline="")))
+        return {row["path"]: row["origin"] for row in rows}
+
+    def test_the_export_names_the_dat_file_that_gave_each_name(self):
+        text = self.text_dat([("NEM2.ROM", "Nemesis 2 from the text DAT"),
+                              ("SUB/KNIGHT.ROM", "Knightmare (Japan)")])
+        # A name is recorded with the first DAT that knows its image, by the
+        # run and by names tidy alike.
+        self.run_ok("--dat", self.xml_dat(), "--dat", text)
+        expected = {"ROMS\\MGEAR.ROM": "dat:msx.xml", "ROMS\\NEM2.ROM": "dat:msx.xml",
+                    "ROMS\\UNKNOWN.ROM": "file", "ROMS\\SUB\\KNIGHT.ROM": "dat:msx.dat"}
+        self.assertEqual(self.origins(), expected)
+        for name in ("romList.lch", "QUORBEL.REC"):
+            os.remove(self.card.path(name))
+        self.run_ok()
+        self.run_ok("names", "tidy", "--dat", self.xml_dat(), "--dat", text)
+        self.assertEqual(self.origins(), dict(expected, **{"ROMS\\UNKNOWN.ROM": "tidy"}))
+
     def test_a_dat_renames_the_names_made_from_files_and_keeps_typed_ones(self):
         self.run_ok()
         self.card.write("typed.csv", b"path,name\r\nROMS\\MGEAR.ROM,Typed Gear\r\n")
@@ -1850,8 +1873,7 @@ class DatFiles(CliTestCase):
         self.assertEqual(self.names()["ROMS\\MGEAR.ROM"], "Typed Gear")
         self.assertEqual(self.names()["ROMS\\NEM2.ROM"], "Nemesis 2 (Europe)")
         # The record says which DAT gave the name.
-        rows = list(csv.reader(io.StringIO(self.run_ok("names", "export").out.lstrip("\ufeff"))))
-        origin = {r[0]: r[rows[0].index("origin")] for r in rows[1:]}
+        origin = self.origins()
         self.assertEqual((origin["ROMS\\NEM2.ROM"], origin["ROMS\\MGEAR.ROM"]), ("dat:msx.xml", "typed"))
         os.remove(self.card.path("romList.lch"))
         self.run_ok("--dat", self.xml_dat(), "--no-update-list")

@@ -23,7 +23,7 @@ class Renames(e2e.CliTestCase):
         super().setUp()
         for i, (name, kib) in enumerate(self.IMAGES):
             self.put(f"ROMS/{name}", kib, 2 * i)
-        # A list of before the record, with a name typed into it.
+        # A list made before any record, with a name typed into it.
         self.card.write("romList.lch", lf.encode_list([(13, 16, "ROMS\\GALAGA.ROM", "My Galaga")]))
         self.card.write("VRAX.FAV", lf.encode_favourites([("ROMS\\GALAGA.ROM", 13, 0, 16, "My Galaga")]))
         self.run_ok()

@@ -216,7 +216,7 @@ def check(folder, f, steps):
     if stale:
         f.expect([r["path"] for r in stale["stale_rows"]] == ["ROMS\\KNIGHT~1.ROM"]
                  and stale["list_written"] == 0,
-                 f"{CARD}: the names file of before the reuse {stale}")
+                 f"{CARD}: the names file exported before the reuse {stale}")
     # The record the last run left: typed names followed their files, the
     # images that came in are named from their files.
     data = cards.read_from_card(cards.image_of(folder, CARD), cards.mtools_env(folder, CODE_PAGE),

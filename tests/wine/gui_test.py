@@ -1231,6 +1231,16 @@ def scenario_go_dat(harness):
     check(DAT_TITLES["My Game.rom"] in names and DAT_TITLES["game.rom"] not in names,
           f"with the remembered DAT, the names are {sorted(names)}")
 
+    # A remembered file that cannot be read: the run goes without it, and
+    # its log says why.
+    (folder / "romList.lch").unlink()
+    (folder / REMEMBERED).write_bytes(b"\xe9t\xe9.dat\r\n")
+    lines = go_run(harness, folder)
+    check(REMEMBERED in lines[0] and "no UTF-8 text" in lines[0], f"the log begins {lines[:2]}")
+    check(lines[-1] == ENGLISH["written"], f"last line {lines[-1]!r}")
+    check(not set(DAT_TITLES.values()) & list_names(folder), f"names {sorted(list_names(folder))}")
+    (folder / REMEMBERED).unlink()
+
     # A DAT that cannot be used: no run, the log says which.
     (folder / "romList.lch").unlink()
     missing = windows_path(folder / "missing.dat")
