@@ -173,7 +173,8 @@ class RowMatcher {
 
   // A name written for one image must not land on another that took its
   // 8.3 path: the row's size and file against the card's file, where the
-  // row gives them and the file is there.
+  // row gives them and the file is there. A file whose long name changed
+  // only its capitals keeps its 8.3 name on FAT: the same file.
   void check_file(const CsvRecord& record, const Columns& columns, std::size_t e) {
     if (e >= files_.size() || !files_[e].found) return;
     const LineFile& file = files_[e];
@@ -183,7 +184,8 @@ class RowMatcher {
                    listed_size_kib(file.size), file.name};
     const bool size_differs =
         !stale.row_size.empty() && stale.row_size != std::to_string(stale.card_size_kib);
-    const bool file_differs = !stale.row_file.empty() && stale.row_file != stale.card_file;
+    const bool file_differs =
+        !stale.row_file.empty() && !equals_ignoring_ascii_case(stale.row_file, stale.card_file);
     if (size_differs || file_differs) report_.stale_rows.push_back(std::move(stale));
   }
 

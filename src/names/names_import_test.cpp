@@ -253,6 +253,9 @@ const StaleCase STALE_CASES[] = {
     {"size_without_the_file_column", std::string(HEADER) + "ROMS\\ARKANOID.ROM,32,Arkanoid 2\r\n"
                                                    "ROMS\\GALAGA.ROM,16,Galaga\r\n",
      {{2, "ROMS\\ARKANOID.ROM"}}, false},
+    {"file_in_other_capitals", std::string(EXPORT_HEADER) +
+                                   "ROMS\\GALAGA.ROM,16,G,GALAGA (1981).ROM\r\n",
+     {}, true},
     {"file_guarded_as_exported", std::string(EXPORT_HEADER) +
                                      "LONG.ROM,8,Long,\"'=Long.rom\"\r\n"
                                      "ROMS\\GALAGA.ROM, 16 ,G,\"Galaga (1981).rom\"\r\n",
