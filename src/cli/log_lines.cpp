@@ -2,12 +2,15 @@
 
 namespace quorbel {
 
+bool says_a_failure(LogKind kind) {
+  return kind == LogKind::no_short_names || kind == LogKind::cannot_read ||
+         kind == LogKind::volume_unreadable || kind == LogKind::cannot_write;
+}
+
 std::string failure_message(const LogLine& line) {
-  if (line.kind == LogKind::no_short_names) return line.text;
-  // These lines give their reason in their text.
-  if (line.kind == LogKind::cannot_read || line.kind == LogKind::volume_unreadable)
-    return line.text;
-  if (line.kind != LogKind::cannot_write) return {};
+  if (!says_a_failure(line.kind)) return {};
+  // The others give their reason in their text.
+  if (line.kind != LogKind::cannot_write) return line.text;
   return line.reason.empty() ? line.text : line.text + ": " + line.reason;
 }
 

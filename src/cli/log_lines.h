@@ -14,6 +14,8 @@ namespace quorbel {
 // with the system's reason, and a file system without 8.3 names; empty for
 // every other kind.
 std::string failure_message(const LogLine& line);
+// Whether lines of the kind have such a message.
+bool says_a_failure(LogKind kind);
 
 // The lines as a JSON array of {kind, path, reason, text}; an empty path or
 // reason is left out.

@@ -157,6 +157,12 @@ class RunSession {
     if (options_.json) log_.push_back(line);
   }
 
+  // The kinds of line that log_line prints, says or keeps.
+  bool wants(LogKind kind) const {
+    if (options_.json || !options_.quiet) return true;
+    return kind == LogKind::warning || says_a_failure(kind);
+  }
+
   bool cancel_check() {
     if (progress_.enabled())
       progress_.show(progress_text(language_, scan_progress), ProgressLine::Clock::now());
@@ -280,7 +286,9 @@ int run_list_build(const CliOptions& options, Language language, const RunConsol
   RunSession session(options, language, console);
   BuildReport report;
   const Status result = build_rom_list(
-      v.request, report, [&session](const LogLine& line) { session.log_line(line); },
+      v.request, report,
+      LogSink([&session](const LogLine& line) { session.log_line(line); },
+              [&session](LogKind kind) { return session.wants(kind); }),
       [&session] { return session.cancel_check(); }, fs, &session.scan_progress);
   return session.finish(result, report);
 }

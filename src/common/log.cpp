@@ -54,7 +54,7 @@ std::size_t cut_length(const char* line, std::size_t length) {
 }  // namespace
 
 void log_printf(const LogSink& sink, const LogSubject& subject, const char* format, ...) {
-  if (!sink) return;
+  if (!sink.wants(subject.kind)) return;
   // A few bytes beyond the cut show whether it would split a character.
   char line[LOG_BUFFER_SIZE + 4];
   va_list args;

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "common/bounded_format.h"
 
@@ -56,8 +58,29 @@ struct LogLine {
 };
 
 // Where the lines of a run go; a caller's lambda carries whatever it needs.
-// Empty: lines are formatted and dropped.
-using LogSink = std::function<void(const LogLine& line)>;
+// Empty: every line is dropped. A sink that keeps only some kinds of line
+// says which, and the others are never formatted.
+class LogSink {
+ public:
+  using Take = std::function<void(const LogLine& line)>;
+  using Wants = std::function<bool(LogKind kind)>;
+
+  LogSink() = default;
+  LogSink(std::nullptr_t) {}  // NOLINT: as an empty function, no sink
+  template <typename F>
+    requires(!std::is_same_v<std::remove_cvref_t<F>, LogSink> &&
+             std::is_invocable_v<F&, const LogLine&>)
+  LogSink(F take) : take_(std::move(take)) {}  // NOLINT: any callable of a line is a sink
+  LogSink(Take take, Wants wants) : take_(std::move(take)), wants_(std::move(wants)) {}
+
+  explicit operator bool() const { return static_cast<bool>(take_); }
+  void operator()(const LogLine& line) const { take_(line); }
+  bool wants(LogKind kind) const { return take_ && (!wants_ || wants_(kind)); }
+
+ private:
+  Take take_;
+  Wants wants_;  // empty: every kind
+};
 // Asked now and then during the scan; true asks the run to stop. Empty: the
 // run is never cancelled.
 using CancelCheck = std::function<bool()>;
@@ -73,7 +96,7 @@ struct LogSubject {
 
 // Formats like snprintf into a 1400-byte buffer (a longer line is cut to at
 // most 1399 bytes, never inside a character) and hands it to the sink with
-// its subject.
+// its subject, if the sink wants its kind.
 void log_printf(const LogSink& sink, const LogSubject& subject, const char* format, ...)
     QUORBEL_PRINTF(3, 4);
 

@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "support/collected_log.h"
 
@@ -69,6 +70,23 @@ TEST(LogPrintf, ACutNeverSplitsACharacter) {
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_EQ(log.lines[0], text.substr(0, c.delivered));
   }
+}
+
+TEST(LogPrintf, ASinkGetsOnlyTheKindsItWants) {
+  CollectedLog log;
+  std::vector<LogKind> asked;
+  const LogSink warnings(log.sink(), [&](LogKind kind) {
+    asked.push_back(kind);
+    return kind == LogKind::warning;
+  });
+  log_printf(warnings, {LogKind::rejected}, "rejected: %s", "A.ROM");
+  log_printf(warnings, {LogKind::warning, "A"}, "section %s is full", "A");
+  EXPECT_EQ(log.lines, std::vector<std::string>{"section A is full"});
+  EXPECT_EQ(asked, (std::vector<LogKind>{LogKind::rejected, LogKind::warning}));
+  // A copy keeps its choice.
+  const LogSink copy = warnings;
+  log_printf(copy, {LogKind::rejected}, "rejected: %s", "B.ROM");
+  EXPECT_EQ(log.lines.size(), 1u);
 }
 
 TEST(LogPrintf, NullCallbackDropsTheLine) {

@@ -158,7 +158,13 @@ ByteBuffer encode_line_record(std::span<const LineRecord> lines) {
   return encode_line_record(std::span<const LineRecordView>(views));
 }
 
-Result<std::vector<LineRecordView>> read_line_record_views(std::span<const std::uint8_t> data) {
+namespace {
+
+// Hands each line of the file to take with the count of lines, in order, and
+// says why the file is no whole record when it is not (take may have seen
+// some lines by then).
+template <typename Take>
+Status decode_line_record(std::span<const std::uint8_t> data, Take take) {
   if (!is_line_record_file(data)) return damaged_record(RECORD_FOREIGN);
   if (data.size() < LINE_RECORD_HEADER_SIZE + LINE_RECORD_CHECKSUM_SIZE)
     return damaged_record(RECORD_CUT_SHORT);
@@ -175,8 +181,6 @@ Result<std::vector<LineRecordView>> read_line_record_views(std::span<const std::
   if (count > room) return damaged_record(RECORD_CUT_SHORT);
 
   Reader reader(data.subspan(LINE_RECORD_HEADER_SIZE, body - LINE_RECORD_HEADER_SIZE));
-  std::vector<LineRecordView> lines;
-  lines.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
     LineRecordView line;
     line.path = reader.text(reader.u8());
@@ -191,9 +195,25 @@ Result<std::vector<LineRecordView>> read_line_record_views(std::span<const std::
     line.origin = static_cast<NameOrigin>(origin);
     if (origin > static_cast<unsigned>(NameOrigin::dat) || !fits_line_record(line))
       return damaged_record(RECORD_BAD_FIELD);
-    lines.push_back(line);
+    take(line, count);
   }
   if (!reader.at_end()) return damaged_record(RECORD_BAD_FIELD);
+  return {};
+}
+
+}  // namespace
+
+Status check_line_record(std::span<const std::uint8_t> data) {
+  return decode_line_record(data, [](const LineRecordView&, std::size_t) {});
+}
+
+Result<std::vector<LineRecordView>> read_line_record_views(std::span<const std::uint8_t> data) {
+  std::vector<LineRecordView> lines;
+  const Status read = decode_line_record(data, [&](const LineRecordView& line, std::size_t count) {
+    if (lines.empty()) lines.reserve(count);
+    lines.push_back(line);
+  });
+  if (!read) return read;
   return lines;
 }
 

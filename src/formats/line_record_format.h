@@ -124,6 +124,10 @@ bool fits_line_record(const LineRecordView& line);
 ByteBuffer encode_line_record(std::span<const LineRecordView> lines);
 ByteBuffer encode_line_record(std::span<const LineRecord> lines);
 
+// Whether the bytes are a whole record (ok), or why not, as the readers
+// below would say; nothing is kept of its lines.
+Status check_line_record(std::span<const std::uint8_t> data);
+
 // Every line of the file, or why there are none: a file read is read whole,
 // or not at all. The views see into data.
 Result<std::vector<LineRecordView>> read_line_record_views(std::span<const std::uint8_t> data);

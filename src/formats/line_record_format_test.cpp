@@ -137,7 +137,11 @@ TEST(LineRecordFormat, DamagedAndForeignFilesAreRefusedWhole) {
     ASSERT_FALSE(read.ok()) << c.what;
     EXPECT_EQ(read.status().fault(), Fault::damaged) << c.what;
     EXPECT_EQ(read.status().detail(), c.detail) << c.what;
+    const Status checked = check_line_record(c.bytes);
+    EXPECT_EQ(checked.fault(), Fault::damaged) << c.what;
+    EXPECT_EQ(checked.detail(), c.detail) << c.what;
   }
+  EXPECT_TRUE(check_line_record(good).ok());
 }
 
 }  // namespace

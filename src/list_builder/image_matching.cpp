@@ -221,10 +221,13 @@ void log_matches(const ImageMatches& matches, const RomTable& table, const RomTa
   };
   // Without an old list the record has nothing to speak for.
   if (old_entries.count() != 0) say_record_unused(record, lines_went_and_came, sink);
-  // In the old list's order, whatever order the folders list in.
+  // In the old list's order, whatever order the folders list in; the lines
+  // that stayed as they were say nothing.
   std::vector<std::size_t> continuing;
-  for (std::size_t i = 0; i < matches.of_image.size(); ++i)
-    if (matches.of_image[i].old_entry >= 0) continuing.push_back(i);
+  for (std::size_t i = 0; i < matches.of_image.size(); ++i) {
+    const ImageMatch& match = matches.of_image[i];
+    if (match.old_entry >= 0 && (match.moved || match.size_changed)) continuing.push_back(i);
+  }
   std::sort(continuing.begin(), continuing.end(), [&](std::size_t a, std::size_t b) {
     return matches.of_image[a].old_entry < matches.of_image[b].old_entry;
   });

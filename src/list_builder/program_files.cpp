@@ -80,8 +80,8 @@ std::string damage_of(const ByteBuffer& bytes, LauncherFileKind kind) {
     return checked.detail().empty() ? std::string(LIST_NOT_A_LIST_FILE) : checked.detail();
   }
   if (kind == LauncherFileKind::record) {
-    const auto read = read_line_record(data);
-    return read ? std::string() : read.status().detail();
+    const Status checked = check_line_record(data);
+    return checked ? std::string() : checked.detail();
   }
   const Result<FavouritesFile> file = decode_favourites_file(data);
   if (!file) return file.status().detail();

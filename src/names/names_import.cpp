@@ -173,7 +173,8 @@ class RowMatcher {
 
   // A name written for one image must not land on another that took its
   // 8.3 path: the row's size and file against the card's file, where the
-  // row gives them and the file is there.
+  // row gives them and the file is there. A file whose long name changed
+  // only its capitals keeps its 8.3 name on FAT: the same file.
   void check_file(const CsvRecord& record, const Columns& columns, std::size_t e) {
     if (e >= files_.size() || !files_[e].found) return;
     const LineFile& file = files_[e];
@@ -183,7 +184,8 @@ class RowMatcher {
                    listed_size_kib(file.size), file.name};
     const bool size_differs =
         !stale.row_size.empty() && stale.row_size != std::to_string(stale.card_size_kib);
-    const bool file_differs = !stale.row_file.empty() && stale.row_file != stale.card_file;
+    const bool file_differs =
+        !stale.row_file.empty() && !equals_ignoring_ascii_case(stale.row_file, stale.card_file);
     if (size_differs || file_differs) report_.stale_rows.push_back(std::move(stale));
   }
 
@@ -202,10 +204,12 @@ Status doubtful_refusal() {
 
 // Matches the given names against the list's entries (their files beside
 // them) and sets them, filling report; accept_doubtful_changes: changes that
-// look like a spreadsheet's or meet another file are taken.
+// look like a spreadsheet's or meet another file are taken. sources, one per
+// entry, say where a name it sets came from; left as they are, typed.
 using NamesApply =
     std::function<void(RomTable& entries, std::span<const LineFile> files,
-                       NamesImportReport& report, bool accept_doubtful_changes)>;
+                       NamesImportReport& report, bool accept_doubtful_changes,
+                       std::span<NameSource> sources)>;
 
 // The whole import, whatever gives the names: the list read (locked), the
 // names matched and set, the list laid out again and written.
@@ -224,8 +228,9 @@ Status import_into_list(std::string_view program_dir, const NamesApply& apply,
   // Read before the names change them: the record speaks for the names as they were.
   EntryOrigins origins = entry_origins(list.entries, files, RecordIndex(list.record));
   const RomTable before = list.entries;
+  std::vector<NameSource> given(list.entries.count());
   // A preview shows what the changes would do, even those a real import refuses.
-  apply(list.entries, files, report, options.accept_doubtful_changes || options.preview);
+  apply(list.entries, files, report, options.accept_doubtful_changes || options.preview, given);
   report.list.list_entries = static_cast<int>(list.lines.size());
   if (!report.errors.empty()) return Status(Fault::bad_input);
   const bool refused =
@@ -241,10 +246,9 @@ Status import_into_list(std::string_view program_dir, const NamesApply& apply,
                                         : LayoutSource::run_default;
   report.layout_guessed = report.layout == LayoutSource::run_default &&
                           build_list_items(list.entries, ListedUnder::both_initials).size() != list.entries.count();
-  // The names it gives are the user's.
   for (std::size_t i = 0; i < before.count(); ++i)
     if (display_name_of(before.entries[i]) != display_name_of(list.entries.entries[i]))
-      origins.sources[i] = {};
+      origins.sources[i] = std::move(given[i]);
   std::vector<LineRecord> record = record_lines(list.entries, files, origins);
   Status published = publish_launcher_list(program_dir, list, report.short_initial, writing,
                                            report.list, std::move(record));
@@ -307,8 +311,9 @@ void apply_names_csv(std::string_view csv, RomTable& entries, NamesImportReport&
 Status import_names(std::string_view program_dir, std::string_view csv,
                     const NamesImportOptions& options, const LogSink& sink,
                     NamesImportReport& report, FileSystem& fs) {
+  // The names a spreadsheet gives are the user's.
   const NamesApply apply = [csv](RomTable& entries, std::span<const LineFile> files,
-                                 NamesImportReport& r, bool accept) {
+                                 NamesImportReport& r, bool accept, std::span<NameSource>) {
     apply_names_csv(csv, entries, r, accept, files);
   };
   return import_into_list(program_dir, apply, options, sink, report, fs);
@@ -318,10 +323,13 @@ Status import_typed_names(std::string_view program_dir, std::span<const TypedNam
                           const NamesImportOptions& options, const LogSink& sink,
                           NamesImportReport& report, FileSystem& fs) {
   const NamesApply apply = [names](RomTable& entries, std::span<const LineFile> files,
-                                   NamesImportReport& r, bool) {
+                                   NamesImportReport& r, bool, std::span<NameSource> sources) {
     RowMatcher matcher(entries, files, r, false);
     int line = 0;
-    for (const TypedName& name : names) matcher.take(++line, name.path, name.name);
+    for (const TypedName& name : names) {
+      const int changed = matcher.take(++line, name.path, name.name);
+      if (changed >= 0) sources[static_cast<std::size_t>(changed)] = name.source;
+    }
     matcher.apply(entries, true);
   };
   return import_into_list(program_dir, apply, options, sink, report, fs);

@@ -12,6 +12,7 @@
 
 #include "common/log.h"
 #include "common/status.h"
+#include "formats/line_record_format.h"
 #include "formats/rom_table.h"
 #include "list_builder/build_request.h"
 #include "names/line_files.h"
@@ -121,15 +122,18 @@ Status import_names(std::string_view program_dir, std::string_view csv,
                  NamesImportReport& report, FileSystem& fs);
 
 // A name typed for a line of the list (in the window): its 8.3 path and the
-// name, both UTF-8.
+// name, both UTF-8, and where it came from: typed, or a tidy name or a DAT's
+// title that the user took as proposed.
 struct TypedName {
   std::string path;
   std::string name;
+  NameSource source;
 };
 
 // The typed names into the list of program_dir, as import_names takes a
 // CSV's rows, each one a row of its own (line: its place in names, from 1);
-// no name is taken for a spreadsheet's doing.
+// no name is taken for a spreadsheet's doing. The record keeps each name's
+// source.
 Status import_typed_names(std::string_view program_dir, std::span<const TypedName> names,
                           const NamesImportOptions& options, const LogSink& sink,
                           NamesImportReport& report, FileSystem& fs);

@@ -253,6 +253,9 @@ const StaleCase STALE_CASES[] = {
     {"size_without_the_file_column", std::string(HEADER) + "ROMS\\ARKANOID.ROM,32,Arkanoid 2\r\n"
                                                    "ROMS\\GALAGA.ROM,16,Galaga\r\n",
      {{2, "ROMS\\ARKANOID.ROM"}}, false},
+    {"file_in_other_capitals", std::string(EXPORT_HEADER) +
+                                   "ROMS\\GALAGA.ROM,16,G,GALAGA (1981).ROM\r\n",
+     {}, true},
     {"file_guarded_as_exported", std::string(EXPORT_HEADER) +
                                      "LONG.ROM,8,Long,\"'=Long.rom\"\r\n"
                                      "ROMS\\GALAGA.ROM, 16 ,G,\"Galaga (1981).rom\"\r\n",
@@ -498,7 +501,7 @@ TEST_F(ImportOnCard, TypedNamesAreTakenAsRowsAndWrittenAsAnImportWrites) {
   put("romList.lch", list);
   put("VRAX.FAV", testing::favourites_file({}, {{"ROMS\\GAME2.ROM", 48, 2, 1, "Beta"}}));
   const std::vector<TypedName> typed = {
-      {"ROMS\\GAME2.ROM", "1942"}, {"ROMS\\GONE.ROM", "Gone"}, {"ROMS\\ALPHA.ROM", "Alpha"}};
+      {"ROMS\\GAME2.ROM", "1942", {}}, {"ROMS\\GONE.ROM", "Gone", {}}, {"ROMS\\ALPHA.ROM", "Alpha", {}}};
   ASSERT_EQ(import_typed_names("/card", typed, {}, log.sink(), report, fs).fault(), Fault::none);
   EXPECT_EQ(report.changed, 1);
   EXPECT_EQ(report.unchanged, 1);
@@ -514,7 +517,8 @@ TEST_F(ImportOnCard, TypedNamesAreTakenAsRowsAndWrittenAsAnImportWrites) {
 
   // A name the launcher cannot hold stops them all, as a row in error does.
   const std::string written = *file("romList.lch");
-  const std::vector<TypedName> bad = {{"ROMS\\GAME1.ROM", "Fine"}, {"ROMS\\GAME3.ROM", " "}};
+  const std::vector<TypedName> bad = {{"ROMS\\GAME1.ROM", "Fine", {}},
+                                      {"ROMS\\GAME3.ROM", " ", {}}};
   EXPECT_EQ(import_typed_names("/card", bad, {}, log.sink(), report, fs).fault(), Fault::bad_input);
   ASSERT_EQ(report.errors.size(), 1u);
   EXPECT_EQ(report.errors[0].line, 2);

@@ -81,6 +81,7 @@ void scan_file(Walk& walk, const LogSink& log, FolderHandle& folder, const DirEn
   // "rejected (why): " and the long path; why is the line's reason too.
   const auto reject = [&](std::string_view why) {
     ++walk.out.rejected_files;
+    if (!log.wants(LogKind::rejected)) return;  // the path is formed for the line only
     const std::string path = long_path();
     log_printf(log, {LogKind::rejected, path, why}, "rejected (%.*s): %s", static_cast<int>(why.size()),
                why.data(), path.c_str());

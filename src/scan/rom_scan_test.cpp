@@ -266,6 +266,18 @@ TEST(RomScan, AShortNameThatCannotBeReadExactlyIsRefused) {
   EXPECT_FALSE(coverage.looked_at("CREPE~1.ROM"));
   EXPECT_FALSE(coverage.looked_at("OLE~1\\IN.ROM"));
   EXPECT_TRUE(coverage.looked_at("CAF\x90.ROM"));
+
+  // A log that keeps no rejections still has them counted.
+  ScanRun unlogged(fs);
+  unlogged.context.input.options.check_signature = true;
+  unlogged.context.input.log =
+      LogSink(unlogged.log.sink(), [](LogKind kind) { return kind != LogKind::rejected; });
+  unlogged.run("/card");
+  EXPECT_EQ(unlogged.log.lines, std::vector<std::string>{
+                                    "skipped folder whose 8.3 name cannot be read exactly: Ol\u00e9"});
+  EXPECT_EQ(unlogged.context.outcome.rejected_files, 3);
+  EXPECT_EQ(unlogged.context.outcome.inexact_names, scan.context.outcome.inexact_names);
+  EXPECT_FALSE(unlogged.context.outcome.coverage.looked_at("CREPE~1.ROM"));
 }
 
 TEST(RomScan, AlternateNamesMakeTheShortPath) {

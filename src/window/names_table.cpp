@@ -144,12 +144,13 @@ void NamesTable::arrange() {
   }
 }
 
-void NamesTable::set_typed(Entry& entry, const std::string& name) {
+void NamesTable::set_typed(Entry& entry, const std::string& name, const NameSource& source) {
   if (name == entry.listed) {
     entry.typed.reset();
   } else {
     entry.typed = name;
   }
+  entry.typed_source = source;
   entry.folded_name = folded_name(name);
 }
 
@@ -170,7 +171,8 @@ std::size_t NamesTable::typed_count() const {
 std::vector<TypedName> NamesTable::typed_names() const {
   std::vector<TypedName> names;
   for (const Entry& e : entries_)
-    if (e.typed) names.push_back({cp1252_to_utf8(e.path), cp1252_to_utf8(*e.typed)});
+    if (e.typed)
+      names.push_back({cp1252_to_utf8(e.path), cp1252_to_utf8(*e.typed), e.typed_source});
   return names;
 }
 
@@ -187,6 +189,7 @@ std::vector<bool> NamesTable::proposal_targets(std::span<const std::size_t> rows
 }
 
 std::size_t NamesTable::propose(const std::vector<std::string>& names,
+                                const std::vector<NameSource>& sources,
                                 const std::vector<bool>& targets) {
   discard_proposals();
   std::size_t proposed = 0;
@@ -194,6 +197,7 @@ std::size_t NamesTable::propose(const std::vector<std::string>& names,
     Entry& e = entries_[i];
     if (!targets[i] || names[i].empty() || names[i] == name_of(e)) continue;
     e.proposed = names[i];
+    e.proposed_source = sources[i];
     ++proposed;
   }
   return proposed;
@@ -208,7 +212,8 @@ std::size_t NamesTable::propose_tidy_names(const std::vector<bool>& targets, uns
   std::vector<std::string> tidied = tidy_names(names, keep);
   for (std::size_t i = 0; i < names.size(); ++i)
     if (!names[i].tidy) tidied[i].clear();
-  return propose(tidied, targets);
+  return propose(tidied, std::vector<NameSource>(names.size(), {NameOrigin::tidy, keep, {}}),
+                 targets);
 }
 
 std::size_t NamesTable::propose_dat_titles(
@@ -220,17 +225,21 @@ std::size_t NamesTable::propose_dat_titles(
   DatImageNamer namer(dats, {});
   ByteBuffer buffer;  // reused from image to image
   std::vector<std::string> titles(entries_.size());
+  std::vector<NameSource> sources(entries_.size());
   std::size_t done = 0;
   bool stopped = false;
   find_line_files(program_folder, table_,
                   [&](std::size_t i, const LineFile& file, FolderHandle& folder) {
                     if (stopped || !targets[i] || !dats.has_size(file.size)) return;
-                    const std::string title = dat_title_of(namer, file, folder, buffer).text;
-                    if (!title.empty()) titles[i] = fitted_display_name(title);
+                    const ContentName title = dat_title_of(namer, file, folder, buffer);
+                    if (!title.text.empty()) {
+                      titles[i] = fitted_display_name(title.text);
+                      sources[i] = {NameOrigin::dat, 0, std::string(title.source)};
+                    }
                     stopped = !progress(++done, total);
                   });
   if (stopped) return 0;
-  return propose(titles, targets);
+  return propose(titles, sources, targets);
 }
 
 std::size_t NamesTable::proposal_count() const {
@@ -246,7 +255,7 @@ std::size_t NamesTable::accept_proposals(std::span<const std::size_t> rows) {
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     Entry& e = entries_[i];
     if (!chosen[i] || !e.proposed) continue;
-    set_typed(e, *e.proposed);
+    set_typed(e, *e.proposed, e.proposed_source);
     e.proposed.reset();
     ++taken;
   }

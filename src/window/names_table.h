@@ -68,7 +68,8 @@ class NamesTable {
   // check finds no problem; the name the list holds takes the mark off.
   NameCheck type_name(std::size_t row, std::u16string_view name);
   std::size_t typed_count() const;
-  // Every typed name, for the import.
+  // Every typed name, for the import: a proposal taken keeps its source, a
+  // name typed in place (or over a proposal taken) is typed.
   std::vector<TypedName> typed_names() const;
 
   // The ROMs that proposals are for: those of the rows given, or with none
@@ -101,7 +102,9 @@ class NamesTable {
     int size_kib = 0;
     std::string listed;                 // the name the list holds
     std::optional<std::string> typed;   // Windows-1252
+    NameSource typed_source;            // a proposal's, once taken
     std::optional<std::string> proposed;
+    NameSource proposed_source;
     std::u16string folded_path;
     std::u16string folded_long_name;
     std::u16string folded_name;  // of the name shown
@@ -111,8 +114,9 @@ class NamesTable {
   const std::string& name_of(const Entry& entry) const {
     return entry.typed ? *entry.typed : entry.listed;
   }
-  void set_typed(Entry& entry, const std::string& name);
-  std::size_t propose(const std::vector<std::string>& names, const std::vector<bool>& targets);
+  void set_typed(Entry& entry, const std::string& name, const NameSource& source = {});
+  std::size_t propose(const std::vector<std::string>& names,
+                      const std::vector<NameSource>& sources, const std::vector<bool>& targets);
   // Lays the rows out again: the lines in the sort's order, through the filter.
   void arrange();
   bool less(const ListItem& a, const ListItem& b) const;

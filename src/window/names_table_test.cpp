@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <zlib.h>
@@ -13,6 +15,8 @@
 #include "list_builder/list_order.h"
 #include "list_builder/tidy_name_rule.h"
 #include "names/launcher_list.h"
+#include "names/names_tidy.h"
+#include "support/collected_log.h"
 #include "support/memory_file_system.h"
 #include "support/run_test_files.h"
 #include "support/test_roms.h"
@@ -20,6 +24,7 @@
 namespace quorbel {
 namespace {
 
+using testing::CollectedLog;
 using testing::MemoryFileSystem;
 using testing::table_of;
 
@@ -40,6 +45,11 @@ class NamesOnCard : public ::testing::Test {
                                      {"ROMS\\ZANAC~1.ROM", "Zanac (1986)(Pony).rom", 16},
                                      {"ROMS\\ELITE~1.ROM", "\xC9lite (1985)(Firebird).rom", 48},
                                      {"ROMS\\GONE~1.ROM", "Gone (1990).rom", 8}});
+    put_list(table);
+  }
+
+  // The list of the table, as a run writes it, read and opened.
+  void put_list(const RomTable& table) {
     std::vector<ListItem> items = build_list_items(table, ListedUnder::both_initials);
     sort_list_items(table, items);
     const ByteBuffer bytes = encode_rom_list(table, items);
@@ -191,6 +201,53 @@ TEST_F(NamesOnCard, TheRecordSaysWhichNamesAreStillMadeFromTheirFile) {
                                              "ROMS\\ZANAC~1.ROM"}));
 }
 
+// A tidy name taken as proposed is saved as one, so that a later tidy with
+// other classes remakes it; a name typed over a taken proposal is the user's.
+TEST_F(NamesOnCard, ATakenTidyNameIsRecordedAsTidyAndRemadeByALaterTidy) {
+  // Files of the list's sizes, which the record keeps.
+  fs.add_sized_file("/card/ROMS/Penguin Adventure (1986)(Konami)(Europe)(v1.1).rom", 128 * 1024,
+                    "", "PENGUI~1.ROM");
+  fs.add_sized_file("/card/ROMS/Gradius (1986)(Konami)(Japan)(v1.1).rom", 128 * 1024, "",
+                    "GRADIU~1.ROM");
+  put_list(table_of(
+      {{"ROMS\\PENGUI~1.ROM", "Penguin Adventure (1986)(Konami)(Europe)(v1.1).rom", 128},
+       {"ROMS\\GRADIU~1.ROM", "Gradius (1986)(Konami)(Japan)(v1.1).rom", 128}}));
+  EXPECT_EQ(names->propose_tidy_names(names->proposal_targets({}), KEEP_REGION), 2u);
+  EXPECT_EQ(names->accept_proposals({}), 2u);
+  EXPECT_EQ(names->type_name(row_of(u"ROMS\\GRADIU~1.ROM"), u"Gradius typed").problem,
+            NameProblem::none);
+  CollectedLog log;
+  NamesImportReport saved;
+  ASSERT_TRUE(import_typed_names("/card", names->typed_names(), {}, log.sink(), saved, fs).ok());
+  const auto origins = [this] {
+    const std::string bytes = fs.contents("/card/QUORBEL.REC").value_or("");
+    const Result<std::vector<LineRecord>> record = read_line_record(
+        {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+    EXPECT_TRUE(record.ok()) << record.status().detail();
+    std::map<std::string, std::pair<std::string, NameSource>> out;
+    for (const LineRecord& line : record.ok() ? *record : std::vector<LineRecord>{})
+      out[line.path] = {line.name, source_of(line.view())};
+    return out;
+  };
+  std::map<std::string, std::pair<std::string, NameSource>> recorded = origins();
+  EXPECT_EQ(recorded["ROMS\\PENGUI~1.ROM"],
+            std::make_pair(std::string("Penguin Adventure (Europe)"),
+                           NameSource{NameOrigin::tidy, KEEP_REGION, {}}));
+  EXPECT_EQ(recorded["ROMS\\GRADIU~1.ROM"],
+            std::make_pair(std::string("Gradius typed"), NameSource{}));
+
+  NamesTidyOptions tidy;
+  tidy.keep_tags = KEEP_VERSION;
+  NamesTidyReport tidied;
+  ASSERT_TRUE(tidy_list_names("/card", tidy, log.sink(), tidied, fs).ok());
+  recorded = origins();
+  EXPECT_EQ(recorded["ROMS\\PENGUI~1.ROM"],
+            std::make_pair(std::string("Penguin Adventure (v1.1)"),
+                           NameSource{NameOrigin::tidy, KEEP_VERSION, {}}));
+  EXPECT_EQ(recorded["ROMS\\GRADIU~1.ROM"],
+            std::make_pair(std::string("Gradius typed"), NameSource{}));
+}
+
 TEST_F(NamesOnCard, DatTitlesAreProposedForImagesTheyKnowAndAStopProposesNothing) {
   DatFile file;
   file.titles = {"Metal Gear 2 - Solid Snake (Japan) (En)"};
@@ -212,6 +269,10 @@ TEST_F(NamesOnCard, DatTitlesAreProposedForImagesTheyKnowAndAStopProposesNothing
             u"Metal Gear 2 - Solid Snake (Japan) (En)");
   // Only the images of the DAT's sizes are read.
   EXPECT_EQ(steps, (std::vector<std::pair<std::size_t, std::size_t>>{{1, 1}}));
+  // Taken, the title is saved as the DAT's that gave it.
+  EXPECT_EQ(names->accept_proposals({}), 1u);
+  ASSERT_EQ(names->typed_names().size(), 1u);
+  EXPECT_EQ(names->typed_names()[0].source, (NameSource{NameOrigin::dat, 0, "msx.dat"}));
 
   names->discard_proposals();
   EXPECT_EQ(names->propose_dat_titles(names->proposal_targets({}), dats, *list.folder,

@@ -209,7 +209,7 @@ std::optional<Status> load_list(NamesEditor& editor) {
                                                  *editor.state.fs);
   if (!read) return read.status();
   editor.list = std::move(*read);
-  // Shown as before: through the same filter, in the same order.
+  // The lines read again keep the filter and the order they were shown in.
   const NamesColumn column = editor.table.sort_column();
   const bool descending = editor.table.descending();
   editor.table = table_of(editor.list);

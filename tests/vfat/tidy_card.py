@@ -185,7 +185,7 @@ def check(folder, f, steps):
         want = {shorts[n]: "tidy" for n in images() if n != DELETED}
         want[shorts[TYPED[0]]] = "typed"
         nemesis = shorts["Nemesis (1986)(Konami).rom"]
-        f.expect(origins.pop(nemesis, "").startswith("dat:"), f"{CARD}: export origin of Nemesis")
+        f.expect(origins.pop(nemesis, "") == f"dat:{DAT}", f"{CARD}: export origin of Nemesis")
         del want[nemesis]
         f.expect(origins == want, f"{CARD}: export origins {origins}\n  expected {want}")
 

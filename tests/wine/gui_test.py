@@ -8,6 +8,8 @@ the controls as ui_probe.exe reads them from outside.
 """
 
 import argparse
+import csv
+import io
 import json
 import os
 import re
@@ -827,6 +829,14 @@ def cli_show(harness, file):
     return done.stdout.decode("utf-8").splitlines()
 
 
+def cli_origins(harness, folder):
+    """Each display name of the card and its origin, as names export gives them."""
+    done = harness.run([harness.cli, "names", "export", "--root", windows_path(folder)])
+    check(done.returncode == 0, f"names export: {done.returncode} {done.stderr!r}")
+    rows = list(csv.DictReader(io.StringIO(done.stdout.decode("utf-8").lstrip("\ufeff"))))
+    return {row["name"]: row["origin"] for row in rows}
+
+
 def editor_card(harness, name):
     """A card whose list quorbel-cli wrote, with two favourites."""
     sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "scripts"))
@@ -1012,6 +1022,11 @@ def scenario_names_editor(harness):
         names = {l["name"] for l in card_lines(folder)}
         check({"Knightmare (Japan)", "Metal Gear", "Super_Mario_Bros.rom"} <= names,
               f"{language}: tidied {names}")
+        # The tidy names taken keep their origin, so that names tidy remakes them.
+        origins = cli_origins(harness, folder)
+        check(origins.get("Knightmare (Japan)") == "tidy:region" and
+              origins.get("Metal Gear") == "tidy:region" and
+              origins.get("Zanac Forever") == "typed", f"{language}: origins {origins}")
 
         # DAT titles for the rows still named after their files that a small
         # Logiqx DAT knows by size and CRC32; all accepted.
@@ -1038,6 +1053,8 @@ def scenario_names_editor(harness):
         names = [l["name"] for l in card_lines(folder)]
         check("Zork I - The Great Underground Empire (USA)" in names and
               names.count("Super Mario Bros. (Japan)") >= 2, f"{language}: DAT names {names}")
+        origin = cli_origins(harness, folder).get("Zork I - The Great Underground Empire (USA)")
+        check(origin == "dat:small.dat", f"{language}: DAT origin {origin!r}")
         expect_favourites_follow(folder, favourite_paths)
         harness.screenshot(f"quorbel-names-editor-{language}.png")
 
