@@ -63,8 +63,8 @@ int wmain(int argc, wchar_t** argv) {
   const Clock::time_point start = Clock::now();
   for (int i = 0; i < lines; ++i) {
     wchar_t line[96];
-    const int n = std::swprintf(line, 96, L"rejected (no AB signature): ROMS\\SET%03d\\GAME%05d.ROM",
-                                i / 1000, i);
+    const int n = std::swprintf(
+        line, 96, L"rejected (no AB signature): ROMS\\SET%03d\\GAME%05d.ROM", i / 1000, i);
     log.append(std::u16string_view(reinterpret_cast<const char16_t*>(line), n));
     if (each) log.show_all();
     if ((i & 63) == 0) {
@@ -84,9 +84,9 @@ int wmain(int argc, wchar_t** argv) {
   const double scroll = seconds_since(scroll_start);
 
   const std::size_t units = log.text().size();
-  std::printf("%d lines%s: appends %.2f s (%.1f us a line), %zu units in the box; "
-              "top and bottom %.3f s\n",
-              lines, each ? " shown one by one" : "", appends, appends * 1e6 / lines, units,
-              scroll);
+  std::printf(
+      "%d lines%s: appends %.2f s (%.1f us a line), %zu units in the box; "
+      "top and bottom %.3f s\n",
+      lines, each ? " shown one by one" : "", appends, appends * 1e6 / lines, units, scroll);
   return 0;
 }

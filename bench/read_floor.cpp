@@ -42,8 +42,9 @@ int main(int argc, char** argv) {
   floor_walk::Count count;
   floor_walk::TwoBytesAtZero two_bytes;
   WholeCrc crc;
-  floor_walk::ImageReader* reader = list_only ? nullptr : whole_crc ? static_cast<floor_walk::ImageReader*>(&crc)
-                                                                    : &two_bytes;
+  floor_walk::ImageReader* reader = list_only   ? nullptr
+                                    : whole_crc ? static_cast<floor_walk::ImageReader*>(&crc)
+                                                : &two_bytes;
   if (!floor_walk::walk_at(argv[argc - 1], count, reader)) {
     std::perror(argv[argc - 1]);
     return 1;

@@ -40,7 +40,8 @@ inline void run(std::span<Measure> measures, int rounds) {
     const auto start = std::chrono::steady_clock::now();
     const long result = m.run();
     m.ms.push_back(
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count());
     return result;
   };
   for (Measure& m : measures) {

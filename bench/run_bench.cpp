@@ -46,8 +46,8 @@ std::string short_path_of(int serial) {
 }
 
 void write_bytes(const fs::path& path, const std::uint8_t* data, std::size_t size) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data),
-                                              static_cast<std::streamsize>(size));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
 
 // ROMS/Gnn/Fnn/Annnnnnn.rom, 16 bytes each with "AB" at 0.
@@ -161,11 +161,12 @@ int main(int argc, char** argv) {
   };
 
   rounds::Measure measures[] = {
-      {"scan with signature test", [&] { return static_cast<long>(scan_tree(request, roms).count()); }},
+      {"scan with signature test",
+       [&] { return static_cast<long>(scan_tree(request, roms).count()); }},
       {"scan without signature test",
        [&] { return static_cast<long>(scan_tree(no_signature, roms).count()); }},
-      {"merge and write, 65,535 lines", [&] { return merge() == Fault::none ? report.list_entries : -1L; },
-       prepare(scanned)},
+      {"merge and write, 65,535 lines",
+       [&] { return merge() == Fault::none ? report.list_entries : -1L; }, prepare(scanned)},
       {"merge up to the refusal, 65,536 lines",
        [&] { return merge() == Fault::too_many ? report.list_entries : -1L; },
        prepare(all_second_lines)},
@@ -174,7 +175,8 @@ int main(int argc, char** argv) {
   const double scan_ms = measures[0].median_ms();
   rounds::print_medians(measures, round_count, [&](double ms) {
     char text[64];
-    std::snprintf(text, sizeof text, "%5.1f%% of the scan with signature test", 100.0 * ms / scan_ms);
+    std::snprintf(text, sizeof text, "%5.1f%% of the scan with signature test",
+                  100.0 * ms / scan_ms);
     return std::string(text);
   });
   fs::remove_all(root);

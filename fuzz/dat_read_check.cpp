@@ -73,7 +73,8 @@ std::string check_dat_read(std::span<const std::uint8_t> data) {
     if (i > 0 && r.game < dat.roms[i - 1].game) return "the roms are out of their games' order";
     // Never two names alike from one game.
     const std::string tags = rom_tags(dat, i);
-    if (i > 0 && dat.roms[i - 1].game == r.game && tags.empty()) return "a rom of several without tags";
+    if (i > 0 && dat.roms[i - 1].game == r.game && tags.empty())
+      return "a rom of several without tags";
     for (std::size_t j = i + 1; j < dat.roms.size() && dat.roms[j].game == r.game; ++j)
       if (rom_tags(dat, j) == tags) return "two roms of one game have the same tags: " + tags;
   }
@@ -84,7 +85,8 @@ std::string check_dat_read(std::span<const std::uint8_t> data) {
       read_clrmamepro_dat({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
   if (!again) return "the games written as a text DAT are refused: " + again.status().detail();
   if (again->titles != dat.titles) return "the text DAT reads back other titles";
-  if (again->roms.size() != dat.roms.size()) return "the text DAT reads back another number of roms";
+  if (again->roms.size() != dat.roms.size())
+    return "the text DAT reads back another number of roms";
   for (std::size_t i = 0; i < dat.roms.size(); ++i)
     if (!same(dat.roms[i], again->roms[i])) return "a rom reads back changed";
   return {};

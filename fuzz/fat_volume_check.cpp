@@ -19,17 +19,20 @@ std::string check_entries(const std::vector<FatFolderEntry>& entries) {
     if (entry.short_name.empty() || entry.short_name.size() > 12)
       return "a short name of " + std::to_string(entry.short_name.size()) + " bytes";
     if (entry.long_name.size() > 20 * 13) return "a long name of more than 20 entries";
-    if ((entry.case_flags & ~(FAT_BASE_LOWER | FAT_EXTENSION_LOWER)) != 0) return "case flags beyond the two";
+    if ((entry.case_flags & ~(FAT_BASE_LOWER | FAT_EXTENSION_LOWER)) != 0)
+      return "case flags beyond the two";
   }
   return {};
 }
 
-std::string walk(FatVolume& volume, const std::vector<FatFolderEntry>& entries, int depth, int& folders) {
+std::string walk(FatVolume& volume, const std::vector<FatFolderEntry>& entries, int depth,
+                 int& folders) {
   if (std::string broken = check_entries(entries); !broken.empty()) return broken;
   for (const auto& entry : entries) {
     if (!entry.is_directory || depth == MAX_DEPTH || ++folders > MAX_FOLDERS) continue;
     if (const auto inside = volume.folder(entry))
-      if (std::string broken = walk(volume, *inside, depth + 1, folders); !broken.empty()) return broken;
+      if (std::string broken = walk(volume, *inside, depth + 1, folders); !broken.empty())
+        return broken;
   }
   return {};
 }
@@ -38,9 +41,9 @@ std::string walk(FatVolume& volume, const std::vector<FatFolderEntry>& entries, 
 
 std::string check_fat_volume(std::span<const std::uint8_t> data) {
   testing::ReadLog log;
-  auto volume = FatVolume::open(
-      std::make_unique<testing::BytesReadHandle>(std::vector<std::uint8_t>(data.begin(), data.end()), &log),
-      static_cast<std::int64_t>(data.size()));
+  auto volume = FatVolume::open(std::make_unique<testing::BytesReadHandle>(
+                                    std::vector<std::uint8_t>(data.begin(), data.end()), &log),
+                                static_cast<std::int64_t>(data.size()));
   std::string broken;
   int folders = 0;
   if (volume) {
@@ -51,7 +54,8 @@ std::string check_fat_volume(std::span<const std::uint8_t> data) {
   std::uint64_t asked = 0;
   for (const auto& read : log.reads) asked += static_cast<std::uint64_t>(read.length);
   if (broken.empty() && asked > (static_cast<std::uint64_t>(folders) + 2) * (data.size() + 512))
-    broken = "read " + std::to_string(asked) + " bytes of a " + std::to_string(data.size()) + "-byte image";
+    broken = "read " + std::to_string(asked) + " bytes of a " + std::to_string(data.size()) +
+             "-byte image";
   return broken;
 }
 

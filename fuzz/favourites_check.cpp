@@ -41,7 +41,8 @@ struct Fixture {
       auto it = line_at.find({section, stored_position});
       return it != line_at.end() && it->second == entry;
     }
-    for (auto it = line_at.lower_bound({section, 255}); it != line_at.end() && it->first.first == section; ++it)
+    for (auto it = line_at.lower_bound({section, 255});
+         it != line_at.end() && it->first.first == section; ++it)
       if (it->second == entry) return true;
     return false;
   }
@@ -78,7 +79,8 @@ std::string check_entry(const Fixture& f, const std::uint8_t* entry, int old_sec
     return at + "place is not the ROM's line";
   std::string_view name = display_name_of(rom).substr(0, 68);
   if (std::memcmp(entry + 37, name.data(), name.size()) != 0) return at + "name is not the list's";
-  if (!std::all_of(entry + 37 + name.size(), entry + FAV_ENTRY_SIZE, [](std::uint8_t b) { return b == 0; }))
+  if (!std::all_of(entry + 37 + name.size(), entry + FAV_ENTRY_SIZE,
+                   [](std::uint8_t b) { return b == 0; }))
     return at + "name not followed by zeros";
   return {};
 }
@@ -116,7 +118,8 @@ std::string check_favourites(std::span<const std::uint8_t> data) {
   const std::uint8_t* header = out.data();
   if (std::memcmp(header, "VRXF", 4) != 0 || header[4] != data[4] || header[5] != kept)
     return "header magic, byte 4 or count wrong";
-  if (header[9] != 0 || !std::all_of(header + 42, header + 48, [](std::uint8_t b) { return b == 0; }))
+  if (header[9] != 0 ||
+      !std::all_of(header + 42, header + 48, [](std::uint8_t b) { return b == 0; }))
     return "header padding not zero";
   if (header[6] == 0xFF) {
     if (!std::all_of(header + 7, header + 48, [](std::uint8_t b) { return b == 0; }))
@@ -142,7 +145,8 @@ std::string check_favourites(std::span<const std::uint8_t> data) {
     const std::uint8_t* entry = out.data() + FAV_HEADER_SIZE + FAV_ENTRY_SIZE * k;
     if (path_key(entry) != path_key(old_entry) || entry[34] != old_entry[34])
       return "kept entry " + std::to_string(k) + " is not the next listed favourite";
-    if (std::string broken = check_entry(f, entry, old_entry[35], k); !broken.empty()) return broken;
+    if (std::string broken = check_entry(f, entry, old_entry[35], k); !broken.empty())
+      return broken;
     ++k;
   }
   return k == kept ? "" : "more entries kept than favourites listed";

@@ -25,7 +25,8 @@ Bytes old_favourites(std::uint8_t current_section, std::string_view current_path
   Bytes out(header + entry_size * entries.size(), 0);
   std::copy_n("VRXF", 4, out.begin());
   out[4] = 1;
-  out[5] = static_cast<std::uint8_t>(count_byte < 0 ? entries.size() : static_cast<std::size_t>(count_byte));
+  out[5] = static_cast<std::uint8_t>(count_byte < 0 ? entries.size()
+                                                    : static_cast<std::size_t>(count_byte));
   out[6] = current_section;
   out[7] = 3;
   out[8] = 7;

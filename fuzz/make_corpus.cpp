@@ -26,11 +26,13 @@ using namespace quorbel::fuzz;
 
 std::filesystem::path out_root;
 
-void write_seed(std::string_view target, std::string_view name, std::span<const std::uint8_t> bytes) {
+void write_seed(std::string_view target, std::string_view name,
+                std::span<const std::uint8_t> bytes) {
   std::filesystem::path folder = out_root / target;
   std::filesystem::create_directories(folder);
   std::ofstream(folder / name, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 Bytes rebuilt(const Bytes& old, const RomTable& table, bool short_initial) {
@@ -49,7 +51,8 @@ Bytes fat_seed(bool fat32, bool loop) {
   FatImage image(fat32, 16);
   const std::uint32_t root = fat32 ? FatImage::ROOT_CLUSTER : 0;
   std::size_t i = image.put_all(root, 0, FatImage::named(u"Super Mario Bros.rom", "SUPERM~1ROM"));
-  image.put(root, i++, FatImage::short_entry("GAME2   ROM", 0x20, 0, 3, FAT_BASE_LOWER | FAT_EXTENSION_LOWER));
+  image.put(root, i++,
+            FatImage::short_entry("GAME2   ROM", 0x20, 0, 3, FAT_BASE_LOWER | FAT_EXTENSION_LOWER));
   image.put_all(root, i, FatImage::named(u"Long Folder", "LONGFO~1   ", 0x10, 5));
   image.chain({5, 9});
   if (loop) image.link(9, 5);
@@ -82,8 +85,10 @@ int main(int argc, char** argv) {
 
   // romList.lch
   const testing::Rom zap_entry[] = {{"ROMS\\ZAP.ROM", "Zap", 32}};
-  const testing::Rom doubled_entries[] = {{"roms\\b.rom", "Bee", 3}, {"ROMS\\B.ROM", "Other", 4}, {"X.ROM", "", 0}};
-  const testing::Rom long_entries[] = {{"N.ROM", std::string(DISPLAY_NAME_SIZE, 'N'), 1}, {"M.ROM", "M", 2}};
+  const testing::Rom doubled_entries[] = {
+      {"roms\\b.rom", "Bee", 3}, {"ROMS\\B.ROM", "Other", 4}, {"X.ROM", "", 0}};
+  const testing::Rom long_entries[] = {{"N.ROM", std::string(DISPLAY_NAME_SIZE, 'N'), 1},
+                                       {"M.ROM", "M", 2}};
   Bytes small = encode_list(head, 1);
   Bytes zap = encode_list(testing::table_of(zap_entry), 0);
   Bytes long_name = encode_list(testing::table_of(long_entries), 0);
@@ -91,12 +96,14 @@ int main(int argc, char** argv) {
   write_seed("romlist_read", "empty.lch", encode_list(RomTable{}, 0));
   write_seed("romlist_read", "zap.lch", zap);
   write_seed("romlist_read", "small.lch", small);
-  write_seed("romlist_read", "doubled_path.lch", encode_list(testing::table_of(doubled_entries), 0));
+  write_seed("romlist_read", "doubled_path.lch",
+             encode_list(testing::table_of(doubled_entries), 0));
   write_seed("romlist_read", "name_150_bytes.lch", long_name);
 
   // VRAX.FAV, against the sample list
-  const OldFavourite favourites[] = {{"zap.rom", 26},         {"ROMS\\KNIGHT.ROM", 11}, {"ROMS\\A\\A300.ROM", 1},
-                                     {"GONE.ROM", 7},         {"ROMS\\QBERT.ROM", 0},   {"ROMS\\KNIGHT.ROM", 2}};
+  const OldFavourite favourites[] = {{"zap.rom", 26},          {"ROMS\\KNIGHT.ROM", 11},
+                                     {"ROMS\\A\\A300.ROM", 1}, {"GONE.ROM", 7},
+                                     {"ROMS\\QBERT.ROM", 0},   {"ROMS\\KNIGHT.ROM", 2}};
   const OldFavourite three[] = {{"ROMS\\1942.ROM", 0}, {"ZAP.ROM", 26}, {"X.ROM", 1}};
   Bytes old = old_favourites(20, "ROMS\\GAME1.ROM", favourites);
   write_seed("favourites", "old.fav", old);
@@ -120,7 +127,8 @@ int main(int argc, char** argv) {
   Bytes renamed_list = encode_list(renamed, 0);
   Bytes truncated(renamed_list.begin(), renamed_list.end() - 20);
   write_seed("merge_and_write", "kept_names", join_merge_input(0, renamed_list, old));
-  write_seed("merge_and_write", "second_lines", join_merge_input(MERGE_SHORT_INITIAL, small, rebuilt(old, sample, 1)));
+  write_seed("merge_and_write", "second_lines",
+             join_merge_input(MERGE_SHORT_INITIAL, small, rebuilt(old, sample, 1)));
   write_seed("merge_and_write", "preview", join_merge_input(MERGE_PREVIEW, renamed_list, old));
   write_seed("merge_and_write", "capitals",
              join_merge_input(MERGE_LIST_IN_CAPITALS | MERGE_NO_FAVOURITES_FILE, zap, {}));

@@ -27,9 +27,13 @@ std::string as_text(std::span<const std::uint8_t> bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-std::string in_card(std::string_view name) { return std::string(PROGRAM_DIR) + "/" + std::string(name); }
+std::string in_card(std::string_view name) {
+  return std::string(PROGRAM_DIR) + "/" + std::string(name);
+}
 
-bool starts_with(const std::string& text, std::string_view prefix) { return text.rfind(prefix, 0) == 0; }
+bool starts_with(const std::string& text, std::string_view prefix) {
+  return text.rfind(prefix, 0) == 0;
+}
 
 // The display names that the old list hands over, by path; nothing when it is
 // not read or not readable.
@@ -37,7 +41,8 @@ std::optional<std::map<std::string, std::string>> old_names(std::span<const std:
   RomTable old;
   if (!read_rom_list(list.data(), list.size(), old)) return std::nullopt;
   std::map<std::string, std::string> names;
-  for (const RomEntry& e : old.entries) names.emplace(e.short_path, std::string(display_name_of(e)));
+  for (const RomEntry& e : old.entries)
+    names.emplace(e.short_path, std::string(display_name_of(e)));
   return names;
 }
 
@@ -48,7 +53,8 @@ std::string check_merge_and_write(std::span<const std::uint8_t> data) {
   bool has_list = !(input.flags & MERGE_NO_LIST_FILE);
   bool has_favourites = !(input.flags & MERGE_NO_FAVOURITES_FILE);
   // The new list takes the old one's spelling; without one, the default name.
-  std::string list_name = has_list && (input.flags & MERGE_LIST_IN_CAPITALS) ? "ROMLIST.LCH" : "romList.lch";
+  std::string list_name =
+      has_list && (input.flags & MERGE_LIST_IN_CAPITALS) ? "ROMLIST.LCH" : "romList.lch";
   std::string list_path = in_card(list_name);
   std::string fav_path = in_card("VRAX.FAV");
 
@@ -84,7 +90,8 @@ std::string check_merge_and_write(std::span<const std::uint8_t> data) {
   for (const std::string& line : lines) {
     if (line == ignored) {
       if (!list_read || names) return "a readable or unread list was called unreadable";
-    } else if (!starts_with(line, "removed from list: ") && !starts_with(line, "WARNING: section ") &&
+    } else if (!starts_with(line, "removed from list: ") &&
+               !starts_with(line, "WARNING: section ") &&
                !starts_with(line, "QUORBEL.REC not found: ")) {  // no record beside the lists here
       return "unexpected log line: " + line;
     }
@@ -101,7 +108,8 @@ std::string check_merge_and_write(std::span<const std::uint8_t> data) {
   } else if (report.kept_count != 0 || report.removed_count != 0) {
     return "kept or removed without an old list";
   }
-  if (report.new_count + report.kept_count != static_cast<int>(scanned)) return "new + kept is not the ROMs found";
+  if (report.new_count + report.kept_count != static_cast<int>(scanned))
+    return "new + kept is not the ROMs found";
 
   // The names merged as the old list had them, and the lines made from them.
   for (const RomEntry& e : table.entries) {
@@ -116,7 +124,8 @@ std::string check_merge_and_write(std::span<const std::uint8_t> data) {
   if (has_list) old_list = as_text(input.list);
   std::optional<std::string> old_fav;
   if (has_favourites) old_fav = as_text(input.favourites);
-  if (fs.contents(list_path + ".tmp") || fs.contents(fav_path + ".tmp")) return "a .tmp file was left";
+  if (fs.contents(list_path + ".tmp") || fs.contents(fav_path + ".tmp"))
+    return "a .tmp file was left";
 
   if (request.opt_preview) {
     if (fs.contents(list_path) != old_list || fs.contents(fav_path) != old_fav ||

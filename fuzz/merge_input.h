@@ -16,7 +16,7 @@ enum MergeFlag : std::uint8_t {
   MERGE_PREVIEW = 1 << 3,
   MERGE_NO_LIST_FILE = 1 << 4,
   MERGE_NO_FAVOURITES_FILE = 1 << 5,
-  MERGE_LIST_IN_CAPITALS = 1 << 6,   // the old list is spelled "ROMLIST.LCH" on disk
+  MERGE_LIST_IN_CAPITALS = 1 << 6,  // the old list is spelled "ROMLIST.LCH" on disk
 };
 
 struct MergeInput {

@@ -37,16 +37,19 @@ std::string check_csv_round_trip(std::string_view text) {
   if (reread.records.size() != read.records.size()) return "written records read as another number";
   for (std::size_t r = 0; r < read.records.size(); ++r) {
     if (reread.records[r].fields != read.records[r].fields) return "written records read otherwise";
-    if (r > 0 && read.records[r].line <= read.records[r - 1].line) return "record lines do not grow";
+    if (r > 0 && read.records[r].line <= read.records[r - 1].line)
+      return "record lines do not grow";
   }
-  if (!read.error.text.empty() && read.error.line < (read.records.empty() ? 1 : read.records.back().line))
+  if (!read.error.text.empty() &&
+      read.error.line < (read.records.empty() ? 1 : read.records.back().line))
     return "the error stands before the last record";
   return {};
 }
 
 std::map<std::string, std::string> names_by_path(const RomTable& table) {
   std::map<std::string, std::string> names;
-  for (const RomEntry& e : table.entries) names.emplace(e.short_path, std::string(display_name_of(e)));
+  for (const RomEntry& e : table.entries)
+    names.emplace(e.short_path, std::string(display_name_of(e)));
   return names;
 }
 
@@ -61,7 +64,8 @@ std::string check_names_import(std::span<const std::uint8_t> data) {
   static const RomTable listed = sample_table(20);
   const int list_short_initial = (flags & 1) ? 1 : 0;
   const Bytes list = encode_list(listed, list_short_initial);
-  const OldFavourite pointed[] = {{"ROMS\\GAME1.ROM", 7}, {"roms\\elite.rom", 5}, {"ROMS\\A\\A020.ROM", 1}};
+  const OldFavourite pointed[] = {
+      {"ROMS\\GAME1.ROM", 7}, {"roms\\elite.rom", 5}, {"ROMS\\A\\A020.ROM", 1}};
   const Bytes favourites = old_favourites(20, "ROMS\\KNIGHT.ROM", pointed);
   MemoryFileSystem fs;
   fs.add_folder("/card");
@@ -84,10 +88,12 @@ std::string check_names_import(std::span<const std::uint8_t> data) {
       pure.spreadsheet_changes.size() != report.spreadsheet_changes.size())
     return "the import and the rows disagree";
 
-  const bool writes = result == Fault::none && report.errors.empty() && report.changed > 0 && !options.preview;
+  const bool writes =
+      result == Fault::none && report.errors.empty() && report.changed > 0 && !options.preview;
   if (result != Fault::none && result != Fault::bad_input && result != Fault::refused)
     return "import_names gave " + std::to_string(static_cast<int>(result));
-  if ((result == Fault::bad_input) != !report.errors.empty()) return "errors without a refusal, or the other way";
+  if ((result == Fault::bad_input) != !report.errors.empty())
+    return "errors without a refusal, or the other way";
   // A preview is made all the same and says that the import for real would
   // refuse them.
   const bool refuses = report.errors.empty() &&
@@ -102,9 +108,11 @@ std::string check_names_import(std::span<const std::uint8_t> data) {
   if (writes && !options.short_initial && report.short_initial != (list_short_initial == 1) &&
       report.layout == LayoutSource::list)
     return "the list's own layout was not kept";
-  if (fs.contents("/card/romList.lch.tmp") || fs.contents("/card/VRAX.FAV.tmp")) return "a .tmp file was left";
+  if (fs.contents("/card/romList.lch.tmp") || fs.contents("/card/VRAX.FAV.tmp"))
+    return "a .tmp file was left";
   if (!writes) {
-    if (fs.contents("/card/romList.lch") != as_text(list) || fs.contents("/card/VRAX.FAV") != as_text(favourites) ||
+    if (fs.contents("/card/romList.lch") != as_text(list) ||
+        fs.contents("/card/VRAX.FAV") != as_text(favourites) ||
         fs.contents("/card/romList.lch.bak") || fs.contents("/card/VRAX.FAV.bak"))
       return "an import that writes nothing changed the card";
     return {};
@@ -114,10 +122,13 @@ std::string check_names_import(std::span<const std::uint8_t> data) {
   RomTable back;
   if (!read_rom_list(reinterpret_cast<const std::uint8_t*>(written.data()), written.size(), back))
     return "the imported list is unreadable";
-  if (names_by_path(back) != names_by_path(expected)) return "the list does not hold the imported names";
+  if (names_by_path(back) != names_by_path(expected))
+    return "the list does not hold the imported names";
   std::vector<ListItem> items = build_list_items(expected, listed_under(report.short_initial));
-  if (report.list.list_entries != static_cast<int>(items.size())) return "the list has other lines than its names make";
-  if (fs.contents("/card/romList.lch.bak") != as_text(list)) return "the old list is not the backup";
+  if (report.list.list_entries != static_cast<int>(items.size()))
+    return "the list has other lines than its names make";
+  if (fs.contents("/card/romList.lch.bak") != as_text(list))
+    return "the old list is not the backup";
   if (!report.list.fav_written || report.list.fav_kept + report.list.fav_removed != 3)
     return "the favourites were not re-pointed";
   return {};

@@ -97,8 +97,7 @@ std::string check_romlist_read(std::span<const std::uint8_t> data) {
     if (std::string broken = collect_entries(again, again_entries); !broken.empty())
       return "re-encoded list: " + broken;
     if (again_entries != entries)
-      return "round trip changed the entries (short_initial " + std::to_string(short_initial) +
-             ")";
+      return "round trip changed the entries (short_initial " + std::to_string(short_initial) + ")";
   }
   return {};
 }

@@ -137,7 +137,8 @@ std::string check_short_name(std::string_view long_name, std::string_view altern
   if (end == nullptr) return "8.3 name not terminated within 16 bytes";
   std::string name(short_name);
   // Names from a file system hold no zero; past one, only safety is checked.
-  if (long_name.find('\0') != std::string_view::npos || alternate.find('\0') != std::string_view::npos)
+  if (long_name.find('\0') != std::string_view::npos ||
+      alternate.find('\0') != std::string_view::npos)
     return {};
   if (!alternate.empty()) {
     // The stored bytes exactly: the file system's listing already gave them
@@ -148,7 +149,8 @@ std::string check_short_name(std::string_view long_name, std::string_view altern
   if (std::any_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
     return "8.3 name not upper case: " + name;
   if (is_ascii(long_name)) {
-    std::string expected = is_valid_short_name(upper_ascii(long_name)) ? upper_ascii(long_name) : "";
+    std::string expected =
+        is_valid_short_name(upper_ascii(long_name)) ? upper_ascii(long_name) : "";
     if (name != expected) return "derived 8.3 name '" + name + "', expected '" + expected + "'";
   } else if (!name.empty() && !is_valid_short_name(name)) {
     return "derived 8.3 name is not an 8.3 name: " + name;

@@ -14,35 +14,54 @@ using A = OptionAction;
 using O = CliOptions;
 
 constexpr CliOption ROOT = {
-    .name = "--root", .action = A::root, .value = "DIR",
-    .help = "the program folder, which holds romList.lch and VRAX.FAV and to which every "
-            "list path is relative (default: the current directory)"};
+    .name = "--root",
+    .action = A::root,
+    .value = "DIR",
+    .help =
+        "the program folder, which holds romList.lch and VRAX.FAV and to which every "
+        "list path is relative (default: the current directory)"};
 constexpr CliOption LANG = {
-    .name = "--lang", .action = A::lang, .value = "en|fr",
-    .help = "language of the closing lines and of the messages (default: from LC_ALL, "
-            "LC_MESSAGES or LANG); the names commands take it too"};
-constexpr CliOption PREVIEW = {.name = "--preview", .action = A::set, .flag = &O::opt_preview,
+    .name = "--lang",
+    .action = A::lang,
+    .value = "en|fr",
+    .help =
+        "language of the closing lines and of the messages (default: from LC_ALL, "
+        "LC_MESSAGES or LANG); the names commands take it too"};
+constexpr CliOption PREVIEW = {.name = "--preview",
+                               .action = A::set,
+                               .flag = &O::opt_preview,
                                .help = "do everything and report, but write nothing"};
 constexpr CliOption KEEP_TAGS = {
-    .name = "--keep-tags", .action = A::keep_tags, .value = "CLASSES",
-    .help = "with --tidy-names: the tag classes that tidy names keep, any of region, language "
-            "and version, separated by commas (--keep-tags region,version); given again, the "
-            "classes add up",
+    .name = "--keep-tags",
+    .action = A::keep_tags,
+    .value = "CLASSES",
+    .help =
+        "with --tidy-names: the tag classes that tidy names keep, any of region, language "
+        "and version, separated by commas (--keep-tags region,version); given again, the "
+        "classes add up",
     .repeats = true};
 constexpr CliOption FORCE = {
-    .name = "--force", .action = A::set, .flag = &O::force,
-    .help = "write the new list even when it would remove every line of the old one, or lines "
-            "beside images or folders that the file system left without an 8.3 name, or when "
-            "the old list (or its .bak) cannot be read (without it nothing is written then, exit "
-            "code 6)"};
+    .name = "--force",
+    .action = A::set,
+    .flag = &O::force,
+    .help =
+        "write the new list even when it would remove every line of the old one, or lines "
+        "beside images or folders that the file system left without an 8.3 name, or when "
+        "the old list (or its .bak) cannot be read (without it nothing is written then, exit "
+        "code 6)"};
 constexpr CliOption JSON = {
-    .name = "--json", .action = A::set, .flag = &O::json,
+    .name = "--json",
+    .action = A::set,
+    .flag = &O::json,
     .help = "print one JSON object: exit_code, error, the report and the log"};
 constexpr CliOption DAT = {
-    .name = "--dat", .action = A::dat, .value = "FILE",
-    .help = "name each image that the run adds to the list, and each name made from its file, "
-            "after the game of a DAT file (Logiqx XML or ClrMamePro) whose rom has its size and "
-            "CRC32 (and SHA-1 where given); may be given again: the first DAT that matches wins",
+    .name = "--dat",
+    .action = A::dat,
+    .value = "FILE",
+    .help =
+        "name each image that the run adds to the list, and each name made from its file, "
+        "after the game of a DAT file (Logiqx XML or ClrMamePro) whose rom has its size and "
+        "CRC32 (and SHA-1 where given); may be given again: the first DAT that matches wins",
     .repeats = true};
 constexpr CliOption SHORT_INITIAL = {
     .name = "--short-initial", .action = A::short_initial, .or_next = true};
@@ -51,19 +70,31 @@ constexpr CliOption NO_SHORT_INITIAL = {.name = "--no-short-initial",
 
 constexpr CliOption RUN_OPTIONS[] = {
     ROOT,
-    {.name = "--no-subfolders", .action = A::clear, .flag = &O::opt_subfolders,
+    {.name = "--no-subfolders",
+     .action = A::clear,
+     .flag = &O::opt_subfolders,
      .help = "scan FOLDER only, not its sub-folders"},
-    {.name = "--no-signature", .action = A::clear, .flag = &O::opt_check_signature,
+    {.name = "--no-signature",
+     .action = A::clear,
+     .flag = &O::opt_check_signature,
      .help = "also take ROM images without the \"AB\" signature"},
-    {.name = "--no-short-initial", .action = A::clear, .flag = &O::opt_short_initial,
+    {.name = "--no-short-initial",
+     .action = A::clear,
+     .flag = &O::opt_short_initial,
      .help = "list each ROM under the initial of its name only, not under the initial of its "
              "8.3 name too"},
-    {.name = "--no-update-list", .action = A::clear, .flag = &O::opt_update_list,
+    {.name = "--no-update-list",
+     .action = A::clear,
+     .flag = &O::opt_update_list,
      .help = "ignore the existing romList.lch (its names are lost)"},
-    {.name = "--no-favourites", .action = A::clear, .flag = &O::opt_update_favourites,
+    {.name = "--no-favourites",
+     .action = A::clear,
+     .flag = &O::opt_update_favourites,
      .help = "leave VRAX.FAV as it is"},
     PREVIEW,
-    {.name = "--tidy-names", .action = A::set, .flag = &O::opt_tidy_names,
+    {.name = "--tidy-names",
+     .action = A::set,
+     .flag = &O::opt_tidy_names,
      .help = "name each image new to the list by its tidy name (its file name without "
              "extension, \"_\" and tags) instead of its file name, and each name made from its "
              "file; typed names never change"},
@@ -72,7 +103,10 @@ constexpr CliOption RUN_OPTIONS[] = {
     JSON,
     DAT,
     LANG,
-    {.name = "--quiet", .alias = "-q", .action = A::set, .flag = &O::quiet,
+    {.name = "--quiet",
+     .alias = "-q",
+     .action = A::set,
+     .flag = &O::quiet,
      .help = "print only the errors and the warnings of the launcher's limits"},
 };
 constexpr CliOption SHOW_OPTIONS[] = {
@@ -110,13 +144,18 @@ constexpr CliOption TIDY_OPTIONS[] = {
 // The words that name a command in its usage and its errors.
 std::string_view command_words(CliCommand command) {
   switch (command) {
-    case CliCommand::show: return "show";
-    case CliCommand::names_export: return "names export";
-    case CliCommand::names_import: return "names import";
-    case CliCommand::names_tidy: return "names tidy";
+    case CliCommand::show:
+      return "show";
+    case CliCommand::names_export:
+      return "names export";
+    case CliCommand::names_import:
+      return "names import";
+    case CliCommand::names_tidy:
+      return "names tidy";
     case CliCommand::run:
     case CliCommand::help:
-    case CliCommand::version: break;
+    case CliCommand::version:
+      break;
   }
   return {};
 }
@@ -219,23 +258,32 @@ class Parser {
       }
     }
     const std::string_view words = command_words(options.command);
-    result_.error = "unknown option" + (words.empty() ? "" : " for " + std::string(words)) +
-                    ": " + std::string(argument);
+    result_.error = "unknown option" + (words.empty() ? "" : " for " + std::string(words)) + ": " +
+                    std::string(argument);
     return true;
   }
 
   void take_flag(const CliOption& option) {
     CliOptions& options = result_.options;
     switch (option.action) {
-      case OptionAction::set: options.*option.flag = true; break;
-      case OptionAction::clear: options.*option.flag = false; break;
-      case OptionAction::short_initial: options.names_short_initial = true; break;
-      case OptionAction::no_short_initial: options.names_short_initial = false; break;
+      case OptionAction::set:
+        options.*option.flag = true;
+        break;
+      case OptionAction::clear:
+        options.*option.flag = false;
+        break;
+      case OptionAction::short_initial:
+        options.names_short_initial = true;
+        break;
+      case OptionAction::no_short_initial:
+        options.names_short_initial = false;
+        break;
       case OptionAction::root:
       case OptionAction::output:
       case OptionAction::keep_tags:
       case OptionAction::dat:
-      case OptionAction::lang: break;
+      case OptionAction::lang:
+        break;
     }
   }
 
@@ -280,20 +328,21 @@ class Parser {
       case OptionAction::set:
       case OptionAction::clear:
       case OptionAction::short_initial:
-      case OptionAction::no_short_initial: break;
+      case OptionAction::no_short_initial:
+        break;
     }
   }
 
   void take_operand(const std::string& argument) {
     CliOptions& options = result_.options;
     if (options.command == CliCommand::names_export || options.command == CliCommand::names_tidy) {
-      result_.error =
-          std::string(command_words(options.command)) + " takes no path; given: " + std::string(argument);
+      result_.error = std::string(command_words(options.command)) +
+                      " takes no path; given: " + std::string(argument);
       return;
     }
     std::string& slot = options.command == CliCommand::show           ? options.show_file
-                           : options.command == CliCommand::names_import ? options.names_file
-                                                                          : options.folder;
+                        : options.command == CliCommand::names_import ? options.names_file
+                                                                      : options.folder;
     if (argument.empty())
       result_.error = "an empty argument is no path";
     else if (options.command == CliCommand::run && (slot == "show" || slot == "names"))
@@ -310,7 +359,7 @@ class Parser {
     if (command == "names")
       line = "quorbel-cli names " +
              (next == "export" || next == "import" || next == "tidy" ? std::string(next)
-                                                                         : "export|import|tidy") +
+                                                                     : "export|import|tidy") +
              " [OPTIONS]";
     return std::string(command) + " comes first, before every option: " + line;
   }
@@ -330,13 +379,19 @@ ParsedCommandLine parse_command_line(std::span<const std::string> arguments) {
 
 std::span<const CliOption> options_of(CliCommand command) {
   switch (command) {
-    case CliCommand::run: return RUN_OPTIONS;
-    case CliCommand::show: return SHOW_OPTIONS;
-    case CliCommand::names_export: return EXPORT_OPTIONS;
-    case CliCommand::names_import: return IMPORT_OPTIONS;
-    case CliCommand::names_tidy: return TIDY_OPTIONS;
+    case CliCommand::run:
+      return RUN_OPTIONS;
+    case CliCommand::show:
+      return SHOW_OPTIONS;
+    case CliCommand::names_export:
+      return EXPORT_OPTIONS;
+    case CliCommand::names_import:
+      return IMPORT_OPTIONS;
+    case CliCommand::names_tidy:
+      return TIDY_OPTIONS;
     case CliCommand::help:
-    case CliCommand::version: break;
+    case CliCommand::version:
+      break;
   }
   return {};
 }
@@ -415,77 +470,79 @@ std::string usage_text() {
   add_usage(text, CliCommand::names_import, "FILE");
   add_usage(text, CliCommand::names_tidy, {});
   text +=
-         "\n"
-         "Builds the launcher's romList.lch from the ROM images (*.rom) in FOLDER and\n"
-         "points VRAX.FAV at the same ROMs again. FOLDER must lie inside the root;\n"
-         "by default it is the root's ROMS folder when there is one, else the root.\n"
-         "A relative FOLDER that is no folder from the current directory is taken\n"
-         "from the root. Without FOLDER and --root, the current directory must hold\n"
-         "ROMS or romList.lch. The command word (show, names) comes first, before\n"
-         "every option; a FOLDER of that name is given as ./show or after --.\n"
-         "\n"
-         "Options:\n";
+      "\n"
+      "Builds the launcher's romList.lch from the ROM images (*.rom) in FOLDER and\n"
+      "points VRAX.FAV at the same ROMs again. FOLDER must lie inside the root;\n"
+      "by default it is the root's ROMS folder when there is one, else the root.\n"
+      "A relative FOLDER that is no folder from the current directory is taken\n"
+      "from the root. Without FOLDER and --root, the current directory must hold\n"
+      "ROMS or romList.lch. The command word (show, names) comes first, before\n"
+      "every option; a FOLDER of that name is given as ./show or after --.\n"
+      "\n"
+      "Options:\n";
   for (const CliOption& option : RUN_OPTIONS) add_option_help(text, option);
-  text += "  -h, --help          print this help and exit\n"
-          "  --version           print the version and exit\n";
   text +=
-         "\n"
-         "show FILE prints a romList.lch or VRAX.FAV file; the sections without lines\n"
-         "share one line unless --all is given; with --json as JSON.\n"
-         "\n"
-         "names export writes the list's display names as CSV (UTF-8,\n"
-         "path,size_kib,name,file) to FILE or standard output; names import sets the\n"
-         "names of such a CSV, edited in a spreadsheet, and writes romList.lch and\n"
-         "VRAX.FAV again as a run does, under the 8.3 initial too where the list has\n"
-         "such lines; it refuses names that look changed by the spreadsheet (a number,\n"
-         "a date, a formula's result) unless --yes is given;\n"
-         "names tidy gives the lines whose name is still their file's own name (every\n"
-         "line with --all) the tidy name of that file, as --tidy-names does, and\n"
-         "writes them in the same way; with --dat, the tidy name of the title that\n"
-         "a DAT gives the file. Both keep a .bak whose names cannot be read unless\n"
-         "--force is given (exit code 6).\n"
-         "\n"
-         "Output: the log and the closing lines (or the JSON object) go to standard\n"
-         "output; every failure is also said on standard error, as one line\n"
-         "\"quorbel-cli: MESSAGE\" with the system's reason where there is one.\n"
-         "\n"
-         "Exit codes:\n"
-         "  0    done; also a preview, even of a run, names import or names tidy\n"
-         "       that would be refused for real (exit code 6 or 8): it closes with\n"
-         "       \"A real run would end with exit code N: ...\" and JSON's real_run\n"
-         "       gives them.\n"
-         "       A preview that cannot be made at all (FOLDER not found, a DAT file\n"
-         "       or a names file that cannot be used, too many entries) is no run\n"
-         "       that would fail: it exits with the code of what stops it\n"
-         "  1    the folder to scan or the root (names export: the list) was not\n"
-         "       found, may not be read, or has no 8.3 name; show: the file cannot be\n"
-         "       read, is damaged or is foreign\n"
-         "  2    usage error (also: no program folder named, a root one folder below\n"
-         "       the program folder, FOLDER outside the root)\n"
-         "  3    out of memory\n"
-         "  4    too many entries (over 65535 lines)\n"
-         "  5    romList.lch could not be written\n"
-         "  6    refused: the run would remove every line of the old list, or lines\n"
-         "       beside images or folders that the file system left without an 8.3\n"
-         "       name, or the old list or its .bak cannot be read (--force does it\n"
-         "       anyway)\n"
-         "  7    standard output could not be written\n"
-         "  8    the names file given to names import has errors, changes that look\n"
-         "       like a spreadsheet's, or rows written for another file than the card\n"
-         "       holds (nothing written)\n"
-         "  9    another run is writing this card (nothing written)\n"
-         "  10   romList.lch was written, VRAX.FAV could not be\n"
-         "  11   a file the command was asked to write (names export --output) could\n"
-         "       not be written\n"
-         "  12   a DAT file (--dat) cannot be used: missing, unreadable or malformed\n"
-         "       (nothing written)\n"
-         "  130  interrupted (Ctrl-C)\n";
+      "  -h, --help          print this help and exit\n"
+      "  --version           print the version and exit\n";
+  text +=
+      "\n"
+      "show FILE prints a romList.lch or VRAX.FAV file; the sections without lines\n"
+      "share one line unless --all is given; with --json as JSON.\n"
+      "\n"
+      "names export writes the list's display names as CSV (UTF-8,\n"
+      "path,size_kib,name,file) to FILE or standard output; names import sets the\n"
+      "names of such a CSV, edited in a spreadsheet, and writes romList.lch and\n"
+      "VRAX.FAV again as a run does, under the 8.3 initial too where the list has\n"
+      "such lines; it refuses names that look changed by the spreadsheet (a number,\n"
+      "a date, a formula's result) unless --yes is given;\n"
+      "names tidy gives the lines whose name is still their file's own name (every\n"
+      "line with --all) the tidy name of that file, as --tidy-names does, and\n"
+      "writes them in the same way; with --dat, the tidy name of the title that\n"
+      "a DAT gives the file. Both keep a .bak whose names cannot be read unless\n"
+      "--force is given (exit code 6).\n"
+      "\n"
+      "Output: the log and the closing lines (or the JSON object) go to standard\n"
+      "output; every failure is also said on standard error, as one line\n"
+      "\"quorbel-cli: MESSAGE\" with the system's reason where there is one.\n"
+      "\n"
+      "Exit codes:\n"
+      "  0    done; also a preview, even of a run, names import or names tidy\n"
+      "       that would be refused for real (exit code 6 or 8): it closes with\n"
+      "       \"A real run would end with exit code N: ...\" and JSON's real_run\n"
+      "       gives them.\n"
+      "       A preview that cannot be made at all (FOLDER not found, a DAT file\n"
+      "       or a names file that cannot be used, too many entries) is no run\n"
+      "       that would fail: it exits with the code of what stops it\n"
+      "  1    the folder to scan or the root (names export: the list) was not\n"
+      "       found, may not be read, or has no 8.3 name; show: the file cannot be\n"
+      "       read, is damaged or is foreign\n"
+      "  2    usage error (also: no program folder named, a root one folder below\n"
+      "       the program folder, FOLDER outside the root)\n"
+      "  3    out of memory\n"
+      "  4    too many entries (over 65535 lines)\n"
+      "  5    romList.lch could not be written\n"
+      "  6    refused: the run would remove every line of the old list, or lines\n"
+      "       beside images or folders that the file system left without an 8.3\n"
+      "       name, or the old list or its .bak cannot be read (--force does it\n"
+      "       anyway)\n"
+      "  7    standard output could not be written\n"
+      "  8    the names file given to names import has errors, changes that look\n"
+      "       like a spreadsheet's, or rows written for another file than the card\n"
+      "       holds (nothing written)\n"
+      "  9    another run is writing this card (nothing written)\n"
+      "  10   romList.lch was written, VRAX.FAV could not be\n"
+      "  11   a file the command was asked to write (names export --output) could\n"
+      "       not be written\n"
+      "  12   a DAT file (--dat) cannot be used: missing, unreadable or malformed\n"
+      "       (nothing written)\n"
+      "  130  interrupted (Ctrl-C)\n";
   return text;
 }
 
 std::string version_text() {
   // Each line a sentence: the man page's COPYRIGHT section runs them together.
-  return "quorbel-cli (" QUORBEL_PRODUCT_NAME ") " QUORBEL_VERSION "\n" QUORBEL_COPYRIGHT ".\n"
+  return "quorbel-cli (" QUORBEL_PRODUCT_NAME ") " QUORBEL_VERSION "\n" QUORBEL_COPYRIGHT
+         ".\n"
          "License " QUORBEL_LICENSE_NAME ": the " QUORBEL_LICENSE_NAME
          " License <https://opensource.org/license/mit>.\n"
          "This is free software: you are free to change and redistribute it.\n"

@@ -21,13 +21,13 @@ struct CliOptions : BuildOptions {
   CliCommand command = CliCommand::run;
   std::string program_dir;  // --root; empty: the current directory
   std::string folder;       // empty: program_dir/ROMS when it is a folder, else program_dir
-  std::string show_file;  // for show
+  std::string show_file;    // for show
   std::string names_file;   // for names import: the CSV to read
   std::string output_file;  // for names export; empty: standard output
   // names import: lines under the 8.3 initial too or not; none: as the list has them
   std::optional<bool> names_short_initial;
   bool accept_spreadsheet_changes = false;  // names import --yes
-  std::vector<std::string> dat_files;  // a run's --dat FILEs, in their order
+  std::vector<std::string> dat_files;       // a run's --dat FILEs, in their order
   bool keep_tags_given = false;
   bool tidy_all = false;  // names tidy: typed names too
   bool force = false;     // write even a list that drops every line of the old one
@@ -39,11 +39,11 @@ struct CliOptions : BuildOptions {
 
 // What an option does to the options parsed.
 enum class OptionAction {
-  set,                // flag becomes true
-  clear,              // flag becomes false
-  short_initial,      // names_short_initial becomes true
-  no_short_initial,   // names_short_initial becomes false
-  root,               // the values: each has its own checks
+  set,               // flag becomes true
+  clear,             // flag becomes false
+  short_initial,     // names_short_initial becomes true
+  no_short_initial,  // names_short_initial becomes false
+  root,              // the values: each has its own checks
   output,
   keep_tags,
   dat,
@@ -57,10 +57,10 @@ struct CliOption {
   std::string_view alias = {};  // "-q"; empty when none
   OptionAction action = OptionAction::set;
   bool CliOptions::*flag = nullptr;  // for set and clear
-  std::string_view value = {};  // what the value is, in the usage ("DIR"); empty for none
-  std::string_view help = {};   // the words of --help's Options; empty where only the usage shows it
-  bool repeats = false;    // may be given again: "[--dat FILE]..."
-  bool or_next = false;    // in the usage with the next one: "[--a | --b]"
+  std::string_view value = {};       // what the value is, in the usage ("DIR"); empty for none
+  std::string_view help = {};  // the words of --help's Options; empty where only the usage shows it
+  bool repeats = false;        // may be given again: "[--dat FILE]..."
+  bool or_next = false;        // in the usage with the next one: "[--a | --b]"
 };
 
 // The options of each command, in the order of --help. Every command also

@@ -20,8 +20,8 @@ TEST(CommandLine, DefaultsAreTheWindowsBoxes) {
   ASSERT_EQ(parsed.error, "");
   const CliOptions& o = parsed.options;
   EXPECT_EQ(o.command, CliCommand::run);
-  EXPECT_TRUE(o.opt_subfolders && o.opt_check_signature && o.opt_short_initial && o.opt_update_list &&
-              o.opt_update_favourites);
+  EXPECT_TRUE(o.opt_subfolders && o.opt_check_signature && o.opt_short_initial &&
+              o.opt_update_list && o.opt_update_favourites);
   EXPECT_FALSE(o.opt_preview || o.force || o.json || o.quiet || o.show_all);
   EXPECT_TRUE(o.program_dir.empty());
   EXPECT_TRUE(o.folder.empty());
@@ -43,11 +43,16 @@ TEST(CommandLine, EachFlagChangesItsOwnOptionOnly) {
       {"-q", &CliOptions::quiet},
       {"--quiet", &CliOptions::quiet},
   };
-  const Member all[] = {&CliOptions::opt_subfolders,        &CliOptions::opt_check_signature,
-                        &CliOptions::opt_short_initial,     &CliOptions::opt_update_list,
-                        &CliOptions::opt_update_favourites, &CliOptions::opt_preview,
-                        &CliOptions::force,             &CliOptions::json,
-                        &CliOptions::quiet,             &CliOptions::show_all,
+  const Member all[] = {&CliOptions::opt_subfolders,
+                        &CliOptions::opt_check_signature,
+                        &CliOptions::opt_short_initial,
+                        &CliOptions::opt_update_list,
+                        &CliOptions::opt_update_favourites,
+                        &CliOptions::opt_preview,
+                        &CliOptions::force,
+                        &CliOptions::json,
+                        &CliOptions::quiet,
+                        &CliOptions::show_all,
                         &CliOptions::opt_tidy_names};
   const CliOptions defaults;
   for (const auto& [flag, member] : flags) {
@@ -158,9 +163,7 @@ TEST(CommandLine, AUsageErrorStillKnowsThatJsonWasAskedFor) {
     bool json;
   } cases[] = {
       {{"--bogus", "--json"}, true},  // the parse stops at the error
-      {{"--json", "--lang", "de"}, true},
-      {{"show", "--json"}, true},
-      {{"--bogus"}, false},
+      {{"--json", "--lang", "de"}, true},   {{"show", "--json"}, true}, {{"--bogus"}, false},
       {{"--bogus", "--", "--json"}, false},  // an operand, not the option
   };
   for (const Case& c : cases) {
@@ -205,9 +208,8 @@ TEST(CommandLine, EachCommandTakesTheOptionsOfItsTableAndNoOther) {
         if (option.action == OptionAction::keep_tags && to.command == CliCommand::run)
           arguments.push_back("--tidy-names");
         const std::span<const CliOption> own = options_of(to.command);
-        const bool listed = std::any_of(own.begin(), own.end(), [&](const CliOption& o) {
-          return o.name == option.name;
-        });
+        const bool listed = std::any_of(own.begin(), own.end(),
+                                        [&](const CliOption& o) { return o.name == option.name; });
         const ParsedCommandLine parsed = parse(arguments);
         SCOPED_TRACE(std::string(option.name) + " " + parsed.error);
         EXPECT_EQ(parsed.options.command, to.command);
@@ -259,15 +261,19 @@ TEST(NamesCommandLine, EachCommandTakesItsOwnOptions) {
   const Case cases[] = {
       {{"names", "export", "--root", "/card", "--output=n.csv"}, CliCommand::names_export, ""},
       {{"names", "import", "--preview", "n.csv", "--no-short-initial", "--json", "--root=/card"},
-       CliCommand::names_import, ""},
+       CliCommand::names_import,
+       ""},
       {{"names"}, CliCommand::run, "names takes export, import or tidy"},
       {{"names", "--help"}, CliCommand::help, ""},
       {{"names", "import", "n.csv", "-y", "--short-initial"}, CliCommand::names_import, ""},
       {{"names", "rename"}, CliCommand::run, "names takes export, import or tidy"},
       {{"names", "import"}, CliCommand::names_import, "needs the FILE"},
       {{"names", "export", "x.csv"}, CliCommand::names_export, "takes no path"},
-      {{"names", "export", "--preview"}, CliCommand::names_export, "unknown option for names export"},
-      {{"names", "import", "n.csv", "--output", "o"}, CliCommand::names_import,
+      {{"names", "export", "--preview"},
+       CliCommand::names_export,
+       "unknown option for names export"},
+      {{"names", "import", "n.csv", "--output", "o"},
+       CliCommand::names_import,
        "unknown option for names import"},
       {{"names", "export", "--output"}, CliCommand::names_export, "--output needs a value"},
       {{"names", "import", "a.csv", "b.csv"}, CliCommand::names_import, "one path only"},

@@ -61,11 +61,10 @@ Result<ListFileView> view_list_file(std::span<const std::uint8_t> data) {
         shown.section = line.section;
         shown.position = line.position;
         shown.size_kib = line.size_kib;
-        shown.path = read_text_field({line.path_field, ROMLIST_PATH_FIELD_SIZE}, 0,
-                                     ROMLIST_PATH_FIELD_SIZE);
+        shown.path =
+            read_text_field({line.path_field, ROMLIST_PATH_FIELD_SIZE}, 0, ROMLIST_PATH_FIELD_SIZE);
         shown.name = line.name;
-        view.sections[line.section].name_bytes_found +=
-            static_cast<unsigned>(line.name.size() + 1);
+        view.sections[line.section].name_bytes_found += static_cast<unsigned>(line.name.size() + 1);
         view.lines.push_back(std::move(shown));
       },
       &names_end);

@@ -24,8 +24,8 @@ struct ListLineView {
 };
 
 struct ListSectionView {
-  unsigned lines = 0;       // as the header says
-  unsigned name_bytes = 0;  // as the header says
+  unsigned lines = 0;             // as the header says
+  unsigned name_bytes = 0;        // as the header says
   unsigned name_bytes_found = 0;  // what the section's names take, terminators included
 };
 
@@ -33,7 +33,7 @@ struct ListFileView {
   unsigned line_count = 0;
   std::array<ListSectionView, SECTION_COUNT> sections{};
   std::vector<ListLineView> lines;  // in file order
-  std::size_t trailing_bytes = 0;  // after the last name
+  std::size_t trailing_bytes = 0;   // after the last name
 };
 
 // Every line of the file, read without a step past the end of the bytes; or

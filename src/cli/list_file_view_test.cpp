@@ -48,9 +48,8 @@ TEST(ListFileView, ReadsTheGoldenOneLineFile) {
 
 TEST(ListFileView, GivesEachLineItsSectionAndPosition) {
   // Section counts 0, 2, 0, 1: lines 0 and 1 in A, line 2 in C.
-  const auto bytes = to_bytes(list_file({{1, "A1.ROM", 8, "Alpha"},
-                                         {1, "A2.ROM", 16, "Arrow"},
-                                         {3, "C.ROM", 65535, "C\xE9sar"}}));
+  const auto bytes = to_bytes(list_file(
+      {{1, "A1.ROM", 8, "Alpha"}, {1, "A2.ROM", 16, "Arrow"}, {3, "C.ROM", 65535, "C\xE9sar"}}));
   const Result<ListFileView> read = view_list_file(bytes);
   ASSERT_TRUE(read);
   const ListFileView& view = *read;
@@ -97,8 +96,8 @@ TEST(ListFileView, NotesBytesAfterTheNamesAndWrongTotals) {
 }
 
 TEST(ListFileView, DamagedFilesAreRefusedWithTheDecodersSubFault) {
-  const auto good = to_bytes(list_file({{1, "A.ROM", 1, "A"}, {1, "B.ROM", 1, "B"},
-                                        {2, "C.ROM", 1, "C"}}));
+  const auto good =
+      to_bytes(list_file({{1, "A.ROM", 1, "A"}, {1, "B.ROM", 1, "B"}, {2, "C.ROM", 1, "C"}}));
   auto counts = good;
   counts[66 + 2 * 5] = 1;  // one more line in section E than the line count says
   auto unterminated = good;
@@ -108,11 +107,13 @@ TEST(ListFileView, DamagedFilesAreRefusedWithTheDecodersSubFault) {
     SubFault sub_fault;
     std::string words;
   } cases[] = {
-      {{good.begin(), good.begin() + 227}, SubFault::not_a_list_file,
+      {{good.begin(), good.begin() + 227},
+       SubFault::not_a_list_file,
        "227 bytes, fewer than the 228 of its fixed part"},
       {counts, SubFault::counts_do_not_add_up,
        "its section line counts add up to 4, its line count is 3"},
-      {{good.begin(), good.begin() + 228 + 101}, SubFault::list_cut_short,
+      {{good.begin(), good.begin() + 228 + 101},
+       SubFault::list_cut_short,
        "its 3 lines need at least 330 bytes, the file has 329"},
       {unterminated, SubFault::name_without_end,
        "the name of line 3 of 3 has no terminating zero byte"},
@@ -120,8 +121,8 @@ TEST(ListFileView, DamagedFilesAreRefusedWithTheDecodersSubFault) {
   for (const auto& c : cases) {
     const Result<ListFileView> read = view_list_file(c.bytes);
     ASSERT_FALSE(read) << c.words;
-    EXPECT_EQ(read.status(), Status(Fault::damaged, {}, 0, "damaged romList.lch: " + c.words,
-                                    c.sub_fault));
+    EXPECT_EQ(read.status(),
+              Status(Fault::damaged, {}, 0, "damaged romList.lch: " + c.words, c.sub_fault));
   }
 }
 

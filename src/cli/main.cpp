@@ -20,9 +20,9 @@ namespace quorbel {
 namespace {
 
 int run_command(const CliOptions& options, FileSystem& fs) {
-  const Language language =
-      resolve_language(options.language, [](const char* name) { return std::getenv(name); },
-                       system_prefers_french());
+  const Language language = resolve_language(
+      options.language, [](const char* name) { return std::getenv(name); },
+      system_prefers_french());
   switch (options.command) {
     case CliCommand::help:
       write_text(stdout, usage_text());
@@ -31,8 +31,8 @@ int run_command(const CliOptions& options, FileSystem& fs) {
       write_text(stdout, version_text());
       return EXIT_DONE;
     case CliCommand::show:
-      return show_launcher_file(options.show_file, {options.json, options.show_all}, stdout,
-                                stderr, fs);
+      return show_launcher_file(options.show_file, {options.json, options.show_all}, stdout, stderr,
+                                fs);
     case CliCommand::names_export:
       // The CSV's CR LF stay as they are.
       set_binary_output(stdout);

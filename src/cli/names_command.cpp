@@ -34,8 +34,7 @@ std::string closing_text(const UiStrings& strings, const Status& result, int cha
   if (list.fav_written || (preview && list.fav_kept + list.fav_removed > 0))
     text += wide_to_utf8(favourites_line(strings, list)) + "\n";
   if (!result) return text;
-  if (changed == 0)
-    return text + message_text(strings, MESSAGE_NO_NAME_CHANGED) + "\n";
+  if (changed == 0) return text + message_text(strings, MESSAGE_NO_NAME_CHANGED) + "\n";
   return text + wide_to_utf8(strings[preview ? TEXT_PREVIEW_DONE : TEXT_LIST_WRITTEN]) + "\n";
 }
 
@@ -44,7 +43,8 @@ std::string closing_text(const UiStrings& strings, const Status& result, int cha
 std::string list_failure(const UiStrings& strings, const Status& status) {
   const std::string& path = status.path();
   switch (status.fault()) {
-    case Fault::none: return {};
+    case Fault::none:
+      return {};
     case Fault::not_found:
       return message_text(strings, MESSAGE_NO_LIST, {path});
     case Fault::refused:
@@ -62,7 +62,8 @@ std::string list_failure(const UiStrings& strings, const Status& status) {
     case Fault::busy:
     case Fault::cancelled:
     case Fault::bad_input:
-    case Fault::outside: return failure_text(status);
+    case Fault::outside:
+      return failure_text(status);
   }
   return failure_text(status);
 }
@@ -139,9 +140,8 @@ void write_changes(JsonWriter& json, const std::vector<NameChange>& changes) {
 // The figures of the list laid out again, then the log; closes the object.
 void write_list_and_log(JsonWriter& json, const BuildReport& list,
                         const std::vector<LogLine>& log) {
-  static constexpr std::string_view LIST_FIGURES[] = {"list_entries", "warning_count",
-                                                      "list_written", "fav_written",
-                                                      "fav_kept",     "fav_removed"};
+  static constexpr std::string_view LIST_FIGURES[] = {
+      "list_entries", "warning_count", "list_written", "fav_written", "fav_kept", "fav_removed"};
   write_report_fields(json, list, LIST_FIGURES);
   json.key("log");
   write_log_lines(json, log);
@@ -173,8 +173,8 @@ std::vector<std::string> refused_lines(const NamesImportReport& report, const st
     std::string row;
     if (!s.row_file.empty()) row = '"' + s.row_file + '"';
     if (!s.row_size.empty()) row += (row.empty() ? "" : ", ") + s.row_size + " KiB";
-    lines.push_back(file + ", line " + std::to_string(s.line) + ": " + s.path + ": the row is for " +
-                    row + ", the card holds \"" + s.card_file + "\", " +
+    lines.push_back(file + ", line " + std::to_string(s.line) + ": " + s.path +
+                    ": the row is for " + row + ", the card holds \"" + s.card_file + "\", " +
                     std::to_string(s.card_size_kib) + " KiB");
   }
   for (std::string& line : spreadsheet_lines(report, file)) lines.push_back(std::move(line));
@@ -213,8 +213,8 @@ void write_import_text(std::FILE* out, std::FILE* err, const UiStrings& strings,
   if (real_run)
     for (const std::string& line : refused_lines(report, file)) add_line(text, line);
   if (report.layout_guessed)
-    text += message_text(strings, report.short_initial ? MESSAGE_LAID_OUT_WITH
-                                                       : MESSAGE_LAID_OUT_WITHOUT) +
+    text += message_text(strings,
+                         report.short_initial ? MESSAGE_LAID_OUT_WITH : MESSAGE_LAID_OUT_WITHOUT) +
             "\n";
   text += log_text(strings, log, real_run);
   text += counted_message(strings, COUNTED_NAMES_CHANGED, report.changed) + ", " +
@@ -232,9 +232,12 @@ void write_import_text(std::FILE* out, std::FILE* err, const UiStrings& strings,
 
 const char* layout_source_name(LayoutSource source) {
   switch (source) {
-    case LayoutSource::option: return "option";
-    case LayoutSource::list: return "list";
-    case LayoutSource::run_default: return "run_default";
+    case LayoutSource::option:
+      return "option";
+    case LayoutSource::list:
+      return "list";
+    case LayoutSource::run_default:
+      return "run_default";
   }
   return "run_default";
 }
@@ -281,8 +284,7 @@ void write_import_json(std::FILE* out, int exit_code, const std::string& failure
 // Why the names file cannot be read: a folder is named as such (Windows
 // calls it "Access denied"), else the system's reason, else what it is.
 std::string names_file_unreadable(const UiStrings& strings, const std::string& file,
-                                  const std::string& path, const Status& read,
-                                  FileSystem& fs) {
+                                  const std::string& path, const Status& read, FileSystem& fs) {
   const std::string message = message_text(strings, MESSAGE_CANNOT_READ, {file});
   if (fs.path_kind(path) == PathKind::directory)
     return message + message_text(strings, MESSAGE_NAMES_FILE_A_FOLDER);
@@ -316,8 +318,8 @@ int export_names_command(const CliOptions& options, Language language, std::FILE
           path, reinterpret_cast<const std::uint8_t*>(csv.data()), csv.size(), fs);
       !written) {
     // The file as typed, with the ".tmp" or ".bak" that failed where one did.
-    const std::string failed = options.output_file + written.path().substr(
-                                   std::min(path.size(), written.path().size()));
+    const std::string failed =
+        options.output_file + written.path().substr(std::min(path.size(), written.path().size()));
     const std::string reason = write_failure_reason(written);
     write_error(err, message_text(strings, MESSAGE_CANNOT_WRITE, {failed}) +
                          (reason.empty() ? "" : ": " + reason));
@@ -340,11 +342,13 @@ int import_names_command(const CliOptions& options, Language language, std::FILE
   // A file too big is refused before it is read.
   std::string too_big;
   if (const Result<std::unique_ptr<ReadHandle>> handle = fs.open_shared_read(path))
-    if (const Result<std::int64_t> size = (*handle)->size()) too_big = names_file_size_problem(*size);
+    if (const Result<std::int64_t> size = (*handle)->size())
+      too_big = names_file_size_problem(*size);
   if (!too_big.empty()) {
     const std::string failure = message_text(strings, MESSAGE_NOTHING_WRITTEN, {file, too_big});
     write_error(err, failure);
-    if (options.json) write_import_json(out, EXIT_BAD_NAMES_FILE, failure, {}, {}, options.opt_preview);
+    if (options.json)
+      write_import_json(out, EXIT_BAD_NAMES_FILE, failure, {}, {}, options.opt_preview);
     return EXIT_BAD_NAMES_FILE;
   }
   const Result<ByteBuffer> read = read_whole_file(path, fs);
@@ -380,8 +384,8 @@ int import_names_command(const CliOptions& options, Language language, std::FILE
   return exit_code;
 }
 
-int tidy_names_command(const CliOptions& options, Language language, std::FILE* out,
-                       std::FILE* err, FileSystem& fs) {
+int tidy_names_command(const CliOptions& options, Language language, std::FILE* out, std::FILE* err,
+                       FileSystem& fs) {
   const UiStrings& strings = strings_for(language);
   NamesTidyOptions tidy;
   tidy.all = options.tidy_all;
@@ -405,8 +409,8 @@ int tidy_names_command(const CliOptions& options, Language language, std::FILE* 
   std::vector<LogLine> log;
   NamesTidyReport report;
   const Status result = tidy_list_names(
-      program_dir_of(options), tidy,
-      [&log](const LogLine& line) { log.push_back(line); }, report, fs);
+      program_dir_of(options), tidy, [&log](const LogLine& line) { log.push_back(line); }, report,
+      fs);
   const int exit_code = names_exit_code(result);
   const std::string failure = list_failure(strings, result);
   std::optional<RealRunStop> real_run;

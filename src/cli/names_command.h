@@ -18,7 +18,7 @@ int export_names_command(const CliOptions& options, Language language, std::FILE
                          bool out_is_terminal, std::FILE* err, FileSystem& fs);
 int import_names_command(const CliOptions& options, Language language, std::FILE* out,
                          std::FILE* err, FileSystem& fs);
-int tidy_names_command(const CliOptions& options, Language language, std::FILE* out,
-                       std::FILE* err, FileSystem& fs);
+int tidy_names_command(const CliOptions& options, Language language, std::FILE* out, std::FILE* err,
+                       FileSystem& fs);
 
 }  // namespace quorbel

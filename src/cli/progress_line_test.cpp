@@ -30,9 +30,14 @@ TEST(ProgressLine, CountsCharactersNotBytes) {
   Capture terminal;
   {
     ProgressLine line(terminal.file(), 80);
-    line.show("entr\xC3\xA9" "es", START);  // 7 characters, 8 bytes
-  }  // erased when it goes
-  EXPECT_EQ(terminal.text(), "\rentr\xC3\xA9" "es\r       \r");
+    line.show(
+        "entr\xC3\xA9"
+        "es",
+        START);  // 7 characters, 8 bytes
+  }              // erased when it goes
+  EXPECT_EQ(terminal.text(),
+            "\rentr\xC3\xA9"
+            "es\r       \r");
 }
 
 TEST(ProgressLine, IsCutToOneColumnLessThanTheTerminal) {
@@ -46,10 +51,16 @@ TEST(ProgressLine, IsCutToOneColumnLessThanTheTerminal) {
       {6, "Scanning", "Scann", 5},
       {9, "Scanning", "Scanning", 8},
       {8, "Scanning", "Scannin", 7},
-      {0, "Scanning", "Scanning", 8},                  // unknown width: 80 columns
-      {5, "entr\xC3\xA9" "es", "entr", 4},              // the cut falls before a character
-      {6, "entr\xC3\xA9" "es", "entr\xC3\xA9", 5},       // and keeps it whole
-      {1, "Scanning", "S", 1},                         // never nothing at all
+      {0, "Scanning", "Scanning", 8},  // unknown width: 80 columns
+      {5,
+       "entr\xC3\xA9"
+       "es",
+       "entr", 4},  // the cut falls before a character
+      {6,
+       "entr\xC3\xA9"
+       "es",
+       "entr\xC3\xA9", 5},      // and keeps it whole
+      {1, "Scanning", "S", 1},  // never nothing at all
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.columns);

@@ -25,7 +25,6 @@ namespace quorbel {
 
 namespace {
 
-
 // The request, or the failure that keeps the run from starting.
 struct Validation {
   BuildRequest request;
@@ -98,9 +97,9 @@ Validation validate(const CliOptions& options, const UiStrings& strings, FileSys
       v.error = message_text(strings, MESSAGE_OUTSIDE_PROGRAM_DIR, {shown, program_dir});
       break;
     case Fault::too_long:
-      v.error = message_text(strings, MESSAGE_PATH_TOO_LONG,
-                             {shown, std::to_string(MAX_PROGRAM_DIR_BYTES),
-                              std::to_string(MAX_SCAN_SUBPATH_BYTES)});
+      v.error = message_text(
+          strings, MESSAGE_PATH_TOO_LONG,
+          {shown, std::to_string(MAX_PROGRAM_DIR_BYTES), std::to_string(MAX_SCAN_SUBPATH_BYTES)});
       break;
     case Fault::damaged:
     case Fault::not_written:
@@ -137,15 +136,14 @@ class RunSession {
       : options_(options),
         language_(language),
         console_(console),
-        progress_(console.err_is_terminal && !options.json && !options.quiet ? console.err
-                                                                              : nullptr,
-                  console.err_columns) {}
+        progress_(
+            console.err_is_terminal && !options.json && !options.quiet ? console.err : nullptr,
+            console.err_columns) {}
 
   void log_line(const LogLine& line) {
     // A failed write ends the run or closes it: finish says it, once.
     if (line.kind != LogKind::cannot_write)
-      if (const std::string failure = failure_message(line); !failure.empty())
-        say_failure(failure);
+      if (const std::string failure = failure_message(line); !failure.empty()) say_failure(failure);
     const bool printed = options_.quiet ? line.kind == LogKind::warning : !options_.json;
     if (printed) {
       progress_.clear();

@@ -14,8 +14,8 @@ namespace quorbel {
 struct RunConsole {
   std::FILE* out = stdout;
   std::FILE* err = stderr;
-  bool err_is_terminal = false;  // the progress line is only shown on a terminal
-  int err_columns = 0;           // the terminal's width; 0 when unknown
+  bool err_is_terminal = false;     // the progress line is only shown on a terminal
+  int err_columns = 0;              // the terminal's width; 0 when unknown
   bool (*interrupted)() = nullptr;  // Ctrl-C seen; may be null
 };
 

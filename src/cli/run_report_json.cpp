@@ -29,8 +29,8 @@ void write_real_run(JsonWriter& json, const std::optional<RealRunStop>& real_run
 }
 
 std::string run_report_json(int exit_code, const std::string& error,
-                            const std::optional<Status>& result,
-                            const BuildReport& report, std::span<const LogLine> log,
+                            const std::optional<Status>& result, const BuildReport& report,
+                            std::span<const LogLine> log,
                             const std::optional<RealRunStop>& real_run) {
   JsonWriter json;
   begin_result_object(json, exit_code, error);

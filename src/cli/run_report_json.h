@@ -83,8 +83,8 @@ void write_real_run(JsonWriter& json, const std::optional<RealRunStop>& real_run
 // would end in failure, {"exit_code", "error"} as that run would give them),
 // the eleven report fields, "log": [{kind, path, reason, text}]} and a newline.
 std::string run_report_json(int exit_code, const std::string& error,
-                            const std::optional<Status>& result,
-                            const BuildReport& report, std::span<const LogLine> log,
+                            const std::optional<Status>& result, const BuildReport& report,
+                            std::span<const LogLine> log,
                             const std::optional<RealRunStop>& real_run = std::nullopt);
 
 }  // namespace quorbel

@@ -40,7 +40,6 @@ std::string section_label(int section) {
   return format("?%d", section);
 }
 
-
 // One line of either file: position, size, path and name. What the file
 // holds reaches the terminal without a control byte in it.
 std::string entry_line(std::string_view lead, int position, unsigned size_kib,
@@ -91,7 +90,8 @@ std::string empty_sections_line(const std::string& letters) {
 }
 
 // The lines of each section; they stand grouped by section in the file.
-std::array<std::span<const ListLineView>, SECTION_COUNT> lines_by_section(const ListFileView& view) {
+std::array<std::span<const ListLineView>, SECTION_COUNT> lines_by_section(
+    const ListFileView& view) {
   std::array<std::span<const ListLineView>, SECTION_COUNT> sections;
   std::span<const ListLineView> rest = view.lines;
   for (int s = 0; s < SECTION_COUNT; ++s) {
@@ -104,7 +104,8 @@ std::array<std::span<const ListLineView>, SECTION_COUNT> lines_by_section(const 
 }
 
 std::string list_text(const ListFileView& view, std::string_view label, bool all_sections) {
-  std::string heading = std::string(label) + ": list file, " + counted(view.line_count, "line", "lines");
+  std::string heading =
+      std::string(label) + ": list file, " + counted(view.line_count, "line", "lines");
   if (view.trailing_bytes != 0)
     heading += ", " + counted(view.trailing_bytes, "byte", "bytes") + " after the last name";
   std::string text;
@@ -118,11 +119,11 @@ std::string list_text(const ListFileView& view, std::string_view label, bool all
       empty_letters += SECTION_LETTERS[s];
       continue;
     }
-    text += format("Section %c: %u/%d lines%s, %u/%d name bytes%s", SECTION_LETTERS[s],
-                   section.lines, SECTION_ROM_LIMIT,
-                   section.lines > SECTION_ROM_LIMIT ? " (too many)" : "", section.name_bytes,
-                   SECTION_NAME_BYTES_LIMIT,
-                   section.name_bytes > SECTION_NAME_BYTES_LIMIT ? " (too many)" : "");
+    text +=
+        format("Section %c: %u/%d lines%s, %u/%d name bytes%s", SECTION_LETTERS[s], section.lines,
+               SECTION_ROM_LIMIT, section.lines > SECTION_ROM_LIMIT ? " (too many)" : "",
+               section.name_bytes, SECTION_NAME_BYTES_LIMIT,
+               section.name_bytes > SECTION_NAME_BYTES_LIMIT ? " (too many)" : "");
     if (section.name_bytes != section.name_bytes_found)
       text += format(" (the names take %u)", section.name_bytes_found);
     text += "\n";
@@ -198,9 +199,7 @@ void add_place_json(JsonWriter& json, int section, int position) {
 
 std::string favourites_json(const FavouritesFile& view, std::string_view label) {
   JsonWriter json;
-  begin_file_json(json, label, "VRAX.FAV")
-      .field("entry_count", view.entry_count)
-      .key("current");
+  begin_file_json(json, label, "VRAX.FAV").field("entry_count", view.entry_count).key("current");
   if (view.current_section == FAV_NO_CURRENT_ROM) {
     json.null();
   } else {
@@ -225,13 +224,15 @@ FileDescription describe_favourites(std::span<const std::uint8_t> data, std::str
                                     bool json) {
   const Result<FavouritesFile> decoded = decode_favourites_file(data);
   if (!decoded)
-    return {{}, format("damaged VRAX.FAV: %d bytes, fewer than the %d of its header",
-                       static_cast<int>(data.size()), static_cast<int>(FAV_HEADER_SIZE))};
+    return {{},
+            format("damaged VRAX.FAV: %d bytes, fewer than the %d of its header",
+                   static_cast<int>(data.size()), static_cast<int>(FAV_HEADER_SIZE))};
   const FavouritesFile& view = *decoded;
   if (view.entries.size() < static_cast<std::size_t>(view.entry_count))
-    return {{}, "damaged VRAX.FAV: its header announces " +
-                    counted(view.entry_count, "entry", "entries") +
-                    format(", the file holds %d", static_cast<int>(view.entries.size()))};
+    return {{},
+            "damaged VRAX.FAV: its header announces " +
+                counted(view.entry_count, "entry", "entries") +
+                format(", the file holds %d", static_cast<int>(view.entries.size()))};
   return {json ? favourites_json(view, label) : favourites_text(view, label), {}};
 }
 
@@ -242,12 +243,13 @@ FileDescription describe_launcher_file(std::span<const std::uint8_t> data, std::
   if (data.empty()) return {{}, "the file is empty (0 bytes)"};
   if (is_favourites_file(data)) return describe_favourites(data, label, style.json);
   if (is_rom_list_file(data)) return describe_list(data, label, style);
-  return {{}, "neither a romList.lch nor a VRAX.FAV file: it begins with neither the list "
-              "header nor \"VRXF\""};
+  return {{},
+          "neither a romList.lch nor a VRAX.FAV file: it begins with neither the list "
+          "header nor \"VRXF\""};
 }
 
-int show_launcher_file(const std::string& path, ShowStyle style, std::FILE* out,
-                       std::FILE* err, FileSystem& fs) {
+int show_launcher_file(const std::string& path, ShowStyle style, std::FILE* out, std::FILE* err,
+                       FileSystem& fs) {
   const std::string& label = path;
   const Result<ByteBuffer> data = read_whole_file(make_absolute(path), fs);
   std::string error;

@@ -28,7 +28,7 @@ FileDescription describe_launcher_file(std::span<const std::uint8_t> data, std::
 // Reads path and prints its description; the exit code. A failure goes to err
 // and, with JSON, as an object to out. Whether out took every byte is the
 // caller's to check.
-int show_launcher_file(const std::string& path, ShowStyle style, std::FILE* out,
-                       std::FILE* err, FileSystem& fs);
+int show_launcher_file(const std::string& path, ShowStyle style, std::FILE* out, std::FILE* err,
+                       FileSystem& fs);
 
 }  // namespace quorbel

@@ -19,8 +19,8 @@ bool contains(const std::string& text, std::string_view part) {
 }
 
 TEST(ShowList, PrintsEverySectionAndEachLine) {
-  const auto bytes = to_bytes(list_file({{1, "ROMS\\ARK.ROM", 32, "Arkanoid"},
-                                         {5, "ROMS\\ELITE.ROM", 16, "\xC9lite"}}));
+  const auto bytes = to_bytes(
+      list_file({{1, "ROMS\\ARK.ROM", 32, "Arkanoid"}, {5, "ROMS\\ELITE.ROM", 16, "\xC9lite"}}));
   const FileDescription d = describe_launcher_file(bytes, "romList.lch", {.all_sections = true});
   ASSERT_EQ(d.problem, "");
   EXPECT_TRUE(contains(d.text, "romList.lch: list file, 2 lines\n")) << d.text;
@@ -28,7 +28,8 @@ TEST(ShowList, PrintsEverySectionAndEachLine) {
   EXPECT_TRUE(contains(d.text, "Section A: 1/255 lines, 9/10240 name bytes\n")) << d.text;
   EXPECT_TRUE(contains(d.text, "Section Z: 0/255 lines")) << d.text;
   // The name is Windows-1252 in the file and UTF-8 on the console.
-  EXPECT_TRUE(contains(d.text, "    0     16 KiB  ROMS\\ELITE.ROM                   \xC3\x89lite\n"))
+  EXPECT_TRUE(
+      contains(d.text, "    0     16 KiB  ROMS\\ELITE.ROM                   \xC3\x89lite\n"))
       << d.text;
   EXPECT_LT(d.text.find("Arkanoid"), d.text.find("Section B"));
 }
@@ -39,9 +40,11 @@ TEST(ShowList, FoldsTheEmptySectionsIntoOneLineAtTheEnd) {
     const char* folded;
   } cases[] = {
       {{{1, "A.ROM", 32, "Arkanoid"}, {5, "E.ROM", 16, "Elite"}},
-       "Sections #, B, C, D, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z: empty\n"},
-      {{}, "Sections #, A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, "
-           "Z: empty\n"},
+       "Sections #, B, C, D, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z: "
+       "empty\n"},
+      {{},
+       "Sections #, A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, "
+       "Z: empty\n"},
   };
   for (const Case& c : cases) {
     const FileDescription d = describe_launcher_file(to_bytes(list_file(c.lines)), "x", {});
@@ -69,7 +72,8 @@ TEST(ShowList, MarksSectionsOverTheLaunchersLimits) {
   }
   const FileDescription d = describe_launcher_file(to_bytes(list_file(lines)), "x", {});
   ASSERT_EQ(d.problem, "");
-  EXPECT_TRUE(contains(d.text, "Section A: 256/255 lines (too many), 10496/10240 name bytes (too many)\n"))
+  EXPECT_TRUE(
+      contains(d.text, "Section A: 256/255 lines (too many), 10496/10240 name bytes (too many)\n"))
       << d.text.substr(0, 300);
   EXPECT_TRUE(contains(d.text, "  255      1 KiB  A255.ROM")) << d.text.substr(d.text.size() - 200);
 }
@@ -92,15 +96,17 @@ TEST(ShowList, MarksOnlyWhatPassesALimit) {
   for (const Case& c : cases) {
     std::vector<ListLine> lines;
     for (int i = 0; i < c.lines; ++i)
-      lines.push_back({1, "A" + std::to_string(i) + ".ROM", 1,
-                       std::string(c.name_length + (i + 1 == c.lines ? c.last_name_extra : 0), 'a')});
+      lines.push_back(
+          {1, "A" + std::to_string(i) + ".ROM", 1,
+           std::string(c.name_length + (i + 1 == c.lines ? c.last_name_extra : 0), 'a')});
     const auto bytes = to_bytes(list_file(lines));
     const FileDescription text = describe_launcher_file(bytes, "x", {});
     EXPECT_TRUE(contains(text.text, c.figures)) << text.text.substr(0, 200);
     const std::string json = describe_launcher_file(bytes, "x", {.json = true}).text;
-    EXPECT_TRUE(contains(json, std::string("\"over_line_limit\":") + (c.over_lines ? "true" : "false") +
-                                   ",\"over_name_bytes_limit\":" + (c.over_bytes ? "true" : "false") +
-                                   ",\"entries\":[{"))
+    EXPECT_TRUE(
+        contains(json, std::string("\"over_line_limit\":") + (c.over_lines ? "true" : "false") +
+                           ",\"over_name_bytes_limit\":" + (c.over_bytes ? "true" : "false") +
+                           ",\"entries\":[{"))
         << c.figures;
   }
 }
@@ -138,20 +144,22 @@ TEST(ShowList, JsonCarriesTheSameFigures) {
   const auto bytes = to_bytes(list_file({{26, "ROMS\\ZAP.ROM", 32, "Zap \"2\""}}));
   const FileDescription d = describe_launcher_file(bytes, "romList.lch", {.json = true});
   ASSERT_EQ(d.problem, "");
-  EXPECT_TRUE(contains(d.text, "{\"exit_code\":0,\"error\":null,\"file\":\"romList.lch\","
-                               "\"kind\":\"romList.lch\",\"line_count\":1,"))
+  EXPECT_TRUE(contains(d.text,
+                       "{\"exit_code\":0,\"error\":null,\"file\":\"romList.lch\","
+                       "\"kind\":\"romList.lch\",\"line_count\":1,"))
       << d.text;
-  EXPECT_TRUE(contains(d.text, "{\"section\":\"Z\",\"lines\":1,\"name_bytes\":8,\"name_bytes_found\":8,"
-                               "\"over_line_limit\":false,\"over_name_bytes_limit\":false,\"entries\":"
-                               "[{\"position\":0,\"size_kib\":32,\"path\":\"ROMS\\\\ZAP.ROM\","
-                               "\"name\":\"Zap \\\"2\\\"\"}]}"))
+  EXPECT_TRUE(contains(d.text,
+                       "{\"section\":\"Z\",\"lines\":1,\"name_bytes\":8,\"name_bytes_found\":8,"
+                       "\"over_line_limit\":false,\"over_name_bytes_limit\":false,\"entries\":"
+                       "[{\"position\":0,\"size_kib\":32,\"path\":\"ROMS\\\\ZAP.ROM\","
+                       "\"name\":\"Zap \\\"2\\\"\"}]}"))
       << d.text;
   EXPECT_EQ(d.text.back(), '\n');
 }
 
 TEST(ShowList, DamagedFilesAreNamedByWhatIsWrong) {
-  const auto good = to_bytes(list_file({{1, "A.ROM", 1, "A"}, {1, "B.ROM", 1, "B"},
-                                        {2, "C.ROM", 1, "C"}}));
+  const auto good =
+      to_bytes(list_file({{1, "A.ROM", 1, "A"}, {1, "B.ROM", 1, "B"}, {2, "C.ROM", 1, "C"}}));
   auto counts = good;
   counts[66] = 1;
   auto unterminated = good;
@@ -163,8 +171,9 @@ TEST(ShowList, DamagedFilesAreNamedByWhatIsWrong) {
       {{good.begin(), good.begin() + 300},
        "damaged romList.lch: its 3 lines need at least 330 bytes, the file has 300"},
       {unterminated, "damaged romList.lch: the name of line 3 of 3 has no terminating zero byte"},
-      {{'P', 'K', 3, 4}, "neither a romList.lch nor a VRAX.FAV file: it begins with neither the "
-                         "list header nor \"VRXF\""},
+      {{'P', 'K', 3, 4},
+       "neither a romList.lch nor a VRAX.FAV file: it begins with neither the "
+       "list header nor \"VRXF\""},
       {{}, "the file is empty (0 bytes)"},
   };
   for (const auto& [bytes, problem] : cases) {
@@ -180,19 +189,21 @@ TEST(ShowFiles, CountsInTheSingular) {
   EXPECT_TRUE(list.text.starts_with("romList.lch: list file, 1 line\n")) << list.text;
   const FileDescription favourites = describe_launcher_file(
       to_bytes(favourites_file({}, {{"A.ROM", 1, 1, 0, "A"}}, 0)), "VRAX.FAV", {});
-  EXPECT_TRUE(favourites.text.starts_with("VRAX.FAV: favourites file, 1 entry\n")) << favourites.text;
+  EXPECT_TRUE(favourites.text.starts_with("VRAX.FAV: favourites file, 1 entry\n"))
+      << favourites.text;
   const auto one_line = to_bytes(list_file({{1, "A.ROM", 1, "A"}}));
   const std::vector<std::uint8_t> cut(one_line.begin(), one_line.begin() + 240);
-  EXPECT_NE(describe_launcher_file(cut, "l", {}).problem.find("its 1 line needs at least"), std::string::npos);
+  EXPECT_NE(describe_launcher_file(cut, "l", {}).problem.find("its 1 line needs at least"),
+            std::string::npos);
   const auto announced = to_bytes(favourites_file({0xFF, 0, ""}, {}, 0, 1));
   EXPECT_EQ(describe_launcher_file(announced, "f", {}).problem,
             "damaged VRAX.FAV: its header announces 1 entry, the file holds 0");
 }
 
 TEST(ShowFavourites, PrintsTheCurrentRomAndEachEntry) {
-  const auto bytes = to_bytes(favourites_file(
-      {7, 3, "ROMS\\GALAGA.ROM"},
-      {{"ROMS\\ZAP.ROM", 32, 26, 0, "Zap"}, {"ODD.ROM", 8, 40, 1, "Odd"}}, 0));
+  const auto bytes = to_bytes(
+      favourites_file({7, 3, "ROMS\\GALAGA.ROM"},
+                      {{"ROMS\\ZAP.ROM", 32, 26, 0, "Zap"}, {"ODD.ROM", 8, 40, 1, "Odd"}}, 0));
   const FileDescription d = describe_launcher_file(bytes, "VRAX.FAV", {});
   ASSERT_EQ(d.problem, "");
   EXPECT_EQ(d.text,
@@ -222,10 +233,11 @@ TEST(ShowControlBytes, TextShowsThemAsEscapesAndJsonAsItsOwn) {
   const FileDescription text = describe_launcher_file(list, "l", {});
   ASSERT_EQ(text.problem, "");
   EXPECT_TRUE(contains(text.text, "    0      8 KiB  ROMS\\R\\x1b.ROM" + std::string(19, ' ') +
-                                  "\\x1b[31mRed\\nTwo\\tlines\\x7f\n"))
+                                      "\\x1b[31mRed\\nTwo\\tlines\\x7f\n"))
       << text.text;
-  EXPECT_TRUE(contains(describe_launcher_file(list, "l", {.json = true}).text,
-                       "\"path\":\"ROMS\\\\R\\u001b.ROM\",\"name\":\"\\u001b[31mRed\\nTwo\\tlines\x7F\""));
+  EXPECT_TRUE(
+      contains(describe_launcher_file(list, "l", {.json = true}).text,
+               "\"path\":\"ROMS\\\\R\\u001b.ROM\",\"name\":\"\\u001b[31mRed\\nTwo\\tlines\x7F\""));
 
   const auto favourites = to_bytes(favourites_file(
       {7, 3, "ROMS\\G\r.ROM"}, {{"ROMS\\Z\n.ROM", 32, 26, 0, "Zap\x1B]0;title\x07"}}, 0));

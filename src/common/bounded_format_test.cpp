@@ -16,12 +16,13 @@ TEST(FormatBounded, FitsOrIsCutAndAlwaysTerminated) {
     const char* expected;
   };
   // "name=rom 42" is 11 bytes.
-  const std::vector<Case> cases = {{32, "name=rom 42"}, {12, "name=rom 42"}, {11, "name=rom 4"},
-                                   {5, "name"},         {1, ""}};
+  const std::vector<Case> cases = {
+      {32, "name=rom 42"}, {12, "name=rom 42"}, {11, "name=rom 4"}, {5, "name"}, {1, ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.capacity);
     std::vector<char> buffer(c.capacity + 1, 'X');  // the byte past the capacity stays untouched
-    const std::size_t length = format_bounded(buffer.data(), c.capacity, "%s=%s %d", "name", "rom", 42);
+    const std::size_t length =
+        format_bounded(buffer.data(), c.capacity, "%s=%s %d", "name", "rom", 42);
     EXPECT_STREQ(buffer.data(), c.expected);
     EXPECT_EQ(length, std::strlen(c.expected));
     EXPECT_EQ(buffer[c.capacity], 'X');
@@ -45,7 +46,8 @@ TEST(FormatWideBounded, KnowsIntsWideStringsAndPercent) {
       {"int", format(u"%d ROM(s)", 12), u"12 ROM(s)"},
       {"negative", format(u"%d", -4), u"-4"},
       {"smallest int", format(u"%d", INT_MIN), u"-2147483648"},
-      {"wide string", format(u"[%ls]", u"Jeux \u00E9t\u00E9 \U0001F600"), u"[Jeux \u00E9t\u00E9 \U0001F600]"},
+      {"wide string", format(u"[%ls]", u"Jeux \u00E9t\u00E9 \U0001F600"),
+       u"[Jeux \u00E9t\u00E9 \U0001F600]"},
       {"empty wide string", format(u"<%ls>", u""), u"<>"},
       {"percent", format(u"100%% %d%%", 5), u"100% 5%"},
       {"mixed", format(u"%ls: %d new, %d kept", u"list", 3, 0), u"list: 3 new, 0 kept"},

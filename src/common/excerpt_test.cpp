@@ -23,7 +23,8 @@ TEST(Excerpt, KeepsAShortTextAndCutsALongOneOnACharactersEnd) {
       {"megabytes", std::string(50 << 20, 'x'), std::string(EXCERPT_BYTES, 'x') + ELLIPSIS},
       // "é" (C3 A9) across the limit goes whole or not at all.
       {"two bytes across", head + "\xC3\xA9" + "b", head + ELLIPSIS},
-      {"two bytes up to it", head.substr(1) + "\xC3\xA9" + "b", head.substr(1) + "\xC3\xA9" + ELLIPSIS},
+      {"two bytes up to it", head.substr(1) + "\xC3\xA9" + "b",
+       head.substr(1) + "\xC3\xA9" + ELLIPSIS},
       {"three bytes across", head.substr(1) + "\xE2\x82\xAC" + "b", head.substr(1) + ELLIPSIS},
       {"four bytes across", head.substr(2) + "\xF0\x9F\x98\x80" + "b", head.substr(2) + ELLIPSIS},
       // Bytes that are no UTF-8 are cut where they stand.

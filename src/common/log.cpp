@@ -7,32 +7,58 @@ namespace quorbel {
 
 std::string_view log_kind_name(LogKind kind) {
   switch (kind) {
-    case LogKind::rejected: return "rejected";
-    case LogKind::skipped: return "skipped";
-    case LogKind::cannot_read: return "cannot_read";
-    case LogKind::removed: return "removed";
-    case LogKind::unreadable_list: return "unreadable_list";
-    case LogKind::warning: return "warning";
-    case LogKind::too_many_entries: return "too_many_entries";
-    case LogKind::cannot_write: return "cannot_write";
-    case LogKind::folder_not_found: return "folder_not_found";
-    case LogKind::no_short_name: return "no_short_name";
-    case LogKind::cancelled: return "cancelled";
-    case LogKind::nothing_written: return "nothing_written";
-    case LogKind::would_stop: return "would_stop";
-    case LogKind::no_short_names: return "no_short_names";
-    case LogKind::volume_unreadable: return "volume_unreadable";
-    case LogKind::card_busy: return "card_busy";
-    case LogKind::restored: return "restored";
-    case LogKind::would_restore: return "would_restore";
-    case LogKind::oversized: return "oversized";
-    case LogKind::not_looked_at: return "not_looked_at";
-    case LogKind::named_from_dat: return "named_from_dat";
-    case LogKind::record_ignored: return "record_ignored";
-    case LogKind::kept_with_file: return "kept_with_file";
-    case LogKind::size_changed: return "size_changed";
-    case LogKind::replaced_by_other: return "replaced_by_other";
-    case LogKind::not_told_apart: return "not_told_apart";
+    case LogKind::rejected:
+      return "rejected";
+    case LogKind::skipped:
+      return "skipped";
+    case LogKind::cannot_read:
+      return "cannot_read";
+    case LogKind::removed:
+      return "removed";
+    case LogKind::unreadable_list:
+      return "unreadable_list";
+    case LogKind::warning:
+      return "warning";
+    case LogKind::too_many_entries:
+      return "too_many_entries";
+    case LogKind::cannot_write:
+      return "cannot_write";
+    case LogKind::folder_not_found:
+      return "folder_not_found";
+    case LogKind::no_short_name:
+      return "no_short_name";
+    case LogKind::cancelled:
+      return "cancelled";
+    case LogKind::nothing_written:
+      return "nothing_written";
+    case LogKind::would_stop:
+      return "would_stop";
+    case LogKind::no_short_names:
+      return "no_short_names";
+    case LogKind::volume_unreadable:
+      return "volume_unreadable";
+    case LogKind::card_busy:
+      return "card_busy";
+    case LogKind::restored:
+      return "restored";
+    case LogKind::would_restore:
+      return "would_restore";
+    case LogKind::oversized:
+      return "oversized";
+    case LogKind::not_looked_at:
+      return "not_looked_at";
+    case LogKind::named_from_dat:
+      return "named_from_dat";
+    case LogKind::record_ignored:
+      return "record_ignored";
+    case LogKind::kept_with_file:
+      return "kept_with_file";
+    case LogKind::size_changed:
+      return "size_changed";
+    case LogKind::replaced_by_other:
+      return "replaced_by_other";
+    case LogKind::not_told_apart:
+      return "not_told_apart";
   }
   return "unknown";
 }

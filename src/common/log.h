@@ -16,32 +16,32 @@ namespace quorbel {
 // What a log line reports, so that a front end can sort lines without reading
 // their text.
 enum class LogKind {
-  rejected,          // a ROM image the launcher cannot use
-  skipped,           // a folder left out of the scan
-  cannot_read,       // a folder that could not be listed, an image that could not be read
-  removed,           // a line of the old list whose ROM is gone
-  unreadable_list,   // the old list could not be parsed and was ignored
-  warning,           // a section over one of the launcher's limits
-  too_many_entries,  // the run ends: more lines than the list can hold
-  cannot_write,      // a file could not be written
-  folder_not_found,  // the run ends: a part of the folder to scan is missing
-  no_short_name,     // the run ends: the folder to scan has no 8.3 name
-  cancelled,         // the run ends: the cancel check asked to stop
-  nothing_written,   // the run ends: the old list was kept rather than emptied or lost
-  would_stop,        // a preview: the same run for real would keep the old list or ask first
-  no_short_names,    // the scanned folder lies on a file system that gives no 8.3 names
+  rejected,           // a ROM image the launcher cannot use
+  skipped,            // a folder left out of the scan
+  cannot_read,        // a folder that could not be listed, an image that could not be read
+  removed,            // a line of the old list whose ROM is gone
+  unreadable_list,    // the old list could not be parsed and was ignored
+  warning,            // a section over one of the launcher's limits
+  too_many_entries,   // the run ends: more lines than the list can hold
+  cannot_write,       // a file could not be written
+  folder_not_found,   // the run ends: a part of the folder to scan is missing
+  no_short_name,      // the run ends: the folder to scan has no 8.3 name
+  cancelled,          // the run ends: the cancel check asked to stop
+  nothing_written,    // the run ends: the old list was kept rather than emptied or lost
+  would_stop,         // a preview: the same run for real would keep the old list or ask first
+  no_short_names,     // the scanned folder lies on a file system that gives no 8.3 names
   volume_unreadable,  // the 8.3 names of a FAT volume could not be read from it
-  oversized,         // an image larger than the list can say, listed at its limit
-  not_looked_at,     // lines of the old list kept as they are: their images were not looked at
-  card_busy,         // the run ends: another run is writing the same card
-  restored,          // a file that an interrupted run left broken was put back
-  would_restore,     // a preview: the same run for real would put such a file back
-  named_from_dat,    // a new image named after a DAT file's game
-  record_ignored,    // the record of the list's files, or some of its lines, could not be used
-  kept_with_file,    // a line that followed its image to another 8.3 path
-  size_changed,      // a line's image, by its long name, of another size than recorded
+  oversized,          // an image larger than the list can say, listed at its limit
+  not_looked_at,      // lines of the old list kept as they are: their images were not looked at
+  card_busy,          // the run ends: another run is writing the same card
+  restored,           // a file that an interrupted run left broken was put back
+  would_restore,      // a preview: the same run for real would put such a file back
+  named_from_dat,     // a new image named after a DAT file's game
+  record_ignored,     // the record of the list's files, or some of its lines, could not be used
+  kept_with_file,     // a line that followed its image to another 8.3 path
+  size_changed,       // a line's image, by its long name, of another size than recorded
   replaced_by_other,  // a line whose 8.3 path another file took: it goes
-  not_told_apart,    // a line gone whose image several new ones of its size and time could be
+  not_told_apart,     // a line gone whose image several new ones of its size and time could be
 };
 
 // The name of a kind in machine-readable output ("cannot_write").
@@ -68,9 +68,9 @@ class LogSink {
   LogSink() = default;
   LogSink(std::nullptr_t) {}  // NOLINT: as an empty function, no sink
   template <typename F>
-    requires(!std::is_same_v<std::remove_cvref_t<F>, LogSink> &&
-             std::is_invocable_v<F&, const LogLine&>)
-  LogSink(F take) : take_(std::move(take)) {}  // NOLINT: any callable of a line is a sink
+  requires(!std::is_same_v<std::remove_cvref_t<F>, LogSink> &&
+           std::is_invocable_v<F&, const LogLine&>) LogSink(F take)
+      : take_(std::move(take)) {}  // NOLINT: any callable of a line is a sink
   LogSink(Take take, Wants wants) : take_(std::move(take)), wants_(std::move(wants)) {}
 
   explicit operator bool() const { return static_cast<bool>(take_); }

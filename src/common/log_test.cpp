@@ -59,10 +59,10 @@ TEST(LogPrintf, ACutNeverSplitsACharacter) {
   const std::string e_acute = "\xC3\xA9";
   const std::string hiragana = "\xE3\x81\xBC";
   const std::string emoji = "\xF0\x9F\x8E\xAE";
-  for (const Case& c : {Case{1397, e_acute, 1399}, Case{1398, e_acute, 1398},
-                        Case{1396, hiragana, 1399}, Case{1397, hiragana, 1397},
-                        Case{1398, hiragana, 1398}, Case{1396, emoji, 1396},
-                        Case{1395, emoji, 1399}}) {
+  for (const Case& c :
+       {Case{1397, e_acute, 1399}, Case{1398, e_acute, 1398}, Case{1396, hiragana, 1399},
+        Case{1397, hiragana, 1397}, Case{1398, hiragana, 1398}, Case{1396, emoji, 1396},
+        Case{1395, emoji, 1399}}) {
     SCOPED_TRACE(c.ascii_before);
     CollectedLog log;
     const std::string text = std::string(c.ascii_before, 'x') + c.character + "tail";

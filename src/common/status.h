@@ -37,27 +37,27 @@ enum class Fault {
 // for it stay in the status's detail, made where the status is made.
 enum class SubFault {
   none,
-  cut_short,           // a listing that stopped before its end
-  not_created,         // a file to write that could not be made
-  incomplete,          // a file made whose bytes did not all go in
-  untrusted_link,      // a link that another user owns, not followed
-  leads_outside,       // a link that leads out of the folder it lies in
-  no_converter,        // a character set that the C library cannot convert
-  backup_not_made,     // the ".bak" that must come first could not be made
-  path_too_long,       // a path that does not fit the buffers it is formed in
-  not_a_list_file,     // a list file too short for its format, or of another
+  cut_short,             // a listing that stopped before its end
+  not_created,           // a file to write that could not be made
+  incomplete,            // a file made whose bytes did not all go in
+  untrusted_link,        // a link that another user owns, not followed
+  leads_outside,         // a link that leads out of the folder it lies in
+  no_converter,          // a character set that the C library cannot convert
+  backup_not_made,       // the ".bak" that must come first could not be made
+  path_too_long,         // a path that does not fit the buffers it is formed in
+  not_a_list_file,       // a list file too short for its format, or of another
   counts_do_not_add_up,  // a list file whose section counts miss its line count
-  list_cut_short,      // a list file too short for its lines
-  name_without_end,    // a list file whose name runs off its end
-  no_short_name,       // not_found: a folder that is there without an 8.3 name
-  no_list_file,        // not_found: a folder that holds no list file
+  list_cut_short,        // a list file too short for its lines
+  name_without_end,      // a list file whose name runs off its end
+  no_short_name,         // not_found: a folder that is there without an 8.3 name
+  no_list_file,          // not_found: a folder that holds no list file
   // Why a guard refused (Fault::refused), the status's path being the file
   // whose names it keeps.
-  every_line_removed,  // the run would remove every line of the old list
+  every_line_removed,      // the run would remove every line of the old list
   removes_beside_unnamed,  // it would remove lines beside images left without an 8.3 name
-  names_unreadable,    // it would lose names that cannot be read (the list or its ".bak")
-  doubtful_changes,    // names import: names a spreadsheet program seems to have changed,
-                       // or rows that no longer match the files
+  names_unreadable,        // it would lose names that cannot be read (the list or its ".bak")
+  doubtful_changes,        // names import: names a spreadsheet program seems to have changed,
+                           // or rows that no longer match the files
 };
 
 class [[nodiscard]] Status {

@@ -14,10 +14,10 @@ namespace {
 // The characters of bytes 0x80 to 0x9F as Windows converts them; every other
 // byte stands for the code point of its own value.
 constexpr std::array<char16_t, 32> EXPECTED_HIGH_CONTROL_BLOCK = {
-    u'\u20AC', 0x0081,   u'\u201A', u'\u0192', u'\u201E', u'\u2026', u'\u2020', u'\u2021',
-    u'\u02C6', u'\u2030', u'\u0160', u'\u2039', u'\u0152', 0x008D,   u'\u017D', 0x008F,
-    0x0090,   u'\u2018', u'\u2019', u'\u201C', u'\u201D', u'\u2022', u'\u2013', u'\u2014',
-    u'\u02DC', u'\u2122', u'\u0161', u'\u203A', u'\u0153', 0x009D,   u'\u017E', u'\u0178',
+    u'\u20AC', 0x0081,    u'\u201A', u'\u0192', u'\u201E', u'\u2026', u'\u2020', u'\u2021',
+    u'\u02C6', u'\u2030', u'\u0160', u'\u2039', u'\u0152', 0x008D,    u'\u017D', 0x008F,
+    0x0090,    u'\u2018', u'\u2019', u'\u201C', u'\u201D', u'\u2022', u'\u2013', u'\u2014',
+    u'\u02DC', u'\u2122', u'\u0161', u'\u203A', u'\u0153', 0x009D,    u'\u017E', u'\u0178',
 };
 
 char16_t expected_char_of(unsigned byte) {
@@ -31,7 +31,8 @@ TEST(Cp1252, EveryByteConvertsBothWays) {
     const char16_t wide = expected_char_of(byte);
     EXPECT_EQ(cp1252_to_char16(static_cast<std::uint8_t>(byte)), wide);
     EXPECT_EQ(cp1252_to_wide(std::string(1, static_cast<char>(byte))), std::u16string(1, wide));
-    EXPECT_EQ(wide_to_cp1252(std::u16string(1, wide), '?'), std::string(1, static_cast<char>(byte)));
+    EXPECT_EQ(wide_to_cp1252(std::u16string(1, wide), '?'),
+              std::string(1, static_cast<char>(byte)));
     EXPECT_EQ(cp1252_to_utf8(std::string(1, static_cast<char>(byte))),
               wide_to_utf8(std::u16string(1, wide)));
   }
@@ -65,7 +66,8 @@ TEST(Cp1252, CharactersWithoutAFormBecomeTheReplacement) {
       {"lone high surrogate", std::u16string{u'a', char16_t(0xD800), u'b'}, "a?b"},
       {"lone low surrogate", std::u16string{char16_t(0xDC00)}, "?"},
       {"high surrogate at the end", std::u16string{u'a', char16_t(0xDBFF)}, "a?"},
-      {"two high surrogates then a low", std::u16string{char16_t(0xD800), char16_t(0xD800), char16_t(0xDC00)}, "??"},
+      {"two high surrogates then a low",
+       std::u16string{char16_t(0xD800), char16_t(0xD800), char16_t(0xDC00)}, "??"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -126,8 +128,12 @@ TEST(Utf8, DecodesValidAndEscapesInvalidBytes) {
       {"above U+10FFFF", "\xF4\x90\x80\x80", units({0xDCF4, 0xDC90, 0xDC80, 0xDC80})},
       {"three-byte cut at the end", "a\xE2\x82", units({u'a', 0xDCE2, 0xDC82})},
       {"four-byte cut at the end", "\xF0\x9F\x98", units({0xDCF0, 0xDC9F, 0xDC98})},
-      {"lead followed by ascii", "\xE2" "A\xC3\xA9", units({0xDCE2, u'A', 0x00E9})},
-      {"Windows-1252 text", "Jeux \xE9t\xE9", units({u'J', u'e', u'u', u'x', u' ', 0xDCE9, u't', 0xDCE9})},
+      {"lead followed by ascii",
+       "\xE2"
+       "A\xC3\xA9",
+       units({0xDCE2, u'A', 0x00E9})},
+      {"Windows-1252 text", "Jeux \xE9t\xE9",
+       units({u'J', u'e', u'u', u'x', u' ', 0xDCE9, u't', 0xDCE9})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -152,7 +158,9 @@ TEST(Utf8, LoneSurrogatesOutsideTheEscapesBecomeReplacementCharacter) {
     std::string utf8;
   };
   const std::vector<Case> cases = {
-      {"lone high surrogate", units({u'a', 0xD800, u'b'}), "a\xEF\xBF\xBD" "b"},
+      {"lone high surrogate", units({u'a', 0xD800, u'b'}),
+       "a\xEF\xBF\xBD"
+       "b"},
       {"high surrogate at the end", units({0xDBFF}), "\xEF\xBF\xBD"},
       {"low surrogate below the escapes", units({0xDC7F}), "\xEF\xBF\xBD"},
       {"low surrogate above the escapes", units({0xDD00}), "\xEF\xBF\xBD"},
@@ -179,8 +187,8 @@ TEST(Utf8, ByteStringsRoundTrip) {
     }
   }
   // Longer strings: every lead byte, continuations from the boundary values.
-  const unsigned edges[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0,
-                            0xBF, 0xC0, 0xC2, 0xDF, 0xE0, 0xED, 0xF0, 0xF4, 0xFF};
+  const unsigned edges[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF,
+                            0xC0, 0xC2, 0xDF, 0xE0, 0xED, 0xF0, 0xF4, 0xFF};
   for (unsigned lead = 0x80; lead < 256; ++lead) {
     for (unsigned b : edges) {
       for (unsigned c : edges) {
@@ -218,8 +226,10 @@ TEST(AsciiCase, UpperCasesOnlyLetters) {
   to_upper_inplace(upper.data());
   for (std::size_t i = 0; i < all.size(); ++i) {
     const char before = all[i];
-    const char expected = (before >= 'a' && before <= 'z') ? static_cast<char>(before - 32) : before;
-    EXPECT_EQ(upper[i], expected) << "byte " << static_cast<unsigned>(static_cast<unsigned char>(before));
+    const char expected =
+        (before >= 'a' && before <= 'z') ? static_cast<char>(before - 32) : before;
+    EXPECT_EQ(upper[i], expected) << "byte "
+                                  << static_cast<unsigned>(static_cast<unsigned char>(before));
   }
   char empty[] = "";
   to_upper_inplace(empty);
@@ -231,8 +241,16 @@ TEST(AsciiCase, TheSecondByteOfADoubleByteCharacterIsNotRaised) {
     const char* text;
     const char* upper;
   } cases[] = {
-      {"roms\\\x83" "c\x83" "c~1.rom", "ROMS\\\x83" "c\x83" "c~1.ROM"},
-      {"\x82\xDA" "ab", "\x82\xDA" "AB"},  // a pair whose second byte is high, then ASCII
+      {"roms\\\x83"
+       "c\x83"
+       "c~1.rom",
+       "ROMS\\\x83"
+       "c\x83"
+       "c~1.ROM"},
+      {"\x82\xDA"
+       "ab",
+       "\x82\xDA"
+       "AB"},  // a pair whose second byte is high, then ASCII
       {"caf\x90.rom", "CAF\x90.ROM"},
       {"a\x83", "A\x83"},  // a lead byte at the end
   };
@@ -246,8 +264,16 @@ TEST(AsciiCase, TheSecondByteOfADoubleByteCharacterIsNotRaised) {
 // The field form raises words of ASCII at once: it must agree with the text
 // form wherever a byte beyond ASCII falls among the words.
 TEST(AsciiCase, AFieldIsRaisedAsItsText) {
-  const char* const texts[] = {"roms\\\x83" "c\x83" "c~1.rom", "\x82\xDA" "ab", "caf\x90.rom", "a\x83",
-                               "az_{`@[AZ09.rom", ""};
+  const char* const texts[] = {
+      "roms\\\x83"
+      "c\x83"
+      "c~1.rom",
+      "\x82\xDA"
+      "ab",
+      "caf\x90.rom",
+      "a\x83",
+      "az_{`@[AZ09.rom",
+      ""};
   for (const char* text : texts) {
     for (std::size_t before = 0; before + std::strlen(text) < 32; ++before) {
       std::string expected = std::string(before, 'q') + text;
@@ -269,9 +295,11 @@ TEST(AsciiCase, AFieldIsRaisedAsItsText) {
 // UTF-8 goes to Windows-1252 directly as through its UTF-16 form: every byte
 // pair, and the edges of every lead byte, with the room cut at every length.
 TEST(Utf8, ToCp1252AsThroughUtf16) {
-  std::vector<std::string> texts = {"", "plain ascii text", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 end"};
+  std::vector<std::string> texts = {"", "plain ascii text",
+                                    "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 end"};
   for (unsigned a = 0; a < 256; ++a)
-    for (unsigned b = 0; b < 256; ++b) texts.push_back({static_cast<char>(a), static_cast<char>(b)});
+    for (unsigned b = 0; b < 256; ++b)
+      texts.push_back({static_cast<char>(a), static_cast<char>(b)});
   const unsigned edges[] = {0x41, 0x80, 0x9F, 0xA0, 0xBF, 0xC0, 0xC2, 0xE0, 0xED, 0xF0, 0xF4, 0xFF};
   for (unsigned lead = 0x80; lead < 256; ++lead)
     for (unsigned b : edges)
@@ -287,7 +315,8 @@ TEST(Utf8, ToCp1252AsThroughUtf16) {
       char direct[8], through[8];
       const std::size_t length = utf8_to_cp1252(text, '_', direct, capacity);
       if ((length != wide_to_cp1252(wide, '_', through, capacity) ||
-           std::string(direct) != std::string(through)) && ++failures < 5)
+           std::string(direct) != std::string(through)) &&
+          ++failures < 5)
         ADD_FAILURE() << testing::PrintToString(text) << " in " << capacity;
     }
   }
@@ -345,7 +374,8 @@ TEST(AsciiCase, ComparesWithAsciiFolding) {
       {"\xE9", "\xE9", true},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(equals_ignoring_ascii_case(c.a, c.b), c.equal) << '"' << c.a << "\" vs \"" << c.b << '"';
+    EXPECT_EQ(equals_ignoring_ascii_case(c.a, c.b), c.equal)
+        << '"' << c.a << "\" vs \"" << c.b << '"';
     // The same in UTF-16, Windows-1252 read as such: only A to Z fold there too.
     EXPECT_EQ(equals_ignoring_ascii_case(cp1252_to_wide(c.a), cp1252_to_wide(c.b)), c.equal)
         << '"' << c.a << "\" vs \"" << c.b << "\" in UTF-16";

@@ -12,17 +12,20 @@ bool is_bidi_control(char16_t c) {
 }
 
 bool is_shown_as_escape(char16_t c) {
-  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0xDC80 && c <= 0xDC9F) ||
-         is_bidi_control(c);
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0xDC80 && c <= 0xDC9F) || is_bidi_control(c);
 }
 
 // The escape that shows c; only for one shown as an escape.
 std::u16string escape_of(char16_t c) {
   switch (c) {
-    case u'\n': return u"\\n";
-    case u'\t': return u"\\t";
-    case u'\r': return u"\\r";
-    default: break;
+    case u'\n':
+      return u"\\n";
+    case u'\t':
+      return u"\\t";
+    case u'\r':
+      return u"\\r";
+    default:
+      break;
   }
   constexpr char16_t HEX[] = u"0123456789abcdef";
   if (is_bidi_control(c))

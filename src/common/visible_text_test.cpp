@@ -68,8 +68,14 @@ TEST(VisibleText, ShowsEveryClassOfControlInALogLine) {
   } cases[] = {
       {"C0", "a\x01\x1b[2Jb\n", "a\\x01\\x1b[2Jb\\n"},
       {"DEL", "a\x7F", "a\\x7f"},
-      {"C1 as UTF-8", "a\xC2\x85\xC2\x9B" "31m", "a\\x85\\x9b31m"},
-      {"C1 as a byte that is no UTF-8", "a\x9B" "31m\x80\x9F", "a\\x9b31m\\x80\\x9f"},
+      {"C1 as UTF-8",
+       "a\xC2\x85\xC2\x9B"
+       "31m",
+       "a\\x85\\x9b31m"},
+      {"C1 as a byte that is no UTF-8",
+       "a\x9B"
+       "31m\x80\x9F",
+       "a\\x9b31m\\x80\\x9f"},
       {"right-to-left override", "ROMS\\\xE2\x80\xAEmor.exe", "ROMS\\\\\\u202emor.exe"},
       {"embeddings and pop", "\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD",
        "\\u202a\\u202b\\u202c\\u202d"},
@@ -79,8 +85,9 @@ TEST(VisibleText, ShowsEveryClassOfControlInALogLine) {
       {"a backslash before u, once a line is escaped", "C:\\users\x1b", "C:\\\\users\\x1b"},
       // U+00A0, U+061B, U+200D, U+2029, U+202F, U+2065, U+206A, a byte 0xA0
       // that is no UTF-8, and a line without controls, backslashes as they are.
-      {"neighbours", "\xC2\xA0\xD8\x9B\xE2\x80\x8D\xE2\x80\xA9\xE2\x80\xAF\xE2\x81\xA5"
-                     "\xE2\x81\xAA\xA0 C:\\users",
+      {"neighbours",
+       "\xC2\xA0\xD8\x9B\xE2\x80\x8D\xE2\x80\xA9\xE2\x80\xAF\xE2\x81\xA5"
+       "\xE2\x81\xAA\xA0 C:\\users",
        "\xC2\xA0\xD8\x9B\xE2\x80\x8D\xE2\x80\xA9\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA\xA0 "
        "C:\\users"},
   };

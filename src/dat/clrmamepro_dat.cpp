@@ -56,8 +56,8 @@ class Tokens {
       return true;
     }
     const std::size_t start = at_;
-    while (at_ < text_.size() && !is_space(text_[at_]) && text_[at_] != '(' &&
-           text_[at_] != ')' && text_[at_] != '"')
+    while (at_ < text_.size() && !is_space(text_[at_]) && text_[at_] != '(' && text_[at_] != ')' &&
+           text_[at_] != '"')
       ++at_;
     token.text = text_.substr(start, at_ - start);
     return true;
@@ -110,7 +110,8 @@ class ClrMameProReader {
 
   // Reads the rest of a block whose "(" is taken; its name says what it is.
   bool read_block(std::string_view kind, int depth) {
-    if (depth > MAX_DAT_DEPTH) return fail({Token::open, {}, tokens_.line()}, "blocks nested too deep");
+    if (depth > MAX_DAT_DEPTH)
+      return fail({Token::open, {}, tokens_.line()}, "blocks nested too deep");
     const bool game = depth == 1 && (kind == "game" || kind == "machine" || kind == "resource");
     const bool rom = depth == 2 && kind == "rom" && in_game_;
     if (game) {
@@ -123,8 +124,8 @@ class ClrMameProReader {
       Token key;
       if (!next(key)) return false;
       if (key.kind == Token::end)
-        return fail({Token::end, {}, opened_at}, "the block " + excerpt(kind) +
-                                                     " opened here is not closed");
+        return fail({Token::end, {}, opened_at},
+                    "the block " + excerpt(kind) + " opened here is not closed");
       if (key.kind == Token::close) break;
       if (key.kind == Token::open) return fail(key, "\"(\" where a key belongs");
       Token value;
@@ -133,11 +134,11 @@ class ClrMameProReader {
         if (!read_block(key.text, depth + 1)) return false;
         continue;
       }
-      if (value.kind != Token::word)
-        return fail(value, "no value after " + excerpt(key.text));
+      if (value.kind != Token::word) return fail(value, "no value after " + excerpt(key.text));
       if (!valid_utf8(value)) return false;
       if (game && key.text == "name") {
-        if (Status named = file_.set_game_name(value.text); !named) return fail(value, named.detail());
+        if (Status named = file_.set_game_name(value.text); !named)
+          return fail(value, named.detail());
       } else if (game && key.text == "description") {
         if (Status described = file_.add_to_description(value.text); !described)
           return fail(value, described.detail());

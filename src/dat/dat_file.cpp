@@ -54,12 +54,14 @@ bool parse_sha1(std::string_view text, Sha1Digest& digest) {
 std::string quoted(std::string_view text) { return "\"" + excerpt(text) + "\""; }
 
 bool has_text(std::string_view text) {
-  return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) > ' '; });
+  return std::any_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) > ' '; });
 }
 
 Status text_fits(std::string_view text, std::string_view what) {
   if (text.size() <= MAX_DAT_TEXT) return {};
-  return bad_input_at(0, std::string(what) + " longer than " + std::to_string(MAX_DAT_TEXT) + " bytes");
+  return bad_input_at(
+      0, std::string(what) + " longer than " + std::to_string(MAX_DAT_TEXT) + " bytes");
 }
 
 // A game of more roms than this is no set of disks: its roms are numbered.
@@ -79,7 +81,8 @@ std::vector<std::optional<std::string>> telling_tags(std::string_view title,
   std::vector<std::optional<std::string>> tags(n, std::string());
   if (n < 2) return tags;
   // Names without a group leave every rom to its number.
-  if (n > MAX_ROMS_TOLD_APART || std::none_of(names.begin(), names.end(), [](std::string_view name) {
+  if (n > MAX_ROMS_TOLD_APART ||
+      std::none_of(names.begin(), names.end(), [](std::string_view name) {
         return name.find_first_of(")]") != std::string_view::npos;
       })) {
     std::fill(tags.begin(), tags.end(), std::nullopt);
@@ -127,23 +130,23 @@ std::vector<std::optional<std::string>> telling_tags(std::string_view title,
 }  // namespace
 
 Result<DatFile> read_dat(std::span<const std::uint8_t> bytes) {
-  std::size_t at = bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF
-                       ? 3 : 0;
+  std::size_t at =
+      bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF ? 3 : 0;
   while (at < bytes.size() &&
          (bytes[at] == ' ' || bytes[at] == '\t' || bytes[at] == '\r' || bytes[at] == '\n'))
     ++at;
   // A byte-order mark of UTF-16 goes to the XML reader, which names it.
-  const bool xml = at < bytes.size() && (bytes[at] == '<' || bytes[at] == 0xFF ||
-                                         bytes[at] == 0xFE || bytes[at] == 0);
+  const bool xml = at < bytes.size() &&
+                   (bytes[at] == '<' || bytes[at] == 0xFF || bytes[at] == 0xFE || bytes[at] == 0);
   return xml ? read_logiqx_dat(bytes) : read_clrmamepro_dat(bytes);
 }
 
 std::string rom_tags(const DatFile& dat, std::size_t rom) {
   const DatRom& r = dat.roms[rom];
   if (!r.numbered) return dat.tag_text.substr(r.tags_at, r.tags_size);
-  const auto of_game = std::equal_range(
-      dat.roms.begin(), dat.roms.end(), r,
-      [](const DatRom& a, const DatRom& b) { return a.game < b.game; });
+  const auto of_game =
+      std::equal_range(dat.roms.begin(), dat.roms.end(), r,
+                       [](const DatRom& a, const DatRom& b) { return a.game < b.game; });
   const auto number = static_cast<std::size_t>(&r - &*of_game.first) + 1;
   const auto count = static_cast<std::size_t>(of_game.second - of_game.first);
   return " (rom " + std::to_string(number) + " of " + std::to_string(count) + ")";

@@ -21,7 +21,8 @@ std::string summary(const DatFile& dat) {
     const DatRom& r = dat.roms[i];
     char crc[9];
     std::snprintf(crc, sizeof crc, "%08x", static_cast<unsigned>(r.crc32));
-    out += dat.titles.at(r.game) + "|" + rom_tags(dat, i) + "|" + std::to_string(r.size) + "|" + crc + "|" +
+    out += dat.titles.at(r.game) + "|" + rom_tags(dat, i) + "|" + std::to_string(r.size) + "|" +
+           crc + "|" +
            (r.sha1 ? std::to_string((*r.sha1)[0]) + "." + std::to_string((*r.sha1)[19]) : "-") +
            "\n";
   }
@@ -40,7 +41,8 @@ const char* const XML_HEAD =
     "\"http://www.logiqx.com/Dats/datafile.dtd\">\n";
 
 TEST(DatFile, ReadsEveryRomOfBothFormats) {
-  const std::string logiqx = std::string(XML_HEAD) +
+  const std::string logiqx =
+      std::string(XML_HEAD) +
       "<datafile>\n"
       " <header><name>MSX</name><description>MSX - ROMs</description></header>\n"
       " <game name=\"Metal Gear (Japan)\">\n"
@@ -81,7 +83,8 @@ TEST(DatFile, ReadsEveryRomOfBothFormats) {
        "The BIOS||32768|00000012|-\n"},
       {"an empty datafile", "<datafile/>", "0 games\n"},
       {"an empty text DAT", "\xEF\xBB\xBF\n", "0 games\n"},
-      {"a white description", "game ( name \"Zanac (Japan)\" description \" \" rom ( size 1 crc 1 ) )",
+      {"a white description",
+       "game ( name \"Zanac (Japan)\" description \" \" rom ( size 1 crc 1 ) )",
        "1 games\nZanac (Japan)||1|00000001|-\n"},
   };
   for (const Good& c : cases) {
@@ -99,7 +102,8 @@ TEST(DatFile, TheRomsOfOneGameAreToldApartByTheTagsOfTheirNames) {
     std::string summary;
   };
   auto rom = [](const char* name, int crc) {
-    return std::string("<rom name=\"") + name + "\" size=\"1\" crc=\"" + std::to_string(crc) + "\"/>";
+    return std::string("<rom name=\"") + name + "\" size=\"1\" crc=\"" + std::to_string(crc) +
+           "\"/>";
   };
   std::string many_disks, many_disks_told;
   for (int i = 1; i <= 65; ++i) {
@@ -108,7 +112,8 @@ TEST(DatFile, TheRomsOfOneGameAreToldApartByTheTagsOfTheirNames) {
   }
   const Case cases[] = {
       {"disks: only the disk tags",
-       rom("Aleste 2 (Japan) (Disk 1 of 3) [a].dsk", 1) + rom("Aleste 2 (Japan) (Disk 2 of 3).dsk", 2) +
+       rom("Aleste 2 (Japan) (Disk 1 of 3) [a].dsk", 1) +
+           rom("Aleste 2 (Japan) (Disk 2 of 3).dsk", 2) +
            rom("Aleste 2 (Japan) (Disk 3 of 3).dsk", 3),
        " (Disk 1 of 3)| (Disk 2 of 3)| (Disk 3 of 3)|"},
       {"no disk tag: every tag that differs, none of the title's",
@@ -117,12 +122,11 @@ TEST(DatFile, TheRomsOfOneGameAreToldApartByTheTagsOfTheirNames) {
       {"tags alike: every rom by its number",
        rom("a (Japan).rom", 1) + rom("b (Japan).rom", 2) + rom("c (Side A).rom", 3),
        " (rom 1 of 3)| (rom 2 of 3)| (rom 3 of 3)|"},
-      {"a tag that reads as a number",
-       rom("a (rom 2 of 2).rom", 1) + rom("b.rom", 2), " (rom 1 of 2)| (rom 2 of 2)|"},
+      {"a tag that reads as a number", rom("a (rom 2 of 2).rom", 1) + rom("b.rom", 2),
+       " (rom 1 of 2)| (rom 2 of 2)|"},
       {"more roms than a set of disks: numbered", many_disks, many_disks_told},
       {"a nodump is no rom of the game",
-       rom("Aleste 2 (Disk 1).dsk", 1) + "<rom name=\"x (Disk 2).dsk\" status=\"nodump\"/>",
-       "|"},
+       rom("Aleste 2 (Disk 1).dsk", 1) + "<rom name=\"x (Disk 2).dsk\" status=\"nodump\"/>", "|"},
   };
   for (const Case& c : cases) {
     const std::string dat =
@@ -145,24 +149,30 @@ struct Bad {
 TEST(DatFile, RefusesAMalformedDatWithItsLineAndKeepsNoRomOfIt) {
   const std::string huge(MAX_DAT_TEXT + 1, 'x');
   const Bad cases[] = {
-      {"XML: broken tag", "<datafile>\n<game name=\"a\">\n<rom name=\"x\" size=\"1\" crc=\"1\"\n</datafile>", 4,
+      {"XML: broken tag",
+       "<datafile>\n<game name=\"a\">\n<rom name=\"x\" size=\"1\" crc=\"1\"\n</datafile>", 4,
        "not well-formed"},
       {"XML: unclosed", "<datafile>\n<game name=\"a\">\n", 3, "no element found"},
       {"XML: another root", "<html><game name=\"a\"/></html>", 1, "not a Logiqx datafile"},
-      {"XML: size not a number", "<datafile>\n<game name=\"a\"><rom name=\"x\" size=\"12k\" crc=\"1\"/></game></datafile>",
-       2, "rom size \"12k\" is not a number"},
-      {"XML: crc not hexadecimal", "<datafile><game name=\"a\">\n<rom name=\"x\" size=\"1\" crc=\"xyz\"/></game></datafile>",
-       2, "rom crc \"xyz\""},
-      {"XML: short sha1", "<datafile><game name=\"a\"><rom size=\"1\" crc=\"1\" sha1=\"abc\"/></game></datafile>", 1,
+      {"XML: size not a number",
+       "<datafile>\n<game name=\"a\"><rom name=\"x\" size=\"12k\" crc=\"1\"/></game></datafile>", 2,
+       "rom size \"12k\" is not a number"},
+      {"XML: crc not hexadecimal",
+       "<datafile><game name=\"a\">\n<rom name=\"x\" size=\"1\" crc=\"xyz\"/></game></datafile>", 2,
+       "rom crc \"xyz\""},
+      {"XML: short sha1",
+       "<datafile><game name=\"a\"><rom size=\"1\" crc=\"1\" sha1=\"abc\"/></game></datafile>", 1,
        "rom sha1 \"abc\""},
-      {"XML: a game without a name", "<datafile>\n<game><rom size=\"1\" crc=\"1\"/></game></datafile>", 2,
+      {"XML: a game without a name",
+       "<datafile>\n<game><rom size=\"1\" crc=\"1\"/></game></datafile>", 2,
        "a game without a name"},
       {"XML: a game without a name or roms", "<datafile>\n<game>\n</game></datafile>", 3,
        "a game without a name"},
       {"XML: huge attribute", "<datafile>\n<game name=\"" + huge + "\"/></datafile>", 2,
        "a game name longer than 4096 bytes"},
-      {"XML: huge description", "<datafile>\n<game name=\"a\"><description>" + huge + "</description></game></datafile>",
-       2, "a game description longer than 4096 bytes"},
+      {"XML: huge description",
+       "<datafile>\n<game name=\"a\"><description>" + huge + "</description></game></datafile>", 2,
+       "a game description longer than 4096 bytes"},
       {"XML: entity declared", "<!DOCTYPE datafile [<!ENTITY t \"x\">]>\n<datafile/>", 1,
        "declarations of its own"},
       {"XML: UTF-16", std::string("\xFF\xFE<\0d\0", 6), 1, "UTF-16"},
@@ -177,10 +187,14 @@ TEST(DatFile, RefusesAMalformedDatWithItsLineAndKeepsNoRomOfIt) {
        "a game without a name"},
       {"text: not UTF-8", "game ( name \"Caf\xE9\" )", 1, "not UTF-8"},
       {"text: huge name", "game ( name \"" + huge + "\" )", 1, "longer than 4096 bytes"},
-      {"text: nested too deep", "a" + std::string(40, ' ') + "( b ( c ( d ( e ( f ( g ( h ( i ( j ( k ( l ( m ( n ( o ( p ( q ( r ( s (",
+      {"text: nested too deep",
+       "a" + std::string(40, ' ') +
+           "( b ( c ( d ( e ( f ( g ( h ( i ( j ( k ( l ( m ( n ( o ( p ( q ( r ( s (",
        1, "nested too deep"},
       {"XML: nested too deep",
-       "<datafile><game name=\"a\"><x>\n<x><x><x><x><x><x><x><x></x></x></x></x></x></x></x></x></x></game></datafile>",
+       "<datafile><game "
+       "name=\"a\"><x>\n<x><x><x><x><x><x><x><x></x></x></x></x></x></x></x></x></x></game></"
+       "datafile>",
        2, "elements nested deeper than 8 levels"},
   };
   for (const Bad& c : cases) {
@@ -191,7 +205,8 @@ TEST(DatFile, RefusesAMalformedDatWithItsLineAndKeepsNoRomOfIt) {
     // "line N: REASON"
     const std::string line = "line " + std::to_string(c.line) + ": ";
     EXPECT_EQ(read.detail().rfind(line, 0), 0u) << c.what << ": " << read.detail();
-    EXPECT_NE(read.detail().find(c.reason_part, line.size()), std::string::npos) << c.what << ": " << read.detail();
+    EXPECT_NE(read.detail().find(c.reason_part, line.size()), std::string::npos)
+        << c.what << ": " << read.detail();
   }
 }
 
@@ -209,17 +224,20 @@ TEST(DatFile, QuotesAHugeTokenOnlyInPart) {
       {"text: a word where a block belongs", huge, "line 1: \"(\" missing after " + shown},
       {"text: a key without value", "game ( name a rom ( name x " + huge + " ) )",
        "line 1: no value after " + shown},
-      {"text: a block not closed", "game ( name a )\n" + huge + " (\n", "line 2: the block " + shown +
-       " opened here is not closed"},
+      {"text: a block not closed", "game ( name a )\n" + huge + " (\n",
+       "line 2: the block " + shown + " opened here is not closed"},
       {"XML: another root", "<" + huge + "/>",
        "line 1: not a Logiqx datafile (its root element is <" + shown + ">)"},
-      {"XML: a size", "<datafile><game name=\"a\"><rom size=\"" + huge + "\" crc=\"1\"/></game></datafile>",
+      {"XML: a size",
+       "<datafile><game name=\"a\"><rom size=\"" + huge + "\" crc=\"1\"/></game></datafile>",
        "line 1: rom size \"" + shown + "\" is not a number"},
       {"XML: a crc with a character across the cut",
-       "<datafile><game name=\"a\"><rom size=\"1\" crc=\"" + before_e + "\xC3\xA9\"/></game></datafile>",
+       "<datafile><game name=\"a\"><rom size=\"1\" crc=\"" + before_e +
+           "\xC3\xA9\"/></game></datafile>",
        "line 1: rom crc \"" + before_e + "\u2026\" is not a hexadecimal CRC32"},
   };
-  for (const auto& c : cases) EXPECT_EQ(read_dat(bytes_of(c.dat)).status().detail(), c.detail) << c.what;
+  for (const auto& c : cases)
+    EXPECT_EQ(read_dat(bytes_of(c.dat)).status().detail(), c.detail) << c.what;
 }
 
 }  // namespace

@@ -27,8 +27,7 @@ void DatImageNamer::begin(bool whole_at_end) {
 
 void DatImageNamer::take(std::span<const std::uint8_t> bytes) {
   // zlib takes a uInt at a time; the scan's chunks are far smaller.
-  crc_ = static_cast<std::uint32_t>(
-      crc32(crc_, bytes.data(), static_cast<uInt>(bytes.size())));
+  crc_ = static_cast<std::uint32_t>(crc32(crc_, bytes.data(), static_cast<uInt>(bytes.size())));
   if (sha1_) sha1_->update(bytes);
 }
 

@@ -79,7 +79,9 @@ TEST(DatImageNamer, NamesTheNewImagesThatADatKnowsAndReadsEachOnce) {
   // KNOWN, OTHER and NOSIG have a size of the DAT; KEPT and ODD are not read whole.
   EXPECT_EQ(scan.context.outcome.read_whole_count, 3);
   EXPECT_EQ(scan.table.content_named,
-            (std::vector<ContentNamed>{{static_cast<std::size_t>(scan.find("KNOWN.ROM") - scan.table.entries.data()), "msx.dat"}}));
+            (std::vector<ContentNamed>{
+                {static_cast<std::size_t>(scan.find("KNOWN.ROM") - scan.table.entries.data()),
+                 "msx.dat"}}));
 }
 
 Sha1Digest sha1_of(std::string_view bytes) {
@@ -97,8 +99,9 @@ TEST(DatImageNamer, TheSha1OfARomThatGivesOneMustMatchToo) {
     const std::string image(size, 'x');
     dir.write("X.ROM", image);
     DatNames names;
-    names.add(dat_of({{"Wrong SHA-1", image, Sha1Digest{}}, {"Right SHA-1", image, sha1_of(image)}}),
-              "msx.dat");
+    names.add(
+        dat_of({{"Wrong SHA-1", image, Sha1Digest{}}, {"Right SHA-1", image, sha1_of(image)}}),
+        "msx.dat");
     DatImageNamer namer(names, {});
     ScanRun scan(os_file_system());
     scan.context.input.namer = &namer;
@@ -129,7 +132,8 @@ TEST(DatImageNamer, ImagesAreReadOnceIntoOneReusedBuffer) {
   };
   for (const auto& c : cases) {
     testing::ReadLog log;
-    testing::BytesReadHandle file(std::vector<std::uint8_t>(c.image->begin(), c.image->end()), &log);
+    testing::BytesReadHandle file(std::vector<std::uint8_t>(c.image->begin(), c.image->end()),
+                                  &log);
     ASSERT_TRUE(namer.wants("X.ROM", c.image->size()));
     EXPECT_EQ(read_whole_image(namer, file, c.image->size(), buffer).name.text, c.name);
     EXPECT_EQ(log.reads, c.reads) << c.name;

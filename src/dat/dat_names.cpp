@@ -129,18 +129,19 @@ Status add_dat_file(DatNames& names, std::string_view path, FileSystem& fs) {
     return Status(fault, named, error, "cannot use DAT file " + named + ": " + std::string(detail));
   };
   const Result<std::unique_ptr<ReadHandle>> file = fs.open_shared_read(path);
-  if (!file) return refused(file.status().fault(), file.status().os_error(), "cannot read the file");
+  if (!file)
+    return refused(file.status().fault(), file.status().os_error(), "cannot read the file");
   // The size checked is that of the file read: the handle's.
   const Result<std::int64_t> size = (*file)->size();
-  if (!size)
-    return refused(Fault::not_found, 0, "not a file");
+  if (!size) return refused(Fault::not_found, 0, "not a file");
   if (*size > static_cast<std::int64_t>(MAX_DAT_FILE_SIZE))
     return refused(Fault::bad_input, 0,
                    "larger than " + std::to_string(MAX_DAT_FILE_SIZE >> 20) + " MiB");
   // The file's bytes go before the games are added.
   Result<DatFile> dat = [&]() -> Result<DatFile> {
     const Result<ByteBuffer> bytes = read_whole(**file, *size);
-    if (!bytes) return refused(bytes.status().fault(), bytes.status().os_error(), "cannot read the file");
+    if (!bytes)
+      return refused(bytes.status().fault(), bytes.status().os_error(), "cannot read the file");
     Result<DatFile> read = read_dat(bytes->bytes());
     if (!read) return refused(read.status().fault(), 0, read.status().detail());
     return read;

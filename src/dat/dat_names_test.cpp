@@ -44,8 +44,9 @@ TEST(DatNames, TheFirstRomOfSizeCrcAndSha1WhereGivenMatches) {
   one[0] = 1;
   two[0] = 2;
   DatNames names;
-  names.add(dat_of({{"first dat, sha1 one", rom(100, 7, one)}, {"first dat, no sha1", rom(200, 7)}}),
-            "first.dat");
+  names.add(
+      dat_of({{"first dat, sha1 one", rom(100, 7, one)}, {"first dat, no sha1", rom(200, 7)}}),
+      "first.dat");
   names.add(dat_of({{"second dat, no sha1", rom(100, 7)}, {"second dat, same", rom(200, 7)}}),
             "second.xml");
   EXPECT_TRUE(names.has_size(100));
@@ -62,9 +63,10 @@ TEST(DatNames, TheFirstRomOfSizeCrcAndSha1WhereGivenMatches) {
     const char* dat;  // the file that holds the rom
   } cases[] = {
       {100, 7, &one, "first dat, sha1 one", 1, "first.dat"},
-      {100, 7, &two, "second dat, no sha1", 1, "second.xml"},  // the SHA-1 tells the first rom apart
-      {200, 7, &one, "first dat, no sha1", 0, "first.dat"},    // first DAT wins, no SHA-1 needed
-      {100, 8, &one, nullptr, 0, ""},                          // no rom of that CRC: no SHA-1 computed
+      {100, 7, &two, "second dat, no sha1", 1,
+       "second.xml"},                                        // the SHA-1 tells the first rom apart
+      {200, 7, &one, "first dat, no sha1", 0, "first.dat"},  // first DAT wins, no SHA-1 needed
+      {100, 8, &one, nullptr, 0, ""},  // no rom of that CRC: no SHA-1 computed
       {300, 7, &one, nullptr, 0, ""},
   };
   for (const Case& c : cases) {
@@ -89,7 +91,8 @@ TEST(DatNames, TheTitleIsFoldedInWindows1252WithTheRomsTagsAndUncut) {
   } cases[] = {
       {"Metal Gear (Japan)", rom(1, 1), "Metal Gear (Japan)"},
       {"  Caf\xC3\xA9\n\t au \xE2\x98\xBA lait  ", rom(1, 1), "Caf\xE9 au ? lait"},
-      {"Aleste 2 (Japan)", rom(1, 1, std::nullopt, " (Disk 1 of 3)"), "Aleste 2 (Japan) (Disk 1 of 3)"},
+      {"Aleste 2 (Japan)", rom(1, 1, std::nullopt, " (Disk 1 of 3)"),
+       "Aleste 2 (Japan) (Disk 1 of 3)"},
       {"Caf\xC3\xA9", rom(1, 1, std::nullopt, " (\xC3\xA9t\xC3\xA9)"), "Caf\xE9 (\xE9t\xE9)"},
       {long_title, rom(1, 1), long_title},
   };
@@ -161,7 +164,8 @@ TEST(DatNames, ALongDatFileNameIsCutWhereTheRecordEndsAndBetweenCharacters) {
 TEST(DatNames, ADatFileThatCannotBeUsedIsNamedWithItsLineAndAddsNothing) {
   TempFolder dir;
   dir.write("good.dat", "game ( name \"G\" rom ( name g.rom size 4 crc 1 ) )\n");
-  dir.write("broken.xml", "<datafile>\n<game name=\"a\">\n<rom size=\"1\" crc=\"zz\"/>\n</game></datafile>");
+  dir.write("broken.xml",
+            "<datafile>\n<game name=\"a\">\n<rom size=\"1\" crc=\"zz\"/>\n</game></datafile>");
   dir.make_folder("folder.dat");
   DatNames names;
   const Status good = add_dat_file(names, dir.native("good.dat"), os_file_system());
@@ -177,7 +181,8 @@ TEST(DatNames, ADatFileThatCannotBeUsedIsNamedWithItsLineAndAddsNothing) {
     EXPECT_FALSE(added) << name;
     return dat_file_problem(added);
   };
-  EXPECT_EQ(refusal("broken.xml"), prefix + "broken.xml: line 3: rom crc \"zz\" is not a hexadecimal CRC32");
+  EXPECT_EQ(refusal("broken.xml"),
+            prefix + "broken.xml: line 3: rom crc \"zz\" is not a hexadecimal CRC32");
   const std::string missing = refusal("missing.dat");
   EXPECT_EQ(missing.rfind(prefix + "missing.dat: cannot read the file", 0), 0u) << missing;
   const std::string folder = refusal("folder.dat");

@@ -19,8 +19,8 @@ TEST(FavouritesDecode, ReadsHeaderAndEntriesAtTheirOffsets) {
   std::vector<std::uint8_t> bytes(48 + 106, 0);
   std::memcpy(bytes.data(), "VRXF", 4);
   bytes[5] = 1;
-  bytes[6] = 7;   // current ROM in G
-  bytes[7] = 3;   // at position 3
+  bytes[6] = 7;  // current ROM in G
+  bytes[7] = 3;  // at position 3
   std::memcpy(bytes.data() + 10, "ROMS\\GALAGA.ROM", 15);
   std::memcpy(bytes.data() + 48, "ROMS\\ZAP.ROM", 12);
   bytes[48 + 32] = 0x20;  // 32 KiB, little-endian
@@ -95,9 +95,8 @@ TEST(FavouritesEncode, WritesEveryFieldAtItsOffset) {
   file.byte8 = 0x05;
   file.current_path = "ROMS\\GALAGA.ROM";
   file.entries = {{"ROMS\\ZAP.ROM", 288, 0x42, 26, 255, "Zap"}};
-  const auto expected = to_bytes(favourites_file({7, 3, "ROMS\\GALAGA.ROM", 0x05},
-                                                 {{"ROMS\\ZAP.ROM", 288, 26, 255, "Zap", 0x42}},
-                                                 0x01));
+  const auto expected = to_bytes(favourites_file(
+      {7, 3, "ROMS\\GALAGA.ROM", 0x05}, {{"ROMS\\ZAP.ROM", 288, 26, 255, "Zap", 0x42}}, 0x01));
   const ByteBuffer bytes = encode_favourites_file(file);
   EXPECT_EQ(std::vector<std::uint8_t>(bytes.bytes().begin(), bytes.bytes().end()), expected);
 }

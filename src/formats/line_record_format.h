@@ -58,8 +58,8 @@ struct LineRecordView {
   std::uint64_t size = 0;      // bytes
   std::int64_t modified = 0;   // nanoseconds since 1970-01-01 00:00 UTC
   NameOrigin origin = NameOrigin::typed;
-  unsigned keep_tags = 0;      // KEEP_* bits of a tidy name
-  std::string_view dat;        // file name of the DAT that gave the name
+  unsigned keep_tags = 0;  // KEEP_* bits of a tidy name
+  std::string_view dat;    // file name of the DAT that gave the name
 };
 
 // The same line holding its texts.
@@ -80,8 +80,14 @@ struct LineRecord {
 };
 
 inline LineRecord owned(const LineRecordView& line) {
-  return {std::string(line.path), std::string(line.name), std::string(line.long_name), line.size,
-          line.modified, line.origin, line.keep_tags, std::string(line.dat)};
+  return {std::string(line.path),
+          std::string(line.name),
+          std::string(line.long_name),
+          line.size,
+          line.modified,
+          line.origin,
+          line.keep_tags,
+          std::string(line.dat)};
 }
 
 // Where one line's display name came from, and what it keeps.

@@ -18,19 +18,19 @@ Bytes encoded(const std::vector<LineRecord>& lines) {
   return {buffer.bytes().begin(), buffer.bytes().end()};
 }
 
-const LineRecord ZAP = {"ROMS\\ZAP.ROM", "Zap", "Zap (Japan).rom", 32768,
-                        1700000000123456789, NameOrigin::dat, 0, "msx.dat"};
+const LineRecord ZAP = {"ROMS\\ZAP.ROM", "Zap", "Zap (Japan).rom", 32768, 1700000000123456789,
+                        NameOrigin::dat, 0,     "msx.dat"};
 
 constexpr std::string_view ZAP_HEX =
-    "51 52 45 43 01 00 00 00 01 00 00 00"              // "QREC", version 1, one line
-    "0C 52 4F 4D 53 5C 5A 41 50 2E 52 4F 4D"           // path
-    "03 5A 61 70"                                      // name
+    "51 52 45 43 01 00 00 00 01 00 00 00"                 // "QREC", version 1, one line
+    "0C 52 4F 4D 53 5C 5A 41 50 2E 52 4F 4D"              // path
+    "03 5A 61 70"                                         // name
     "0F 00 5A 61 70 20 28 4A 61 70 61 6E 29 2E 72 6F 6D"  // long name
-    "00 80 00 00 00 00 00 00"                          // 32768 bytes
-    "15 CD 85 3D FE 9C 97 17"                          // modified
-    "03 00"                                            // from a DAT, no classes
-    "07 00 6D 73 78 2E 64 61 74"                       // "msx.dat"
-    "E3 95 47 20";                                     // CRC-32
+    "00 80 00 00 00 00 00 00"                             // 32768 bytes
+    "15 CD 85 3D FE 9C 97 17"                             // modified
+    "03 00"                                               // from a DAT, no classes
+    "07 00 6D 73 78 2E 64 61 74"                          // "msx.dat"
+    "E3 95 47 20";                                        // CRC-32
 
 TEST(LineRecordFormat, OneLineToTheByte) {
   EXPECT_EQ(encoded({ZAP}), from_hex(ZAP_HEX));

@@ -39,9 +39,7 @@ bool PathIndex::holds(const Slot& slot, std::string_view path) const {
 }
 
 PathIndex::PathIndex(const RomTable& table, std::size_t count)
-    : table_(table),
-      slots_(slot_count(count)),
-      shift_(64 - std::countr_zero(slots_.size())) {}
+    : table_(table), slots_(slot_count(count)), shift_(64 - std::countr_zero(slots_.size())) {}
 
 PathIndex::PathIndex(const RomTable& table) : PathIndex(table, table.count()) {
   // The bytes after a path's end take no part in it.

@@ -33,8 +33,15 @@ TEST(PathIndex, FindsTheFirstEntryOfEveryPathAndNothingElse) {
   std::memcpy(table.entries.back().short_path + 9, "JUNK", 4);
   const PathIndex index(table);
 
-  std::vector<std::string> keys = {"", "A", "A.RO", "A.ROMXY", "a.rom", "\x7F", "\xC9",
-                                   std::string("A.ROM\0B", 7), "TAIL.ROM",
+  std::vector<std::string> keys = {"",
+                                   "A",
+                                   "A.RO",
+                                   "A.ROMXY",
+                                   "a.rom",
+                                   "\x7F",
+                                   "\xC9",
+                                   std::string("A.ROM\0B", 7),
+                                   "TAIL.ROM",
                                    "ABCDEFGHIJKLMNOPQRSTUVWXYZ\\12345",
                                    "ABCDEFGHIJKLMNOPQRSTUVWXYZ\\123456"};
   for (const RomEntry& entry : table.entries) keys.emplace_back(short_path_of(entry));

@@ -92,7 +92,8 @@ namespace {
 // The format's name and the counts of the fixed part.
 Status decode_fixed_part(std::span<const std::uint8_t> data, ListFileHeader& header) {
   header = ListFileHeader{};
-  if (data.size() < ROMLIST_FIXED_SIZE || !is_rom_list_file(data)) return damaged_list(LIST_NOT_A_LIST_FILE, SubFault::not_a_list_file);
+  if (data.size() < ROMLIST_FIXED_SIZE || !is_rom_list_file(data))
+    return damaged_list(LIST_NOT_A_LIST_FILE, SubFault::not_a_list_file);
   const std::uint8_t* const file = data.data();
   header.line_count = get_u16(file + ROMLIST_LINE_COUNT_AT);
   for (int s = 0; s < SECTION_COUNT; ++s) {
@@ -100,7 +101,8 @@ Status decode_fixed_part(std::span<const std::uint8_t> data, ListFileHeader& hea
     header.section_name_bytes[s] = get_u32(file + ROMLIST_SECTION_NAME_BYTES_AT + 4 * s);
     header.counted_lines += header.section_lines[s];
   }
-  if (header.counted_lines != header.line_count) return damaged_list(LIST_COUNTS_DO_NOT_ADD_UP, SubFault::counts_do_not_add_up);
+  if (header.counted_lines != header.line_count)
+    return damaged_list(LIST_COUNTS_DO_NOT_ADD_UP, SubFault::counts_do_not_add_up);
   return {};
 }
 
@@ -108,7 +110,8 @@ Status decode_fixed_part(std::span<const std::uint8_t> data, ListFileHeader& hea
 
 Status decode_list_header(std::span<const std::uint8_t> data, ListFileHeader& header) {
   if (Status fixed = decode_fixed_part(data, header); !fixed) return fixed;
-  if (data.size() < header.fixed_size()) return damaged_list(LIST_CUT_SHORT, SubFault::list_cut_short);
+  if (data.size() < header.fixed_size())
+    return damaged_list(LIST_CUT_SHORT, SubFault::list_cut_short);
   return {};
 }
 
@@ -150,7 +153,8 @@ Status read_rom_list(const std::uint8_t* data, std::size_t size, RomTable& entri
     if (entry_index != next) return;
     RomEntry entry;
     std::memcpy(entry.short_path, path, sizeof path);
-    std::memcpy(entry.display_name, line.name.data(), std::min(line.name.size(), DISPLAY_NAME_SIZE));
+    std::memcpy(entry.display_name, line.name.data(),
+                std::min(line.name.size(), DISPLAY_NAME_SIZE));
     entry.size_kib = static_cast<int>(line.size_kib);
     entry.scan_index = static_cast<int>(next);
     push_rom_entry(table, entry);

@@ -41,7 +41,8 @@ ByteBuffer encode_rom_list(const RomTable& table, std::span<const ListItem> item
 
 // A list file that cannot be read is Fault::damaged, with one of these
 // details, in the words that messages give them ("damaged: cut short").
-inline constexpr std::string_view LIST_NOT_A_LIST_FILE = "not a list file";  // short, or not this format
+inline constexpr std::string_view LIST_NOT_A_LIST_FILE =
+    "not a list file";  // short, or not this format
 inline constexpr std::string_view LIST_COUNTS_DO_NOT_ADD_UP = "its section counts do not add up";
 inline constexpr std::string_view LIST_CUT_SHORT = "cut short";  // too short for its lines
 inline constexpr std::string_view LIST_NAME_WITHOUT_END = "a name has no end";
@@ -84,7 +85,7 @@ struct ListFileLine {
   int position = 0;  // within its section
   unsigned size_kib = 0;
   const std::uint8_t* path_field = nullptr;  // 32 bytes, zero after the path if it is shorter
-  std::string_view name;  // without its terminator
+  std::string_view name;                     // without its terminator
 };
 
 // The status of a list file that cannot be read, for one of the details above
@@ -103,7 +104,7 @@ Status decode_list_header(std::span<const std::uint8_t> data, ListFileHeader& he
 // past the last name read.
 template <typename OnLine>
 Status decode_list_lines(std::span<const std::uint8_t> data, const ListFileHeader& header,
-                      OnLine&& on_line, std::size_t* names_end = nullptr) {
+                         OnLine&& on_line, std::size_t* names_end = nullptr) {
   const std::size_t n = header.line_count;
   const std::uint8_t* const sizes = data.data() + ROMLIST_FIXED_SIZE;
   const std::uint8_t* const paths = sizes + 2 * n;
@@ -129,7 +130,8 @@ Status decode_list_lines(std::span<const std::uint8_t> data, const ListFileHeade
     line.position = static_cast<int>(position++);
     line.size_kib = get_u16(sizes + 2 * i);
     line.path_field = paths + ROMLIST_PATH_FIELD_SIZE * i;
-    line.name = {reinterpret_cast<const char*>(names), static_cast<std::size_t>(terminator - names)};
+    line.name = {reinterpret_cast<const char*>(names),
+                 static_cast<std::size_t>(terminator - names)};
     on_line(line);
     names = terminator + 1;
   }

@@ -41,7 +41,8 @@ TEST(EncodeRomList, EmptyListIsTheFixedPart) {
 
 TEST(EncodeRomList, OneEntryToTheByte) {
   const RomTable table = table_of({{"ROMS\\ZAP.ROM", "Zap", 32}});
-  const Bytes expected = from_hex(std::string(HEADER_HEX) +
+  const Bytes expected = from_hex(
+      std::string(HEADER_HEX) +
       "01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"  // 64: line count, section counts
       "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"  // 80
       "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"  // 96
@@ -63,8 +64,8 @@ TEST(EncodeRomList, PathFieldsAndTotals) {
   const std::string path31 = "ABCDEFGH\\IJKLMNOP\\QRSTUVW\\X.ROM";
   ASSERT_EQ(path31.size(), 31u);
   const std::string full_name(DISPLAY_NAME_SIZE, 'n');
-  const RomTable table = table_of({{path31, "Five5", 0xFFFF}, {"B.ROM", "Nine____9", 1},
-                                   {"C.ROM", full_name, 2}});
+  const RomTable table =
+      table_of({{path31, "Five5", 0xFFFF}, {"B.ROM", "Nine____9", 1}, {"C.ROM", full_name, 2}});
   const std::vector<ListItem> items = {{2, 1}, {2, 0}, {14, 2}, {20, 1}};
   const Bytes file = encoded(table, items);
   const std::size_t n = items.size();
@@ -91,8 +92,10 @@ TEST(EncodeRomList, PathFieldsAndTotals) {
 }
 
 TEST(CountSectionTotals, LinesAndNameBytesOfEachSection) {
-  const RomTable table = table_of({{"A.ROM", "Alpha", 1}, {"B.ROM", "Bravo1234", 1},
-                                   {"C.ROM", std::string(150, 'c'), 1}, {"D.ROM", "", 1}});
+  const RomTable table = table_of({{"A.ROM", "Alpha", 1},
+                                   {"B.ROM", "Bravo1234", 1},
+                                   {"C.ROM", std::string(150, 'c'), 1},
+                                   {"D.ROM", "", 1}});
   std::uint32_t lines[SECTION_COUNT];
   std::uint32_t bytes[SECTION_COUNT];
   std::fill(std::begin(lines), std::end(lines), 99u);  // stale figures are cleared
@@ -130,7 +133,8 @@ std::span<const std::uint8_t> head_of(const Bytes& file) {
 
 // The header alone says what the whole file says of every cut of a list.
 TEST(CheckRomListHeader, AgreesWithTheWholeFileAtEveryCut) {
-  const Bytes whole = list_bytes({{0, "A.ROM", 1, "Alpha"}, {3, "B.ROM", 2, ""}, {3, "C.ROM", 3, "c"}});
+  const Bytes whole =
+      list_bytes({{0, "A.ROM", 1, "Alpha"}, {3, "B.ROM", 2, ""}, {3, "C.ROM", 3, "c"}});
   for (std::size_t size = 0; size <= whole.size(); ++size) {
     SCOPED_TRACE(size);
     const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size));
@@ -142,7 +146,8 @@ TEST(CheckRomListHeader, AgreesWithTheWholeFileAtEveryCut) {
 }
 
 TEST(ReadRomList, DamagedOrForeignFiles) {
-  const std::vector<ListLine> three = {{0, "A.ROM", 1, "a"}, {0, "B.ROM", 2, "b"}, {0, "C.ROM", 3, "c"}};
+  const std::vector<ListLine> three = {
+      {0, "A.ROM", 1, "a"}, {0, "B.ROM", 2, "b"}, {0, "C.ROM", 3, "c"}};
   Bytes empty = list_bytes({});
   const Bytes short_by_one(empty.begin(), empty.end() - 1);
   Bytes wrong_byte_21 = empty;
@@ -205,11 +210,11 @@ TEST(ReadRomList, EmptyListAndOtherVersions) {
 TEST(ReadRomList, FieldsAsTheLauncherMayHaveLeftThem) {
   const std::string name150 = std::string(100, 'x') + "ab" + std::string(48, 'y');
   const std::vector<ListLine> lines = {
-      {1, "roms\\zap.rom", 32, "Zap"},                         // lower case
-      {1, "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345", 1, name150},      // 32 bytes, no zero
+      {1, "roms\\zap.rom", 32, "Zap"},                           // lower case
+      {1, "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345", 1, name150},       // 32 bytes, no zero
       {3, std::string("AB\0junk", 7), 2, "after the long one"},  // bytes after the zero
-      {3, "KONG.ROM", 3, ""},                                   // an empty name
-      {3, "ROMS\\ZAP.ROM", 64, "Second line"},                  // same path: first line wins
+      {3, "KONG.ROM", 3, ""},                                    // an empty name
+      {3, "ROMS\\ZAP.ROM", 64, "Second line"},                   // same path: first line wins
   };
   Bytes file = list_bytes(lines);
   file.insert(file.end(), {'t', 'a', 'i', 'l'});  // after the last name: ignored
@@ -241,15 +246,16 @@ TEST(ReadRomList, FieldsAsTheLauncherMayHaveLeftThem) {
     EXPECT_EQ(e.scan_index, static_cast<int>(i));
     // Nothing of the file lingers behind the path's terminator.
     const std::size_t length = std::strlen(e.short_path);
-    EXPECT_TRUE(std::all_of(e.short_path + length, e.short_path + 32, [](char c) { return c == 0; }));
+    EXPECT_TRUE(
+        std::all_of(e.short_path + length, e.short_path + 32, [](char c) { return c == 0; }));
   }
 }
 
 // Section counts 0, 2, 0, 1: lines 0 and 1 in "A", line 2 in "C"; every line
 // is kept, a doubled path included, and the names end where the data says.
 TEST(DecodeListLines, EveryLineWithItsSectionAndPosition) {
-  const std::vector<ListLine> lines = {{1, "A.ROM", 8, "Alpha"}, {1, "A.ROM", 16, "Again"},
-                                       {3, "C.ROM", 65535, "C\xE9sar"}};
+  const std::vector<ListLine> lines = {
+      {1, "A.ROM", 8, "Alpha"}, {1, "A.ROM", 16, "Again"}, {3, "C.ROM", 65535, "C\xE9sar"}};
   Bytes file = list_bytes(lines);
   const std::size_t names_end = file.size();
   file.push_back('x');
@@ -263,13 +269,13 @@ TEST(DecodeListLines, EveryLineWithItsSectionAndPosition) {
   };
   std::vector<Seen> seen;
   std::size_t end = 0;
-  ASSERT_TRUE(decode_list_lines(file, header,
-                                [&](const ListFileLine& line) {
-                                  seen.push_back({line.section, line.position, line.size_kib,
-                                                  reinterpret_cast<const char*>(line.path_field),
-                                                  std::string(line.name)});
-                                },
-                                &end));
+  ASSERT_TRUE(decode_list_lines(
+      file, header,
+      [&](const ListFileLine& line) {
+        seen.push_back({line.section, line.position, line.size_kib,
+                        reinterpret_cast<const char*>(line.path_field), std::string(line.name)});
+      },
+      &end));
   EXPECT_EQ(end, names_end);
   ASSERT_EQ(seen.size(), 3u);
   const int places[3][2] = {{1, 0}, {1, 1}, {3, 0}};
@@ -284,9 +290,14 @@ TEST(DecodeListLines, EveryLineWithItsSectionAndPosition) {
 
   file.resize(names_end - 1);  // the last name loses its zero
   seen.clear();
-  EXPECT_EQ(decode_list_lines(file, header, [&](const ListFileLine& line) {
-    seen.push_back({line.section, line.position, 0, {}, std::string(line.name)});
-  }, &end).detail(), LIST_NAME_WITHOUT_END);
+  EXPECT_EQ(decode_list_lines(
+                file, header,
+                [&](const ListFileLine& line) {
+                  seen.push_back({line.section, line.position, 0, {}, std::string(line.name)});
+                },
+                &end)
+                .detail(),
+            LIST_NAME_WITHOUT_END);
   EXPECT_EQ(seen.size(), 2u);
   EXPECT_EQ(end, names_end - std::string("C\xE9sar").size() - 1);
 }

@@ -38,17 +38,19 @@ std::vector<std::u16string> closing_lines(const UiStrings& strings, const BuildR
   const auto count = [&strings](CountedText which, int value) {
     return counted_text(strings, which, value);
   };
-  lines.push_back(format_line(
-      strings[TEXT_SUMMARY], count(COUNTED_ROMS_FOUND, report.roms_found).c_str(),
-      count(COUNTED_LIST_ENTRIES, report.list_entries).c_str(),
-      count(COUNTED_NEW, report.new_count).c_str(),
-      count(COUNTED_REMOVED, report.removed_count).c_str(),
-      count(COUNTED_KEPT, report.kept_count).c_str(),
-      count(COUNTED_REJECTED, report.rejected_count).c_str()));
+  lines.push_back(format_line(strings[TEXT_SUMMARY],
+                              count(COUNTED_ROMS_FOUND, report.roms_found).c_str(),
+                              count(COUNTED_LIST_ENTRIES, report.list_entries).c_str(),
+                              count(COUNTED_NEW, report.new_count).c_str(),
+                              count(COUNTED_REMOVED, report.removed_count).c_str(),
+                              count(COUNTED_KEPT, report.kept_count).c_str(),
+                              count(COUNTED_REJECTED, report.rejected_count).c_str()));
   if (report.unchecked_count != 0)
-    lines.push_back(format_line(extra_text(strings, EXTRA_UNCHECKED_LINES), report.unchecked_count));
+    lines.push_back(
+        format_line(extra_text(strings, EXTRA_UNCHECKED_LINES), report.unchecked_count));
   if (report.dat_files) lines.push_back(count(COUNTED_DAT_NAMED, report.dat_named) + u".");
-  if (report.followed_count != 0) lines.push_back(count(COUNTED_FOLLOWED, report.followed_count) + u".");
+  if (report.followed_count != 0)
+    lines.push_back(count(COUNTED_FOLLOWED, report.followed_count) + u".");
   if (const std::string failure = favourites_not_written(strings, report); !failure.empty()) {
     // Whole: a cut would lose the file's name or the reason.
     lines.push_back(utf8_to_wide(failure));

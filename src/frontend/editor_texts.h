@@ -27,8 +27,8 @@ enum EditorText : int {
   EDITOR_DISCARD,
   EDITOR_SAVE,
   EDITOR_CLOSE,
-  EDITOR_CANCEL,  // the DAT button while the images are read
-  EDITOR_COUNTS,  // three %d: lines, lines shown, names changed
+  EDITOR_CANCEL,    // the DAT button while the images are read
+  EDITOR_COUNTS,    // three %d: lines, lines shown, names changed
   EDITOR_PROPOSED,  // one %d: names proposed
   EDITOR_NOTHING_PROPOSED,
   EDITOR_READING,  // two %d: images read, images to read
@@ -39,14 +39,14 @@ enum EditorText : int {
   EDITOR_NAME_TOO_LONG,  // two %d: the name's bytes, the most a name takes
   EDITOR_NAME_LACKS,     // three %ls: the name, the code point, the character
   EDITOR_NAME_UNREADABLE,
-  EDITOR_CONFIRM_CLOSE,  // one %d: the names changed and not saved
-  EDITOR_NO_LIST,        // one %ls: the folder
-  EDITOR_DAMAGED_LIST,   // one %ls: the list
+  EDITOR_CONFIRM_CLOSE,    // one %d: the names changed and not saved
+  EDITOR_NO_LIST,          // one %ls: the folder
+  EDITOR_DAMAGED_LIST,     // one %ls: the list
   EDITOR_UNREADABLE_LIST,  // two %ls: the list, why
-  EDITOR_NOT_OPENED,     // one %ls: why
-  EDITOR_CHANGED,        // three %ls: path, old name, new name
-  EDITOR_SAVED,          // one %d: names saved
-  EDITOR_NOT_SAVED,      // one %ls: why
+  EDITOR_NOT_OPENED,       // one %ls: why
+  EDITOR_CHANGED,          // three %ls: path, old name, new name
+  EDITOR_SAVED,            // one %d: names saved
+  EDITOR_NOT_SAVED,        // one %ls: why
   EDITOR_TEXT_COUNT,
 };
 

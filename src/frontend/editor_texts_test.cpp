@@ -28,10 +28,10 @@ std::u16string conversions(const char16_t* text) {
 
 // Every control of the editor has an access key of its own, in either language.
 TEST(EditorTexts, EveryControlHasAnAccessKeyOfItsOwn) {
-  const EditorText controls[] = {EDITOR_FILTER_LABEL, EDITOR_LINES_LABEL, EDITOR_TIDY,       EDITOR_KEEP_REGION,
-                                 EDITOR_KEEP_LANGUAGE,   EDITOR_KEEP_VERSION, EDITOR_DAT,
-                                 EDITOR_ACCEPT_SELECTED, EDITOR_ACCEPT_ALL, EDITOR_DISCARD,
-                                 EDITOR_SAVE,            EDITOR_CLOSE};
+  const EditorText controls[] = {
+      EDITOR_FILTER_LABEL,  EDITOR_LINES_LABEL,  EDITOR_TIDY, EDITOR_KEEP_REGION,
+      EDITOR_KEEP_LANGUAGE, EDITOR_KEEP_VERSION, EDITOR_DAT,  EDITOR_ACCEPT_SELECTED,
+      EDITOR_ACCEPT_ALL,    EDITOR_DISCARD,      EDITOR_SAVE, EDITOR_CLOSE};
   for (const UiStrings* strings : {&UI_STRINGS_ENGLISH, &UI_STRINGS_FRENCH}) {
     std::set<char16_t> keys;
     for (const EditorText text : controls) {

@@ -15,14 +15,11 @@ bool is_separator(char c, const PathRules& rules) {
   return c == '/' || (c == '\\' && rules.backslash_is_separator);
 }
 
-char fold(char c, const PathRules& rules) {
-  return rules.fold_case ? ascii_upper(c) : c;
-}
+char fold(char c, const PathRules& rules) { return rules.fold_case ? ascii_upper(c) : c; }
 
 // Whether text begins with prefix; only the letters A to Z may differ in case,
 // and separators compare as plain characters.
-bool starts_with_folder(std::string_view text, std::string_view prefix,
-                        const PathRules& rules) {
+bool starts_with_folder(std::string_view text, std::string_view prefix, const PathRules& rules) {
   if (text.size() < prefix.size()) return false;
   for (std::size_t i = 0; i < prefix.size(); ++i) {
     if (fold(text[i], rules) != fold(prefix[i], rules)) return false;
@@ -32,9 +29,8 @@ bool starts_with_folder(std::string_view text, std::string_view prefix,
 
 }  // namespace
 
-Result<std::string> choose_scan_folder(std::string_view text,
-                                          std::string_view program_dir,
-                                          const PathRules& rules, FileSystem& fs) {
+Result<std::string> choose_scan_folder(std::string_view text, std::string_view program_dir,
+                                       const PathRules& rules, FileSystem& fs) {
   while (text.size() > 1 && is_separator(text.back(), rules)) text.remove_suffix(1);
 
   if (fs.path_kind(text) != PathKind::directory) {

@@ -27,9 +27,8 @@ struct PathRules {
 // unreadable (a folder on the way that the user may not enter, with the
 // system's reason) or outside (not inside the program folder), with the text
 // as path.
-Result<std::string> choose_scan_folder(std::string_view text,
-                                       std::string_view program_dir,
-                                          const PathRules& rules, FileSystem& fs);
+Result<std::string> choose_scan_folder(std::string_view text, std::string_view program_dir,
+                                       const PathRules& rules, FileSystem& fs);
 
 // Whether the folder (absolute) looks like the program folder: it holds the
 // ROMS folder that a run scans by default, or a list under any spelling.

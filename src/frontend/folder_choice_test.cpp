@@ -75,8 +75,7 @@ TEST(FolderChoice, WindowsSpellingsOfTheChosenFolder) {
   };
   for (const Case& c : cases) {
     std::string subpath = "unchanged";
-    EXPECT_EQ(choose(c.text, c.program, WINDOWS, fs, subpath), c.verdict)
-        << show(c.text);
+    EXPECT_EQ(choose(c.text, c.program, WINDOWS, fs, subpath), c.verdict) << show(c.text);
     if (c.verdict == Fault::none) {
       EXPECT_EQ(subpath, c.subpath) << show(c.text);
     }
@@ -87,14 +86,11 @@ TEST(FolderChoice, WithoutFoldingOrBackslashesLetterCaseAndBackslashCount) {
   WindowsSpellings fs;
   fs.add_folder("/CARD/Q/ROMS");
   std::string subpath;
-  EXPECT_EQ(choose("/card/q/ROMS/", "/card/q", POSIX, fs, subpath),
-            Fault::none);
+  EXPECT_EQ(choose("/card/q/ROMS/", "/card/q", POSIX, fs, subpath), Fault::none);
   EXPECT_EQ(subpath, "ROMS");
-  EXPECT_EQ(choose("/card/Q/ROMS", "/card/q", POSIX, fs, subpath),
-            Fault::outside);
+  EXPECT_EQ(choose("/card/Q/ROMS", "/card/q", POSIX, fs, subpath), Fault::outside);
   // A backslash is a plain character there: it neither ends the prefix nor is trimmed.
-  EXPECT_EQ(choose("/card/q\\ROMS", "/card/q", POSIX, fs, subpath),
-            Fault::outside);
+  EXPECT_EQ(choose("/card/q\\ROMS", "/card/q", POSIX, fs, subpath), Fault::outside);
 }
 
 TEST(FolderChoice, TrailingSeparatorsGoBeforeTheFolderCheckButALoneOneStays) {
@@ -122,23 +118,17 @@ TEST(FolderChoice, RealFoldersWithNativeRules) {
   const PathRules rules = PathRules::native();
 
   std::string subpath;
-  EXPECT_EQ(
-      choose(program + "/ROMS/Games//", program, rules, os_file_system(), subpath),
-      Fault::none);
-  EXPECT_EQ(subpath, "ROMS/Games");
-  EXPECT_EQ(choose(program, program, rules, os_file_system(), subpath),
+  EXPECT_EQ(choose(program + "/ROMS/Games//", program, rules, os_file_system(), subpath),
             Fault::none);
+  EXPECT_EQ(subpath, "ROMS/Games");
+  EXPECT_EQ(choose(program, program, rules, os_file_system(), subpath), Fault::none);
   EXPECT_EQ(subpath, "");
-  EXPECT_EQ(choose(dir.native("prog2"), program, rules, os_file_system(), subpath),
-            Fault::outside);
-  EXPECT_EQ(choose(join_path(program, "ROMS/game.rom"), program, rules,
-                               os_file_system(), subpath),
+  EXPECT_EQ(choose(dir.native("prog2"), program, rules, os_file_system(), subpath), Fault::outside);
+  EXPECT_EQ(choose(join_path(program, "ROMS/game.rom"), program, rules, os_file_system(), subpath),
             Fault::not_found);
-  EXPECT_EQ(choose(join_path(program, "missing"), program, rules, os_file_system(),
-                               subpath),
+  EXPECT_EQ(choose(join_path(program, "missing"), program, rules, os_file_system(), subpath),
             Fault::not_found);
-  EXPECT_EQ(choose("", program, rules, os_file_system(), subpath),
-            Fault::not_found);
+  EXPECT_EQ(choose("", program, rules, os_file_system(), subpath), Fault::not_found);
 }
 
 // A root named one folder below the program folder.
@@ -153,16 +143,15 @@ TEST(FolderChoice, TheCardAboveARootThatHoldsNone) {
     const char* root;
     const char* above;  // null: none
   } cases[] = {
-      {"card/ROMS", "card"},
-      {"card", nullptr},             // the program folder itself
-      {"card/ROMS/NEW", nullptr},    // the folder above holds no list
-      {"card/ROMS/OWN", nullptr},    // a list of its own
-      {"card/ROMS/WITHROMS", nullptr},
-      {"other/ROMS", nullptr},
+      {"card/ROMS", "card"},           {"card", nullptr},  // the program folder itself
+      {"card/ROMS/NEW", nullptr},                          // the folder above holds no list
+      {"card/ROMS/OWN", nullptr},                          // a list of its own
+      {"card/ROMS/WITHROMS", nullptr}, {"other/ROMS", nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.root);
-    const std::optional<std::string> above = program_dir_above(dir.native(c.root), os_file_system());
+    const std::optional<std::string> above =
+        program_dir_above(dir.native(c.root), os_file_system());
     ASSERT_EQ(above.has_value(), c.above != nullptr);
     if (c.above != nullptr) {
       EXPECT_EQ(*above, dir.native(c.above));

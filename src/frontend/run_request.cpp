@@ -8,8 +8,7 @@
 
 namespace quorbel {
 
-Result<BuildRequest> make_build_request(std::string_view folder,
-                                        std::string_view program_dir,
+Result<BuildRequest> make_build_request(std::string_view folder, std::string_view program_dir,
                                         const BuildOptions& options, FileSystem& fs) {
   const Result<std::string> subpath =
       choose_scan_folder(folder, program_dir, PathRules::native(), fs);

@@ -19,8 +19,7 @@ namespace quorbel {
 // reason. Makes the request of both paths and the options. A path longer
 // than its limit (MAX_PROGRAM_DIR_BYTES, MAX_SCAN_SUBPATH_BYTES) would have
 // to be cut, and a cut path names another folder: too_long, with that path.
-Result<BuildRequest> make_build_request(std::string_view folder,
-                                        std::string_view program_dir,
+Result<BuildRequest> make_build_request(std::string_view folder, std::string_view program_dir,
                                         const BuildOptions& options, FileSystem& fs);
 
 // The games of the DAT files, in their order, that a run names its new

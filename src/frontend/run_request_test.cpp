@@ -27,13 +27,12 @@ TEST_F(RunRequest, FillsBothPathsAndEveryOption) {
   BuildOptions options;
   options.opt_short_initial = false;
   options.opt_preview = true;
-  const Result<BuildRequest> request =
-      make_build_request("/card/ROMS/Jeux/", "/card", options, fs);
+  const Result<BuildRequest> request = make_build_request("/card/ROMS/Jeux/", "/card", options, fs);
   ASSERT_TRUE(request.ok());
   EXPECT_EQ(request->program_dir, "/card");
   EXPECT_EQ(request->scan_subpath, "ROMS/Jeux");
-  const bool flags[] = {request->opt_subfolders,  request->opt_check_signature,
-                        request->opt_short_initial, request->opt_update_list,
+  const bool flags[] = {request->opt_subfolders,        request->opt_check_signature,
+                        request->opt_short_initial,     request->opt_update_list,
                         request->opt_update_favourites, request->opt_preview};
   const bool expected[] = {true, true, false, true, true, true};
   EXPECT_TRUE(std::equal(std::begin(flags), std::end(flags), std::begin(expected)));

@@ -4,52 +4,58 @@
 
 namespace quorbel {
 
-const UiStrings UI_STRINGS_ENGLISH = {{
-    u"Quorbel - build romList.lch",
-    u"&Folder to scan (inside the folder of this program):",
-    u"&Browse...",
-    u"Include &sub-folders",
-    u"&Check the 'AB' ROM signature",
-    u"List each ROM under its 8.3 &initial too (like Vessort)",
-    u"&Update the existing romList.lch (keep names, drop missing ROMs)",
-    u"Update VRAX.FAV (fa&vourites)",
-    u"&Preview only (write nothing)",
-    u"&Generate romList.lch",
-    u"Ready.",
-    u"Scanning...",
-    u"The folder must be inside the folder of this program (the romList paths are relative to it).",
-    u"Folder not found.",
-    u"%ls, %ls (%ls, %ls, %ls), %ls.",
-    u"Preview - nothing written.",
-    u"romList.lch written.",
-    u"VRAX.FAV: %ls, %ls.",
-    u"Error",
-    u"Choose the folder to scan",
-}, &MESSAGES_ENGLISH};
+const UiStrings UI_STRINGS_ENGLISH = {
+    {
+        u"Quorbel - build romList.lch",
+        u"&Folder to scan (inside the folder of this program):",
+        u"&Browse...",
+        u"Include &sub-folders",
+        u"&Check the 'AB' ROM signature",
+        u"List each ROM under its 8.3 &initial too (like Vessort)",
+        u"&Update the existing romList.lch (keep names, drop missing ROMs)",
+        u"Update VRAX.FAV (fa&vourites)",
+        u"&Preview only (write nothing)",
+        u"&Generate romList.lch",
+        u"Ready.",
+        u"Scanning...",
+        u"The folder must be inside the folder of this program (the romList paths are relative to "
+        u"it).",
+        u"Folder not found.",
+        u"%ls, %ls (%ls, %ls, %ls), %ls.",
+        u"Preview - nothing written.",
+        u"romList.lch written.",
+        u"VRAX.FAV: %ls, %ls.",
+        u"Error",
+        u"Choose the folder to scan",
+    },
+    &MESSAGES_ENGLISH};
 
-const UiStrings UI_STRINGS_FRENCH = {{
-    u"Quorbel - génère romList.lch",
-    u"&Dossier à scanner (dans le dossier de ce programme) :",
-    u"&Parcourir...",
-    u"&Inclure les sous-dossiers",
-    u"Vérifier la &signature ROM « AB »",
-    u"&Lister aussi chaque ROM sous l'initiale du nom 8.3 (comme Vessort)",
-    u"&Mettre à jour le romList.lch existant (garde les noms, retire les ROM absentes)",
-    u"Mettre à jour VRAX.FAV (fa&voris)",
-    u"&Aperçu seulement (n'écrit rien)",
-    u"&Générer romList.lch",
-    u"Prêt.",
-    u"Analyse...",
-    u"Le dossier doit se trouver dans le dossier de ce programme (les chemins du romList lui sont "
-    u"relatifs).",
-    u"Dossier introuvable.",
-    u"%ls, %ls (%ls, %ls, %ls), %ls.",
-    u"Aperçu - rien n'a été écrit.",
-    u"romList.lch écrit.",
-    u"VRAX.FAV : %ls, %ls.",
-    u"Erreur",
-    u"Choisissez le dossier à scanner",
-}, &MESSAGES_FRENCH};
+const UiStrings UI_STRINGS_FRENCH = {
+    {
+        u"Quorbel - génère romList.lch",
+        u"&Dossier à scanner (dans le dossier de ce programme) :",
+        u"&Parcourir...",
+        u"&Inclure les sous-dossiers",
+        u"Vérifier la &signature ROM « AB »",
+        u"&Lister aussi chaque ROM sous l'initiale du nom 8.3 (comme Vessort)",
+        u"&Mettre à jour le romList.lch existant (garde les noms, retire les ROM absentes)",
+        u"Mettre à jour VRAX.FAV (fa&voris)",
+        u"&Aperçu seulement (n'écrit rien)",
+        u"&Générer romList.lch",
+        u"Prêt.",
+        u"Analyse...",
+        u"Le dossier doit se trouver dans le dossier de ce programme (les chemins du romList lui "
+        u"sont "
+        u"relatifs).",
+        u"Dossier introuvable.",
+        u"%ls, %ls (%ls, %ls, %ls), %ls.",
+        u"Aperçu - rien n'a été écrit.",
+        u"romList.lch écrit.",
+        u"VRAX.FAV : %ls, %ls.",
+        u"Erreur",
+        u"Choisissez le dossier à scanner",
+    },
+    &MESSAGES_FRENCH};
 
 const char16_t* const EXTRA_ENGLISH[EXTRA_TEXT_COUNT] = {
     u"The folder path is too long: the folder to scan may take at most 519 characters, the "
@@ -74,7 +80,8 @@ const char16_t* const EXTRA_ENGLISH[EXTRA_TEXT_COUNT] = {
     u"Write the new list anyway?",
     u"Another run is writing this card: nothing written. Try again once it is over.",
     u"This run would remove %d lines of romList.lch, and the names typed into them, while %d "
-    u"images or folders have no 8.3 name on this drive (see the log): their lines may be among them.\r\n\r\n"
+    u"images or folders have no 8.3 name on this drive (see the log): their lines may be among "
+    u"them.\r\n\r\n"
     u"Write the new list anyway?",
     u"&DAT files:",
     u"&Remember",
@@ -116,7 +123,8 @@ const char16_t* const EXTRA_FRENCH[EXTRA_TEXT_COUNT] = {
     u"Une autre génération écrit sur cette carte : rien n'a été écrit. Réessayez quand elle "
     u"sera terminée.",
     u"Cette génération retirerait %d lignes de romList.lch, et les noms qui y ont été saisis, "
-    u"alors que %d ROM ou dossiers n'ont pas de nom 8.3 sur ce lecteur (voir le journal) : leurs lignes "
+    u"alors que %d ROM ou dossiers n'ont pas de nom 8.3 sur ce lecteur (voir le journal) : leurs "
+    u"lignes "
     u"peuvent en faire partie.\r\n\r\nÉcrire quand même la nouvelle liste ?",
     u"&Fichiers DAT :",
     u"Mém&oriser",

@@ -50,18 +50,18 @@ const UiStrings& strings_for_language(std::uint16_t language_id);
 // the given table. A control's text marks its access key with "&", one key
 // per control of the main window.
 enum ExtraText : int {
-  EXTRA_PATH_TOO_LONG = 0,      // the chosen folder does not fit the path buffers or the request
-  EXTRA_NO_PROGRAM_DIR = 1,     // the executable's path cannot be read whole
+  EXTRA_PATH_TOO_LONG = 0,   // the chosen folder does not fit the path buffers or the request
+  EXTRA_NO_PROGRAM_DIR = 1,  // the executable's path cannot be read whole
   EXTRA_NO_WINDOW_CLASS = 2,
   EXTRA_NO_WINDOW = 3,
-  EXTRA_CONFIRM_EMPTYING = 4,  // one %d: the run would remove every line of the old list
-  EXTRA_OLD_LIST_KEPT = 5,     // the answer was No
+  EXTRA_CONFIRM_EMPTYING = 4,        // one %d: the run would remove every line of the old list
+  EXTRA_OLD_LIST_KEPT = 5,           // the answer was No
   EXTRA_FAVOURITES_NOT_WRITTEN = 6,  // closing line, followed by the failure
   EXTRA_OPT_TIDY_NAMES = 7,          // the check box for tidy names of new images
-  EXTRA_UNCHECKED_LINES = 8,  // one %d: old lines kept as they were, their ROMs not looked at
-  EXTRA_UNKNOWN_ARGUMENT = 9,        // one %ls: the argument; then what is accepted
-  EXTRA_CONFIRM_UNREADABLE = 10,     // two %ls: the file whose names cannot be read, and why
-  EXTRA_CARD_BUSY = 11,              // another run is writing the card
+  EXTRA_UNCHECKED_LINES = 8,      // one %d: old lines kept as they were, their ROMs not looked at
+  EXTRA_UNKNOWN_ARGUMENT = 9,     // one %ls: the argument; then what is accepted
+  EXTRA_CONFIRM_UNREADABLE = 10,  // two %ls: the file whose names cannot be read, and why
+  EXTRA_CARD_BUSY = 11,           // another run is writing the card
   // Two %d: the lines the run would remove, and the images that the file
   // system left without an 8.3 name.
   EXTRA_CONFIRM_REMOVING_UNNAMED = 12,
@@ -72,8 +72,8 @@ enum ExtraText : int {
   EXTRA_DAT_CLEAR = 16,
   EXTRA_LOG_LABEL = 17,
   EXTRA_DAT_DIALOG_TITLE = 18,
-  EXTRA_DAT_FILTER = 19,        // the file dialog's name for *.dat and *.xml
-  EXTRA_ALL_FILES_FILTER = 20,  // and for *.*
+  EXTRA_DAT_FILTER = 19,           // the file dialog's name for *.dat and *.xml
+  EXTRA_ALL_FILES_FILTER = 20,     // and for *.*
   EXTRA_DAT_CHOICE_TOO_LONG = 21,  // the file dialog's choice does not fit its buffer
   EXTRA_DAT_NEEDS_FILE = 22,       // "/dat" without a file after it
   // Two %ls: the file that keeps the DAT files beside the program, and why.

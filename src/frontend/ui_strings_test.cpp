@@ -132,12 +132,13 @@ TEST(UiStrings, TheUnreadableNamesQuestionTakesTheFileAndWhy) {
 // Each question takes its figures, as many %d as it is given, and nothing else.
 TEST(UiStrings, TheQuestionsTakeTheirFiguresOnly) {
   const std::pair<ExtraText, std::size_t> questions[] = {{EXTRA_CONFIRM_EMPTYING, 1},
-                                                        {EXTRA_CONFIRM_REMOVING_UNNAMED, 2}};
+                                                         {EXTRA_CONFIRM_REMOVING_UNNAMED, 2}};
   for (const UiStrings* strings : {&UI_STRINGS_ENGLISH, &UI_STRINGS_FRENCH}) {
     for (const auto& [which, figures] : questions) {
       const std::u16string question = extra_text(*strings, which);
       std::size_t found = 0;
-      for (std::size_t at = question.find(u'%'); at != std::u16string::npos; at = question.find(u'%', at + 2)) {
+      for (std::size_t at = question.find(u'%'); at != std::u16string::npos;
+           at = question.find(u'%', at + 2)) {
         EXPECT_EQ(question.substr(at, 2), u"%d") << which;
         ++found;
       }

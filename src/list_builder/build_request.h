@@ -52,7 +52,8 @@ struct BuildRequest : BuildOptions {
   // list cannot be read (the old list, or the ".bak" that keeps one): its
   // path and why in, true to write anyway (the old list then goes to
   // ".bak"). When it answers false nothing is written. Null: the run goes on.
-  std::function<bool(const std::string& file, const std::string& why)> confirm_losing_unreadable_names;
+  std::function<bool(const std::string& file, const std::string& why)>
+      confirm_losing_unreadable_names;
   // The roms of the run's DAT files, in their order: an image that the run
   // adds to the list and that a rom matches by size and content is named
   // after that rom's game. Null or empty: by its file name.

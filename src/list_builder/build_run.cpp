@@ -62,15 +62,17 @@ Status resolve_scan_folder(const BuildRequest& request, const LogSink& sink,
   for (std::string_view part = next_component(rest); !part.empty(); part = next_component(rest)) {
     const std::string component(part);
     DirListing listing;
-    const Status listed = folder.handle != nullptr ? list_folder(*folder.handle, listing)
-                                                   : Status(Fault::unreadable, {}, folder.open_error);
+    const Status listed = folder.handle != nullptr
+                              ? list_folder(*folder.handle, listing)
+                              : Status(Fault::unreadable, {}, folder.open_error);
     // A folder on the way that is there but may not be read: said with why.
     if (!was_listed(listed) && !is_not_found(listed.os_error()) && listed.os_error() != 0) {
       const Status unreadable =
           folder_failure(!folder.long_prefix.empty() ? folder.long_prefix : request.program_dir,
                          listed.os_error());
-      log_printf(sink, {LogKind::folder_not_found, unreadable.path(), os_error_text(listed.os_error())}, "%s",
-                 failure_text(unreadable).c_str());
+      log_printf(sink,
+                 {LogKind::folder_not_found, unreadable.path(), os_error_text(listed.os_error())},
+                 "%s", failure_text(unreadable).c_str());
       return unreadable;
     }
     const std::optional<std::size_t> found =
@@ -80,8 +82,7 @@ Status resolve_scan_folder(const BuildRequest& request, const LogSink& sink,
       const Status missing(Fault::not_found, component, 0, {},
                            entry == nullptr ? SubFault::none : SubFault::no_short_name);
       log_printf(sink,
-                 {entry == nullptr ? LogKind::folder_not_found : LogKind::no_short_name,
-                  component},
+                 {entry == nullptr ? LogKind::folder_not_found : LogKind::no_short_name, component},
                  "%s", failure_text(missing).c_str());
       return missing;
     }
@@ -105,24 +106,25 @@ void say_why_short_names_are_unreadable(const Status& problem, const LogSink& si
   if (problem.sub_fault() == SubFault::no_converter) {
     const std::string reason = os_error_text(problem.os_error());
     log_printf(sink, {LogKind::volume_unreadable, {}, reason},
-               "8.3 names beyond ASCII cannot be read exactly: the C library has no converter for %s%s%s%s",
-               problem.path().c_str(), reason.empty() ? "" : " (", reason.c_str(), reason.empty() ? "" : ")");
+               "8.3 names beyond ASCII cannot be read exactly: the C library has no converter for "
+               "%s%s%s%s",
+               problem.path().c_str(), reason.empty() ? "" : " (", reason.c_str(),
+               reason.empty() ? "" : ")");
     return;
   }
   const std::string& volume = problem.path();
   const std::string reason =
       problem.os_error() != 0 ? os_error_text(problem.os_error()) : problem.detail();
-  log_printf(sink, {LogKind::volume_unreadable, volume, reason},
-             "cannot read the 8.3 names from %s%s%s%s", volume.c_str(), reason.empty() ? "" : ": ",
-             reason.c_str(),
-             is_access_denied(problem.os_error()) ? " (run again as root, for example with sudo)" : "");
+  log_printf(
+      sink, {LogKind::volume_unreadable, volume, reason}, "cannot read the 8.3 names from %s%s%s%s",
+      volume.c_str(), reason.empty() ? "" : ": ", reason.c_str(),
+      is_access_denied(problem.os_error()) ? " (run again as root, for example with sudo)" : "");
 }
 
 // The 8.3 paths whose names the merge takes from the old list: the scan
 // need not name those images again. A name that the record says was made
 // from its file is named again.
-std::vector<std::string> paths_named_by_old_list(const BuildRequest& request,
-                                                 const OldFiles& old) {
+std::vector<std::string> paths_named_by_old_list(const BuildRequest& request, const OldFiles& old) {
   std::vector<std::string> paths;
   if (!request.opt_update_list) return paths;
   const CheckedRecord record = check_record(old.entries, PathIndex(old.entries), old.files.record);
@@ -155,14 +157,16 @@ Status build_rom_list(const BuildRequest& request, BuildReport& report, const Lo
   Result<std::unique_ptr<FolderHandle>> opened = fs.open_folder(folder.path);
   if (!opened) {
     const Status missing = folder_failure(request.program_dir, opened.status().os_error());
-    log_printf(sink, {LogKind::folder_not_found, missing.path()}, "%s", failure_text(missing).c_str());
+    log_printf(sink, {LogKind::folder_not_found, missing.path()}, "%s",
+               failure_text(missing).c_str());
     return missing;
   }
   const std::unique_ptr<FolderHandle> program_folder = std::move(*opened);
   // Said before the scan, whose every image it explains; a set that cannot
   // be converted only once a name needed it.
   const Status short_names = fs.check_short_names(folder.path);
-  if (short_names.sub_fault() != SubFault::no_converter) say_why_short_names_are_unreadable(short_names, sink);
+  if (short_names.sub_fault() != SubFault::no_converter)
+    say_why_short_names_are_unreadable(short_names, sink);
   if (Status resolved = resolve_scan_folder(request, sink, *program_folder, folder); !resolved)
     return resolved;
 
@@ -185,7 +189,8 @@ Status build_rom_list(const BuildRequest& request, BuildReport& report, const Lo
     namer.emplace(*request.dat_names, paths_named_by_old_list(request, old));
     context.input.namer = &*namer;
   }
-  context.outcome.coverage.set_scanned_folder(folder.short_prefix, context.input.options.subfolders);
+  context.outcome.coverage.set_scanned_folder(folder.short_prefix,
+                                              context.input.options.subfolders);
   scan_folder(context, folder.handle, folder.open_error, folder.short_prefix, folder.long_prefix,
               0);
   report.roms_found = static_cast<int>(table.count());
@@ -197,9 +202,9 @@ Status build_rom_list(const BuildRequest& request, BuildReport& report, const Lo
   }
   if (short_names.sub_fault() == SubFault::no_converter && context.outcome.inexact_names != 0)
     say_why_short_names_are_unreadable(short_names, sink);
-  const UnnamedCount unnamed =
-      explain_missing_short_names(fs, folder.path, folder.long_prefix,
-                                  {context.outcome.unnamed_images, context.outcome.unnamed_folders}, sink);
+  const UnnamedCount unnamed = explain_missing_short_names(
+      fs, folder.path, folder.long_prefix,
+      {context.outcome.unnamed_images, context.outcome.unnamed_folders}, sink);
   return merge_with_old_files(request, table, old, sink, report, fs, *program_folder,
                               context.outcome.coverage, cancel_check, unnamed);
 }

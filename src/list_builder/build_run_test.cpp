@@ -29,8 +29,8 @@ namespace stdfs = std::filesystem;
 using testing::CollectedLog;
 using testing::counts;
 using testing::list_file;
-using testing::native;
 using testing::MemoryFileSystem;
+using testing::native;
 using testing::TempFolder;
 using Op = MemoryFileSystem::Op;
 
@@ -64,7 +64,8 @@ std::map<std::string, std::string> snapshot(const stdfs::path& root) {
 // The names in a folder, exactly as the file system spells them.
 std::vector<std::string> names_in(const stdfs::path& folder) {
   std::vector<std::string> names;
-  for (const auto& item : stdfs::directory_iterator(folder)) names.push_back(utf8(item.path().filename()));
+  for (const auto& item : stdfs::directory_iterator(folder))
+    names.push_back(utf8(item.path().filename()));
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -83,7 +84,9 @@ class RealFolderRun : public ::testing::Test {
     dir.write("ROMS/aaa.rom", IMAGE);
     dir.write("ROMS/SUB/alpha.rom", IMAGE);
   }
-  std::string file(std::string_view relative) const { return testing::read_file(dir.path() / relative); }
+  std::string file(std::string_view relative) const {
+    return testing::read_file(dir.path() / relative);
+  }
   bool exists(std::string_view relative) const { return stdfs::exists(dir.path() / relative); }
 
   TempFolder dir;
@@ -103,8 +106,11 @@ TEST_F(RealFolderRun, FirstRunWritesEveryImageAsNewAndCreatesNoFavourites) {
   dir.write("ROMS/readme.txt", "x");
 
   ASSERT_EQ(run(request()), Fault::none);
-  EXPECT_EQ(counts(report), counts({.roms_found = 3, .list_entries = 3, .new_count = 3,
-                                    .rejected_count = 1, .list_written = true}));
+  EXPECT_EQ(counts(report), counts({.roms_found = 3,
+                                    .list_entries = 3,
+                                    .new_count = 3,
+                                    .rejected_count = 1,
+                                    .list_written = true}));
   EXPECT_EQ(log.lines, std::vector<std::string>{"rejected (no AB signature): ROMS\\bad.rom"});
   EXPECT_EQ(file("romList.lch"), SCANNED_LIST);
   EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"QUORBEL.REC", "ROMS", "romList.lch"}));
@@ -144,9 +150,15 @@ class SecondRun : public RealFolderRun {
 TEST_F(SecondRun, KeepsNamesDropsGoneImagesAndMovesFavourites) {
   ASSERT_EQ(run(request()), Fault::none);
 
-  EXPECT_EQ(counts(report), counts({.roms_found = 3, .list_entries = 4, .new_count = 1,
-                                    .removed_count = 1, .kept_count = 2, .fav_kept = 2,
-                                    .fav_removed = 1, .list_written = true, .fav_written = true}));
+  EXPECT_EQ(counts(report), counts({.roms_found = 3,
+                                    .list_entries = 4,
+                                    .new_count = 1,
+                                    .removed_count = 1,
+                                    .kept_count = 2,
+                                    .fav_kept = 2,
+                                    .fav_removed = 1,
+                                    .list_written = true,
+                                    .fav_written = true}));
   EXPECT_EQ(log.lines, LOG);
   // The renamed image keeps its name, and with it its section K; its file
   // name puts it under Z too. ALPHA moves down behind the new image of ROMS.
@@ -171,23 +183,34 @@ TEST_F(SecondRun, PreviewWritesNothingYetReportsWhatAWriteWould) {
 
   ASSERT_EQ(run(preview), Fault::none);
   EXPECT_EQ(snapshot(dir.path()), before);
-  EXPECT_EQ(counts(report), counts({.roms_found = 3, .list_entries = 4, .new_count = 1,
-                                    .removed_count = 1, .kept_count = 2, .fav_kept = 2,
+  EXPECT_EQ(counts(report), counts({.roms_found = 3,
+                                    .list_entries = 4,
+                                    .new_count = 1,
+                                    .removed_count = 1,
+                                    .kept_count = 2,
+                                    .fav_kept = 2,
                                     .fav_removed = 1}));
   EXPECT_EQ(log.lines, LOG);
 
   log.lines.clear();
   ASSERT_EQ(run(request()), Fault::none);
-  EXPECT_EQ(counts(report), counts({.roms_found = 3, .list_entries = 4, .new_count = 1,
-                                    .removed_count = 1, .kept_count = 2, .fav_kept = 2,
-                                    .fav_removed = 1, .list_written = true, .fav_written = true}));
+  EXPECT_EQ(counts(report), counts({.roms_found = 3,
+                                    .list_entries = 4,
+                                    .new_count = 1,
+                                    .removed_count = 1,
+                                    .kept_count = 2,
+                                    .fav_kept = 2,
+                                    .fav_removed = 1,
+                                    .list_written = true,
+                                    .fav_written = true}));
   EXPECT_EQ(log.lines, LOG);
 }
 
 TEST_F(SecondRun, CancelAtOnceNeitherReadsNorWritesTheOldFiles) {
   const auto before = snapshot(dir.path());
-  const Fault result =
-      build_rom_list(request(), report, log.sink(), [] { return true; }, os_file_system()).fault();
+  const Fault result = build_rom_list(
+                           request(), report, log.sink(), [] { return true; }, os_file_system())
+                           .fault();
   EXPECT_EQ(result, Fault::cancelled);
   EXPECT_EQ(log.lines, std::vector<std::string>{"cancelled"});
   EXPECT_EQ(counts(report), counts(ALL_ZERO));
@@ -226,17 +249,23 @@ TEST_F(RecordRun, RenamedAndMovedImagesKeepTheirNamesAndFavourites) {
   rename("ROMS/zap.rom", "ROMS/zip.rom");
   rename("ROMS/SUB/alpha.rom", "ROMS/OTHER/alpha.rom");
   ASSERT_EQ(run(request()), Fault::none);
-  EXPECT_EQ(counts(report), counts({.roms_found = 3, .list_entries = 3, .kept_count = 1,
-                                    .followed_count = 2, .fav_kept = 1, .list_written = 1,
+  EXPECT_EQ(counts(report), counts({.roms_found = 3,
+                                    .list_entries = 3,
+                                    .kept_count = 1,
+                                    .followed_count = 2,
+                                    .fav_kept = 1,
+                                    .list_written = 1,
                                     .fav_written = 1}));
-  EXPECT_EQ(log.lines, (std::vector<std::string>{
-                           "kept with its file: alpha.rom: ROMS\\SUB\\ALPHA.ROM \u2192 ROMS\\OTHER\\ALPHA.ROM",
-                           "kept with its file: zap.rom: ROMS\\ZAP.ROM \u2192 ROMS\\ZIP.ROM"}));
+  EXPECT_EQ(log.lines,
+            (std::vector<std::string>{
+                "kept with its file: alpha.rom: ROMS\\SUB\\ALPHA.ROM \u2192 ROMS\\OTHER\\ALPHA.ROM",
+                "kept with its file: zap.rom: ROMS\\ZAP.ROM \u2192 ROMS\\ZIP.ROM"}));
   // The old names stand, under the new paths; the favourite went along.
   EXPECT_EQ(file("romList.lch"), list_file({{1, "ROMS\\OTHER\\ALPHA.ROM", 3, "alpha.rom"},
                                             {11, "ROMS\\KNIGHT.ROM", 2, "knight.rom"},
                                             {26, "ROMS\\ZIP.ROM", 1, "zap.rom"}}));
-  EXPECT_EQ(file("VRAX.FAV"), testing::favourites_file({}, {{"ROMS\\ZIP.ROM", 1, 26, 0, "zap.rom"}}));
+  EXPECT_EQ(file("VRAX.FAV"),
+            testing::favourites_file({}, {{"ROMS\\ZIP.ROM", 1, 26, 0, "zap.rom"}}));
 
   // The record followed them: a run after changes nothing.
   log.lines.clear();
@@ -257,9 +286,14 @@ TEST_F(RecordRun, TheSameLongNameInOtherCapitalsAndOfAnotherSizeIsTheImageChange
   stdfs::remove(dir.path() / "ROMS/zap.rom");
   put("ROMS/ZAP.ROM", 4, 10);  // a patched dump, its name in capitals
   ASSERT_EQ(run(request()), Fault::none);
-  EXPECT_EQ(counts(report), counts({.roms_found = 3, .list_entries = 3, .kept_count = 3,
-                                    .fav_kept = 1, .list_written = 1, .fav_written = 1}));
-  EXPECT_EQ(log.lines, std::vector<std::string>{"same file, size changed: ROMS\\ZAP.ROM: 1024 \u2192 4096 bytes"});
+  EXPECT_EQ(counts(report), counts({.roms_found = 3,
+                                    .list_entries = 3,
+                                    .kept_count = 3,
+                                    .fav_kept = 1,
+                                    .list_written = 1,
+                                    .fav_written = 1}));
+  EXPECT_EQ(log.lines, std::vector<std::string>{
+                           "same file, size changed: ROMS\\ZAP.ROM: 1024 \u2192 4096 bytes"});
 }
 
 TEST_F(RecordRun, AListEditedByHandKeepsItsNamesAndTheNextRunRecordsThem) {
@@ -270,9 +304,10 @@ TEST_F(RecordRun, AListEditedByHandKeepsItsNamesAndTheNextRunRecordsThem) {
   rename("ROMS/zap.rom", "ROMS/zip.rom");
   ASSERT_EQ(run(request()), Fault::none);
   // Its record line does not speak for it: that line is judged by its path alone.
-  EXPECT_EQ(log.lines, (std::vector<std::string>{
-                           "QUORBEL.REC: 1 line ignored, the list's line changed by another program",
-                           "removed from list: ROMS\\ZAP.ROM"}));
+  EXPECT_EQ(log.lines,
+            (std::vector<std::string>{
+                "QUORBEL.REC: 1 line ignored, the list's line changed by another program",
+                "removed from list: ROMS\\ZAP.ROM"}));
   EXPECT_EQ(report.new_count, 1);
   EXPECT_EQ(report.fav_removed, 1);
 
@@ -297,10 +332,11 @@ TEST_F(RecordRun, ADamagedRecordIsSaidOnceAndMadeAfresh) {
   dir.write("QUORBEL.REC", record);
   rename("ROMS/zap.rom", "ROMS/zip.rom");
   ASSERT_EQ(run(request()), Fault::none);
-  EXPECT_EQ(log.lines, (std::vector<std::string>{
-                           "QUORBEL.REC ignored (damaged: its checksum does not match): renamed and "
-                           "moved images keep their names from the next run",
-                           "removed from list: ROMS\\ZAP.ROM"}));
+  EXPECT_EQ(log.lines,
+            (std::vector<std::string>{
+                "QUORBEL.REC ignored (damaged: its checksum does not match): renamed and "
+                "moved images keep their names from the next run",
+                "removed from list: ROMS\\ZAP.ROM"}));
   EXPECT_EQ(report.followed_count, 0);
 
   rename("ROMS/zip.rom", "ROMS/zop.rom");
@@ -350,25 +386,25 @@ TEST_P(UnusedOldList, CountsEverythingAsNewAndReplacesTheFile) {
   r.opt_update_list = GetParam().update_list;
 
   ASSERT_EQ(run(r), Fault::none);
-  EXPECT_EQ(counts(report), counts({.roms_found = 3, .list_entries = 3, .new_count = 3,
-                                    .list_written = true}));
+  EXPECT_EQ(counts(report),
+            counts({.roms_found = 3, .list_entries = 3, .new_count = 3, .list_written = true}));
   EXPECT_EQ(log.lines, GetParam().log);
   EXPECT_EQ(file("romList.lch"), SCANNED_LIST);
   EXPECT_EQ(file("romList.lch.bak"), GetParam().old_list);
 }
 
-const std::string RENAMED_LIST = list_file({{11, "ROMS\\ZAP.ROM", 1, "King's Zap"},
-                                            {7, "ROMS\\GONE.ROM", 1, "Gone"}});
+const std::string RENAMED_LIST =
+    list_file({{11, "ROMS\\ZAP.ROM", 1, "King's Zap"}, {7, "ROMS\\GONE.ROM", 1, "Gone"}});
 const std::vector<std::string> UNREADABLE = {"existing romList.lch ignored (unreadable)"};
 
 INSTANTIATE_TEST_SUITE_P(
     , UnusedOldList,
-    ::testing::Values(
-        UnusedOldListCase{"UpdateListClear", RENAMED_LIST, 0, {}},
-        UnusedOldListCase{"ForeignHeader",
-                          "Korvaden Rom Data File" + std::string(278, '\0'), 1, UNREADABLE},
-        // The line count promises more lines than the file holds.
-        UnusedOldListCase{"Truncated", RENAMED_LIST.substr(0, 240), 1, UNREADABLE}),
+    ::testing::Values(UnusedOldListCase{"UpdateListClear", RENAMED_LIST, 0, {}},
+                      UnusedOldListCase{"ForeignHeader",
+                                        "Korvaden Rom Data File" + std::string(278, '\0'), 1,
+                                        UNREADABLE},
+                      // The line count promises more lines than the file holds.
+                      UnusedOldListCase{"Truncated", RENAMED_LIST.substr(0, 240), 1, UNREADABLE}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RealFolderRun, ListSpelledInCapitalsIsRewrittenUnderThatName) {
@@ -378,7 +414,8 @@ TEST_F(RealFolderRun, ListSpelledInCapitalsIsRewrittenUnderThatName) {
 
   ASSERT_EQ(run(request()), Fault::none);
   EXPECT_EQ(report.kept_count, 1);
-  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"QUORBEL.REC", "ROMLIST.LCH", "ROMLIST.LCH.bak", "ROMS"}));
+  EXPECT_EQ(names_in(dir.path()),
+            (std::vector<std::string>{"QUORBEL.REC", "ROMLIST.LCH", "ROMLIST.LCH.bak", "ROMS"}));
   EXPECT_EQ(file("ROMLIST.LCH.bak"), old);
 }
 
@@ -390,9 +427,9 @@ TEST_F(RealFolderRun, FolderNamedLikeTheListIsNeitherReadNorReplaced) {
   const BuildRequest r = request();
 
   EXPECT_EQ(run(r), Fault::not_written);
-  EXPECT_EQ(log.lines, std::vector<std::string>{"cannot write " + std::string(r.program_dir) +
-                                                static_cast<char>(native_separator()) +
-                                                "romList.lch"});
+  EXPECT_EQ(log.lines,
+            std::vector<std::string>{"cannot write " + std::string(r.program_dir) +
+                                     static_cast<char>(native_separator()) + "romList.lch"});
   EXPECT_EQ(counts(report), counts({.roms_found = 3, .list_entries = 3, .new_count = 3}));
   EXPECT_EQ(file("romList.lch/keep.txt"), "kept");
 }
@@ -477,7 +514,7 @@ class NotGone : public MemoryRun, public ::testing::WithParamInterface<NotGoneCa
 TEST_P(NotGone, KeepsTheLineOfAnImageThatIsThere) {
   const NotGoneCase& c = GetParam();
   fs.add_file("/card/romList.lch", list_file({{26, "ROMS\\ZAP.ROM", 1, "Zap typed"},
-                                               {20, c.line_path, 3, "The typed name"}}));
+                                              {20, c.line_path, 3, "The typed name"}}));
   const std::string favourites = testing::favourites_file(
       {}, {{c.line_path, 3, 20, 0, "The typed name"}, {"ROMS\\ZAP.ROM", 1, 26, 0, "Zap typed"}});
   fs.add_file("/card/VRAX.FAV", favourites);
@@ -488,7 +525,8 @@ TEST_P(NotGone, KeepsTheLineOfAnImageThatIsThere) {
   EXPECT_EQ(log.lines, c.log);
   RomTable written;
   const std::string list = fs.contents("/card/romList.lch").value_or("");
-  ASSERT_TRUE(read_rom_list(reinterpret_cast<const std::uint8_t*>(list.data()), list.size(), written));
+  ASSERT_TRUE(
+      read_rom_list(reinterpret_cast<const std::uint8_t*>(list.data()), list.size(), written));
   std::map<std::string, std::string> names;
   for (const RomEntry& e : written.entries) names[e.short_path] = e.display_name;
   std::map<std::string, std::string> expected = {{"ROMS\\ZAP.ROM", "Zap typed"}};
@@ -500,66 +538,87 @@ TEST_P(NotGone, KeepsTheLineOfAnImageThatIsThere) {
   EXPECT_EQ(report.fav_removed, c.kept ? 0 : 1);
 }
 
-const std::string UNREAD_LINE = "kept as they are (not looked at): 1 line of ROMs that could not be read";
+const std::string UNREAD_LINE =
+    "kept as they are (not looked at): 1 line of ROMs that could not be read";
 const std::string LOCKED_LINE =
     "rejected (cannot read: " + os_error_text(testing::MEMORY_FAILURE) + "): ROMS\\LOCKED.ROM";
-const std::string OUTSIDE_LINE = "kept as they are (not looked at): 1 line outside the folder scanned";
+const std::string OUTSIDE_LINE =
+    "kept as they are (not looked at): 1 line outside the folder scanned";
 
 INSTANTIATE_TEST_SUITE_P(
     , NotGone,
-    ::testing::Values(
-        NotGoneCase{"ImageCannotBeOpened", "ROMS\\LOCKED.ROM",
-                    [](MemoryFileSystem& fs, BuildRequest&) {
-                      fs.add_file("/card/ROMS/LOCKED.ROM", IMAGE);
-                      fs.fail(Op::open_read, "/card/ROMS/LOCKED.ROM");
-                    },
-                    true, {LOCKED_LINE, UNREAD_LINE}},
-        NotGoneCase{"ImageStatusUnknown", "ROMS\\LOCKED.ROM",
-                    [](MemoryFileSystem& fs, BuildRequest& request) {
-                      request.opt_check_signature = 0;
-                      fs.add_file("/card/ROMS/LOCKED.ROM", IMAGE);
-                      fs.fail(Op::kind, "/card/ROMS/LOCKED.ROM");
-                    },
-                    true, {LOCKED_LINE, UNREAD_LINE}},
-        NotGoneCase{"FolderCannotBeListed", "ROMS\\SUB\\S.ROM",
-                    [](MemoryFileSystem& fs, BuildRequest&) {
-                      fs.add_file("/card/ROMS/SUB/S.ROM", IMAGE);
-                      fs.fail(Op::list, "/card/ROMS/SUB");
-                    },
-                    true,
-                    {"cannot read folder (" + os_error_text(testing::MEMORY_FAILURE) +
-                         "): ROMS\\SUB",
-                     UNREAD_LINE}},
-        // An error partway through a folder leaves the rest of it unread.
-        NotGoneCase{"FolderListingEndsEarly", "ROMS\\SUB\\S.ROM",
-                    [](MemoryFileSystem& fs, BuildRequest&) {
-                      fs.add_file("/card/ROMS/SUB/readme.txt", "not a ROM");
-                      fs.add_file("/card/ROMS/SUB/S.ROM", IMAGE);
-                      fs.fail(Op::list_after, "/card/ROMS/SUB");
-                    },
-                    true,
-                    {"cannot read folder to its end (" + os_error_text(testing::MEMORY_FAILURE) +
-                         "): ROMS\\SUB",
-                     UNREAD_LINE}},
-        NotGoneCase{"OutsideTheFolderScanned", "OTHER\\X.ROM",
-                    [](MemoryFileSystem&, BuildRequest&) {}, true, {OUTSIDE_LINE}},
-        NotGoneCase{"SubFolderNotEntered", "ROMS\\SUB\\S.ROM",
-                    [](MemoryFileSystem& fs, BuildRequest& request) {
-                      request.opt_subfolders = 0;
-                      fs.add_file("/card/ROMS/SUB/S.ROM", IMAGE);
-                    },
-                    true, {OUTSIDE_LINE}},
-        // Where the scan looked and found nothing, the image is gone.
-        NotGoneCase{"Gone", "ROMS\\GONE.ROM", [](MemoryFileSystem&, BuildRequest&) {}, false,
-                    {"removed from list: ROMS\\GONE.ROM"}},
-        NotGoneCase{"FolderGone", "ROMS\\SUB\\S.ROM", [](MemoryFileSystem&, BuildRequest&) {},
-                    false, {"removed from list: ROMS\\SUB\\S.ROM"}},
-        // An image the scan read and refused leaves the list.
-        NotGoneCase{"NotAPlainFile", "ROMS\\PIPE.ROM",
-                    [](MemoryFileSystem& fs, BuildRequest&) { fs.add_special("/card/ROMS/PIPE.ROM"); },
-                    false,
-                    {"rejected (not a regular file): ROMS\\PIPE.ROM",
-                     "removed from list: ROMS\\PIPE.ROM"}}),
+    ::testing::Values(NotGoneCase{"ImageCannotBeOpened",
+                                  "ROMS\\LOCKED.ROM",
+                                  [](MemoryFileSystem& fs, BuildRequest&) {
+                                    fs.add_file("/card/ROMS/LOCKED.ROM", IMAGE);
+                                    fs.fail(Op::open_read, "/card/ROMS/LOCKED.ROM");
+                                  },
+                                  true,
+                                  {LOCKED_LINE, UNREAD_LINE}},
+                      NotGoneCase{"ImageStatusUnknown",
+                                  "ROMS\\LOCKED.ROM",
+                                  [](MemoryFileSystem& fs, BuildRequest& request) {
+                                    request.opt_check_signature = 0;
+                                    fs.add_file("/card/ROMS/LOCKED.ROM", IMAGE);
+                                    fs.fail(Op::kind, "/card/ROMS/LOCKED.ROM");
+                                  },
+                                  true,
+                                  {LOCKED_LINE, UNREAD_LINE}},
+                      NotGoneCase{"FolderCannotBeListed",
+                                  "ROMS\\SUB\\S.ROM",
+                                  [](MemoryFileSystem& fs, BuildRequest&) {
+                                    fs.add_file("/card/ROMS/SUB/S.ROM", IMAGE);
+                                    fs.fail(Op::list, "/card/ROMS/SUB");
+                                  },
+                                  true,
+                                  {"cannot read folder (" + os_error_text(testing::MEMORY_FAILURE) +
+                                       "): ROMS\\SUB",
+                                   UNREAD_LINE}},
+                      // An error partway through a folder leaves the rest of it unread.
+                      NotGoneCase{"FolderListingEndsEarly",
+                                  "ROMS\\SUB\\S.ROM",
+                                  [](MemoryFileSystem& fs, BuildRequest&) {
+                                    fs.add_file("/card/ROMS/SUB/readme.txt", "not a ROM");
+                                    fs.add_file("/card/ROMS/SUB/S.ROM", IMAGE);
+                                    fs.fail(Op::list_after, "/card/ROMS/SUB");
+                                  },
+                                  true,
+                                  {"cannot read folder to its end (" +
+                                       os_error_text(testing::MEMORY_FAILURE) + "): ROMS\\SUB",
+                                   UNREAD_LINE}},
+                      NotGoneCase{"OutsideTheFolderScanned",
+                                  "OTHER\\X.ROM",
+                                  [](MemoryFileSystem&, BuildRequest&) {},
+                                  true,
+                                  {OUTSIDE_LINE}},
+                      NotGoneCase{"SubFolderNotEntered",
+                                  "ROMS\\SUB\\S.ROM",
+                                  [](MemoryFileSystem& fs, BuildRequest& request) {
+                                    request.opt_subfolders = 0;
+                                    fs.add_file("/card/ROMS/SUB/S.ROM", IMAGE);
+                                  },
+                                  true,
+                                  {OUTSIDE_LINE}},
+                      // Where the scan looked and found nothing, the image is gone.
+                      NotGoneCase{"Gone",
+                                  "ROMS\\GONE.ROM",
+                                  [](MemoryFileSystem&, BuildRequest&) {},
+                                  false,
+                                  {"removed from list: ROMS\\GONE.ROM"}},
+                      NotGoneCase{"FolderGone",
+                                  "ROMS\\SUB\\S.ROM",
+                                  [](MemoryFileSystem&, BuildRequest&) {},
+                                  false,
+                                  {"removed from list: ROMS\\SUB\\S.ROM"}},
+                      // An image the scan read and refused leaves the list.
+                      NotGoneCase{"NotAPlainFile",
+                                  "ROMS\\PIPE.ROM",
+                                  [](MemoryFileSystem& fs, BuildRequest&) {
+                                    fs.add_special("/card/ROMS/PIPE.ROM");
+                                  },
+                                  false,
+                                  {"rejected (not a regular file): ROMS\\PIPE.ROM",
+                                   "removed from list: ROMS\\PIPE.ROM"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Without opt_update_list the names go, but a run that would keep none of the
@@ -581,8 +640,9 @@ TEST_F(MemoryRun, WithoutUpdatingTheListTheGuardStillProtectsTheListAndFavourite
   };
   EXPECT_EQ(run(request), Fault::refused);
   EXPECT_EQ(asked, std::vector<int>{1});
-  EXPECT_EQ(log.lines, std::vector<std::string>{
-                           "nothing written: the run would remove every line of romList.lch (1 in all)"});
+  EXPECT_EQ(log.lines,
+            std::vector<std::string>{
+                "nothing written: the run would remove every line of romList.lch (1 in all)"});
   EXPECT_EQ(fs.contents("/card/romList.lch"), old);
   EXPECT_EQ(fs.contents("/card/VRAX.FAV"), favourites);
   EXPECT_EQ(fs.calls(Op::write_open), 0);
@@ -633,40 +693,71 @@ void add_too_many(MemoryFileSystem& fs) {
 INSTANTIATE_TEST_SUITE_P(
     , ResultCode,
     ::testing::Values(
-        ResultCase{"Completed", "ROMS", nullptr, nullptr, Fault::none,
-                   BuildReport{.roms_found = 1, .list_entries = 1, .new_count = 1,
-                               .list_written = true}, {}},
-        ResultCase{"FolderNotFound", "NOPE", nullptr, nullptr, Fault::not_found, ALL_ZERO,
+        ResultCase{
+            "Completed",
+            "ROMS",
+            nullptr,
+            nullptr,
+            Fault::none,
+            BuildReport{.roms_found = 1, .list_entries = 1, .new_count = 1, .list_written = true},
+            {}},
+        ResultCase{"FolderNotFound",
+                   "NOPE",
+                   nullptr,
+                   nullptr,
+                   Fault::not_found,
+                   ALL_ZERO,
                    {"folder not found: NOPE"}},
-        ResultCase{"FolderWithout83Name", "Long Folder Name",
-                   [](MemoryFileSystem& fs) { fs.add_folder("/card/Long Folder Name"); }, nullptr,
-                   Fault::not_found, ALL_ZERO, {"folder has no 8.3 name: Long Folder Name"}},
+        ResultCase{"FolderWithout83Name",
+                   "Long Folder Name",
+                   [](MemoryFileSystem& fs) { fs.add_folder("/card/Long Folder Name"); },
+                   nullptr,
+                   Fault::not_found,
+                   ALL_ZERO,
+                   {"folder has no 8.3 name: Long Folder Name"}},
         // There, but it may not be read: said with why.
-        ResultCase{"ProgramFolderUnreadable", "ROMS",
-                   [](MemoryFileSystem& fs) { fs.fail(Op::list, "/card"); }, nullptr,
-                   Fault::unreadable, ALL_ZERO,
+        ResultCase{"ProgramFolderUnreadable",
+                   "ROMS",
+                   [](MemoryFileSystem& fs) { fs.fail(Op::list, "/card"); },
+                   nullptr,
+                   Fault::unreadable,
+                   ALL_ZERO,
                    {"cannot read folder (" + os_error_text(testing::MEMORY_FAILURE) + "): /card"}},
-        ResultCase{"FolderOnTheWayUnreadable", "ROMS/Jeux",
+        ResultCase{"FolderOnTheWayUnreadable",
+                   "ROMS/Jeux",
                    [](MemoryFileSystem& fs) {
                      fs.add_folder("/card/ROMS/Jeux");
                      fs.fail(Op::list, "/card/ROMS");
                    },
-                   nullptr, Fault::unreadable, ALL_ZERO,
+                   nullptr,
+                   Fault::unreadable,
+                   ALL_ZERO,
                    {"cannot read folder (" + os_error_text(testing::MEMORY_FAILURE) + "): ROMS"}},
-        ResultCase{"Cancelled", "ROMS", nullptr, [] { return true; }, Fault::cancelled, ALL_ZERO,
+        ResultCase{"Cancelled",
+                   "ROMS",
+                   nullptr,
+                   [] { return true; },
+                   Fault::cancelled,
+                   ALL_ZERO,
                    {"cancelled"}},
-        ResultCase{"TooManyEntries", "BIG", add_too_many, nullptr, Fault::too_many,
-                   BuildReport{.roms_found = 32768, .list_entries = 65536, .new_count = 32768,
-                               .warning_count = 4},
-                   {"WARNING: section A has 32768 ROMs (VRAX limit 255)",
-                    "WARNING: section A names use 458752 bytes (VRAX limit 10240)",
-                    "WARNING: section Z has 32768 ROMs (VRAX limit 255)",
-                    "WARNING: section Z names use 458752 bytes (VRAX limit 10240)",
-                    "too many entries"}},
-        ResultCase{"WriteFailed", "ROMS",
+        ResultCase{
+            "TooManyEntries",
+            "BIG",
+            add_too_many,
+            nullptr,
+            Fault::too_many,
+            BuildReport{
+                .roms_found = 32768, .list_entries = 65536, .new_count = 32768, .warning_count = 4},
+            {"WARNING: section A has 32768 ROMs (VRAX limit 255)",
+             "WARNING: section A names use 458752 bytes (VRAX limit 10240)",
+             "WARNING: section Z has 32768 ROMs (VRAX limit 255)",
+             "WARNING: section Z names use 458752 bytes (VRAX limit 10240)", "too many entries"}},
+        ResultCase{"WriteFailed",
+                   "ROMS",
                    [](MemoryFileSystem& fs) { fs.fail(Op::write_open, "/card/romList.lch.tmp"); },
-                   nullptr, Fault::not_written, BuildReport{.roms_found = 1, .list_entries = 1,
-                                                            .new_count = 1},
+                   nullptr,
+                   Fault::not_written,
+                   BuildReport{.roms_found = 1, .list_entries = 1, .new_count = 1},
                    {"cannot write " + native("/card/romList.lch.tmp")}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -688,12 +779,16 @@ TEST_F(MemoryRun, TidyNamesGoToNewImagesOnly) {
   request.tidy_keep_tags = KEEP_VERSION;
 
   ASSERT_EQ(run(request), Fault::none);
-  EXPECT_EQ(counts(report), counts({.roms_found = 6, .list_entries = 6, .new_count = 4,
-                                    .kept_count = 2, .list_written = true}));
+  EXPECT_EQ(counts(report), counts({.roms_found = 6,
+                                    .list_entries = 6,
+                                    .new_count = 4,
+                                    .kept_count = 2,
+                                    .list_written = true}));
   std::map<std::string, std::string> names;
   RomTable written;
   const std::string list = fs.contents("/card/romList.lch").value_or("");
-  ASSERT_TRUE(read_rom_list(reinterpret_cast<const std::uint8_t*>(list.data()), list.size(), written));
+  ASSERT_TRUE(
+      read_rom_list(reinterpret_cast<const std::uint8_t*>(list.data()), list.size(), written));
   for (const RomEntry& entry : written.entries)
     names[std::string(short_path_of(entry))] = std::string(display_name_of(entry));
   EXPECT_EQ(names, (std::map<std::string, std::string>{
@@ -765,9 +860,9 @@ TEST_F(MemoryRun, TheOldListIsReadOnceAlsoWithADat) {
   ASSERT_EQ(run(request), Fault::none);
   // The list, new.rom for the DAT, and the list again to copy it to ".bak".
   EXPECT_EQ(fs.calls(Op::open_read), 3);
-  EXPECT_EQ(fs.contents("/card/romList.lch"),
-            list_file({{14, "ROMS\\NEW.ROM", 1, "new.rom"}, {20, "ROMS\\ZAP.ROM", 1, "Typed zap"},
-                       {26, "ROMS\\ZAP.ROM", 1, "Typed zap"}}));
+  EXPECT_EQ(fs.contents("/card/romList.lch"), list_file({{14, "ROMS\\NEW.ROM", 1, "new.rom"},
+                                                         {20, "ROMS\\ZAP.ROM", 1, "Typed zap"},
+                                                         {26, "ROMS\\ZAP.ROM", 1, "Typed zap"}}));
 }
 
 struct SubpathCase {
@@ -820,34 +915,33 @@ TEST_P(Subpath, ResolvesToTheFolderOnDisk) {
   ASSERT_EQ(run(request()), Fault::none);
   EXPECT_EQ(list_path_of_first_line(), GetParam().first_path);
   if (GetParam().first_path.starts_with("ROMSFO~1")) {
-    EXPECT_EQ(log.lines, std::vector<std::string>{
-                             "rejected (no 8.3 name): Roms Folder\\Games\\bad name.rom"});
+    EXPECT_EQ(log.lines,
+              std::vector<std::string>{"rejected (no 8.3 name): Roms Folder\\Games\\bad name.rom"});
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     , Subpath,
-    ::testing::Values(SubpathCase{"Plain", "Roms Folder\\Games", "ROMSFO~1\\GAMES\\ZAP.ROM"},
-                      SubpathCase{"ForwardSlashes", "Roms Folder/Games", "ROMSFO~1\\GAMES\\ZAP.ROM"},
-                      SubpathCase{"LeadingAndTrailing", "\\Roms Folder/Games/", "ROMSFO~1\\GAMES\\ZAP.ROM"},
-                      SubpathCase{"Doubled", "Roms Folder\\\\/Games", "ROMSFO~1\\GAMES\\ZAP.ROM"},
-                      SubpathCase{"OtherCase", "rOMS fOLDER\\gAMES", "ROMSFO~1\\GAMES\\ZAP.ROM"},
-                      SubpathCase{"Generated83Name", "romsfo~1/Games", "ROMSFO~1\\GAMES\\ZAP.ROM"},
-                      SubpathCase{"Empty", "", "TOP.ROM"},
-                      SubpathCase{"SeparatorsOnly", "/\\/", "TOP.ROM"},
-                      // A file of the same name, listed first, is passed over.
-                      SubpathCase{"FolderAfterFileOfItsName", "MUSIC", "MUSIC\\TUNE.ROM"},
-                      SubpathCase{"Windows1252Name", "Caf\xC3\xA9", "CAFE~1\\X.ROM"},
-                      SubpathCase{"AsciiLettersFoldedOnly", "cAF\xC3\xA9", "CAFE~1\\X.ROM"},
-                      // Both names hold no Windows-1252 character: "??" on either side.
-                      SubpathCase{"NameOutsideWindows1252", "\xE6\x97\xA5\xE6\x9C\xAC", "NIHON~1\\Y.ROM"},
-                      SubpathCase{"CyrillicListedSecond", "\xD0\x98\xD0\xB3\xD1\x80\xD1\x8B",
-                                  "____~1\\IGRA.ROM"},
-                      SubpathCase{"CyrillicListedFirst", "\xD0\x94\xD0\xB5\xD0\xBC\xD0\xBE",
-                                  "____~IAD\\DEMO.ROM"},
-                      SubpathCase{"Utf8BytesOfAnotherName", "\xC3\xA9t\xC3\xA9", "ETE~1\\SUMMER.ROM"},
-                      SubpathCase{"NameThatLooksLikeUtf8", "\xC3\x83\xC2\xA9t\xC3\x83\xC2\xA9",
-                                  "TTE~1\\MOJIBAKE.ROM"}),
+    ::testing::Values(
+        SubpathCase{"Plain", "Roms Folder\\Games", "ROMSFO~1\\GAMES\\ZAP.ROM"},
+        SubpathCase{"ForwardSlashes", "Roms Folder/Games", "ROMSFO~1\\GAMES\\ZAP.ROM"},
+        SubpathCase{"LeadingAndTrailing", "\\Roms Folder/Games/", "ROMSFO~1\\GAMES\\ZAP.ROM"},
+        SubpathCase{"Doubled", "Roms Folder\\\\/Games", "ROMSFO~1\\GAMES\\ZAP.ROM"},
+        SubpathCase{"OtherCase", "rOMS fOLDER\\gAMES", "ROMSFO~1\\GAMES\\ZAP.ROM"},
+        SubpathCase{"Generated83Name", "romsfo~1/Games", "ROMSFO~1\\GAMES\\ZAP.ROM"},
+        SubpathCase{"Empty", "", "TOP.ROM"}, SubpathCase{"SeparatorsOnly", "/\\/", "TOP.ROM"},
+        // A file of the same name, listed first, is passed over.
+        SubpathCase{"FolderAfterFileOfItsName", "MUSIC", "MUSIC\\TUNE.ROM"},
+        SubpathCase{"Windows1252Name", "Caf\xC3\xA9", "CAFE~1\\X.ROM"},
+        SubpathCase{"AsciiLettersFoldedOnly", "cAF\xC3\xA9", "CAFE~1\\X.ROM"},
+        // Both names hold no Windows-1252 character: "??" on either side.
+        SubpathCase{"NameOutsideWindows1252", "\xE6\x97\xA5\xE6\x9C\xAC", "NIHON~1\\Y.ROM"},
+        SubpathCase{"CyrillicListedSecond", "\xD0\x98\xD0\xB3\xD1\x80\xD1\x8B", "____~1\\IGRA.ROM"},
+        SubpathCase{"CyrillicListedFirst", "\xD0\x94\xD0\xB5\xD0\xBC\xD0\xBE",
+                    "____~IAD\\DEMO.ROM"},
+        SubpathCase{"Utf8BytesOfAnotherName", "\xC3\xA9t\xC3\xA9", "ETE~1\\SUMMER.ROM"},
+        SubpathCase{"NameThatLooksLikeUtf8", "\xC3\x83\xC2\xA9t\xC3\x83\xC2\xA9",
+                    "TTE~1\\MOJIBAKE.ROM"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct UnresolvedCase {
@@ -896,8 +990,8 @@ TEST_F(MemoryRun, WriteFailureNamesTheFileAsTheRequestGivesIt) {
   fs.fail(Op::write_open, folder + "/romList.lch.tmp");
 
   EXPECT_EQ(run(request_for(std::string(folder), "ROMS")), Fault::not_written);
-  EXPECT_EQ(log.lines,
-            std::vector<std::string>{"cannot write " + native(std::string(folder) + "/romList.lch.tmp")});
+  EXPECT_EQ(log.lines, std::vector<std::string>{"cannot write " +
+                                                native(std::string(folder) + "/romList.lch.tmp")});
 }
 
 // A card whose system shows no 8.3 names and whose volume could not be
@@ -930,7 +1024,8 @@ TEST(ShortNamesUnreadable, SaidOnceWithWhatToRun) {
            " (run again as root, for example with sudo)"},
       {"another reason", Status(Fault::unreadable, "/dev/sdb1", other),
        "cannot read the 8.3 names from /dev/sdb1: " + os_error_text(other)},
-      {"no volume that can be read", Status(Fault::unreadable, "fusefat"), "cannot read the 8.3 names from fusefat"},
+      {"no volume that can be read", Status(Fault::unreadable, "fusefat"),
+       "cannot read the 8.3 names from fusefat"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -957,12 +1052,15 @@ TEST(ShortNamesUnreadable, SaidOnceWithWhatToRun) {
 // after the scan, where a name needed it; never where none did.
 TEST(ShortNamesUnreadable, ASetWithoutConverterIsSaidOnceWhereANameNeededIt) {
   const OsError unsupported = testing::MEMORY_FAILURE;
-  const std::string line = "8.3 names beyond ASCII cannot be read exactly: the C library has no converter for "
-                           "code page 850 (" + os_error_text(unsupported) + ")";
+  const std::string line =
+      "8.3 names beyond ASCII cannot be read exactly: the C library has no converter for "
+      "code page 850 (" +
+      os_error_text(unsupported) + ")";
   for (const bool accented : {true, false}) {
     SCOPED_TRACE(accented);
     CardWithShortNameProblem fs;
-    fs.problem = Status(Fault::unreadable, "code page 850", unsupported, std::string(NO_CONVERTER), SubFault::no_converter);
+    fs.problem = Status(Fault::unreadable, "code page 850", unsupported, std::string(NO_CONVERTER),
+                        SubFault::no_converter);
     fs.add_file("/card/ROMS/zap.rom", IMAGE, "ZAP.ROM");
     if (accented) {
       for (const char* name : {"/card/ROMS/Caf\u00e9.rom", "/card/ROMS/\u00c9t\u00e9.rom"}) {

@@ -52,15 +52,13 @@ std::string path_key(const std::string& path) {
 }  // namespace
 
 Result<RebuiltFavourites> rebuild_favourites(std::span<const std::uint8_t> old_bytes,
-                                             const RomTable& table,
-                                             std::span<const ListItem> items,
+                                             const RomTable& table, std::span<const ListItem> items,
                                              const FollowedPaths* followed) {
   Result<FavouritesFile> decoded = decode_favourites_file(old_bytes);
   if (!decoded) return decoded.status();
   const FavouritesFile& old = *decoded;
   // The launcher keeps at most 64.
-  const std::size_t read_count =
-      std::min<std::size_t>(old.entries.size(), FAV_MAX_ENTRIES_READ);
+  const std::size_t read_count = std::min<std::size_t>(old.entries.size(), FAV_MAX_ENTRIES_READ);
   if (old.current_section == FAV_NO_CURRENT_ROM && read_count == 0) return RebuiltFavourites{};
 
   const PathIndex index(table);

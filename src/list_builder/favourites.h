@@ -33,8 +33,7 @@ using FollowedPaths = std::unordered_map<std::string, std::string>;
 // list order), or Fault::damaged when old is not a favourites file.
 // followed, when given, sends the favourites of its paths where it says.
 Result<RebuiltFavourites> rebuild_favourites(std::span<const std::uint8_t> old,
-                                             const RomTable& table,
-                                             std::span<const ListItem> items,
+                                             const RomTable& table, std::span<const ListItem> items,
                                              const FollowedPaths* followed = nullptr);
 
 }  // namespace quorbel

@@ -78,9 +78,9 @@ RomTable abc_table() {
 
 TEST(RebuildFavourites, DropsAGoneRomAndMovesTheOthersToTheByte) {
   const RomTable table = abc_table();
-  const Bytes old = old_file(3, "roms\\charlie.rom",
-                             {{"roms\\alpha.rom", 1, 0x11}, {"ROMS\\BRAVO.ROM", 2, 0x22},
-                              {"ROMS\\CHARLIE.ROM", 3, 0x33}});
+  const Bytes old = old_file(
+      3, "roms\\charlie.rom",
+      {{"roms\\alpha.rom", 1, 0x11}, {"ROMS\\BRAVO.ROM", 2, 0x22}, {"ROMS\\CHARLIE.ROM", 3, 0x33}});
   const Bytes expected = from_hex(
       "56 52 58 46 01 02 03 00 07 00 52 4F 4D 53 5C 43"  // 0: magic, byte 4, 2 entries, current C 0
       "48 41 52 4C 49 45 2E 52 4F 4D 00 00 00 00 00 00"  // 16
@@ -195,7 +195,8 @@ TEST(RebuildFavourites, CurrentRomWithoutEntries) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const Rebuilt result = rebuild(old_file(c.section, c.path, {}), table, sorted_items(table, ListedUnder::both_initials));
+    const Rebuilt result = rebuild(old_file(c.section, c.path, {}), table,
+                                   sorted_items(table, ListedUnder::both_initials));
     ASSERT_FALSE(result.null);
     Bytes expected = from_hex(c.expected_header);
     expected.resize(48, 0);
@@ -242,9 +243,12 @@ TEST(RebuildFavourites, PositionsFromTheLineOfTheSection) {
     push_rom_entry(table, entry);
   }
   const std::vector<ListItem> items = sorted_items(table, ListedUnder::name_initial);
-  const Bytes old = old_file(NONE, "", {{"ROMS\\A000.ROM", 1}, {"ROMS\\A254.ROM", 1},
-                                        {"ROMS\\A255.ROM", 1}, {"ROMS\\A300.ROM", 1},
-                                        {"ROMS\\X.ROM", 1}});
+  const Bytes old = old_file(NONE, "",
+                             {{"ROMS\\A000.ROM", 1},
+                              {"ROMS\\A254.ROM", 1},
+                              {"ROMS\\A255.ROM", 1},
+                              {"ROMS\\A300.ROM", 1},
+                              {"ROMS\\X.ROM", 1}});
   const Rebuilt result = rebuild(old, table, items);
   ASSERT_EQ(result.kept, 5);
   const int positions[] = {0, 254, 255, 255, 0};
@@ -261,7 +265,7 @@ TEST(RebuildFavourites, NamesAreCutTo68Bytes) {
   const std::string name102 = std::string(68, 'm') + std::string(34, 'x');
   const RomTable table = table_of({{"ROMS\\N.ROM", name80, 1}, {"ROMS\\M.ROM", name102, 1}});
   const Rebuilt result = rebuild(old_file(NONE, "", {{"ROMS\\N.ROM", 14}, {"ROMS\\M.ROM", 13}}),
-                                table, sorted_items(table, ListedUnder::both_initials));
+                                 table, sorted_items(table, ListedUnder::both_initials));
   ASSERT_EQ(result.kept, 2);
   for (int k = 0; k < 2; ++k) {
     SCOPED_TRACE(k);
@@ -276,10 +280,10 @@ TEST(RebuildFavourites, RepeatsKeptAndUnlistedEntriesDropped) {
   const RomTable table = abc_table();
   // The table's Alpha has no line in this list.
   const std::vector<ListItem> items = {{1, 0}, {3, 2}};
-  const Rebuilt result = rebuild(old_file(1, "ROMS\\ALPHA.ROM",
-                                         {{"ROMS\\ACE.ROM", 1, 1}, {"ROMS\\ALPHA.ROM", 1, 2},
-                                          {"ROMS\\ACE.ROM", 1, 3}}),
-                                table, items);
+  const Rebuilt result = rebuild(
+      old_file(1, "ROMS\\ALPHA.ROM",
+               {{"ROMS\\ACE.ROM", 1, 1}, {"ROMS\\ALPHA.ROM", 1, 2}, {"ROMS\\ACE.ROM", 1, 3}}),
+      table, items);
   EXPECT_EQ(result.kept, 2);
   EXPECT_EQ(result.removed, 1);
   ASSERT_EQ(result.bytes.size(), 48u + 2 * 106u);
@@ -295,8 +299,10 @@ TEST(RebuildFavourites, RebuildingAgainChangesNothing) {
                                    {"ZORK.ROM", "1942", 8}});
   const std::vector<ListItem> items = sorted_items(table, ListedUnder::both_initials);
   const Bytes old = old_file(20, "ROMS\\KAPPA.ROM",
-                             {{"zork.rom", 26, 4}, {"ROMS\\GONE.ROM", 7, 5},
-                              {"GAMES\\SUB\\ZAP.ROM", 5, 6}, {"ROMS\\BETA.ROM", 0, 7}});
+                             {{"zork.rom", 26, 4},
+                              {"ROMS\\GONE.ROM", 7, 5},
+                              {"GAMES\\SUB\\ZAP.ROM", 5, 6},
+                              {"ROMS\\BETA.ROM", 0, 7}});
   const Rebuilt first = rebuild(old, table, items);
   ASSERT_EQ(first.kept, 3);
   const Rebuilt second = rebuild(first.bytes, table, items);

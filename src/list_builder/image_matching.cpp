@@ -79,8 +79,8 @@ void say_record_unused(const CheckedRecord& record, bool lines_went_and_came, co
   } else if (record.disagreeing != 0) {
     const char* const lines = record.disagreeing == 1 ? "line" : "lines";
     log_printf(sink, {LogKind::record_ignored, LINE_RECORD_FILE_NAME, "lines changed"},
-               "%s: %d %s ignored, the list's %s changed by another program",
-               LINE_RECORD_FILE_NAME, record.disagreeing, lines, lines);
+               "%s: %d %s ignored, the list's %s changed by another program", LINE_RECORD_FILE_NAME,
+               record.disagreeing, lines, lines);
   }
 }
 
@@ -108,8 +108,7 @@ CheckedRecord check_record(const RomTable& old_entries, const PathIndex& old_ind
   checked.lines = std::move(*read);
   for (const LineRecordView& line : checked.lines) {
     const std::optional<std::size_t> old = old_index.find(line.path);
-    if (old && checked.of_entry[*old] == nullptr &&
-        record_agrees(line, old_entries.entries[*old]))
+    if (old && checked.of_entry[*old] == nullptr && record_agrees(line, old_entries.entries[*old]))
       checked.of_entry[*old] = &line;
     else
       ++checked.disagreeing;
@@ -175,7 +174,8 @@ ImageNames image_names(const RomTable& table, const RomTable& old_entries,
   const bool has_files = table.files.size() == table.count();
   for (std::size_t i = 0; i < table.count(); ++i) {
     const int old = matches.of_image[i].old_entry;
-    const LineRecordView* line = old >= 0 ? record.of_entry[static_cast<std::size_t>(old)] : nullptr;
+    const LineRecordView* line =
+        old >= 0 ? record.of_entry[static_cast<std::size_t>(old)] : nullptr;
     NameSource& source = names.sources[i];
     if (line != nullptr) {
       source = source_of(*line);

@@ -27,7 +27,7 @@ struct CheckedRecord {
 
   std::vector<LineRecordView> lines;            // as read, seen in the file's bytes
   std::vector<const LineRecordView*> of_entry;  // one per old entry; null: none agrees
-  int disagreeing = 0;                      // lines of the record that speak for none
+  int disagreeing = 0;                          // lines of the record that speak for none
   // Why there are no lines: "not found", or the damage; empty when read.
   std::string unusable;
   bool found = false;
@@ -40,8 +40,8 @@ CheckedRecord check_record(const RomTable& old_entries, const PathIndex& old_ind
 
 // What became of one image of the scan.
 struct ImageMatch {
-  int old_entry = -1;  // the old line it continues; -1: a new image
-  bool moved = false;  // that line had another 8.3 path
+  int old_entry = -1;         // the old line it continues; -1: a new image
+  bool moved = false;         // that line had another 8.3 path
   bool size_changed = false;  // its file, by its long name, is no longer of the recorded size
 };
 

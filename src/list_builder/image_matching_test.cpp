@@ -90,7 +90,8 @@ TEST(MatchImages, FollowsRenamedAndMovedImagesAndTellsReusedNamesApart) {
     std::vector<std::string> expected;
   } cases[] = {
       {"without a record, by path alone",
-       {{"ROMS\\A.ROM", "Typed", nullptr, 16384, T1}, {"ROMS\\GONE.ROM", "Gone", nullptr, 8192, T1}},
+       {{"ROMS\\A.ROM", "Typed", nullptr, 16384, T1},
+        {"ROMS\\GONE.ROM", "Gone", nullptr, 8192, T1}},
        {{"ROMS\\A.ROM", "a.rom", 16384, T1}, {"ROMS\\NEW.ROM", "new.rom", 8192, T1}},
        {"ROMS\\A.ROM: kept ROMS\\A.ROM", "ROMS\\NEW.ROM: new"}},
       {"renamed: same size and time",
@@ -136,9 +137,11 @@ TEST(MatchImages, FollowsRenamedAndMovedImagesAndTellsReusedNamesApart) {
       {"two images swapped their 8.3 names",
        {{"ROMS\\GAME~1.ROM", "One", "Game one.rom", 16384, T1},
         {"ROMS\\GAME~2.ROM", "Two", "Game two.rom", 32768, T2}},
-       {{"ROMS\\GAME~1.ROM", "Game two.rom", 32768, T2}, {"ROMS\\GAME~2.ROM", "Game one.rom", 16384, T1}},
-       {"ROMS\\GAME~1.ROM: moved from ROMS\\GAME~2.ROM", "ROMS\\GAME~2.ROM: moved from ROMS\\GAME~1.ROM",
-        "replaced: ROMS\\GAME~1.ROM", "replaced: ROMS\\GAME~2.ROM"}},
+       {{"ROMS\\GAME~1.ROM", "Game two.rom", 32768, T2},
+        {"ROMS\\GAME~2.ROM", "Game one.rom", 16384, T1}},
+       {"ROMS\\GAME~1.ROM: moved from ROMS\\GAME~2.ROM",
+        "ROMS\\GAME~2.ROM: moved from ROMS\\GAME~1.ROM", "replaced: ROMS\\GAME~1.ROM",
+        "replaced: ROMS\\GAME~2.ROM"}},
       {"of several new images alike, the one of its long name",
        {{"ROMS\\A.ROM", "A", "Game.rom", 16384, T1}},
        {{"ROMS\\X.ROM", "Other.rom", 16384, T1}, {"ROMS\\SUB\\Y.ROM", "game.rom", 16384, T1}},
@@ -163,8 +166,11 @@ TEST(MatchImages, FollowsRenamedAndMovedImagesAndTellsReusedNamesApart) {
   };
   for (const Case& c : cases) {
     const Card card = card_of(c.old, c.images);
-    const CheckedRecord record = check_record(card.old_entries, PathIndex(card.old_entries), card.record_file);
-    EXPECT_EQ(outcome(card, match_images(card.table, card.old_entries, PathIndex(card.old_entries), record, {})), c.expected)
+    const CheckedRecord record =
+        check_record(card.old_entries, PathIndex(card.old_entries), card.record_file);
+    EXPECT_EQ(outcome(card, match_images(card.table, card.old_entries, PathIndex(card.old_entries),
+                                         record, {})),
+              c.expected)
         << c.what;
   }
 }
@@ -175,15 +181,16 @@ TEST(MatchImages, FollowsNoLineWhoseImageTheScanDidNotLookFor) {
                             {{"ROMS\\NEW\\A.ROM", "a.rom", 16384, T1}});
   ScanCoverage coverage;
   coverage.set_scanned_folder("ROMS\\NEW", true);
-  const CheckedRecord record = check_record(card.old_entries, PathIndex(card.old_entries), card.record_file);
-  EXPECT_EQ(outcome(card, match_images(card.table, card.old_entries, PathIndex(card.old_entries), record, coverage)),
+  const CheckedRecord record =
+      check_record(card.old_entries, PathIndex(card.old_entries), card.record_file);
+  EXPECT_EQ(outcome(card, match_images(card.table, card.old_entries, PathIndex(card.old_entries),
+                                       record, coverage)),
             std::vector<std::string>{"ROMS\\NEW\\A.ROM: new"});
 }
 
 TEST(CheckRecord, AMissingDamagedForeignOrStaleRecordSpeaksForNoLine) {
-  const Card card = card_of({{"ROMS\\A.ROM", "A", "a.rom", 16384, T1},
-                             {"ROMS\\B.ROM", "B", "b.rom", 16384, T1}},
-                            {});
+  const Card card = card_of(
+      {{"ROMS\\A.ROM", "A", "a.rom", 16384, T1}, {"ROMS\\B.ROM", "B", "b.rom", 16384, T1}}, {});
   const ByteBuffer& good = *card.record_file.bytes;
   const auto with_bytes = [](std::span<const std::uint8_t> bytes) {
     LauncherFile file;
@@ -196,8 +203,8 @@ TEST(CheckRecord, AMissingDamagedForeignOrStaleRecordSpeaksForNoLine) {
   flipped[20] ^= 1;
   const std::vector<LineRecord> stale = {
       {"ROMS\\A.ROM", "A", "a.rom", 16384, T1, NameOrigin::typed, 0, ""},
-      {"ROMS\\B.ROM", "B", "b.rom", 65536, T1, NameOrigin::typed, 0, ""},  // another size
-      {"ROMS\\C.ROM", "C", "c.rom", 16384, T1, NameOrigin::typed, 0, ""},  // no such line
+      {"ROMS\\B.ROM", "B", "b.rom", 65536, T1, NameOrigin::typed, 0, ""},    // another size
+      {"ROMS\\C.ROM", "C", "c.rom", 16384, T1, NameOrigin::typed, 0, ""},    // no such line
       {"ROMS\\A.ROM", "A", "a2.rom", 16384, T1, NameOrigin::typed, 0, ""}};  // twice
   struct Case {
     const char* what;
@@ -208,13 +215,17 @@ TEST(CheckRecord, AMissingDamagedForeignOrStaleRecordSpeaksForNoLine) {
   } cases[] = {
       {"missing", LauncherFile{}, "not found", {false, false}, 0},
       {"damaged", with_bytes(flipped), "damaged: its checksum does not match", {false, false}, 0},
-      {"foreign", with_bytes(std::vector<std::uint8_t>{'V', 'R', 'X', 'F'}),
-       "damaged: not a record file", {false, false}, 0},
+      {"foreign",
+       with_bytes(std::vector<std::uint8_t>{'V', 'R', 'X', 'F'}),
+       "damaged: not a record file",
+       {false, false},
+       0},
       {"stale", with_bytes(encode_line_record(stale).bytes()), "", {true, false}, 3},
       {"whole", with_bytes(good.bytes()), "", {true, true}, 0},
   };
   for (const Case& c : cases) {
-    const CheckedRecord record = check_record(card.old_entries, PathIndex(card.old_entries), c.file);
+    const CheckedRecord record =
+        check_record(card.old_entries, PathIndex(card.old_entries), c.file);
     EXPECT_EQ(record.unusable, c.unusable) << c.what;
     std::vector<bool> speaks;
     for (const LineRecordView* line : record.of_entry) speaks.push_back(line != nullptr);
@@ -239,8 +250,10 @@ TEST(ImageNames, RemakesOnlyTheNamesMadeFromFiles) {
   lines[2].origin = NameOrigin::dat;
   lines[2].dat = "msx.dat";
   card.record_file.bytes = encode_line_record(lines);
-  const CheckedRecord record = check_record(card.old_entries, PathIndex(card.old_entries), card.record_file);
-  const ImageMatches matches = match_images(card.table, card.old_entries, PathIndex(card.old_entries), record, {});
+  const CheckedRecord record =
+      check_record(card.old_entries, PathIndex(card.old_entries), card.record_file);
+  const ImageMatches matches =
+      match_images(card.table, card.old_entries, PathIndex(card.old_entries), record, {});
   // The images given are named by "later.dat".
   const auto named = [&](bool tidy, std::vector<std::size_t> dat_named) {
     card.table.content_named.clear();
@@ -260,11 +273,12 @@ TEST(ImageNames, RemakesOnlyTheNamesMadeFromFiles) {
   };
   // The line without a record keeps its name; it was its file's, so it
   // counts as one made from it from now on.
-  EXPECT_EQ(named(false, {}), (std::vector<std::string>{"kept typed", "kept file", "kept dat:msx.dat",
-                                                        "kept file", "named file"}));
-  EXPECT_EQ(named(true, {}), (std::vector<std::string>{"kept typed", "named tidy:1",
-                                                       "kept dat:msx.dat", "kept file",
-                                                       "named tidy:1"}));
+  EXPECT_EQ(named(false, {}),
+            (std::vector<std::string>{"kept typed", "kept file", "kept dat:msx.dat", "kept file",
+                                      "named file"}));
+  EXPECT_EQ(named(true, {}),
+            (std::vector<std::string>{"kept typed", "named tidy:1", "kept dat:msx.dat", "kept file",
+                                      "named tidy:1"}));
   // A DAT names every image it knows but the typed and the DAT names, and
   // the record says which DAT.
   EXPECT_EQ(named(false, {0, 1, 2, 3, 4}),
@@ -279,8 +293,10 @@ TEST(FollowedPaths, FavouritesGoWithTheirImageOrNowhere) {
                             {{"ROMS\\GAME~1.ROM", "Game two.rom", 32768, T2},
                              {"ROMS\\GAME~3.ROM", "Game one.rom", 16384, T1},
                              {"ROMS\\KNIGHT~1.ROM", "Knightmare III.rom", 8192, T2}});
-  const CheckedRecord record = check_record(card.old_entries, PathIndex(card.old_entries), card.record_file);
-  const ImageMatches matches = match_images(card.table, card.old_entries, PathIndex(card.old_entries), record, {});
+  const CheckedRecord record =
+      check_record(card.old_entries, PathIndex(card.old_entries), card.record_file);
+  const ImageMatches matches =
+      match_images(card.table, card.old_entries, PathIndex(card.old_entries), record, {});
   EXPECT_EQ(followed_paths(matches, card.table, card.old_entries),
             (FollowedPaths{{"ROMS\\GAME~1.ROM", "ROMS\\GAME~3.ROM"},
                            {"ROMS\\GAME~2.ROM", "ROMS\\GAME~1.ROM"},

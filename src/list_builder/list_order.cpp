@@ -26,7 +26,7 @@ constexpr std::array<std::uint8_t, 256> make_section_table() {
     std::uint8_t section;
   };
   constexpr Run runs[] = {
-      {0xC0, 0xC5, 1}, {0xC7, 0xC7, 3},  {0xC8, 0xCB, 5},  {0xCC, 0xCF, 9},
+      {0xC0, 0xC5, 1},  {0xC7, 0xC7, 3},  {0xC8, 0xCB, 5},  {0xCC, 0xCF, 9},
       {0xD1, 0xD1, 14}, {0xD2, 0xD6, 15}, {0xD9, 0xDC, 21}, {0xDD, 0xDD, 25},
   };
   for (const Run& run : runs) {
@@ -83,15 +83,15 @@ FolderRanks rank_folders(const RomTable& table, const FolderOrder& before) {
       ids[j] = ids[j - 1];
       continue;
     }
-    const auto [found, added] = id_of.try_emplace(folder, static_cast<std::uint32_t>(folders.size()));
+    const auto [found, added] =
+        id_of.try_emplace(folder, static_cast<std::uint32_t>(folders.size()));
     if (added) folders.push_back(folder);
     ids[j] = found->second;
   }
   std::vector<std::uint32_t> by_text(folders.size());
   std::iota(by_text.begin(), by_text.end(), 0u);
-  std::sort(by_text.begin(), by_text.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return before(folders[a], folders[b]);
-  });
+  std::sort(by_text.begin(), by_text.end(),
+            [&](std::uint32_t a, std::uint32_t b) { return before(folders[a], folders[b]); });
   std::vector<std::uint32_t> rank_of(folders.size());
   std::uint32_t rank = 0;
   for (std::size_t r = 0; r < by_text.size(); ++r) {
@@ -116,9 +116,8 @@ namespace {
 // Entry indexes in the order that compare_list_items gives the lines of one
 // section. Entries that it cannot tell apart keep their table order.
 std::vector<int> entries_in_list_order(const RomTable& table) {
-  const FolderRanks ranks = rank_folders(table, [](std::string_view a, std::string_view b) {
-    return compare_folders(a, b) < 0;
-  });
+  const FolderRanks ranks = rank_folders(
+      table, [](std::string_view a, std::string_view b) { return compare_folders(a, b) < 0; });
   std::vector<int> order = entries_by_folder(ranks);
   // Within a folder by scan index, then path; the entries of a scanned table
   // are in scan order already.

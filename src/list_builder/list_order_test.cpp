@@ -37,13 +37,13 @@ TEST(SectionOf, TextCases) {
       {"  the game", 20},
       {"\rZap", 26},
       {"\n\v\fkong", 11},
-      {"\xC9lite", 5},        // É
-      {"\xF1u", 14},          // ñ
-      {"\xFF", 25},           // ÿ
-      {"\xC6on", 0},          // Æ
-      {"\xDF", 0},            // ß
-      {"\x9F", 0},            // Ÿ
-      {"\x8Ao", 0},           // Š
+      {"\xC9lite", 5},                    // É
+      {"\xF1u", 14},                      // ñ
+      {"\xFF", 25},                       // ÿ
+      {"\xC6on", 0},                      // Æ
+      {"\xDF", 0},                        // ß
+      {"\x9F", 0},                        // Ÿ
+      {"\x8Ao", 0},                       // Š
       {std::string_view("\0Abc", 4), 0},  // a NUL ends the text
       {std::string_view("  \0Abc", 6), 0},
       {"a", 1},
@@ -109,9 +109,12 @@ TEST(BuildListItems, Cases) {
        false,
        {{20, 0}, {0, 1}, {1, 2}}},
       {"on: a second item in the file name's section, right behind the first",
-       table_of({{"ROMS\\GALAGA.ROM", "The Galaga", 16}}), true, {{20, 0}, {7, 0}}},
+       table_of({{"ROMS\\GALAGA.ROM", "The Galaga", 16}}),
+       true,
+       {{20, 0}, {7, 0}}},
       {"on: same letter, or letters of one section, give one item",
-       table_of({{"ROMS\\TETRIS.ROM", "tetris", 16}, {"ROMS\\ELITE.ROM", "\xC9lite", 16}}), true,
+       table_of({{"ROMS\\TETRIS.ROM", "tetris", 16}, {"ROMS\\ELITE.ROM", "\xC9lite", 16}}),
+       true,
        {{20, 0}, {5, 1}}},
       {"on: three entries of which one differs give four items",
        table_of({{"ROMS\\ALPHA.ROM", "Alpha", 16},
@@ -120,11 +123,17 @@ TEST(BuildListItems, Cases) {
        true,
        {{1, 0}, {20, 1}, {7, 1}, {2, 2}}},
       {"on: a path without a folder is its own file name",
-       table_of({{"KONG.ROM", "Donkey", 16}}), true, {{4, 0}, {11, 0}}},
+       table_of({{"KONG.ROM", "Donkey", 16}}),
+       true,
+       {{4, 0}, {11, 0}}},
       {"on: the file name is the part after the last folder",
-       table_of({{"A\\B\\ZAP.ROM", "Arcade", 16}}), true, {{1, 0}, {26, 0}}},
+       table_of({{"A\\B\\ZAP.ROM", "Arcade", 16}}),
+       true,
+       {{1, 0}, {26, 0}}},
       {"on: a file name that starts with a digit goes to #",
-       table_of({{"ROMS\\1942.ROM", "Nineteen", 16}}), true, {{14, 0}, {0, 0}}},
+       table_of({{"ROMS\\1942.ROM", "Nineteen", 16}}),
+       true,
+       {{14, 0}, {0, 0}}},
       {"empty table", RomTable{}, true, {}},
   };
   for (const Case& c : cases) {
@@ -144,27 +153,49 @@ TEST(CompareListItems, OrderOfTwoLines) {
   };
   const Case cases[] = {
       {"smaller section first, whatever the paths",
-       table_of({{"A.ROM", "x", 1}, {"Z\\Z.ROM", "x", 1}}), {3, 1}, {4, 0}},
+       table_of({{"A.ROM", "x", 1}, {"Z\\Z.ROM", "x", 1}}),
+       {3, 1},
+       {4, 0}},
       {"program folder before a folder, even when scanned later",
-       table_of({{"ROMS\\A.ROM", "x", 1}, {"B.ROM", "x", 1}}), {1, 1}, {1, 0}},
+       table_of({{"ROMS\\A.ROM", "x", 1}, {"B.ROM", "x", 1}}),
+       {1, 1},
+       {1, 0}},
       {"folder before its sub-folders, even when scanned later",
-       table_of({{"ROMS\\SUB\\A.ROM", "x", 1}, {"ROMS\\B.ROM", "x", 1}}), {1, 1}, {1, 0}},
+       table_of({{"ROMS\\SUB\\A.ROM", "x", 1}, {"ROMS\\B.ROM", "x", 1}}),
+       {1, 1},
+       {1, 0}},
       {"folders by text before scan order",
-       table_of({{"ROMS\\B\\A.ROM", "x", 1}, {"ROMS\\A\\B.ROM", "x", 1}}), {1, 1}, {1, 0}},
+       table_of({{"ROMS\\B\\A.ROM", "x", 1}, {"ROMS\\A\\B.ROM", "x", 1}}),
+       {1, 1},
+       {1, 0}},
       {"a folder before a longer one that starts with it",
-       table_of({{"ABC\\A.ROM", "x", 1}, {"AB\\B.ROM", "x", 1}}), {1, 1}, {1, 0}},
+       table_of({{"ABC\\A.ROM", "x", 1}, {"AB\\B.ROM", "x", 1}}),
+       {1, 1},
+       {1, 0}},
       {"\"_\" before a letter: letters fold to small ones",
-       table_of({{"ROMS\\A\\X.ROM", "x", 1}, {"ROMS\\_\\X.ROM", "x", 1}}), {1, 1}, {1, 0}},
+       table_of({{"ROMS\\A\\X.ROM", "x", 1}, {"ROMS\\_\\X.ROM", "x", 1}}),
+       {1, 1},
+       {1, 0}},
       {"\"_\" inside a folder name too",
-       table_of({{"GAMES\\X.ROM", "x", 1}, {"GA_ES\\X.ROM", "x", 1}}), {1, 1}, {1, 0}},
+       table_of({{"GAMES\\X.ROM", "x", 1}, {"GA_ES\\X.ROM", "x", 1}}),
+       {1, 1},
+       {1, 0}},
       {"high bytes after letters, as unsigned bytes",
-       table_of({{"\xC9T\\X.ROM", "x", 1}, {"ZZ\\X.ROM", "x", 1}}), {1, 1}, {1, 0}},
+       table_of({{"\xC9T\\X.ROM", "x", 1}, {"ZZ\\X.ROM", "x", 1}}),
+       {1, 1},
+       {1, 0}},
       {"scan order within a folder, not the display name",
-       table_of({{"ROMS\\B.ROM", "Zebra", 1}, {"ROMS\\A.ROM", "Aardvark", 1}}), {1, 0}, {1, 1}},
+       table_of({{"ROMS\\B.ROM", "Zebra", 1}, {"ROMS\\A.ROM", "Aardvark", 1}}),
+       {1, 0},
+       {1, 1}},
       {"folders equal after folding: scan order before the path bytes",
-       table_of({{"roms\\B.ROM", "x", 1}, {"ROMS\\A.ROM", "x", 1}}), {1, 0}, {1, 1}},
+       table_of({{"roms\\B.ROM", "x", 1}, {"ROMS\\A.ROM", "x", 1}}),
+       {1, 0},
+       {1, 1}},
       {"only the folder part is folded and compared",
-       table_of({{"ROMS\\Z.ROM", "x", 1}, {"ROMS\\A.ROM", "x", 1}}), {1, 0}, {1, 1}},
+       table_of({{"ROMS\\Z.ROM", "x", 1}, {"ROMS\\A.ROM", "x", 1}}),
+       {1, 0},
+       {1, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -195,9 +226,9 @@ TEST(SortListItems, GivesTheLauncherOrder) {
   std::vector<ListItem> items = build_list_items(table, ListedUnder::both_initials);
   sort_list_items(table, items);
   const std::vector<ListItem> expected = {
-      {0, 6},                                  // "#": 1942
-      {1, 2}, {1, 5}, {1, 3}, {1, 4}, {1, 0},  // "A": root, "_", ROMS in scan order, ROMS\SUB
-      {26, 1},                                 // "Z"
+      {0, 6},                                   // "#": 1942
+      {1, 2},  {1, 5}, {1, 3}, {1, 4}, {1, 0},  // "A": root, "_", ROMS in scan order, ROMS\SUB
+      {26, 1},                                  // "Z"
   };
   EXPECT_EQ(pairs(items), pairs(expected));
 }
@@ -228,20 +259,27 @@ TEST(SortListItems, AgreesWithTheComparisonOnAwkwardTables) {
     RomTable table;
   };
   std::vector<Case> cases;
-  cases.push_back({"one folder interrupted by others",
-                   table_of({{"A\\X.ROM", "x", 1}, {"B\\X.ROM", "x", 1}, {"A\\Y.ROM", "x", 1},
-                             {"X.ROM", "x", 1}, {"A\\Z.ROM", "x", 1}})});
-  cases.push_back({"folders equal after folding, spelt apart",
-                   table_of({{"roms\\B.ROM", "x", 1}, {"ROMS\\A.ROM", "x", 1},
-                             {"Roms\\C.ROM", "x", 1}, {"ROMS_\\A.ROM", "x", 1}})});
-  RomTable merged = table_of({{"R\\B.ROM", "x", 1}, {"R\\A.ROM", "x", 1}, {"R\\C.ROM", "x", 1},
-                              {"R\\A.ROM", "y", 1}, {"Q\\A.ROM", "x", 1}});
+  cases.push_back({"one folder interrupted by others", table_of({{"A\\X.ROM", "x", 1},
+                                                                 {"B\\X.ROM", "x", 1},
+                                                                 {"A\\Y.ROM", "x", 1},
+                                                                 {"X.ROM", "x", 1},
+                                                                 {"A\\Z.ROM", "x", 1}})});
+  cases.push_back(
+      {"folders equal after folding, spelt apart", table_of({{"roms\\B.ROM", "x", 1},
+                                                             {"ROMS\\A.ROM", "x", 1},
+                                                             {"Roms\\C.ROM", "x", 1},
+                                                             {"ROMS_\\A.ROM", "x", 1}})});
+  RomTable merged = table_of({{"R\\B.ROM", "x", 1},
+                              {"R\\A.ROM", "x", 1},
+                              {"R\\C.ROM", "x", 1},
+                              {"R\\A.ROM", "y", 1},
+                              {"Q\\A.ROM", "x", 1}});
   // Scan indexes out of table order, shared, negative; one entry repeated whole.
   const int scan_indexes[] = {7, 7, -3, 7, 2};
   for (std::size_t j = 0; j < merged.count(); ++j) merged.entries[j].scan_index = scan_indexes[j];
   cases.push_back({"scan indexes of a merged table", merged});
-  RomTable full_paths = table_of({{"ABCDEFGHIJKLMNOPQRSTUVWXYZ\\1234", "x", 1},
-                                  {"ABCDEFGHIJKLMNOPQRSTUVWXYZ\\123", "x", 1}});
+  RomTable full_paths = table_of(
+      {{"ABCDEFGHIJKLMNOPQRSTUVWXYZ\\1234", "x", 1}, {"ABCDEFGHIJKLMNOPQRSTUVWXYZ\\123", "x", 1}});
   std::memcpy(full_paths.entries[0].short_path, "ABCDEFGHIJKLMNOPQRSTUVWXYZ\\12345", 32);
   full_paths.entries[1].scan_index = 0;
   cases.push_back({"a path of 32 bytes without terminator", full_paths});

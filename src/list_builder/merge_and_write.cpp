@@ -25,9 +25,9 @@ namespace {
 
 // What the merge found of the old list's lines whose ROMs the table lacks.
 struct MergedOld {
-  std::vector<RomEntry> unchecked;  // not looked at: kept as they are
+  std::vector<RomEntry> unchecked;                       // not looked at: kept as they are
   std::vector<const LineRecordView*> unchecked_records;  // the record's line of each, or null
-  std::vector<std::string> gone;    // the 8.3 paths removed, as the list is shown
+  std::vector<std::string> gone;  // the 8.3 paths removed, as the list is shown
   int outside = 0;
   int unread = 0;
   int name_not_known = 0;
@@ -121,8 +121,8 @@ int old_line_count(const LauncherFile& list) {
 
 // What the guard says of a run that would empty the old list (UTF-8).
 std::string every_line_reason(const LauncherFile& list) {
-  return std::string(EVERY_LINE_REMOVED) + list.name + " (" +
-         std::to_string(old_line_count(list)) + " in all)";
+  return std::string(EVERY_LINE_REMOVED) + list.name + " (" + std::to_string(old_line_count(list)) +
+         " in all)";
 }
 
 // Where a run that would lose names meets its question. A real run asks
@@ -138,8 +138,8 @@ Status meet_guard(const BuildRequest& request, const Status& refusal,
   if (request.opt_preview) {
     if (!report.real_run_stop.ok()) return {};
     report.real_run_stop = refusal;
-    log_printf(sink, {LogKind::would_stop, refusal.path(), reason}, "a real run would stop here: %s",
-               kept_reason(refusal).c_str());
+    log_printf(sink, {LogKind::would_stop, refusal.path(), reason},
+               "a real run would stop here: %s", kept_reason(refusal).c_str());
     return {};
   }
   if (ask()) return {};
@@ -157,9 +157,11 @@ Status may_remove_every_line(const BuildRequest& request, const LauncherFile& li
                              bool removes_every_line, BuildReport& report, const LogSink& sink) {
   if (!asks_before_removing_every_line(request, removes_every_line)) return {};
   const int old_lines = old_line_count(list);
-  const Status refusal(Fault::refused, list.name, 0, every_line_reason(list), SubFault::every_line_removed);
-  return meet_guard(request, refusal,
-                    [&] { return request.confirm_removing_every_line(old_lines); }, report, sink);
+  const Status refusal(Fault::refused, list.name, 0, every_line_reason(list),
+                       SubFault::every_line_removed);
+  return meet_guard(
+      request, refusal, [&] { return request.confirm_removing_every_line(old_lines); }, report,
+      sink);
 }
 
 // Lines removed while the file system left images or folders without a name
@@ -171,25 +173,28 @@ bool asks_before_removing_beside_unnamed(const BuildRequest& request, const Buil
 }
 
 Status may_remove_beside_unnamed(const BuildRequest& request, const LauncherFile& list,
-                                 BuildReport& report, const UnnamedCount& unnamed, const LogSink& sink) {
+                                 BuildReport& report, const UnnamedCount& unnamed,
+                                 const LogSink& sink) {
   if (!asks_before_removing_beside_unnamed(request, report, unnamed)) return {};
   char images[32] = "";
   if (unnamed.images != 0)
-    format_bounded(images, sizeof images, "%d image%s", unnamed.images, unnamed.images == 1 ? "" : "s");
+    format_bounded(images, sizeof images, "%d image%s", unnamed.images,
+                   unnamed.images == 1 ? "" : "s");
   char folders[32] = "";
   if (unnamed.folders != 0)
     format_bounded(folders, sizeof folders, "%s%d folder%s", images[0] != '\0' ? " and " : "",
                    unnamed.folders, unnamed.folders == 1 ? "" : "s");
   char reason[LOG_BUFFER_SIZE];
-  format_bounded(reason, sizeof reason,
-                 "%s%s %s no 8.3 name on this file system, and the run would remove %d line%s of %s",
-                 images, folders, unnamed.total() == 1 ? "has" : "have", report.removed_count,
-                 report.removed_count == 1 ? "" : "s", list.name.c_str());
+  format_bounded(
+      reason, sizeof reason,
+      "%s%s %s no 8.3 name on this file system, and the run would remove %d line%s of %s", images,
+      folders, unnamed.total() == 1 ? "has" : "have", report.removed_count,
+      report.removed_count == 1 ? "" : "s", list.name.c_str());
   const int removed = report.removed_count;
-  return meet_guard(request,
-                    Status(Fault::refused, list.name, 0, reason, SubFault::removes_beside_unnamed),
-                    [&] { return request.confirm_removing_beside_unnamed(removed, unnamed.total()); },
-                    report, sink);
+  return meet_guard(
+      request, Status(Fault::refused, list.name, 0, reason, SubFault::removes_beside_unnamed),
+      [&] { return request.confirm_removing_beside_unnamed(removed, unnamed.total()); }, report,
+      sink);
 }
 
 // A file that holds typed names and cannot be read: its native path
@@ -221,7 +226,8 @@ std::optional<NamesProblem> list_problem(const LauncherFile& list, const Status&
 
 // An empty list holds no names to lose: it is ignored as empty, not as unreadable.
 void log_ignored_list(const NamesProblem& problem, bool empty, const LogSink& sink) {
-  log_printf(sink, {LogKind::unreadable_list, problem.file, empty ? "empty (0 bytes)" : problem.why()},
+  log_printf(sink,
+             {LogKind::unreadable_list, problem.file, empty ? "empty (0 bytes)" : problem.why()},
              "existing romList.lch ignored (%s)", empty ? "empty" : "unreadable");
 }
 
@@ -255,9 +261,9 @@ Result<std::optional<FileHead>> read_head(FolderHandle& program_folder, std::str
   const auto wanted =
       static_cast<std::size_t>(std::min<std::uint64_t>(head.size, sizeof head.bytes));
   while (head.length < wanted) {
-    const Result<int> got = (*file)->read_at(static_cast<std::int64_t>(head.length),
-                                             head.bytes + head.length,
-                                             static_cast<int>(wanted - head.length));
+    const Result<int> got =
+        (*file)->read_at(static_cast<std::int64_t>(head.length), head.bytes + head.length,
+                         static_cast<int>(wanted - head.length));
     if (!got) return got.status();
     if (*got == 0) break;
     head.length += static_cast<std::size_t>(*got);
@@ -290,12 +296,13 @@ std::optional<NamesProblem> backup_problem(std::string_view program_dir, const L
 }
 
 // Whether a run may go on and lose the names of a file it cannot read.
-Status may_lose_names(const BuildRequest& request, const NamesProblem& problem,
-                      BuildReport& report, const LogSink& sink) {
+Status may_lose_names(const BuildRequest& request, const NamesProblem& problem, BuildReport& report,
+                      const LogSink& sink) {
   const auto& confirm = request.confirm_losing_unreadable_names;
   if (!confirm) return {};
-  return meet_guard(request, problem.refusal(), [&] { return confirm(problem.file, problem.why()); },
-                    report, sink);
+  return meet_guard(
+      request, problem.refusal(), [&] { return confirm(problem.file, problem.why()); }, report,
+      sink);
 }
 
 // Writing the list refreshes its ".bak" from it (when there is a list that
@@ -395,8 +402,8 @@ Status restore_cut_off_run(const BuildRequest& request, FolderHandle& program_fo
     if (kind != LauncherFileKind::record && asks_before(request, *restore)) {
       const Status& loses = restore->loses_backup;
       const auto& confirm = request.confirm_losing_unreadable_names;
-      if (Status may = meet_guard(request, loses, [&] { return confirm(loses.path(), loses.detail()); },
-                                  report, sink);
+      if (Status may = meet_guard(
+              request, loses, [&] { return confirm(loses.path(), loses.detail()); }, report, sink);
           !may)
         return may;
       // A preview goes on as the real run that stops here leaves the files.
@@ -459,8 +466,8 @@ Status merge_with_old_files(const BuildRequest& request, RomTable& table, const 
   const PathIndex& merged_index = request.opt_update_list ? old_index : none_index;
   const CheckedRecord record = check_record(merged, merged_index, files.record);
   const ImageMatches matches = match_images(table, merged, merged_index, record, coverage);
-  const ImageNames names = image_names(table, merged, matches, record, request.opt_tidy_names,
-                                       request.tidy_keep_tags);
+  const ImageNames names =
+      image_names(table, merged, matches, record, request.opt_tidy_names, request.tidy_keep_tags);
   const MergedOld merged_old =
       merge_old_entries(table, merged, matches, names, record, coverage, report);
   if (request.opt_tidy_names)
@@ -473,8 +480,8 @@ Status merge_with_old_files(const BuildRequest& request, RomTable& table, const 
   }
   ListRecord written = list_record(table, names, merged_old);
   written.followed = std::move(followed);
-  log_matches(matches, table, merged, record,
-              report.removed_count != 0 && report.new_count != 0, sink);
+  log_matches(matches, table, merged, record, report.removed_count != 0 && report.new_count != 0,
+              sink);
   const bool empties = removes_every_line(old_entries, old_index, table);
   log_merge(merged_old,
             asks_before_removing_every_line(request, empties) ||

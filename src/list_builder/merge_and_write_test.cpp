@@ -21,8 +21,8 @@ namespace {
 using testing::CollectedLog;
 using testing::counts;
 using testing::list_file;
-using testing::native;
 using testing::MemoryFileSystem;
+using testing::native;
 using Op = MemoryFileSystem::Op;
 
 constexpr char PROGRAM_DIR[] = "/card/sub";
@@ -35,7 +35,6 @@ std::string numbered(const char* format, int n) {
   std::snprintf(text, sizeof text, format, n);
   return text;
 }
-
 
 // The merge on a scanned table and a card in memory.
 class Merge : public ::testing::Test {
@@ -80,10 +79,17 @@ TEST_F(Merge, KeptImagesTakeTheOldNameAndItsSectionEachPathCountedOnce) {
   add("R\\NEW.ROM", "new.rom");
 
   ASSERT_EQ(run(), Fault::none);
-  EXPECT_EQ(counts(report), counts({.list_entries = 3, .new_count = 1, .removed_count = 1,
-                                    .kept_count = 2, .list_written = true}));
+  EXPECT_EQ(counts(report), counts({.list_entries = 3,
+                                    .new_count = 1,
+                                    .removed_count = 1,
+                                    .kept_count = 2,
+                                    .list_written = true}));
   // A line went and an image came: without a record, a rename it could be.
-  EXPECT_EQ(log.lines, (std::vector<std::string>{"QUORBEL.REC not found: renamed and moved images keep their names from the next run", "removed from list: R\\GONE.ROM"}));
+  EXPECT_EQ(
+      log.lines,
+      (std::vector<std::string>{
+          "QUORBEL.REC not found: renamed and moved images keep their names from the next run",
+          "removed from list: R\\GONE.ROM"}));
   EXPECT_EQ(display_name_of(table.entries[1]), "The Kept");
   // Sizes are the scan's; the kept name moves KEPT.ROM to section T.
   EXPECT_EQ(file("romList.lch"), list_file({{1, "R\\ALPHA.ROM", 2, "Alpha"},
@@ -120,7 +126,8 @@ TEST_P(SectionLimits, WarnInSectionOrderAndWriteEveryLine) {
   EXPECT_EQ(report.list_entries, serial);
   const std::string list = file("romList.lch").value_or("");
   ASSERT_GE(list.size(), 66u);
-  EXPECT_EQ(static_cast<unsigned char>(list[64]) | static_cast<unsigned char>(list[65]) << 8, serial);
+  EXPECT_EQ(static_cast<unsigned char>(list[64]) | static_cast<unsigned char>(list[65]) << 8,
+            serial);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -128,12 +135,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // 128 names of 79 bytes and their terminators: 10240 bytes.
         LimitCase{"AtTheLimits", {{'A', 255, 1}, {'1', 128, 79}}, {}},
-        LimitCase{"OneLineOver", {{'A', 256, 1}},
-                  {"WARNING: section A has 256 ROMs (VRAX limit 255)"}},
-        LimitCase{"OneNameByteOver", {{'1', 133, 76}},
+        LimitCase{
+            "OneLineOver", {{'A', 256, 1}}, {"WARNING: section A has 256 ROMs (VRAX limit 255)"}},
+        LimitCase{"OneNameByteOver",
+                  {{'1', 133, 76}},
                   {"WARNING: section # names use 10241 bytes (VRAX limit 10240)"}},
         // Section order, not table order; the line count before the names.
-        LimitCase{"BothInSectionOrder", {{'A', 256, 40}, {'1', 133, 76}},
+        LimitCase{"BothInSectionOrder",
+                  {{'A', 256, 40}, {'1', 133, 76}},
                   {"WARNING: section # names use 10241 bytes (VRAX limit 10240)",
                    "WARNING: section A has 256 ROMs (VRAX limit 255)",
                    "WARNING: section A names use 10496 bytes (VRAX limit 10240)"}}),
@@ -155,7 +164,8 @@ TEST_P(LineLimit, RefusesMoreThan65535LinesBeforeWritingAnything) {
   const LineLimitCase& c = GetParam();
   for (int i = 0; i < c.two_line_images; ++i) add(numbered("R\\A%07d.ROM", i), "Zed");
   for (int i = 0; i < c.one_line_images; ++i) add(numbered("R\\Z%07d.ROM", i), "Zed");
-  const std::string favourites = testing::favourites_file({}, {{"R\\A0000000.ROM", 1, 1, 0, "Zed"}});
+  const std::string favourites =
+      testing::favourites_file({}, {{"R\\A0000000.ROM", 1, 1, 0, "Zed"}});
   fs.add_file(in_program_dir("VRAX.FAV"), favourites);
   request.opt_short_initial = 1;
   const int lines = 2 * c.two_line_images + c.one_line_images;
@@ -167,8 +177,8 @@ TEST_P(LineLimit, RefusesMoreThan65535LinesBeforeWritingAnything) {
     EXPECT_EQ(log.lines.back(), "too many entries");
     EXPECT_EQ(fs.calls(Op::write_open), 0);
     EXPECT_EQ(fs.calls(Op::copy), 0);
-    EXPECT_EQ(counts(report), counts({.list_entries = lines, .new_count = c.two_line_images,
-                                      .warning_count = 4}));
+    EXPECT_EQ(counts(report),
+              counts({.list_entries = lines, .new_count = c.two_line_images, .warning_count = 4}));
     EXPECT_EQ(file("VRAX.FAV"), favourites);
   } else {
     EXPECT_TRUE(report.list_written);
@@ -200,8 +210,8 @@ class WriteFailure : public Merge, public ::testing::WithParamInterface<WriteFai
 // A failed list write leaves the favourites alone; a failed favourites write
 // still ends the run well.
 TEST_P(WriteFailure, IsLoggedWithTheNativePath) {
-  const std::string favourites = testing::favourites_file(
-      {}, {{"R\\A.ROM", 1, 1, 0, "A"}, {"R\\GONE.ROM", 1, 7, 0, "Gone"}});
+  const std::string favourites =
+      testing::favourites_file({}, {{"R\\A.ROM", 1, 1, 0, "A"}, {"R\\GONE.ROM", 1, 7, 0, "Gone"}});
   fs.add_file(in_program_dir("VRAX.FAV"), favourites);
   add("R\\A.ROM", "Alpha");
   add("R\\B.ROM", "Beta");
@@ -235,10 +245,13 @@ INSTANTIATE_TEST_SUITE_P(
         WriteFailureCase{"ListNotReplaced", Op::rename, "/card/sub/romList.lch", Fault::not_written,
                          "cannot write " + native("/card/sub/romList.lch"),
                          BuildReport{.list_entries = 2, .new_count = 2}},
-        WriteFailureCase{"FavouritesNotCreated", Op::write_open, "/card/sub/VRAX.FAV.tmp", Fault::none,
-                         "cannot write " + native("/card/sub/VRAX.FAV.tmp"),
-                         BuildReport{.list_entries = 2, .new_count = 2, .fav_kept = 1,
-                                     .fav_removed = 1, .list_written = true}}),
+        WriteFailureCase{"FavouritesNotCreated", Op::write_open, "/card/sub/VRAX.FAV.tmp",
+                         Fault::none, "cannot write " + native("/card/sub/VRAX.FAV.tmp"),
+                         BuildReport{.list_entries = 2,
+                                     .new_count = 2,
+                                     .fav_kept = 1,
+                                     .fav_removed = 1,
+                                     .list_written = true}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A write path over the path limit is refused, not cut: the cut path would
@@ -264,7 +277,8 @@ TEST(MergeWritePath, OverThePathLimitIsRefusedNotCut) {
     SCOPED_TRACE(c.name);
     MemoryFileSystem fs;
     const std::string folder = wide(program_dir) + "/";
-    if (c.list_name != "romList.lch") fs.add_file(folder + wide(c.list_name), old_list, "ROMLIST.LCH");
+    if (c.list_name != "romList.lch")
+      fs.add_file(folder + wide(c.list_name), old_list, "ROMLIST.LCH");
     fs.add_file(folder + wide(c.fav_name), old_fav, c.fav_name == "VRAX.FAV" ? "" : "VRAX.FAV");
     const std::vector<std::string> before = fs.names(wide(program_dir));
     BuildRequest request;
@@ -297,17 +311,22 @@ TEST(MergeWritePath, OverThePathLimitIsRefusedNotCut) {
 TEST_F(Merge, OldFilesAreFilesOfAnyCaseRewrittenUnderTheirNames) {
   fs.add_folder(in_program_dir("romList.lch"));
   fs.add_file(in_program_dir("ROMLIST.LCH"), list_file({{26, "R\\ZAP.ROM", 1, "Zap"}}));
-  fs.add_file(in_program_dir("vrax.fav"), testing::favourites_file({}, {{"R\\ZAP.ROM", 1, 26, 3, "x"}}));
+  fs.add_file(in_program_dir("vrax.fav"),
+              testing::favourites_file({}, {{"R\\ZAP.ROM", 1, 26, 3, "x"}}));
   add("R\\ZAP.ROM", "zap.rom");
 
   ASSERT_EQ(run(), Fault::none);
-  EXPECT_EQ(counts(report), counts({.list_entries = 1, .kept_count = 1, .fav_kept = 1,
-                                    .list_written = true, .fav_written = true}));
+  EXPECT_EQ(counts(report), counts({.list_entries = 1,
+                                    .kept_count = 1,
+                                    .fav_kept = 1,
+                                    .list_written = true,
+                                    .fav_written = true}));
   EXPECT_EQ(fs.kind(in_program_dir("romList.lch")), PathKind::directory);
   EXPECT_EQ(file("ROMLIST.LCH"), list_file({{26, "R\\ZAP.ROM", 1, "Zap"}}));
   EXPECT_EQ(file("vrax.fav"), testing::favourites_file({}, {{"R\\ZAP.ROM", 1, 26, 0, "Zap"}}));
-  EXPECT_EQ(sorted_names(), (std::vector<std::string>{"QUORBEL.REC", "ROMLIST.LCH", "ROMLIST.LCH.bak",
-                                                      "romList.lch", "vrax.fav", "vrax.fav.bak"}));
+  EXPECT_EQ(sorted_names(),
+            (std::vector<std::string>{"QUORBEL.REC", "ROMLIST.LCH", "ROMLIST.LCH.bak",
+                                      "romList.lch", "vrax.fav", "vrax.fav.bak"}));
 }
 
 // A power cut while the record was replaced: a whole, newer ".tmp" puts it
@@ -323,17 +342,18 @@ TEST_F(Merge, ARecordThatACutOffRunLeftIsPutBackAndUsed) {
   table.files = {{"zip.rom", 1024, 7}};
 
   ASSERT_EQ(run(), Fault::none);
-  EXPECT_EQ(log.lines, (std::vector<std::string>{
-                           "restored from QUORBEL.REC.tmp (QUORBEL.REC damaged (its checksum does not match) "
-                           "beside a whole, newer QUORBEL.REC.tmp: an earlier run was cut off; the "
-                           "damaged file kept as QUORBEL.REC.bak): " +
-                               native(PROGRAM_DIR + std::string("/QUORBEL.REC")),
-                           "kept with its file: Typed: R\\ZAP.ROM \u2192 R\\ZIP.ROM"}));
+  EXPECT_EQ(log.lines,
+            (std::vector<std::string>{
+                "restored from QUORBEL.REC.tmp (QUORBEL.REC damaged (its checksum does not match) "
+                "beside a whole, newer QUORBEL.REC.tmp: an earlier run was cut off; the "
+                "damaged file kept as QUORBEL.REC.bak): " +
+                    native(PROGRAM_DIR + std::string("/QUORBEL.REC")),
+                "kept with its file: Typed: R\\ZAP.ROM \u2192 R\\ZIP.ROM"}));
   EXPECT_EQ(file("romList.lch"), list_file({{20, "R\\ZIP.ROM", 1, "Typed"}}));
   const std::optional<std::string> record = file("QUORBEL.REC");
   ASSERT_TRUE(record);
-  const auto read = read_line_record(
-      {reinterpret_cast<const std::uint8_t*>(record->data()), record->size()});
+  const auto read =
+      read_line_record({reinterpret_cast<const std::uint8_t*>(record->data()), record->size()});
   ASSERT_TRUE(read.ok());
   EXPECT_EQ(*read, (std::vector<LineRecord>{
                        {"R\\ZIP.ROM", "Typed", "zip.rom", 1024, 7, NameOrigin::typed, 0, ""}}));
@@ -376,8 +396,8 @@ TEST_F(Merge, UnreadableOldListIsAskedAboutAndReplacedOnlyOnYes) {
   const std::string old = list_file({{26, "R\\ZAP.ROM", 1, "Zap"}});
   const std::string path = native(std::string(PROGRAM_DIR) + "/ROMLIST.LCH");
   const std::string why = os_error_text(testing::MEMORY_FAILURE);
-  for (const std::optional<bool> answer : {std::optional<bool>(false), std::optional<bool>(true),
-                                           std::optional<bool>()}) {
+  for (const std::optional<bool> answer :
+       {std::optional<bool>(false), std::optional<bool>(true), std::optional<bool>()}) {
     SCOPED_TRACE(answer ? (*answer ? "yes" : "no") : "nobody asked");
     MemoryFileSystem card;
     card.add_file(in_program_dir("ROMLIST.LCH"), old);
@@ -392,7 +412,8 @@ TEST_F(Merge, UnreadableOldListIsAskedAboutAndReplacedOnlyOnYes) {
     std::vector<std::string> asked;
     request.confirm_losing_unreadable_names = nullptr;
     if (answer)
-      request.confirm_losing_unreadable_names = [&](const std::string& file, const std::string& reason) {
+      request.confirm_losing_unreadable_names = [&](const std::string& file,
+                                                    const std::string& reason) {
         asked.push_back(file + " | " + reason);
         return *answer;
       };
@@ -401,11 +422,13 @@ TEST_F(Merge, UnreadableOldListIsAskedAboutAndReplacedOnlyOnYes) {
     const auto folder = card.open_folder(wide(PROGRAM_DIR));
     const Fault result =
         merge_and_write(request, scanned, lines.sink(), figures, card, **folder).fault();
-    EXPECT_EQ(asked, answer ? std::vector<std::string>{path + " | " + why} : std::vector<std::string>{});
+    EXPECT_EQ(asked,
+              answer ? std::vector<std::string>{path + " | " + why} : std::vector<std::string>{});
     if (answer == false) {
       EXPECT_EQ(result, Fault::refused);
-      EXPECT_EQ(lines.lines, std::vector<std::string>{"nothing written: the names in this file cannot be read (" +
-                                                      why + "): " + path});
+      EXPECT_EQ(lines.lines, std::vector<std::string>{
+                                 "nothing written: the names in this file cannot be read (" + why +
+                                 "): " + path});
       EXPECT_EQ(card.contents(in_program_dir("ROMLIST.LCH")), old);
       EXPECT_EQ(card.contents(in_program_dir("ROMLIST.LCH.bak")), "an older backup");
       EXPECT_TRUE(card.changes().empty());
@@ -415,7 +438,8 @@ TEST_F(Merge, UnreadableOldListIsAskedAboutAndReplacedOnlyOnYes) {
       EXPECT_EQ(lines.subjects[0].path, path);
       EXPECT_EQ(lines.subjects[0].reason, why);
       EXPECT_EQ(figures.new_count, 1);
-      EXPECT_EQ(card.contents(in_program_dir("ROMLIST.LCH")), list_file({{26, "R\\ZAP.ROM", 1, "zap.rom"}}));
+      EXPECT_EQ(card.contents(in_program_dir("ROMLIST.LCH")),
+                list_file({{26, "R\\ZAP.ROM", 1, "zap.rom"}}));
       EXPECT_EQ(card.contents(in_program_dir("ROMLIST.LCH.bak")), old);
       EXPECT_FALSE(card.contents(in_program_dir("romList.lch")));
     }
@@ -426,7 +450,8 @@ TEST_F(Merge, UnreadableOldListIsAskedAboutAndReplacedOnlyOnYes) {
 // asked about first, as the header of the ".bak" tells, without its names read.
 TEST_F(Merge, TheBackupToRefreshIsCheckedByItsHeader) {
   std::vector<testing::ListLine> many;
-  for (int i = 0; i < 2000; ++i) many.push_back({1, "R\\A" + std::to_string(i) + ".ROM", 1, "A typed name"});
+  for (int i = 0; i < 2000; ++i)
+    many.push_back({1, "R\\A" + std::to_string(i) + ".ROM", 1, "A typed name"});
   const std::string whole = list_file(many);
   for (const bool cut : {false, true}) {
     SCOPED_TRACE(cut ? "cut by one byte" : "whole");
@@ -436,7 +461,8 @@ TEST_F(Merge, TheBackupToRefreshIsCheckedByItsHeader) {
     const std::string backup = cut ? whole.substr(0, whole.size() - 1) : whole;
     card.add_file(in_program_dir("romList.lch.bak"), backup);
     std::vector<std::string> asked;
-    request.confirm_losing_unreadable_names = [&](const std::string& file, const std::string& reason) {
+    request.confirm_losing_unreadable_names = [&](const std::string& file,
+                                                  const std::string& reason) {
       asked.push_back(file + " | " + reason);
       return false;
     };
@@ -445,7 +471,8 @@ TEST_F(Merge, TheBackupToRefreshIsCheckedByItsHeader) {
     CollectedLog lines;
     BuildReport figures;
     const auto folder = card.open_folder(wide(PROGRAM_DIR));
-    const Fault result = merge_and_write(request, scanned, lines.sink(), figures, card, **folder).fault();
+    const Fault result =
+        merge_and_write(request, scanned, lines.sink(), figures, card, **folder).fault();
     const std::string bak = native(std::string(PROGRAM_DIR) + "/romList.lch.bak");
     EXPECT_EQ(asked, cut ? std::vector<std::string>{bak + " | damaged: a name has no end"}
                          : std::vector<std::string>{});
@@ -469,7 +496,8 @@ TEST_F(Merge, ACardThatAnotherRunHoldsIsLeftAlone) {
   auto other = fs.lock_folder(wide(PROGRAM_DIR), "quorbel-card", 0);
   ASSERT_TRUE(other);
   EXPECT_EQ(run(), Fault::busy);
-  EXPECT_EQ(log.lines, std::vector<std::string>{"another run is writing this card: " + native(PROGRAM_DIR)});
+  EXPECT_EQ(log.lines,
+            std::vector<std::string>{"another run is writing this card: " + native(PROGRAM_DIR)});
   EXPECT_EQ(log.subjects[0].kind, LogKind::card_busy);
   EXPECT_EQ(fs.calls(Op::open_read), 0);
   EXPECT_TRUE(fs.changes().empty());
@@ -517,14 +545,17 @@ const std::string CUT = TYPED.substr(0, TYPED.size() - 1);
 const std::string SCANNED = list_file({{26, "R\\ZAP.ROM", 1, "zap.rom"}});
 // The new list: ZAP under the initial of its name.
 std::string named(const std::string& name) {
-  return list_file({{std::toupper(static_cast<unsigned char>(name[0])) - 'A' + 1, "R\\ZAP.ROM", 1, name}});
+  return list_file(
+      {{std::toupper(static_cast<unsigned char>(name[0])) - 'A' + 1, "R\\ZAP.ROM", 1, name}});
 }
 
 TEST_P(Restore, PutsBackOnlyWhatACutOffRunLeftAndThePreviewSaysSo) {
   const RestoreCase& c = GetParam();
   lay_out(fs, c);
   add("R\\ZAP.ROM", "zap.rom");
-  request.confirm_losing_unreadable_names = [](const std::string&, const std::string&) { return false; };
+  request.confirm_losing_unreadable_names = [](const std::string&, const std::string&) {
+    return false;
+  };
   EXPECT_EQ(run(), c.result);
   const std::string path = native(std::string(PROGRAM_DIR) + "/romList.lch");
   const auto restored = std::find_if(log.subjects.begin(), log.subjects.end(),
@@ -571,64 +602,157 @@ TEST_P(Restore, PutsBackOnlyWhatACutOffRunLeftAndThePreviewSaysSo) {
 INSTANTIATE_TEST_SUITE_P(
     Table, Restore,
     ::testing::Values(
-        RestoreCase{"emptied_list_from_tmp", {"list", "bak", "tmp"}, "", TYPED, OLDER, false,
+        RestoreCase{"emptied_list_from_tmp",
+                    {"list", "bak", "tmp"},
+                    "",
+                    TYPED,
+                    OLDER,
+                    false,
                     "restored from romList.lch.tmp (romList.lch empty beside a whole, newer "
                     "romList.lch.tmp: an earlier run was cut off)",
-                    Fault::none, named("Typed"), TYPED},
-        RestoreCase{"missing_list_from_tmp", {"bak", "tmp"}, "", TYPED, OLDER, false,
+                    Fault::none,
+                    named("Typed"),
+                    TYPED},
+        RestoreCase{"missing_list_from_tmp",
+                    {"bak", "tmp"},
+                    "",
+                    TYPED,
+                    OLDER,
+                    false,
                     "restored from romList.lch.tmp (no romList.lch beside a whole, newer "
                     "romList.lch.tmp: an earlier run was cut off)",
-                    Fault::none, named("Typed"), TYPED},
+                    Fault::none,
+                    named("Typed"),
+                    TYPED},
         // A ".tmp" older than its ".bak" was left before the list went: the
         // list was deleted by hand, and stays so until this run writes one.
-        RestoreCase{"deleted_list_beside_an_old_tmp", {"tmp", "bak"}, "", TYPED, OLDER, false, nullptr,
-                    Fault::none, SCANNED, OLDER},
+        RestoreCase{"deleted_list_beside_an_old_tmp",
+                    {"tmp", "bak"},
+                    "",
+                    TYPED,
+                    OLDER,
+                    false,
+                    nullptr,
+                    Fault::none,
+                    SCANNED,
+                    OLDER},
         // The damaged bytes go to ".bak" first; that ".bak" then holds names
         // that cannot be read, which a writer keeps unless forced.
-        RestoreCase{"cut_list_from_tmp_kept_as_bak", {"list", "tmp"}, CUT, TYPED, "", false,
-                    "restored from romList.lch.tmp (romList.lch damaged (a name has no end) beside a whole, "
+        RestoreCase{"cut_list_from_tmp_kept_as_bak",
+                    {"list", "tmp"},
+                    CUT,
+                    TYPED,
+                    "",
+                    false,
+                    "restored from romList.lch.tmp (romList.lch damaged (a name has no end) beside "
+                    "a whole, "
                     "newer romList.lch.tmp: an earlier run was cut off; the damaged file kept as "
                     "romList.lch.bak)",
-                    Fault::refused, TYPED, CUT},
-        RestoreCase{"cut_list_beside_a_bak_of_another_list", {"bak", "list", "tmp"}, CUT, TYPED, OLDER,
-                    false, nullptr, Fault::refused, CUT, OLDER},
-        RestoreCase{"cut_list_that_its_bak_holds_whole", {"bak", "list", "tmp"}, CUT, NEWER, TYPED,
+                    Fault::refused,
+                    TYPED,
+                    CUT},
+        RestoreCase{"cut_list_beside_a_bak_of_another_list",
+                    {"bak", "list", "tmp"},
+                    CUT,
+                    TYPED,
+                    OLDER,
                     false,
-                    "restored from romList.lch.tmp (romList.lch damaged (a name has no end) beside a whole, "
-                    "newer romList.lch.tmp: an earlier run was cut off; romList.lch.bak holds all of "
-                    "the damaged file)",
-                    Fault::none, named("Newer"), NEWER},
+                    nullptr,
+                    Fault::refused,
+                    CUT,
+                    OLDER},
+        RestoreCase{
+            "cut_list_that_its_bak_holds_whole",
+            {"bak", "list", "tmp"},
+            CUT,
+            NEWER,
+            TYPED,
+            false,
+            "restored from romList.lch.tmp (romList.lch damaged (a name has no end) beside a "
+            "whole, "
+            "newer romList.lch.tmp: an earlier run was cut off; romList.lch.bak holds all of "
+            "the damaged file)",
+            Fault::none,
+            named("Newer"),
+            NEWER},
         // A ".tmp" older than the list is no part of how it came to be cut:
         // the list is asked about as any other that cannot be read.
-        RestoreCase{"cut_list_beside_an_older_tmp", {"tmp", "list"}, CUT, TYPED, "", false, nullptr,
-                    Fault::refused, CUT, std::nullopt},
-        RestoreCase{"unreadable_list_beside_a_newer_tmp", {"list", "tmp"}, TYPED, NEWER, "", true,
-                    nullptr, Fault::refused, TYPED, std::nullopt},
+        RestoreCase{"cut_list_beside_an_older_tmp",
+                    {"tmp", "list"},
+                    CUT,
+                    TYPED,
+                    "",
+                    false,
+                    nullptr,
+                    Fault::refused,
+                    CUT,
+                    std::nullopt},
+        RestoreCase{"unreadable_list_beside_a_newer_tmp",
+                    {"list", "tmp"},
+                    TYPED,
+                    NEWER,
+                    "",
+                    true,
+                    nullptr,
+                    Fault::refused,
+                    TYPED,
+                    std::nullopt},
         // An empty list and no ".tmp" is what a cut during the last rename
         // leaves on vfat: the whole ".bak" is the list as it was.
-        RestoreCase{"emptied_list_from_bak", {"bak", "list"}, "", "", OLDER, false,
-                    "restored from romList.lch.bak (romList.lch empty beside a whole romList.lch.bak: "
-                    "an earlier run was cut off)",
-                    Fault::none, named("Older"), OLDER},
-        RestoreCase{"emptied_list_cut_tmp_from_bak", {"list", "bak", "tmp"}, "", CUT, OLDER, false,
+        RestoreCase{
+            "emptied_list_from_bak",
+            {"bak", "list"},
+            "",
+            "",
+            OLDER,
+            false,
+            "restored from romList.lch.bak (romList.lch empty beside a whole romList.lch.bak: "
+            "an earlier run was cut off)",
+            Fault::none,
+            named("Older"),
+            OLDER},
+        RestoreCase{"emptied_list_cut_tmp_from_bak",
+                    {"list", "bak", "tmp"},
+                    "",
+                    CUT,
+                    OLDER,
+                    false,
                     "restored from romList.lch.bak (romList.lch empty beside an unfinished, newer "
                     "romList.lch.tmp: an earlier run was cut off)",
-                    Fault::none, named("Older"), OLDER},
-        RestoreCase{"emptied_list_beside_a_tmp_older_than_its_bak", {"tmp", "list", "bak"}, "", CUT,
-                    OLDER, false,
-                    "restored from romList.lch.bak (romList.lch empty beside a whole romList.lch.bak: "
-                    "an earlier run was cut off)",
-                    Fault::none, named("Older"), OLDER},
-        RestoreCase{"sound_list_stays", {"list", "bak", "tmp"}, TYPED, OLDER, OLDER, false, nullptr,
-                    Fault::none, named("Typed"), TYPED}),
+                    Fault::none,
+                    named("Older"),
+                    OLDER},
+        RestoreCase{
+            "emptied_list_beside_a_tmp_older_than_its_bak",
+            {"tmp", "list", "bak"},
+            "",
+            CUT,
+            OLDER,
+            false,
+            "restored from romList.lch.bak (romList.lch empty beside a whole romList.lch.bak: "
+            "an earlier run was cut off)",
+            Fault::none,
+            named("Older"),
+            OLDER},
+        RestoreCase{"sound_list_stays",
+                    {"list", "bak", "tmp"},
+                    TYPED,
+                    OLDER,
+                    OLDER,
+                    false,
+                    nullptr,
+                    Fault::none,
+                    named("Typed"),
+                    TYPED}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The favourites are put back by the same rule, only when the run rewrites
 // them; a ".tmp" that its header says holds more entries than it does is no
 // whole file.
 TEST_F(Merge, FavouritesArePutBackOnlyWhenTheRunRewritesThem) {
-  const std::string favourites = testing::favourites_file(
-      {}, {{"R\\ZAP.ROM", 1, 26, 0, "a"}, {"R\\ZAP.ROM", 1, 26, 0, "b"}, {"R\\ZAP.ROM", 1, 26, 0, "c"}});
+  const std::string favourites = testing::favourites_file({}, {{"R\\ZAP.ROM", 1, 26, 0, "a"},
+                                                               {"R\\ZAP.ROM", 1, 26, 0, "b"},
+                                                               {"R\\ZAP.ROM", 1, 26, 0, "c"}});
   const std::string cut = favourites.substr(0, favourites.size() - 1);
   const std::string cut_in_second = favourites.substr(0, 48 + 106 + 50);
   const struct {
@@ -655,9 +779,11 @@ TEST_F(Merge, FavouritesArePutBackOnlyWhenTheRunRewritesThem) {
     const auto folder = card.open_folder(wide(PROGRAM_DIR));
     ASSERT_EQ(merge_and_write(request, scanned, lines.sink(), figures, card, **folder).fault(),
               Fault::none);
-    const std::string line = "restored from VRAX.FAV.tmp (VRAX.FAV damaged (cut short) beside a whole, "
-                             "newer VRAX.FAV.tmp: an earlier run was cut off; the damaged file kept as "
-                             "VRAX.FAV.bak): " + native(std::string(PROGRAM_DIR) + "/VRAX.FAV");
+    const std::string line =
+        "restored from VRAX.FAV.tmp (VRAX.FAV damaged (cut short) beside a whole, "
+        "newer VRAX.FAV.tmp: an earlier run was cut off; the damaged file kept as "
+        "VRAX.FAV.bak): " +
+        native(std::string(PROGRAM_DIR) + "/VRAX.FAV");
     EXPECT_EQ(std::count(lines.lines.begin(), lines.lines.end(), line), c.restored ? 1 : 0);
     if (!c.update_favourites) {
       EXPECT_EQ(card.contents(in_program_dir("VRAX.FAV")), cut);
@@ -676,7 +802,8 @@ TEST_F(Merge, FavouritesArePutBackOnlyWhenTheRunRewritesThem) {
 class EmptyingGuard : public Merge {
  protected:
   EmptyingGuard() {
-    old = list_file({{7, "R\\GONE1.ROM", 1, "Typed one"}, {7, "R\\GONE2.ROM", 1, "Typed two"},
+    old = list_file({{7, "R\\GONE1.ROM", 1, "Typed one"},
+                     {7, "R\\GONE2.ROM", 1, "Typed two"},
                      {20, "R\\GONE1.ROM", 1, "Typed one"}});
     fs.add_file(in_program_dir("romList.lch"), old);
     fs.add_file(in_program_dir("romList.lch.bak"), "an older backup");
@@ -695,10 +822,12 @@ TEST_F(EmptyingGuard, NoWritesNothingAndSaysWhy) {
   EXPECT_EQ(run(), Fault::refused);
   EXPECT_EQ(asked, std::vector<int>{3});  // the old file's lines, not its distinct ROMs
   // Its lines are what the run would remove, had the answer been yes.
-  EXPECT_EQ(log.lines, (std::vector<std::string>{
-                           "QUORBEL.REC not found: renamed and moved images keep their names from the next run",
-                           "would remove from list: R\\GONE1.ROM", "would remove from list: R\\GONE2.ROM",
-                           "nothing written: the run would remove every line of romList.lch (3 in all)"}));
+  EXPECT_EQ(
+      log.lines,
+      (std::vector<std::string>{
+          "QUORBEL.REC not found: renamed and moved images keep their names from the next run",
+          "would remove from list: R\\GONE1.ROM", "would remove from list: R\\GONE2.ROM",
+          "nothing written: the run would remove every line of romList.lch (3 in all)"}));
   EXPECT_EQ(log.subjects.back().kind, LogKind::nothing_written);
   EXPECT_EQ(log.subjects.back().path, "romList.lch");
   EXPECT_EQ(counts(report), counts({.list_entries = 1, .new_count = 1, .removed_count = 2}));
@@ -723,11 +852,13 @@ TEST_F(EmptyingGuard, PreviewSaysWhereARealRunWouldStop) {
   add("R\\NEW.ROM", "New");
   EXPECT_EQ(run(), Fault::none);
   EXPECT_TRUE(asked.empty());
-  EXPECT_EQ(log.lines.back(),
-            "a real run would stop here: the run would remove every line of romList.lch (3 in all)");
+  EXPECT_EQ(
+      log.lines.back(),
+      "a real run would stop here: the run would remove every line of romList.lch (3 in all)");
   EXPECT_EQ(log.subjects.back().kind, LogKind::would_stop);
   EXPECT_EQ(log.subjects.back().path, "romList.lch");
-  EXPECT_EQ(log.subjects.back().reason, "the run would remove every line of romList.lch (3 in all)");
+  EXPECT_EQ(log.subjects.back().reason,
+            "the run would remove every line of romList.lch (3 in all)");
   EXPECT_EQ(fs.calls(Op::write_open), 0);
 
   for (const bool keeps_a_line : {false, true}) {
@@ -751,14 +882,22 @@ class EmptyingGuardQuiet : public EmptyingGuard, public ::testing::WithParamInte
 
 TEST_P(EmptyingGuardQuiet, IsNotAskedWhereNoTypedNameIsLost) {
   switch (GetParam()) {
-    case NoLoss::one_line_kept: add("R\\GONE2.ROM", "x"); break;
-    case NoLoss::preview: request.opt_preview = 1; break;
+    case NoLoss::one_line_kept:
+      add("R\\GONE2.ROM", "x");
+      break;
+    case NoLoss::preview:
+      request.opt_preview = 1;
+      break;
     case NoLoss::old_list_not_merged:
       request.opt_update_list = 0;
       add("R\\GONE2.ROM", "x");
       break;
-    case NoLoss::old_list_of_no_line: fs.add_file(in_program_dir("romList.lch"), list_file({})); break;
-    case NoLoss::unreadable: fs.add_file(in_program_dir("romList.lch"), "damaged"); break;
+    case NoLoss::old_list_of_no_line:
+      fs.add_file(in_program_dir("romList.lch"), list_file({}));
+      break;
+    case NoLoss::unreadable:
+      fs.add_file(in_program_dir("romList.lch"), "damaged");
+      break;
   }
   EXPECT_EQ(run(), Fault::none);
   EXPECT_TRUE(asked.empty());

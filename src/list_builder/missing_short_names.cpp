@@ -10,13 +10,15 @@ namespace {
 
 bool is_exfat(std::string_view file_system) {
   const std::size_t dot = file_system.rfind('.');
-  return equals_ignoring_ascii_case(file_system.substr(dot == std::string_view::npos ? 0 : dot + 1), "exfat");
+  return equals_ignoring_ascii_case(file_system.substr(dot == std::string_view::npos ? 0 : dot + 1),
+                                    "exfat");
 }
 
 }  // namespace
 
-UnnamedCount explain_missing_short_names(FileSystem& fs, std::string_view folder, std::string_view long_prefix,
-                                const UnnamedCount& unnamed, const LogSink& sink) {
+UnnamedCount explain_missing_short_names(FileSystem& fs, std::string_view folder,
+                                         std::string_view long_prefix, const UnnamedCount& unnamed,
+                                         const LogSink& sink) {
   if (unnamed.total() == 0) return {};
   const std::optional<FolderVolume> volume = fs.folder_volume(folder);
   // On FAT every entry has its 8.3 name: one without is the name's own fault.
@@ -43,8 +45,9 @@ UnnamedCount explain_missing_short_names(FileSystem& fs, std::string_view folder
     format_bounded(counted, sizeof counted, "%d image%s left without one", unnamed.images,
                    unnamed.images == 1 ? "" : "s");
   else
-    format_bounded(counted, sizeof counted, "%d image%s and %d folder%s left without one", unnamed.images,
-                   unnamed.images == 1 ? "" : "s", unnamed.folders, unnamed.folders == 1 ? "" : "s");
+    format_bounded(counted, sizeof counted, "%d image%s and %d folder%s left without one",
+                   unnamed.images, unnamed.images == 1 ? "" : "s", unnamed.folders,
+                   unnamed.folders == 1 ? "" : "s");
   const std::string_view named = long_prefix.empty() ? std::string_view("(root)") : long_prefix;
   log_printf(sink, {LogKind::no_short_names, named, file_system}, "%s (%s): %s; %s", what,
              file_system.c_str(), counted, advice);

@@ -19,7 +19,8 @@ struct UnnamedCount {
 // When the scan left images or folders without an 8.3 name and the scanned
 // folder lies on a file system that gives no 8.3 names, logs it once; those
 // left out so (none when the file system is not the reason, or not known).
-UnnamedCount explain_missing_short_names(FileSystem& fs, std::string_view folder, std::string_view long_prefix,
-                                const UnnamedCount& unnamed, const LogSink& sink);
+UnnamedCount explain_missing_short_names(FileSystem& fs, std::string_view folder,
+                                         std::string_view long_prefix, const UnnamedCount& unnamed,
+                                         const LogSink& sink);
 
 }  // namespace quorbel

@@ -33,20 +33,40 @@ TEST(MissingShortNames, SaysWhyOnceWithWhatToDo) {
     int left_out;
     const char* line;  // null: nothing said
   } cases[] = {
-      {"a copy on ext4", volume("ext4", false, false), {3, 0}, 3,
-       "no 8.3 names on this file system (ext4): 3 images left without one; run on the card itself, mounted "
+      {"a copy on ext4",
+       volume("ext4", false, false),
+       {3, 0},
+       3,
+       "no 8.3 names on this file system (ext4): 3 images left without one; run on the card "
+       "itself, mounted "
        "as vfat, rather than a copy"},
-      {"exFAT, and a folder", volume("exfat", false, false), {1, 1}, 2,
-       "no 8.3 names on this file system (exfat): 1 image and 1 folder left without one; the launcher needs a "
+      {"exFAT, and a folder",
+       volume("exfat", false, false),
+       {1, 1},
+       2,
+       "no 8.3 names on this file system (exfat): 1 image and 1 folder left without one; the "
+       "launcher needs a "
        "card formatted FAT16 or FAT32"},
-      {"exFAT on Windows", volume("exFAT", false, false), {2, 0}, 2,
-       "no 8.3 names on this file system (exFAT): 2 images left without one; the launcher needs a card "
+      {"exFAT on Windows",
+       volume("exFAT", false, false),
+       {2, 0},
+       2,
+       "no 8.3 names on this file system (exFAT): 2 images left without one; the launcher needs a "
+       "card "
        "formatted FAT16 or FAT32"},
-      {"a FUSE FAT driver", volume("fuse.fusefat", true, false), {2, 3}, 5,
-       "the system shows no 8.3 names of this FAT volume (fuse.fusefat): 2 images and 3 folders left "
+      {"a FUSE FAT driver",
+       volume("fuse.fusefat", true, false),
+       {2, 3},
+       5,
+       "the system shows no 8.3 names of this FAT volume (fuse.fusefat): 2 images and 3 folders "
+       "left "
        "without one; mount the card with the system's own vfat driver"},
-      {"NTFS with short names off", volume("NTFS", false, true), {4, 0}, 4,
-       "8.3 names are off on this volume (NTFS): 4 images left without one; run on the card itself rather "
+      {"NTFS with short names off",
+       volume("NTFS", false, true),
+       {4, 0},
+       4,
+       "8.3 names are off on this volume (NTFS): 4 images left without one; run on the card itself "
+       "rather "
        "than a copy"},
       // FAT gives every entry its name: one without is no fault of the file system.
       {"vfat", volume("vfat", true, true), {2, 0}, 0, nullptr},
@@ -59,7 +79,8 @@ TEST(MissingShortNames, SaysWhyOnceWithWhatToDo) {
     fs.add_folder("/card/ROMS");
     fs.set_volume(c.volume);
     CollectedLog log;
-    EXPECT_EQ(explain_missing_short_names(fs, "/card/ROMS", "Roms", c.unnamed, log.sink()).total(), c.left_out);
+    EXPECT_EQ(explain_missing_short_names(fs, "/card/ROMS", "Roms", c.unnamed, log.sink()).total(),
+              c.left_out);
     if (c.line == nullptr) {
       EXPECT_TRUE(log.lines.empty());
       continue;
@@ -79,7 +100,8 @@ class UnnamedBesideTheOldList : public ::testing::Test {
     fs.set_volume(volume("ext4", false, false));
     fs.add_file("/card/ROMS/GALAGA.ROM", "AB");
     fs.add_file("/card/ROMS/My Game.rom", "AB");
-    old_list = testing::list_file({{7, "ROMS\\GALAGA.ROM", 1, "Galaga"}, {20, "ROMS\\MYGAME~1.ROM", 1, "Typed"}});
+    old_list = testing::list_file(
+        {{7, "ROMS\\GALAGA.ROM", 1, "Galaga"}, {20, "ROMS\\MYGAME~1.ROM", 1, "Typed"}});
     fs.add_file("/card/romList.lch", old_list);
     request.program_dir = "/card";
     request.scan_subpath = "ROMS";
@@ -103,7 +125,8 @@ TEST_F(UnnamedBesideTheOldList, IsAskedAndNoWritesNothing) {
   EXPECT_EQ(run(), Fault::refused);
   EXPECT_EQ(std::make_pair(asked_removed, asked_unnamed), std::make_pair(1, 1));
   EXPECT_EQ(log.lines.back(),
-            "nothing written: 1 image has no 8.3 name on this file system, and the run would remove 1 line of "
+            "nothing written: 1 image has no 8.3 name on this file system, and the run would "
+            "remove 1 line of "
             "romList.lch");
   EXPECT_EQ(log.subjects.back().kind, LogKind::nothing_written);
   EXPECT_EQ(fs.contents("/card/romList.lch"), old_list);
@@ -117,7 +140,8 @@ TEST_F(UnnamedBesideTheOldList, APreviewSaysWhereItWouldStopAndForceWrites) {
   EXPECT_EQ(run(), Fault::none);
   EXPECT_EQ(log.subjects.back().kind, LogKind::would_stop);
   EXPECT_EQ(log.lines.back(),
-            "a real run would stop here: 1 image has no 8.3 name on this file system, and the run would remove "
+            "a real run would stop here: 1 image has no 8.3 name on this file system, and the run "
+            "would remove "
             "1 line of romList.lch");
   request.opt_preview = 0;
   request.confirm_removing_beside_unnamed = nullptr;  // as with --force

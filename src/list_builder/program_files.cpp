@@ -56,7 +56,7 @@ namespace {
 
 // A file as one open shows it: its bytes and when they last changed.
 struct FileState {
-  bool present = false;  // something that could be opened is there
+  bool present = false;             // something that could be opened is there
   std::optional<ByteBuffer> bytes;  // none when it could not be read whole
   std::optional<std::int64_t> modified;
 };
@@ -66,8 +66,7 @@ FileState file_state(FolderHandle& folder, std::string_view name) {
   if (!handle) return {};
   FileState state{true, {}, std::nullopt};
   if (Result<std::int64_t> modified = (*handle)->modified()) state.modified = *modified;
-  if (Result<ByteBuffer> read = read_open_file(**handle, name))
-    state.bytes = std::move(*read);
+  if (Result<ByteBuffer> read = read_open_file(**handle, name)) state.bytes = std::move(*read);
   return state;
 }
 
@@ -99,9 +98,12 @@ bool is_whole(const std::optional<ByteBuffer>& bytes, LauncherFileKind kind) {
 bool holds_one(const ByteBuffer& bytes, LauncherFileKind kind) {
   const std::span<const std::uint8_t> data(bytes.data(), bytes.size());
   switch (kind) {
-    case LauncherFileKind::list: return is_rom_list_file(data);
-    case LauncherFileKind::favourites: return is_favourites_file(data);
-    case LauncherFileKind::record: return is_line_record_file(data);
+    case LauncherFileKind::list:
+      return is_rom_list_file(data);
+    case LauncherFileKind::favourites:
+      return is_favourites_file(data);
+    case LauncherFileKind::record:
+      return is_line_record_file(data);
   }
   return false;
 }
@@ -184,7 +186,8 @@ void restore_file(Restore restore, FolderHandle& folder, LauncherFile& file, boo
     file.read_error = 0;
     log_printf(sink, {LogKind::would_restore, restore.target, restore.found},
                "a real run would restore from %s (%s: an earlier run was cut off%s): %s",
-               source_name.c_str(), restore.found.c_str(), restore.note.c_str(), restore.target.c_str());
+               source_name.c_str(), restore.found.c_str(), restore.note.c_str(),
+               restore.target.c_str());
     return;
   }
   const std::string& target = file.name;
@@ -212,8 +215,7 @@ void restore_file(Restore restore, FolderHandle& folder, LauncherFile& file, boo
 Result<std::unique_ptr<FolderLock>> lock_program_dir(std::string_view program_dir,
                                                      FolderHandle& folder, const LogSink& sink,
                                                      FileSystem& fs) {
-  Result<std::unique_ptr<FolderLock>> attempt =
-      folder.lock(CARD_LOCK_NAME, CARD_LOCK_WAIT_MS);
+  Result<std::unique_ptr<FolderLock>> attempt = folder.lock(CARD_LOCK_NAME, CARD_LOCK_WAIT_MS);
   std::string shown(program_dir);
   to_native_separators(shown);
   if (attempt.status().fault() == Fault::busy) {
@@ -293,12 +295,14 @@ int warn_at_launcher_short_names(FolderHandle& folder, const LauncherFiles& file
       // Where the system tells no 8.3 name, the name is its own long one.
       if (!entry.alternate_name.empty() && entry.alternate_name != file.short_name) {
         std::string shown;
-        for (const char c : entry.alternate_name) shown += static_cast<unsigned char>(c) < 0x80 ? c : '?';
-        log_printf(sink, {LogKind::warning, file.name},
-                   "WARNING: %s has the 8.3 name %s, not %.*s: the launcher cannot open it (write it "
-                   "where the card is mounted as vfat, or on Windows)",
-                   file.name.c_str(), shown.c_str(), static_cast<int>(file.short_name.size()),
-                   file.short_name.data());
+        for (const char c : entry.alternate_name)
+          shown += static_cast<unsigned char>(c) < 0x80 ? c : '?';
+        log_printf(
+            sink, {LogKind::warning, file.name},
+            "WARNING: %s has the 8.3 name %s, not %.*s: the launcher cannot open it (write it "
+            "where the card is mounted as vfat, or on Windows)",
+            file.name.c_str(), shown.c_str(), static_cast<int>(file.short_name.size()),
+            file.short_name.data());
         ++warnings;
       }
       break;

@@ -26,10 +26,10 @@ inline constexpr int CARD_LOCK_WAIT_MS = 3000;
 
 // A launcher file found in the program folder, or its default name.
 struct LauncherFile {
-  std::string name;  // as the file system spells it: the file is rewritten under it
+  std::string name;                 // as the file system spells it: the file is rewritten under it
   std::optional<ByteBuffer> bytes;  // none when the file is absent or could not be read
   bool found = false;
-  OsError read_error = 0;  // why a file found has no bytes
+  OsError read_error = 0;   // why a file found has no bytes
   std::string read_detail;  // or our words for it, where the system gave none (UNTRUSTED_LINK)
   SubFault read_sub_fault = SubFault::none;  // and which of the failures it was
   // A preview's: what a real run would have put in its ".bak" when putting
@@ -76,7 +76,7 @@ struct Restore {
   Source source = Source::temporary;
   std::string temporary, backup;  // entries of the program folder
   std::string target;             // the file's native path
-  ByteBuffer bytes;  // what the file holds once put back
+  ByteBuffer bytes;               // what the file holds once put back
   // What was found, in words: "romList.lch empty beside a whole, newer
   // romList.lch.tmp".
   std::string found;

@@ -31,10 +31,12 @@ TEST(LauncherShortNames, AWarningForAFileWithoutItsOwn83Name) {
       {"both with other names",
        "ROMLIS~1.LCH",
        "VRAXFA~1",
-       {"WARNING: romList.lch has the 8.3 name ROMLIS~1.LCH, not ROMLIST.LCH: the launcher cannot open it "
+       {"WARNING: romList.lch has the 8.3 name ROMLIS~1.LCH, not ROMLIST.LCH: the launcher cannot "
+        "open it "
         "(write it "
         "where the card is mounted as vfat, or on Windows)",
-        "WARNING: VRAX.FAV has the 8.3 name VRAXFA~1, not VRAX.FAV: the launcher cannot open it (write it "
+        "WARNING: VRAX.FAV has the 8.3 name VRAXFA~1, not VRAX.FAV: the launcher cannot open it "
+        "(write it "
         "where the "
         "card is mounted as vfat, or on Windows)"}},
       // A system that tells no 8.3 names: nothing to check.

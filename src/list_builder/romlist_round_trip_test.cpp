@@ -41,7 +41,8 @@ std::vector<std::string> random_paths(std::mt19937& random, int count) {
 // of those bytes between them.
 std::vector<std::string> random_names(std::mt19937& random, int count) {
   std::vector<std::string> names(3);
-  for (int b = 1; b < 256; ++b) names[static_cast<std::size_t>((b - 1) / 102)] += static_cast<char>(b);
+  for (int b = 1; b < 256; ++b)
+    names[static_cast<std::size_t>((b - 1) / 102)] += static_cast<char>(b);
   std::uniform_int_distribution<int> byte(1, 255);
   std::uniform_int_distribution<int> length(0, 102);
   while (static_cast<int>(names.size()) < count) {
@@ -60,7 +61,8 @@ std::vector<ListItem> random_items(std::mt19937& random, const RomTable& table) 
   for (std::size_t j = 0; j < table.count(); ++j) {
     const int first = section(random);
     items.push_back({first, static_cast<int>(j)});
-    if (twice(random)) items.push_back({(first + 1 + section(random) % 26) % 27, static_cast<int>(j)});
+    if (twice(random))
+      items.push_back({(first + 1 + section(random) % 26) % 27, static_cast<int>(j)});
   }
   sort_list_items(table, items);
   return items;
@@ -113,7 +115,7 @@ TEST(RomListRoundTrip, RandomTables) {
     RomTable table;
     for (int j = 0; j < count; ++j) {
       RomEntry entry = testing::make_entry(paths[static_cast<std::size_t>(j)],
-                                             names[static_cast<std::size_t>(j)], size(random));
+                                           names[static_cast<std::size_t>(j)], size(random));
       entry.scan_index = j;
       push_rom_entry(table, entry);
     }

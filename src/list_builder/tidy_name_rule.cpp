@@ -32,8 +32,8 @@ struct Candidate {
   std::size_t index = 0;  // into the list
   std::string_view current;
   NameParts parts;
-  std::vector<bool> base;           // the tags kept by class
-  std::vector<std::size_t> spare;   // the others, which may tell it apart, as tried
+  std::vector<bool> base;          // the tags kept by class
+  std::vector<std::size_t> spare;  // the others, which may tell it apart, as tried
   std::unordered_set<std::string> tag_texts;
 };
 
@@ -127,8 +127,7 @@ class ListTidier {
     const bool fixed_name = fixed_.contains(name);
     for (std::size_t m : members) {
       const Candidate& c = candidates_[m];
-      const Rivals rivals{members, holders, holders_alike,
-                          members.size() - currents[current(c)]};
+      const Rivals rivals{members, holders, holders_alike, members.size() - currents[current(c)]};
       const bool must_part = (fixed_name && name != current(c)) || has_rival_to_beat(c, rivals);
       if (!must_part) {
         result_[c.index] = name;
@@ -218,9 +217,8 @@ class ListTidier {
       std::vector<std::size_t> to_undo;
       for (const auto& [name, indexes] : holders) {
         const std::string_view first = names_[indexes.front()].current;
-        const bool mixed = std::any_of(indexes.begin(), indexes.end(), [&](std::size_t i) {
-          return names_[i].current != first;
-        });
+        const bool mixed = std::any_of(indexes.begin(), indexes.end(),
+                                       [&](std::size_t i) { return names_[i].current != first; });
         if (!mixed) continue;
         for (std::size_t i : indexes)
           if (result_[i] != names_[i].current) to_undo.push_back(i);

@@ -31,8 +31,8 @@ std::string tidy_name(std::string_view long_name, unsigned keep = 0);
 
 // One name of a list. A line that is not tidied keeps `current`; a tidied one
 // gets its tidy name, with the fewest of its dropped tags (by their classes'
-// order, region first and dump flag last, then the leftmost) that tell it apart from every name of the list that differed from its own
-// before, or, when none do, its current name.
+// order, region first and dump flag last, then the leftmost) that tell it apart from every name of
+// the list that differed from its own before, or, when none do, its current name.
 struct NameToTidy {
   std::string_view current;    // Windows-1252, as the list holds it
   std::string_view long_name;  // the file's long name; used when tidy

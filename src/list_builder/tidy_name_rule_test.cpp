@@ -25,8 +25,10 @@ TEST(TidyName, Cases) {
   const std::string cut(95, 'a');
   const std::string separators_first = ": (1987)(Konami)" + std::string(90, '\xFF') + "[a].rom";
   const std::string separators_first_cut = ": (1987)(Konami)" + std::string(79, '\xFF');
-  const std::string words_cut = "The Legend of the Sword of Ancient Light Chapter One Hero of Lora and the Dark";
-  const std::string long_words = words_cut + " Sorcerer of the Northern Mountains (1990)(Japan)(En).rom";
+  const std::string words_cut =
+      "The Legend of the Sword of Ancient Light Chapter One Hero of Lora and the Dark";
+  const std::string long_words =
+      words_cut + " Sorcerer of the Northern Mountains (1990)(Japan)(En).rom";
   const std::string long_words_tidy = words_cut + " (Japan) (En)";
   const Case cases[] = {
       // The four.
@@ -68,7 +70,12 @@ TEST(TidyName, Cases) {
       {"Game v1.1 (1987).ROM", 0, "Game v1.1"},
       // Non-ASCII names (Windows-1252).
       {"Pok\xE9mon (Japan).rom", 0, "Pok\xE9mon"},
-      {"\xC7" "a_va_(1990)(\xC9" "diteur).rom", 0, "\xC7" "a va"},
+      {"\xC7"
+       "a_va_(1990)(\xC9"
+       "diteur).rom",
+       0,
+       "\xC7"
+       "a va"},
       {"\xC9lite (1985)(Firebird)(fr).rom", KEEP_LANGUAGE, "\xC9lite (fr)"},
       // Each tag in its class.
       {"Gradius 2 (Japan) (SCC).rom", KEEP_REGION, "Gradius 2 (Japan)"},
@@ -125,7 +132,8 @@ TEST(TidyNames, NeverTwoNamesAlikeThatWereNot) {
       {"disks: the one tag that differs, not the shared year",
        {"Game X (1987)(Konami)(Disk 1 of 2).rom", "Game X (1987)(Konami)(Disk 2 of 2).rom"},
        {"Game X (Disk 1 of 2)", "Game X (Disk 2 of 2)"}},
-      {"years", {"Zanac (1986)(Pony).rom", "Zanac (1987)(Pony).rom"},
+      {"years",
+       {"Zanac (1986)(Pony).rom", "Zanac (1987)(Pony).rom"},
        {"Zanac (1986)", "Zanac (1987)"}},
       {"regions and versions",
        {"Galaga (USA).rom", "Galaga (Japan).rom", "Galaga (Japan) (Rev 1).rom"},
@@ -137,8 +145,7 @@ TEST(TidyNames, NeverTwoNamesAlikeThatWereNot) {
        {"Nemesis (1986)(Konami)[a].rom", "Nemesis (1987)(Konami)[b].rom"},
        {"Nemesis (1986)", "Nemesis (1987)"}},
       {"two tags where no one tag does it",
-       {"Z (1986)(Pony).rom", "Z (1986)(Konami).rom", "Z (1987)(Pony).rom",
-        "Z (1987)(Konami).rom"},
+       {"Z (1986)(Pony).rom", "Z (1986)(Konami).rom", "Z (1987)(Pony).rom", "Z (1987)(Konami).rom"},
        {"Z (1986) (Pony)", "Z (1986) (Konami)", "Z (1987) (Pony)", "Z (1987) (Konami)"}},
       {"a kept name is not changed, the new one keeps a tag",
        {"=Zanac", "Zanac (1987).rom"},
@@ -169,7 +176,8 @@ TEST(TidyNames, NeverTwoNamesAlikeThatWereNot) {
        {"Game (1987) (Japan) [!].rom", "Game (1988) (USA) [a].rom"},
        {"Game (Japan)", "Game (USA)"}},
       {"a date before a maker, a maker before a dump flag; the fewest tags first",
-       {"Game (1987) (Konami) [a].rom", "Game (1988) (Pony) [b].rom", "Game (1988) (Konami) [c].rom"},
+       {"Game (1987) (Konami) [a].rom", "Game (1988) (Pony) [b].rom",
+        "Game (1988) (Konami) [c].rom"},
        {"Game (1987)", "Game (Pony)", "Game [c]"}},
       {"names that are only tags",
        {"(1987).rom", "(1988).rom", "(1987)"},
@@ -199,8 +207,9 @@ TEST(TidyNames, ALargeGroupStaysApart) {
 }
 
 TEST(TidyTableNames, OnlyTheEntriesMarked) {
-  RomTable table = testing::table_of({{"ROMS\\METALG~1.ROM", "Metal Gear (1987)(Konami).rom", 32},
-                                      {"ROMS\\KNIGHT~1.ROM", "Knight Lore (1984)(Ultimate).rom", 16}});
+  RomTable table =
+      testing::table_of({{"ROMS\\METALG~1.ROM", "Metal Gear (1987)(Konami).rom", 32},
+                         {"ROMS\\KNIGHT~1.ROM", "Knight Lore (1984)(Ultimate).rom", 16}});
   table.long_names = {"Metal Gear (1987)(Konami).rom", "Knight Lore (1984)(Ultimate).rom"};
   tidy_table_names(table, {true, false}, {}, 0);
   EXPECT_EQ(display_name_of(table.entries[0]), "Metal Gear");

@@ -90,10 +90,14 @@ class CsvReader {
 
   const char* separator_name() const {
     switch (separator_) {
-      case ',': return "comma";
-      case ';': return "semicolon";
-      case '\t': return "tab";
-      default: return "separator";
+      case ',':
+        return "comma";
+      case ';':
+        return "semicolon";
+      case '\t':
+        return "tab";
+      default:
+        return "separator";
     }
   }
 

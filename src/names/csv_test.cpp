@@ -25,18 +25,40 @@ const CsvCase CSV_CASES[] = {
     {"lf_and_no_final_break", "a,b\nc,d", {{1, {"a", "b"}}, {2, {"c", "d"}}}, "", 0},
     {"lone_cr", "a\rb\r", {{1, {"a"}}, {2, {"b"}}}, "", 0},
     {"bom_passed_over", "\xEF\xBB\xBFpath,name\r\n", {{1, {"path", "name"}}}, "", 0},
-    {"bom_only_at_the_start", "x\r\n\xEF\xBB\xBFy\r\n", {{1, {"x"}}, {2, {"\xEF\xBB\xBFy"}}}, "", 0},
-    {"empty_fields_and_lines", ",,\r\n\r\nz\r\n", {{1, {"", "", ""}}, {2, {""}}, {3, {"z"}}}, "", 0},
-    {"quoted_comma_and_quotes", "\"a, b\",\"say \"\"hi\"\"\"\r\n", {{1, {"a, b", "say \"hi\""}}}, "", 0},
-    {"quoted_line_breaks_kept_and_counted", "\"one\r\ntwo\nthree\",x\r\nnext\r\n",
-     {{1, {"one\r\ntwo\nthree", "x"}}, {4, {"next"}}}, "", 0},
+    {"bom_only_at_the_start",
+     "x\r\n\xEF\xBB\xBFy\r\n",
+     {{1, {"x"}}, {2, {"\xEF\xBB\xBFy"}}},
+     "",
+     0},
+    {"empty_fields_and_lines",
+     ",,\r\n\r\nz\r\n",
+     {{1, {"", "", ""}}, {2, {""}}, {3, {"z"}}},
+     "",
+     0},
+    {"quoted_comma_and_quotes",
+     "\"a, b\",\"say \"\"hi\"\"\"\r\n",
+     {{1, {"a, b", "say \"hi\""}}},
+     "",
+     0},
+    {"quoted_line_breaks_kept_and_counted",
+     "\"one\r\ntwo\nthree\",x\r\nnext\r\n",
+     {{1, {"one\r\ntwo\nthree", "x"}}, {4, {"next"}}},
+     "",
+     0},
     {"empty_quoted", "\"\",\"\"\n", {{1, {"", ""}}}, "", 0},
     {"quote_inside_unquoted_is_text", "a\"b,c\n", {{1, {"a\"b", "c"}}}, "", 0},
     {"utf8_untouched", "\xC3\x89lan,\xD0\x96\n", {{1, {"\xC3\x89lan", "\xD0\x96"}}}, "", 0},
     {"empty_text", "", {}, "", 0},
-    {"unclosed_quote", "ok\r\n\"never\r\nclosed,x\r\n", {{1, {"ok"}}}, "a quoted field is not closed", 2},
-    {"text_after_closing_quote", "a\n\"b\"c,d\n", {{1, {"a"}}},
-     "a closing quote is followed by other text than a comma or a line end", 2},
+    {"unclosed_quote",
+     "ok\r\n\"never\r\nclosed,x\r\n",
+     {{1, {"ok"}}},
+     "a quoted field is not closed",
+     2},
+    {"text_after_closing_quote",
+     "a\n\"b\"c,d\n",
+     {{1, {"a"}}},
+     "a closing quote is followed by other text than a comma or a line end",
+     2},
 };
 
 // A case shows as its name, not as its bytes.
@@ -78,21 +100,23 @@ TEST(CsvLayout, ASepLineNamesTheSeparatorAndIsPassedOver) {
     EXPECT_EQ(layout.first_line, c.first_line) << c.text;
   }
   std::vector<std::pair<int, Fields>> records;
-  const CsvError error = for_each_csv_record("sep=;\r\na;\"b;c\"\r\nd\te;f\r\n", csv_layout_of("sep=;\r\n"),
-                                             [&records](const CsvRecord& r) {
-                                               records.emplace_back(r.line, r.fields);
-                                               return true;
-                                             });
+  const CsvError error =
+      for_each_csv_record("sep=;\r\na;\"b;c\"\r\nd\te;f\r\n", csv_layout_of("sep=;\r\n"),
+                          [&records](const CsvRecord& r) {
+                            records.emplace_back(r.line, r.fields);
+                            return true;
+                          });
   EXPECT_EQ(error.text, "");
   EXPECT_EQ(records, (std::vector<std::pair<int, Fields>>{{2, {"a", "b;c"}}, {3, {"d\te", "f"}}}));
 }
 
 TEST(CsvRecords, EachIsGivenInTurnUntilTheTakerStops) {
   int given = 0;
-  const CsvError error = for_each_csv_record("a\nb,c\n\"unclosed\n", {}, [&given](const CsvRecord& r) {
-    ++given;
-    return r.fields.size() < 2;
-  });
+  const CsvError error =
+      for_each_csv_record("a\nb,c\n\"unclosed\n", {}, [&given](const CsvRecord& r) {
+        ++given;
+        return r.fields.size() < 2;
+      });
   EXPECT_EQ(given, 2);
   EXPECT_EQ(error.text, "");  // stopped before the broken record
   // A record reuses the last one's fields but holds only its own.
@@ -105,11 +129,13 @@ TEST(CsvRecords, EachIsGivenInTurnUntilTheTakerStops) {
 }
 
 TEST(CsvRecord, QuotesOnlyWhatNeedsIt) {
-  const std::vector<std::string_view> fields = {"plain", "a,b", "say \"x\"", "two\r\nlines", "",
-                                                "lf\nonly", "a;b", "tab\there"};
-  EXPECT_EQ(csv_record(fields),
-            "plain,\"a,b\",\"say \"\"x\"\"\",\"two\r\nlines\",,\"lf\nonly\",\"a;b\",\"tab\there\"\r\n");
-  const std::vector<CsvField> text_fields = {{"plain", true}, {"16", false}, {"", true}, {"a\"b", true}};
+  const std::vector<std::string_view> fields = {"plain", "a,b",      "say \"x\"", "two\r\nlines",
+                                                "",      "lf\nonly", "a;b",       "tab\there"};
+  EXPECT_EQ(
+      csv_record(fields),
+      "plain,\"a,b\",\"say \"\"x\"\"\",\"two\r\nlines\",,\"lf\nonly\",\"a;b\",\"tab\there\"\r\n");
+  const std::vector<CsvField> text_fields = {
+      {"plain", true}, {"16", false}, {"", true}, {"a\"b", true}};
   EXPECT_EQ(csv_record(text_fields), "\"plain\",16,\"\",\"a\"\"b\"\r\n");
   // Quotes at either end and side by side; a record appended after others.
   std::string out = "before\r\n";
@@ -140,7 +166,8 @@ TEST(CsvRecord, WrittenThenReadGivesTheFieldsBack) {
     const CsvText back = read_csv(text);
     ASSERT_EQ(back.error.text, "") << text;
     ASSERT_EQ(back.records.size(), rows.size()) << text;
-    for (std::size_t r = 0; r < rows.size(); ++r) ASSERT_EQ(back.records[r].fields, rows[r]) << text;
+    for (std::size_t r = 0; r < rows.size(); ++r)
+      ASSERT_EQ(back.records[r].fields, rows[r]) << text;
   }
 }
 

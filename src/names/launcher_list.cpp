@@ -57,16 +57,17 @@ Result<LauncherList> read_launcher_list(std::string_view program_dir, FileSystem
   list.files = read_launcher_files(*list.folder);
   if (writing != nullptr) {
     BuildReport unused;
-    if (Status kept = restore_cut_off_run(writing_request(program_dir, *writing), *list.folder,
-                                          list.files, report != nullptr ? *report : unused,
-                                          writing->sink);
+    if (Status kept =
+            restore_cut_off_run(writing_request(program_dir, *writing), *list.folder, list.files,
+                                report != nullptr ? *report : unused, writing->sink);
         !kept)
       return kept;
   }
   const LauncherFile& file = list.files.list;
   const std::string path = launcher_file_path(program_dir, file.name);
   if (!file.found) return no_list_in(program_dir);
-  if (!file.bytes) return Status(Fault::unreadable, path, file.read_error, file.read_detail, file.read_sub_fault);
+  if (!file.bytes)
+    return Status(Fault::unreadable, path, file.read_error, file.read_detail, file.read_sub_fault);
   if (!read_rom_list(file.bytes->data(), file.bytes->size(), list.entries, &list.lines))
     return Status(Fault::damaged, path);
   list.record = read_record(list.files.record);
@@ -76,7 +77,8 @@ Result<LauncherList> read_launcher_list(std::string_view program_dir, FileSystem
 std::optional<bool> lists_short_initial_lines(const LauncherList& list) {
   // Only the second line under the 8.3 initial gives an entry two lines.
   if (list.lines.size() > list.entries.count()) return true;
-  if (build_list_items(list.entries, ListedUnder::both_initials).size() > list.entries.count()) return false;
+  if (build_list_items(list.entries, ListedUnder::both_initials).size() > list.entries.count())
+    return false;
   return std::nullopt;
 }
 
@@ -92,8 +94,8 @@ Status publish_launcher_list(std::string_view program_dir, LauncherList& list, b
   ListRecord written;
   written.lines.reserve(record.size());
   for (const LineRecord& line : record) written.lines.push_back(line.view());
-  return publish_list(request, list.files, list.entries, writing.sink, report, *list.folder, {},
-                      {}, &written);
+  return publish_list(request, list.files, list.entries, writing.sink, report, *list.folder, {}, {},
+                      &written);
 }
 
 }  // namespace quorbel

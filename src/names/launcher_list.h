@@ -21,8 +21,8 @@ namespace quorbel {
 
 struct LauncherList {
   LauncherFiles files;
-  RomTable entries;              // distinct paths, in the order of their first line
-  std::vector<ListItem> lines;   // every line of the file, in file order
+  RomTable entries;             // distinct paths, in the order of their first line
+  std::vector<ListItem> lines;  // every line of the file, in file order
   // The record beside the list; empty when it is missing, damaged or foreign.
   std::vector<LineRecord> record;
   // The program folder, opened once: the list is read and written through it.

@@ -101,10 +101,12 @@ std::vector<LineFile> find_line_files(FolderHandle& program_folder, const RomTab
     const auto [folder, name] = place(i);
     const std::vector<std::string_view> parts = parts_of(folder);
     std::size_t common = 0;
-    while (common < parts.size() && common + 1 < way.size() && way[common + 1].name == parts[common])
+    while (common < parts.size() && common + 1 < way.size() &&
+           way[common + 1].name == parts[common])
       ++common;
     way.erase(way.begin() + static_cast<std::ptrdiff_t>(common + 1), way.end());
-    for (std::size_t k = common; k < parts.size(); ++k) way.push_back(entered(way.back(), parts[k]));
+    for (std::size_t k = common; k < parts.size(); ++k)
+      way.push_back(entered(way.back(), parts[k]));
     const OpenFolder& here = way.back();
     const DirEntry* entry = here.listed ? here.listed->find(name, false) : nullptr;
     if (entry == nullptr) continue;

@@ -16,16 +16,17 @@
 namespace quorbel {
 
 struct LineFile {
-  bool found = false;      // false: the file is gone (or its folder)
-  std::string long_name;   // Windows-1252, "?" where it has no form: as a scan names it
-  std::string name;        // the long name as the file system gives it
+  bool found = false;     // false: the file is gone (or its folder)
+  std::string long_name;  // Windows-1252, "?" where it has no form: as a scan names it
+  std::string name;       // the long name as the file system gives it
   std::uint64_t size = 0;
   std::int64_t modified = 0;  // nanoseconds since 1970-01-01 00:00 UTC; 0 when not told
 };
 
 // Called for each file found, while its folder is open: the file is read
 // through that folder (by its name), as the scan reads an image.
-using LineFileVisit = std::function<void(std::size_t entry, const LineFile& file, FolderHandle& folder)>;
+using LineFileVisit =
+    std::function<void(std::size_t entry, const LineFile& file, FolderHandle& folder)>;
 
 // One per entry, in table order. program_folder: opened by its path.
 std::vector<LineFile> find_line_files(FolderHandle& program_folder, const RomTable& entries,

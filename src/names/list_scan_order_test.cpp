@@ -23,7 +23,8 @@ ByteBuffer laid_out(const RomTable& table, bool short_initial) {
 }
 
 // The list read back, its scan order restored and laid out again.
-std::vector<std::uint8_t> relaid(const ByteBuffer& file, bool short_initial, RomTable* entries_out = nullptr) {
+std::vector<std::uint8_t> relaid(const ByteBuffer& file, bool short_initial,
+                                 RomTable* entries_out = nullptr) {
   RomTable entries;
   std::vector<ListItem> lines;
   EXPECT_TRUE(read_rom_list(file.data(), file.size(), entries, &lines));
@@ -33,7 +34,9 @@ std::vector<std::uint8_t> relaid(const ByteBuffer& file, bool short_initial, Rom
   return {again.bytes().begin(), again.bytes().end()};
 }
 
-std::vector<std::uint8_t> bytes_of(const ByteBuffer& b) { return {b.bytes().begin(), b.bytes().end()}; }
+std::vector<std::uint8_t> bytes_of(const ByteBuffer& b) {
+  return {b.bytes().begin(), b.bytes().end()};
+}
 
 TEST(RestoreScanOrder, SecondLinesDoNotReorderTheirSection) {
   // Read back, 1942 comes first (its "#" line), yet in "Z" the scan put
@@ -70,7 +73,8 @@ TEST(RestoreScanOrder, AnyListABuildRunWritesIsLaidOutAgainToTheByte) {
     }
     // The scan order is not the path order.
     std::shuffle(table.entries.begin(), table.entries.end(), random);
-    for (std::size_t j = 0; j < table.count(); ++j) table.entries[j].scan_index = static_cast<int>(j);
+    for (std::size_t j = 0; j < table.count(); ++j)
+      table.entries[j].scan_index = static_cast<int>(j);
     for (const bool short_initial : {false, true}) {
       const ByteBuffer file = laid_out(table, short_initial);
       ASSERT_EQ(relaid(file, short_initial), bytes_of(file)) << "round " << round;

@@ -53,7 +53,8 @@ std::string name_problem_text(const NameCheck& check, std::string_view given,
       return text;
     case NameProblem::lacks_character: {
       format_bounded(text, sizeof text, "U+%04X", static_cast<unsigned>(check.code_point));
-      std::string why = '"' + excerpt(given) + "\" has a character that Windows-1252 lacks: " + text;
+      std::string why =
+          '"' + excerpt(given) + "\" has a character that Windows-1252 lacks: " + text;
       if (!check.character.empty()) why += " (" + check.character + ")";
       return why;
     }

@@ -13,8 +13,8 @@ enum class NameProblem {
   not_utf8,         // the given text is not UTF-8: byte
   lacks_character,  // Windows-1252 has no form for code_point
   empty,
-  blank,            // spaces only
-  too_long,         // more than MAX_DISPLAY_NAME_BYTES bytes in Windows-1252: bytes
+  blank,     // spaces only
+  too_long,  // more than MAX_DISPLAY_NAME_BYTES bytes in Windows-1252: bytes
 };
 
 struct NameCheck {
@@ -22,10 +22,10 @@ struct NameCheck {
   // The name in Windows-1252, as far as it converts: whole for every problem
   // but not_utf8 and lacks_character.
   std::string name;
-  unsigned byte = 0;           // not_utf8: the first byte that is not
-  char32_t code_point = 0;     // lacks_character
-  std::string character;       // lacks_character: the character in UTF-8
-  std::size_t bytes = 0;       // too_long
+  unsigned byte = 0;        // not_utf8: the first byte that is not
+  char32_t code_point = 0;  // lacks_character
+  std::string character;    // lacks_character: the character in UTF-8
+  std::size_t bytes = 0;    // too_long
 };
 
 NameCheck check_name(std::string_view utf8);

@@ -46,15 +46,18 @@ EntryOrigins entry_origins(const RomTable& entries, std::span<const LineFile> fi
 
 std::string origin_text(const NameSource& source) {
   switch (source.origin) {
-    case NameOrigin::typed: return "typed";
-    case NameOrigin::file_name: return "file";
+    case NameOrigin::typed:
+      return "typed";
+    case NameOrigin::file_name:
+      return "file";
     case NameOrigin::tidy: {
       std::string text = "tidy";
       for (const auto& [bit, name] : KEEP_NAMES)
         if (source.keep_tags & bit) text.append(text.size() == 4 ? ":" : ",").append(name);
       return text;
     }
-    case NameOrigin::dat: return "dat:" + source.dat;
+    case NameOrigin::dat:
+      return "dat:" + source.dat;
   }
   return "typed";
 }

@@ -32,7 +32,6 @@ class RecordIndex {
   std::unordered_map<std::string_view, const LineRecord*> by_path_;
 };
 
-
 // A name that names tidy remakes without --all: one made from the file's
 // name or tidied from it, never one typed or given by a DAT.
 inline bool is_made_from_file(const NameSource& source) {

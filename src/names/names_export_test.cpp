@@ -40,10 +40,13 @@ TEST(NamesCsv, TheFileColumnNamesEachFileAsTheSystemSpellsIt) {
   files[2].name = "\u00C9lan \u0416.rom";  // Windows-1252 has no Zhe
   files[3].name = "=cmd.rom";
   const std::string csv = names_csv(table, files);
-  EXPECT_NE(csv.find("\"ROMS\\KONAMI~1.ROM\",16,\"KONAMI~1.ROM\",\"Konami, \"\"Metal Gear\"\".rom\",\"\"\r\n"),
-            std::string::npos);
+  EXPECT_NE(
+      csv.find(
+          "\"ROMS\\KONAMI~1.ROM\",16,\"KONAMI~1.ROM\",\"Konami, \"\"Metal Gear\"\".rom\",\"\"\r\n"),
+      std::string::npos);
   EXPECT_NE(csv.find("\"ROMS\\GONE.ROM\",8,\"Gone\",\"\",\"\"\r\n"), std::string::npos);
-  EXPECT_NE(csv.find("\"ROMS\\ELAN.ROM\",8,\"Elan\",\"\xC3\x89lan \xD0\x96.rom\",\"\"\r\n"), std::string::npos);
+  EXPECT_NE(csv.find("\"ROMS\\ELAN.ROM\",8,\"Elan\",\"\xC3\x89lan \xD0\x96.rom\",\"\"\r\n"),
+            std::string::npos);
   EXPECT_NE(csv.find("\"ROMS\\EQ.ROM\",8,\"Eq\",\"'=cmd.rom\",\"\"\r\n"), std::string::npos);
   const CsvText back = read_csv(csv);
   ASSERT_EQ(back.error.text, "");
@@ -51,8 +54,10 @@ TEST(NamesCsv, TheFileColumnNamesEachFileAsTheSystemSpellsIt) {
 }
 
 TEST(NamesCsv, TheOriginColumnSaysWhereEachNameCameFrom) {
-  const RomTable table = table_of({{"ROMS\\A.ROM", "A", 1}, {"ROMS\\B.ROM", "B", 1},
-                                   {"ROMS\\C.ROM", "C", 1}, {"ROMS\\D.ROM", "D", 1}});
+  const RomTable table = table_of({{"ROMS\\A.ROM", "A", 1},
+                                   {"ROMS\\B.ROM", "B", 1},
+                                   {"ROMS\\C.ROM", "C", 1},
+                                   {"ROMS\\D.ROM", "D", 1}});
   const std::vector<NameSource> sources = {{NameOrigin::typed, 0, ""},
                                            {NameOrigin::file_name, 0, ""},
                                            {NameOrigin::tidy, KEEP_REGION, ""},
@@ -64,7 +69,8 @@ TEST(NamesCsv, TheOriginColumnSaysWhereEachNameCameFrom) {
   std::vector<std::string> origins;
   for (std::size_t i = 1; i < back.records.size(); ++i)
     origins.push_back(back.records[i].fields.at(4));
-  EXPECT_EQ(origins, (std::vector<std::string>{"typed", "file", "tidy:region", "dat:MSX (2024).dat"}));
+  EXPECT_EQ(origins,
+            (std::vector<std::string>{"typed", "file", "tidy:region", "dat:MSX (2024).dat"}));
 }
 
 TEST(NamesCsv, EveryByteOfANameComesBackThroughTheCsvReader) {
@@ -72,7 +78,9 @@ TEST(NamesCsv, EveryByteOfANameComesBackThroughTheCsvReader) {
   for (int b = 1; b < 256; ++b) every += static_cast<char>(b);
   RomTable table;
   for (std::size_t at = 0; at < every.size(); at += 95)
-    push_rom_entry(table, testing::make_entry(std::string("R").append(std::to_string(at)).append(".ROM"), every.substr(at, 95), 1));
+    push_rom_entry(table,
+                   testing::make_entry(std::string("R").append(std::to_string(at)).append(".ROM"),
+                                       every.substr(at, 95), 1));
   const CsvText back = read_csv(names_csv(table));
   ASSERT_EQ(back.error.text, "");
   ASSERT_EQ(back.records.size(), table.count() + 1);

@@ -65,7 +65,8 @@ const char* foreign_encoding(std::string_view text) {
     return byte(2) == 0 && byte(3) == 0 ? "UTF-32 (little-endian)" : "UTF-16 (little-endian)";
   }
   if (byte(0) == 0xFE && byte(1) == 0xFF) return "UTF-16 (big-endian)";
-  if (byte(0) == 0 && byte(1) == 0 && byte(2) == 0xFE && byte(3) == 0xFF) return "UTF-32 (big-endian)";
+  if (byte(0) == 0 && byte(1) == 0 && byte(2) == 0xFE && byte(3) == 0xFF)
+    return "UTF-32 (big-endian)";
   // Without a mark: a first character of ASCII with a zero byte beside it.
   if (byte(0) != 0 && byte(0) < 0x80 && byte(1) == 0) return "UTF-16 (little-endian)";
   if (byte(0) == 0 && byte(1) != 0 && byte(1) < 0x80) return "UTF-16 (big-endian)";
@@ -81,10 +82,10 @@ std::string list_path_of(std::string_view utf8) {
 
 // What the rows say of one entry.
 struct EntryRow {
-  int line = 0;           // of the first row of the entry; 0 when none
-  std::string as_given;   // that row's name field
+  int line = 0;          // of the first row of the entry; 0 when none
+  std::string as_given;  // that row's name field
   bool changed = false;
-  std::string new_name;   // Windows-1252, when changed
+  std::string new_name;  // Windows-1252, when changed
 };
 
 // A field of an optional column as the spreadsheet gave it; empty where the
@@ -100,8 +101,12 @@ class RowMatcher {
   // may have changed behind the user's back, not from what the user typed.
   RowMatcher(const RomTable& entries, std::span<const LineFile> files, NamesImportReport& report,
              bool from_spreadsheet = true)
-      : entries_(entries), files_(files), index_(entries), rows_(entries.count()),
-        report_(report), from_spreadsheet_(from_spreadsheet) {}
+      : entries_(entries),
+        files_(files),
+        index_(entries),
+        rows_(entries.count()),
+        report_(report),
+        from_spreadsheet_(from_spreadsheet) {}
 
   void take(const CsvRecord& record, const Columns& columns) {
     if (is_blank(record)) return;
@@ -161,8 +166,8 @@ class RowMatcher {
     for (std::size_t e = 0; e < rows_.size(); ++e) {
       if (!rows_[e].changed) continue;
       RomEntry& entry = entries.entries[e];
-      report_.changes.push_back(
-          {cp1252_to_utf8(short_path_of(entry)), cp1252_to_utf8(display_name_of(entry)), rows_[e].as_given});
+      report_.changes.push_back({cp1252_to_utf8(short_path_of(entry)),
+                                 cp1252_to_utf8(display_name_of(entry)), rows_[e].as_given});
       if (!report_.errors.empty() || !take_changes) continue;
       set_display_name(entry, rows_[e].new_name);
     }
@@ -178,10 +183,12 @@ class RowMatcher {
   void check_file(const CsvRecord& record, const Columns& columns, std::size_t e) {
     if (e >= files_.size() || !files_[e].found) return;
     const LineFile& file = files_[e];
-    StaleRow stale{record.line, cp1252_to_utf8(short_path_of(entries_.entries[e])),
+    StaleRow stale{record.line,
+                   cp1252_to_utf8(short_path_of(entries_.entries[e])),
                    std::string(trimmed(optional_field(record, columns.size))),
                    optional_field(record, columns.file),
-                   listed_size_kib(file.size), file.name};
+                   listed_size_kib(file.size),
+                   file.name};
     const bool size_differs =
         !stale.row_size.empty() && stale.row_size != std::to_string(stale.card_size_kib);
     const bool file_differs =
@@ -198,18 +205,15 @@ class RowMatcher {
 };
 
 // A real import takes no change it doubts without --yes.
-Status doubtful_refusal() {
-  return Status(Fault::refused, {}, 0, {}, SubFault::doubtful_changes);
-}
+Status doubtful_refusal() { return Status(Fault::refused, {}, 0, {}, SubFault::doubtful_changes); }
 
 // Matches the given names against the list's entries (their files beside
 // them) and sets them, filling report; accept_doubtful_changes: changes that
 // look like a spreadsheet's or meet another file are taken. sources, one per
 // entry, say where a name it sets came from; left as they are, typed.
-using NamesApply =
-    std::function<void(RomTable& entries, std::span<const LineFile> files,
-                       NamesImportReport& report, bool accept_doubtful_changes,
-                       std::span<NameSource> sources)>;
+using NamesApply = std::function<void(RomTable& entries, std::span<const LineFile> files,
+                                      NamesImportReport& report, bool accept_doubtful_changes,
+                                      std::span<NameSource> sources)>;
 
 // The whole import, whatever gives the names: the list read (locked), the
 // names matched and set, the list laid out again and written.
@@ -233,9 +237,8 @@ Status import_into_list(std::string_view program_dir, const NamesApply& apply,
   apply(list.entries, files, report, options.accept_doubtful_changes || options.preview, given);
   report.list.list_entries = static_cast<int>(list.lines.size());
   if (!report.errors.empty()) return Status(Fault::bad_input);
-  const bool refused =
-      (!report.spreadsheet_changes.empty() || !report.stale_rows.empty()) &&
-      !options.accept_doubtful_changes;
+  const bool refused = (!report.spreadsheet_changes.empty() || !report.stale_rows.empty()) &&
+                       !options.accept_doubtful_changes;
   if (refused && !options.preview) return doubtful_refusal();
   // Nothing to change: the files and their backups stay as they are.
   if (report.changed == 0) return {};
@@ -244,8 +247,9 @@ Status import_into_list(std::string_view program_dir, const NamesApply& apply,
   report.layout = options.short_initial ? LayoutSource::option
                   : listed              ? LayoutSource::list
                                         : LayoutSource::run_default;
-  report.layout_guessed = report.layout == LayoutSource::run_default &&
-                          build_list_items(list.entries, ListedUnder::both_initials).size() != list.entries.count();
+  report.layout_guessed =
+      report.layout == LayoutSource::run_default &&
+      build_list_items(list.entries, ListedUnder::both_initials).size() != list.entries.count();
   for (std::size_t i = 0; i < before.count(); ++i)
     if (display_name_of(before.entries[i]) != display_name_of(list.entries.entries[i]))
       origins.sources[i] = std::move(given[i]);
@@ -273,8 +277,8 @@ void apply_names_csv(std::string_view csv, RomTable& entries, NamesImportReport&
     return;
   }
   if (const char* encoding = foreign_encoding(csv)) {
-    report.errors.push_back({1, std::string("the file is ") + encoding +
-                                    ", not UTF-8: save it as CSV UTF-8"});
+    report.errors.push_back(
+        {1, std::string("the file is ") + encoding + ", not UTF-8: save it as CSV UTF-8"});
     return;
   }
   // The separator is the one that finds the columns in the header, unless a
@@ -292,8 +296,9 @@ void apply_names_csv(std::string_view csv, RomTable& entries, NamesImportReport&
   }
   if (!columns) {
     report.errors.push_back(
-        {layout.first_line, "missing header: the first line must name the columns path,size_kib,name "
-                            "(separated by commas, semicolons or tabs)"});
+        {layout.first_line,
+         "missing header: the first line must name the columns path,size_kib,name "
+         "(separated by commas, semicolons or tabs)"});
     return;
   }
   RowMatcher matcher(entries, files, report);
@@ -305,7 +310,7 @@ void apply_names_csv(std::string_view csv, RomTable& entries, NamesImportReport&
   });
   if (!error.text.empty()) report.errors.push_back({error.line, error.text});
   matcher.apply(entries, (report.spreadsheet_changes.empty() && report.stale_rows.empty()) ||
-                            accept_doubtful_changes);
+                             accept_doubtful_changes);
 }
 
 Status import_names(std::string_view program_dir, std::string_view csv,

@@ -68,12 +68,12 @@ struct NamesImportReport {
   bool list_read = false;
   int changed = 0;
   int unchanged = 0;
-  std::vector<NameChange> changes;     // in list order
-  std::vector<CsvRowNote> unknown;     // rows whose path the list lacks; text: the path (excerpt)
-  std::vector<CsvRowNote> errors;      // rows in error, or the whole text; text: why
+  std::vector<NameChange> changes;  // in list order
+  std::vector<CsvRowNote> unknown;  // rows whose path the list lacks; text: the path (excerpt)
+  std::vector<CsvRowNote> errors;   // rows in error, or the whole text; text: why
   std::vector<SpreadsheetChange> spreadsheet_changes;  // in row order; refused unless accepted
   std::vector<StaleRow> stale_rows;                    // in row order; refused unless accepted
-  bool short_initial = true;  // the layout written
+  bool short_initial = true;                           // the layout written
   LayoutSource layout = LayoutSource::run_default;
   // The list did not show its layout, and the one chosen gives other lines
   // than the other would.
@@ -118,8 +118,8 @@ struct NamesImportOptions {
 // preview that met where the import for real stops) and of
 // publish_launcher_list (logged, as a build run logs them).
 Status import_names(std::string_view program_dir, std::string_view csv,
-                 const NamesImportOptions& options, const LogSink& sink,
-                 NamesImportReport& report, FileSystem& fs);
+                    const NamesImportOptions& options, const LogSink& sink,
+                    NamesImportReport& report, FileSystem& fs);
 
 // A name typed for a line of the list (in the window): its 8.3 path and the
 // name, both UTF-8, and where it came from: typed, or a tidy name or a DAT's

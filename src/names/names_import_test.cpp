@@ -23,9 +23,9 @@
 namespace quorbel {
 namespace {
 
-using testing::table_of;
 using testing::CollectedLog;
 using testing::MemoryFileSystem;
+using testing::table_of;
 
 const std::string NAME_100(100, 'n');  // longer than a scan gives: only a list keeps it
 
@@ -58,81 +58,255 @@ const std::string HUGE_FIELD(1 << 20, 'x');
 const std::string QUOTED_PART = std::string(EXCERPT_BYTES, 'x') + "\u2026";
 
 const ImportCase IMPORT_CASES[] = {
-    {"bom_and_crlf", "\xEF\xBB\xBF" + std::string(HEADER) + "ROMS\\GALAGA.ROM,16,Galaga (arcade)\r\n",
-     1, 0, {}, {}, {{"ROMS\\GALAGA.ROM", "Galaga (arcade)"}}},
-    {"no_bom_lf_no_final_break", "path,size_kib,name\nROMS\\GALAGA.ROM,16,Galaga\nROMS\\ARKANOID.ROM,32,Arkanoid",
-     1, 1, {}, {}, {{"ROMS\\GALAGA.ROM", "Galaga"}, {"ROMS\\ARKANOID.ROM", "Arkanoid"}}},
+    {"bom_and_crlf",
+     "\xEF\xBB\xBF" + std::string(HEADER) + "ROMS\\GALAGA.ROM,16,Galaga (arcade)\r\n",
+     1,
+     0,
+     {},
+     {},
+     {{"ROMS\\GALAGA.ROM", "Galaga (arcade)"}}},
+    {"no_bom_lf_no_final_break",
+     "path,size_kib,name\nROMS\\GALAGA.ROM,16,Galaga\nROMS\\ARKANOID.ROM,32,Arkanoid",
+     1,
+     1,
+     {},
+     {},
+     {{"ROMS\\GALAGA.ROM", "Galaga"}, {"ROMS\\ARKANOID.ROM", "Arkanoid"}}},
     {"quoted_comma_quotes_line_break",
-     std::string(HEADER) + "ROMS\\GALAGA.ROM,16,\"Galaga, \"\"the\"\" one\"\r\n\"ROMS\\ARKANOID.ROM\",32,\"Ark\r\nnoid\"\r\n",
-     2, 0, {}, {}, {{"ROMS\\GALAGA.ROM", "Galaga, \"the\" one"}, {"ROMS\\ARKANOID.ROM", "Ark\r\nnoid"}}},
-    {"accents_and_euro", std::string(HEADER) + "ROMS\\GALAGA.ROM,16,\xC3\x89lan \xE2\x82\xAC \xC5\x93uvre\r\n",
-     1, 0, {}, {}, {{"ROMS\\GALAGA.ROM", "\xC9lan \x80 \x9Cuvre"}}},
-    {"character_outside_windows_1252", std::string(HEADER) + "ROMS\\GALAGA.ROM,16,\xD0\x96uk\r\n",
-     0, 0, {}, {{2, "Windows-1252 lacks: U+0416 (\xD0\x96)"}}, {}},
-    {"character_beyond_the_basic_plane", std::string(HEADER) + "ROMS\\GALAGA.ROM,16,Fun \xF0\x9F\x98\x80\r\n",
-     0, 0, {}, {{2, "U+1F600"}}, {}},
-    {"file_saved_as_windows_1252", std::string(HEADER) + "ROMS\\GALAGA.ROM,16,\xC9lan\r\n",
-     0, 0, {}, {{2, "not UTF-8 (byte 0xC9)"}}, {}},
-    {"95_bytes_fit", std::string(HEADER) + "ROMS\\GALAGA.ROM,16," + X95 + "\r\n",
-     1, 0, {}, {}, {{"ROMS\\GALAGA.ROM", X95}}},
-    {"96_bytes_too_long", std::string(HEADER) + "ROMS\\GALAGA.ROM,16," + X96 + "\r\n",
-     0, 0, {}, {{2, "name of 96 bytes in Windows-1252, longer than 95"}}, {}},
-    {"accent_counts_one_byte", std::string(HEADER) + "ROMS\\GALAGA.ROM,16," + std::string(94, 'x') + "\xC3\xA9\r\n",
-     1, 0, {}, {}, {{"ROMS\\GALAGA.ROM", std::string(94, 'x') + "\xE9"}}},
-    {"a_long_name_the_list_holds_is_kept", std::string(HEADER) + "LONG.ROM,8," + NAME_100 + "\r\n",
-     0, 1, {}, {}, {{"LONG.ROM", NAME_100}}},
-    {"empty_name", std::string(HEADER) + "ROMS\\GALAGA.ROM,16,\r\n", 0, 0, {}, {{2, "empty name"}}, {}},
-    {"repeated_path_same_name", std::string(HEADER) + "ROMS\\GALAGA.ROM,16,G\r\nroms\\galaga.rom,16,G\r\n",
-     1, 0, {}, {}, {{"ROMS\\GALAGA.ROM", "G"}}},
-    {"repeated_path_two_names", std::string(HEADER) + "ROMS\\GALAGA.ROM,16,G\r\nROMS\\ARKANOID.ROM,32,A\r\nroms\\Galaga.rom,16,H\r\n",
-     2, 0, {}, {{4, "roms\\Galaga.rom has another name on line 2"}}, {}},
-    {"case_of_the_path_ignored", std::string(HEADER) + "roms\\sub\\Knight.rom,48,Knight Lore\r\n",
-     1, 0, {}, {}, {{"ROMS\\SUB\\KNIGHT.ROM", "Knight Lore"}}},
-    {"unknown_paths_named", std::string(HEADER) + "ROMS\\GONE.ROM,1,Gone\r\nROMS\\GALAGA.ROM,16,Galaga\r\nROMS/ARKANOID.ROM,32,Slash\r\n",
-     1, 0, {{2, "ROMS\\GONE.ROM"}, {4, "ROMS/ARKANOID.ROM"}}, {}, {{"ROMS\\GALAGA.ROM", "Galaga"}}},
-    {"huge_fields_quoted_in_part",
-     std::string(HEADER) + "ROMS\\GALAGA.ROM,16," + HUGE_FIELD + "\r\nROMS\\ARKANOID.ROM,32," + HUGE_FIELD +
-         "\xD0\x96\r\n" + HUGE_FIELD + ",1,Gone\r\n",
-     0, 0, {{4, QUOTED_PART}},
-     {{2, "longer than 95: " + QUOTED_PART}, {3, "\"" + QUOTED_PART + "\" has a character that Windows-1252 lacks"}},
+     std::string(HEADER) + "ROMS\\GALAGA.ROM,16,\"Galaga, \"\"the\"\" "
+                           "one\"\r\n\"ROMS\\ARKANOID.ROM\",32,\"Ark\r\nnoid\"\r\n",
+     2,
+     0,
+     {},
+     {},
+     {{"ROMS\\GALAGA.ROM", "Galaga, \"the\" one"}, {"ROMS\\ARKANOID.ROM", "Ark\r\nnoid"}}},
+    {"accents_and_euro",
+     std::string(HEADER) + "ROMS\\GALAGA.ROM,16,\xC3\x89lan \xE2\x82\xAC \xC5\x93uvre\r\n",
+     1,
+     0,
+     {},
+     {},
+     {{"ROMS\\GALAGA.ROM", "\xC9lan \x80 \x9Cuvre"}}},
+    {"character_outside_windows_1252",
+     std::string(HEADER) + "ROMS\\GALAGA.ROM,16,\xD0\x96uk\r\n",
+     0,
+     0,
+     {},
+     {{2, "Windows-1252 lacks: U+0416 (\xD0\x96)"}},
      {}},
-    {"unclosed_quote", std::string(HEADER) + "ROMS\\GALAGA.ROM,16,Galaga\r\nROMS\\ARKANOID.ROM,32,\"Ark\r\n",
-     1, 0, {}, {{3, "a quoted field is not closed"}}, {}},
+    {"character_beyond_the_basic_plane",
+     std::string(HEADER) + "ROMS\\GALAGA.ROM,16,Fun \xF0\x9F\x98\x80\r\n",
+     0,
+     0,
+     {},
+     {{2, "U+1F600"}},
+     {}},
+    {"file_saved_as_windows_1252",
+     std::string(HEADER) + "ROMS\\GALAGA.ROM,16,\xC9lan\r\n",
+     0,
+     0,
+     {},
+     {{2, "not UTF-8 (byte 0xC9)"}},
+     {}},
+    {"95_bytes_fit",
+     std::string(HEADER) + "ROMS\\GALAGA.ROM,16," + X95 + "\r\n",
+     1,
+     0,
+     {},
+     {},
+     {{"ROMS\\GALAGA.ROM", X95}}},
+    {"96_bytes_too_long",
+     std::string(HEADER) + "ROMS\\GALAGA.ROM,16," + X96 + "\r\n",
+     0,
+     0,
+     {},
+     {{2, "name of 96 bytes in Windows-1252, longer than 95"}},
+     {}},
+    {"accent_counts_one_byte",
+     std::string(HEADER) + "ROMS\\GALAGA.ROM,16," + std::string(94, 'x') + "\xC3\xA9\r\n",
+     1,
+     0,
+     {},
+     {},
+     {{"ROMS\\GALAGA.ROM", std::string(94, 'x') + "\xE9"}}},
+    {"a_long_name_the_list_holds_is_kept",
+     std::string(HEADER) + "LONG.ROM,8," + NAME_100 + "\r\n",
+     0,
+     1,
+     {},
+     {},
+     {{"LONG.ROM", NAME_100}}},
+    {"empty_name",
+     std::string(HEADER) + "ROMS\\GALAGA.ROM,16,\r\n",
+     0,
+     0,
+     {},
+     {{2, "empty name"}},
+     {}},
+    {"repeated_path_same_name",
+     std::string(HEADER) + "ROMS\\GALAGA.ROM,16,G\r\nroms\\galaga.rom,16,G\r\n",
+     1,
+     0,
+     {},
+     {},
+     {{"ROMS\\GALAGA.ROM", "G"}}},
+    {"repeated_path_two_names",
+     std::string(HEADER) +
+         "ROMS\\GALAGA.ROM,16,G\r\nROMS\\ARKANOID.ROM,32,A\r\nroms\\Galaga.rom,16,H\r\n",
+     2,
+     0,
+     {},
+     {{4, "roms\\Galaga.rom has another name on line 2"}},
+     {}},
+    {"case_of_the_path_ignored",
+     std::string(HEADER) + "roms\\sub\\Knight.rom,48,Knight Lore\r\n",
+     1,
+     0,
+     {},
+     {},
+     {{"ROMS\\SUB\\KNIGHT.ROM", "Knight Lore"}}},
+    {"unknown_paths_named",
+     std::string(HEADER) +
+         "ROMS\\GONE.ROM,1,Gone\r\nROMS\\GALAGA.ROM,16,Galaga\r\nROMS/ARKANOID.ROM,32,Slash\r\n",
+     1,
+     0,
+     {{2, "ROMS\\GONE.ROM"}, {4, "ROMS/ARKANOID.ROM"}},
+     {},
+     {{"ROMS\\GALAGA.ROM", "Galaga"}}},
+    {"huge_fields_quoted_in_part",
+     std::string(HEADER) + "ROMS\\GALAGA.ROM,16," + HUGE_FIELD + "\r\nROMS\\ARKANOID.ROM,32," +
+         HUGE_FIELD + "\xD0\x96\r\n" + HUGE_FIELD + ",1,Gone\r\n",
+     0,
+     0,
+     {{4, QUOTED_PART}},
+     {{2, "longer than 95: " + QUOTED_PART},
+      {3, "\"" + QUOTED_PART + "\" has a character that Windows-1252 lacks"}},
+     {}},
+    {"unclosed_quote",
+     std::string(HEADER) + "ROMS\\GALAGA.ROM,16,Galaga\r\nROMS\\ARKANOID.ROM,32,\"Ark\r\n",
+     1,
+     0,
+     {},
+     {{3, "a quoted field is not closed"}},
+     {}},
     {"missing_header", "ROMS\\GALAGA.ROM,16,Galaga\r\n", 0, 0, {}, {{1, "missing header"}}, {}},
     {"empty_file", "", 0, 0, {}, {{1, "missing header"}}, {}},
     {"columns_in_any_order_extra_ignored",
-     "Name,notes,PATH\r\nGalaga,\"two\r\nlines, of notes\",ROMS\\GALAGA.ROM\r\nArkanoid,,ROMS\\ARKANOID.ROM\r\n",
-     1, 1, {}, {}, {{"ROMS\\GALAGA.ROM", "Galaga"}}},
+     "Name,notes,PATH\r\nGalaga,\"two\r\nlines, of "
+     "notes\",ROMS\\GALAGA.ROM\r\nArkanoid,,ROMS\\ARKANOID.ROM\r\n",
+     1,
+     1,
+     {},
+     {},
+     {{"ROMS\\GALAGA.ROM", "Galaga"}}},
     {"semicolons_between_columns",
-     "\xEF\xBB\xBFpath;size_kib;name\r\nROMS\\GALAGA.ROM;16;\"Galaga; deluxe, 2\"\r\nROMS\\ARKANOID.ROM;32;Arkanoid, 2\r\n",
-     2, 0, {}, {}, {{"ROMS\\GALAGA.ROM", "Galaga; deluxe, 2"}, {"ROMS\\ARKANOID.ROM", "Arkanoid, 2"}}},
-    {"blank_lines_passed_over", std::string(HEADER) + "\r\nROMS\\GALAGA.ROM,16,Galaga\r\n,,\r\n",
-     1, 0, {}, {}, {{"ROMS\\GALAGA.ROM", "Galaga"}}},
-    {"short_row_and_row_without_path", std::string(HEADER) + "ROMS\\GALAGA.ROM,16\r\n,,Nameless\r\n",
-     0, 0, {}, {{2, "no name column"}, {3, "a name without a path"}}, {}},
+     "\xEF\xBB\xBFpath;size_kib;name\r\nROMS\\GALAGA.ROM;16;\"Galaga; deluxe, "
+     "2\"\r\nROMS\\ARKANOID.ROM;32;Arkanoid, 2\r\n",
+     2,
+     0,
+     {},
+     {},
+     {{"ROMS\\GALAGA.ROM", "Galaga; deluxe, 2"}, {"ROMS\\ARKANOID.ROM", "Arkanoid, 2"}}},
+    {"blank_lines_passed_over",
+     std::string(HEADER) + "\r\nROMS\\GALAGA.ROM,16,Galaga\r\n,,\r\n",
+     1,
+     0,
+     {},
+     {},
+     {{"ROMS\\GALAGA.ROM", "Galaga"}}},
+    {"short_row_and_row_without_path",
+     std::string(HEADER) + "ROMS\\GALAGA.ROM,16\r\n,,Nameless\r\n",
+     0,
+     0,
+     {},
+     {{2, "no name column"}, {3, "a name without a path"}},
+     {}},
     {"lines_counted_through_quoted_breaks",
      std::string(HEADER) + "ROMS\\ARKANOID.ROM,32,\"A\r\nB\r\nC\"\r\nROMS\\GALAGA.ROM,16,\r\n",
-     1, 0, {}, {{5, "empty name"}}, {}},
-    {"every_error_reported", std::string(HEADER) + "ROMS\\GALAGA.ROM,16,\r\nROMS\\ARKANOID.ROM,32," + X96 + "\r\n",
-     0, 0, {}, {{2, "empty name"}, {3, "96 bytes"}}, {}},
-    {"blank_name", std::string(HEADER) + "ROMS\\GALAGA.ROM,16,\"   \"\r\nROMS\\ARKANOID.ROM,32,\xC2\xA0\t\r\n",
-     0, 0, {}, {{2, "blank name (spaces only) for ROMS\\GALAGA.ROM"}, {3, "blank name"}}, {}},
-    {"quoted_fields_as_exported", std::string(HEADER) + "\"ROMS\\GALAGA.ROM\",16,\"A;B\tC\"\r\n",
-     1, 0, {}, {}, {{"ROMS\\GALAGA.ROM", "A;B\tC"}}},
+     1,
+     0,
+     {},
+     {{5, "empty name"}},
+     {}},
+    {"every_error_reported",
+     std::string(HEADER) + "ROMS\\GALAGA.ROM,16,\r\nROMS\\ARKANOID.ROM,32," + X96 + "\r\n",
+     0,
+     0,
+     {},
+     {{2, "empty name"}, {3, "96 bytes"}},
+     {}},
+    {"blank_name",
+     std::string(HEADER) + "ROMS\\GALAGA.ROM,16,\"   \"\r\nROMS\\ARKANOID.ROM,32,\xC2\xA0\t\r\n",
+     0,
+     0,
+     {},
+     {{2, "blank name (spaces only) for ROMS\\GALAGA.ROM"}, {3, "blank name"}},
+     {}},
+    {"quoted_fields_as_exported",
+     std::string(HEADER) + "\"ROMS\\GALAGA.ROM\",16,\"A;B\tC\"\r\n",
+     1,
+     0,
+     {},
+     {},
+     {{"ROMS\\GALAGA.ROM", "A;B\tC"}}},
     {"guarded_formula_comes_back_unguarded",
-     std::string(HEADER) + "\"ROMS\\GALAGA.ROM\",16,\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\"\r\n\"'-LONG.ROM\",8,x\r\n",
-     1, 0, {{3, "-LONG.ROM"}}, {}, {{"ROMS\\GALAGA.ROM", "=HYPERLINK(\"http://x\",\"y\")"}}},
-    {"excel_sep_line", "sep=;\r\npath;size_kib;name\r\nROMS\\GALAGA.ROM;16;Galaga, deluxe\r\nROMS\\ARKANOID.ROM;32;\r\n",
-     1, 0, {}, {{4, "empty name"}}, {}},
-    {"excel_sep_line_after_bom", "\xEF\xBB\xBFsep=,\npath,size_kib,name\nROMS\\GALAGA.ROM,16,Galaga\n",
-     1, 0, {}, {}, {{"ROMS\\GALAGA.ROM", "Galaga"}}},
-    {"sep_line_without_the_columns", "sep=;\r\npath,size_kib,name\r\n", 0, 0, {}, {{2, "missing header"}}, {}},
-    {"tab_separated", "path\tsize_kib\tname\r\nROMS\\GALAGA.ROM\t16\tGalaga, the \"one\"\r\n",
-     1, 0, {}, {}, {{"ROMS\\GALAGA.ROM", "Galaga, the \"one\""}}},
-    {"utf16_little_endian", std::string("\xFF\xFEp\0a\0t\0h\0", 10), 0, 0, {},
-     {{1, "the file is UTF-16 (little-endian), not UTF-8: save it as CSV UTF-8"}}, {}},
-    {"utf16_big_endian", std::string("\xFE\xFF\0p\0a", 6), 0, 0, {}, {{1, "UTF-16 (big-endian)"}}, {}},
-    {"utf16_without_a_mark", std::string("p\0a\0t\0h\0", 8), 0, 0, {}, {{1, "UTF-16 (little-endian)"}}, {}},
+     std::string(HEADER) + "\"ROMS\\GALAGA.ROM\",16,\"'=HYPERLINK(\"\"http://"
+                           "x\"\",\"\"y\"\")\"\r\n\"'-LONG.ROM\",8,x\r\n",
+     1,
+     0,
+     {{3, "-LONG.ROM"}},
+     {},
+     {{"ROMS\\GALAGA.ROM", "=HYPERLINK(\"http://x\",\"y\")"}}},
+    {"excel_sep_line",
+     "sep=;\r\npath;size_kib;name\r\nROMS\\GALAGA.ROM;16;Galaga, "
+     "deluxe\r\nROMS\\ARKANOID.ROM;32;\r\n",
+     1,
+     0,
+     {},
+     {{4, "empty name"}},
+     {}},
+    {"excel_sep_line_after_bom",
+     "\xEF\xBB\xBFsep=,\npath,size_kib,name\nROMS\\GALAGA.ROM,16,Galaga\n",
+     1,
+     0,
+     {},
+     {},
+     {{"ROMS\\GALAGA.ROM", "Galaga"}}},
+    {"sep_line_without_the_columns",
+     "sep=;\r\npath,size_kib,name\r\n",
+     0,
+     0,
+     {},
+     {{2, "missing header"}},
+     {}},
+    {"tab_separated",
+     "path\tsize_kib\tname\r\nROMS\\GALAGA.ROM\t16\tGalaga, the \"one\"\r\n",
+     1,
+     0,
+     {},
+     {},
+     {{"ROMS\\GALAGA.ROM", "Galaga, the \"one\""}}},
+    {"utf16_little_endian",
+     std::string("\xFF\xFEp\0a\0t\0h\0", 10),
+     0,
+     0,
+     {},
+     {{1, "the file is UTF-16 (little-endian), not UTF-8: save it as CSV UTF-8"}},
+     {}},
+    {"utf16_big_endian",
+     std::string("\xFE\xFF\0p\0a", 6),
+     0,
+     0,
+     {},
+     {{1, "UTF-16 (big-endian)"}},
+     {}},
+    {"utf16_without_a_mark",
+     std::string("p\0a\0t\0h\0", 8),
+     0,
+     0,
+     {},
+     {{1, "UTF-16 (little-endian)"}},
+     {}},
     {"utf32", std::string("\xFF\xFE\0\0p\0\0\0", 8), 0, 0, {}, {{1, "UTF-32 (little-endian)"}}, {}},
 };
 
@@ -150,14 +324,38 @@ const ImportCase SPREADSHEET_CASES[] = {
     {"number_date_formula_tab",
      std::string(HEADER) + "ROMS\\A.ROM,16,7\r\nROMS\\B.ROM,16,01/02/26\r\nROMS\\C.ROM,16,y\r\n"
                            "ROMS\\D.ROM,16,Tabhere\r\nROMS\\E.ROM,16,Xevious\r\n",
-     5, 0, {}, {}, {},
-     {{2, "a number"}, {3, "a date"}, {4, "a formula's result"}, {5, "its tabs or line breaks dropped"}}},
-    {"renames_only", std::string(HEADER) + "ROMS\\A.ROM,16,007 GoldenEye\r\nROMS\\E.ROM,16,01/02/26\r\n",
-     2, 0, {}, {}, {{"ROMS\\A.ROM", "007 GoldenEye"}, {"ROMS\\E.ROM", "01/02/26"}}},
-    {"guarded_forms_unchanged", std::string(HEADER) + "ROMS\\A.ROM,16,007\r\nROMS\\C.ROM,16,\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\"\r\n",
-     0, 2, {}, {}, {}},
-    {"errors_come_first", std::string(HEADER) + "ROMS\\A.ROM,16,7\r\nROMS\\E.ROM,16,\r\n",
-     1, 0, {}, {{3, "empty name"}}, {}, {{2, "a number"}}},
+     5,
+     0,
+     {},
+     {},
+     {},
+     {{2, "a number"},
+      {3, "a date"},
+      {4, "a formula's result"},
+      {5, "its tabs or line breaks dropped"}}},
+    {"renames_only",
+     std::string(HEADER) + "ROMS\\A.ROM,16,007 GoldenEye\r\nROMS\\E.ROM,16,01/02/26\r\n",
+     2,
+     0,
+     {},
+     {},
+     {{"ROMS\\A.ROM", "007 GoldenEye"}, {"ROMS\\E.ROM", "01/02/26"}}},
+    {"guarded_forms_unchanged",
+     std::string(HEADER) +
+         "ROMS\\A.ROM,16,007\r\nROMS\\C.ROM,16,\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\"\r\n",
+     0,
+     2,
+     {},
+     {},
+     {}},
+    {"errors_come_first",
+     std::string(HEADER) + "ROMS\\A.ROM,16,7\r\nROMS\\E.ROM,16,\r\n",
+     1,
+     0,
+     {},
+     {{3, "empty name"}},
+     {},
+     {{2, "a number"}}},
 };
 
 // A case shows as its name, not as its bytes.
@@ -180,7 +378,8 @@ void expect_report(const ImportCase& c, const RomTable& before, bool accept_doub
   EXPECT_EQ(report.changed, c.changed);
   EXPECT_EQ(report.unchanged, c.unchanged);
   std::vector<std::pair<int, std::string>> spreadsheet;
-  for (const SpreadsheetChange& s : report.spreadsheet_changes) spreadsheet.emplace_back(s.line, s.looks_like);
+  for (const SpreadsheetChange& s : report.spreadsheet_changes)
+    spreadsheet.emplace_back(s.line, s.looks_like);
   EXPECT_EQ(spreadsheet, c.spreadsheet);
 
   const bool applied = c.errors.empty() && (c.spreadsheet.empty() || accept_doubtful_changes);
@@ -235,41 +434,54 @@ struct StaleCase {
   const char* what;
   std::string csv;
   std::vector<std::pair<int, std::string>> stale;  // line, path
-  bool applied;  // the changes taken without accepting them
+  bool applied;                                    // the changes taken without accepting them
 };
 
 constexpr char EXPORT_HEADER[] = "path,size_kib,name,file\r\n";
 
 const StaleCase STALE_CASES[] = {
-    {"size_and_file_as_the_card", std::string(EXPORT_HEADER) +
-                                      "ROMS\\GALAGA.ROM,16,Galaga,Galaga (1981).rom\r\n",
-     {}, true},
-    {"other_file", std::string(EXPORT_HEADER) +
-                       "ROMS\\ARKANOID.ROM,40,Arkanoid (1986),Arkanoid.rom\r\n",
-     {{2, "ROMS\\ARKANOID.ROM"}}, false},
-    {"other_size", std::string(EXPORT_HEADER) +
-                       "ROMS\\GALAGA.ROM,8,Galaga,Galaga (1981).rom\r\n",
-     {{2, "ROMS\\GALAGA.ROM"}}, false},
-    {"size_without_the_file_column", std::string(HEADER) + "ROMS\\ARKANOID.ROM,32,Arkanoid 2\r\n"
-                                                   "ROMS\\GALAGA.ROM,16,Galaga\r\n",
-     {{2, "ROMS\\ARKANOID.ROM"}}, false},
-    {"file_in_other_capitals", std::string(EXPORT_HEADER) +
-                                   "ROMS\\GALAGA.ROM,16,G,GALAGA (1981).ROM\r\n",
-     {}, true},
-    {"file_guarded_as_exported", std::string(EXPORT_HEADER) +
-                                     "LONG.ROM,8,Long,\"'=Long.rom\"\r\n"
-                                     "ROMS\\GALAGA.ROM, 16 ,G,\"Galaga (1981).rom\"\r\n",
-     {}, true},
-    {"empty_cells_not_checked",
-     std::string(EXPORT_HEADER) + "ROMS\\ARKANOID.ROM,,Arkanoid (1986),\r\n", {}, true},
-    {"no_such_columns_not_checked", "path,name\r\nROMS\\ARKANOID.ROM,Arkanoid (1986)\r\n", {},
+    {"size_and_file_as_the_card",
+     std::string(EXPORT_HEADER) + "ROMS\\GALAGA.ROM,16,Galaga,Galaga (1981).rom\r\n",
+     {},
      true},
-    {"unchanged_rows_not_checked", std::string(EXPORT_HEADER) +
-                                       "ROMS\\ARKANOID.ROM,32,Arkanoid,Arkanoid.rom\r\n",
-     {}, true},
-    {"a_gone_file_not_checked", std::string(EXPORT_HEADER) +
-                                    "ROMS\\SUB\\KNIGHT.ROM,1,Knight Lore,Knight.rom\r\n",
-     {}, true},
+    {"other_file",
+     std::string(EXPORT_HEADER) + "ROMS\\ARKANOID.ROM,40,Arkanoid (1986),Arkanoid.rom\r\n",
+     {{2, "ROMS\\ARKANOID.ROM"}},
+     false},
+    {"other_size",
+     std::string(EXPORT_HEADER) + "ROMS\\GALAGA.ROM,8,Galaga,Galaga (1981).rom\r\n",
+     {{2, "ROMS\\GALAGA.ROM"}},
+     false},
+    {"size_without_the_file_column",
+     std::string(HEADER) + "ROMS\\ARKANOID.ROM,32,Arkanoid 2\r\n"
+                           "ROMS\\GALAGA.ROM,16,Galaga\r\n",
+     {{2, "ROMS\\ARKANOID.ROM"}},
+     false},
+    {"file_in_other_capitals",
+     std::string(EXPORT_HEADER) + "ROMS\\GALAGA.ROM,16,G,GALAGA (1981).ROM\r\n",
+     {},
+     true},
+    {"file_guarded_as_exported",
+     std::string(EXPORT_HEADER) + "LONG.ROM,8,Long,\"'=Long.rom\"\r\n"
+                                  "ROMS\\GALAGA.ROM, 16 ,G,\"Galaga (1981).rom\"\r\n",
+     {},
+     true},
+    {"empty_cells_not_checked",
+     std::string(EXPORT_HEADER) + "ROMS\\ARKANOID.ROM,,Arkanoid (1986),\r\n",
+     {},
+     true},
+    {"no_such_columns_not_checked",
+     "path,name\r\nROMS\\ARKANOID.ROM,Arkanoid (1986)\r\n",
+     {},
+     true},
+    {"unchanged_rows_not_checked",
+     std::string(EXPORT_HEADER) + "ROMS\\ARKANOID.ROM,32,Arkanoid,Arkanoid.rom\r\n",
+     {},
+     true},
+    {"a_gone_file_not_checked",
+     std::string(EXPORT_HEADER) + "ROMS\\SUB\\KNIGHT.ROM,1,Knight Lore,Knight.rom\r\n",
+     {},
+     true},
 };
 
 void PrintTo(const StaleCase& c, std::ostream* os) { *os << c.what; }
@@ -302,8 +514,9 @@ INSTANTIATE_TEST_SUITE_P(Inputs, StaleRows, ::testing::ValuesIn(STALE_CASES),
 TEST(StaleRows, SayWhatTheRowAndTheCardHold) {
   RomTable entries = base_entries();
   NamesImportReport report;
-  apply_names_csv(std::string(EXPORT_HEADER) + "ROMS\\ARKANOID.ROM,32,Arkanoid (1986),Arkanoid.rom\r\n",
-                  entries, report, false, base_files());
+  apply_names_csv(
+      std::string(EXPORT_HEADER) + "ROMS\\ARKANOID.ROM,32,Arkanoid (1986),Arkanoid.rom\r\n",
+      entries, report, false, base_files());
   ASSERT_EQ(report.stale_rows.size(), 1u);
   const StaleRow& row = report.stale_rows[0];
   EXPECT_EQ(row.row_size, "32");
@@ -324,21 +537,27 @@ class ImportOnCard : public ::testing::Test {
   ImportOnCard() { fs.add_folder("/card"); }
 
   // The list of table, laid out as a build run lays it out.
-  static std::string list_of(const RomTable& table, bool short_initial, std::vector<ListItem>* items_out = nullptr) {
+  static std::string list_of(const RomTable& table, bool short_initial,
+                             std::vector<ListItem>* items_out = nullptr) {
     std::vector<ListItem> items = build_list_items(table, listed_under(short_initial));
     sort_list_items(table, items);
     const ByteBuffer bytes = encode_rom_list(table, items);
     if (items_out) *items_out = items;
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
   }
-  void put(std::string_view name, const std::string& bytes) { fs.add_file(std::string("/card/") + std::string(name), bytes); }
+  void put(std::string_view name, const std::string& bytes) {
+    fs.add_file(std::string("/card/") + std::string(name), bytes);
+  }
   std::optional<std::string> file(std::string_view name) const {
     return fs.contents(std::string("/card/") + std::string(name));
   }
   Fault run(const std::string& csv, NamesImportOptions options = {}) {
     return import_names("/card", csv, options, log.sink(), report, fs).fault();
   }
-  int writes() const { return fs.calls(MemoryFileSystem::Op::write_open) + fs.calls(MemoryFileSystem::Op::copy) + fs.calls(MemoryFileSystem::Op::rename); }
+  int writes() const {
+    return fs.calls(MemoryFileSystem::Op::write_open) + fs.calls(MemoryFileSystem::Op::copy) +
+           fs.calls(MemoryFileSystem::Op::rename);
+  }
 
   MemoryFileSystem fs;
   CollectedLog log;
@@ -356,13 +575,15 @@ RomTable games_table() {
 TEST_F(ImportOnCard, ExportedNamesImportedUneditedWriteNothingAtAll) {
   const RomTable table = games_table();
   const std::string list = list_of(table, 1);
-  const std::string favourites = testing::favourites_file({2, 1, "ROMS\\GAME2.ROM"}, {{"ROMS\\GAME3.ROM", 8, 2, 2, "Box"}});
+  const std::string favourites =
+      testing::favourites_file({2, 1, "ROMS\\GAME2.ROM"}, {{"ROMS\\GAME3.ROM", 8, 2, 2, "Box"}});
   put("romList.lch", list);
   put("VRAX.FAV", favourites);
   put("romList.lch.bak", "an older list");
 
   RomTable entries;
-  ASSERT_TRUE(read_rom_list(reinterpret_cast<const std::uint8_t*>(list.data()), list.size(), entries));
+  ASSERT_TRUE(
+      read_rom_list(reinterpret_cast<const std::uint8_t*>(list.data()), list.size(), entries));
   ASSERT_EQ(run(names_csv(entries)), Fault::none);
   EXPECT_EQ(report.changed, 0);
   EXPECT_EQ(report.unchanged, 5);
@@ -428,7 +649,8 @@ TEST_F(ImportOnCard, RenameMovesARomToAnotherSectionAndFavouritesFollow) {
                                                  {"ROMS\\GAME2.ROM", 48, 4, 0, "Delta", 0x05},
                                                  {"ROMS\\GAME3.ROM", 8, 2, 1, "Box"},
                                                  {"ROMS\\GAME2.ROM", 48, 7, 1, "Delta"}};
-  EXPECT_EQ(file("VRAX.FAV"), testing::favourites_file({2, 1, "ROMS\\GAME3.ROM", 3}, new_favourites));
+  EXPECT_EQ(file("VRAX.FAV"),
+            testing::favourites_file({2, 1, "ROMS\\GAME3.ROM", 3}, new_favourites));
   EXPECT_TRUE(report.list.fav_written);
   EXPECT_EQ(report.list.fav_kept, 4);
   EXPECT_FALSE(file("romList.lch.tmp"));
@@ -436,7 +658,8 @@ TEST_F(ImportOnCard, RenameMovesARomToAnotherSectionAndFavouritesFollow) {
 
 TEST_F(ImportOnCard, TheListIsLaidOutAgainAsItWasUnlessTheOptionSaysOtherwise) {
   // Every name begins as its 8.3 name does: the list cannot show its layout.
-  const RomTable plain = table_of({{"ROMS\\ALPHA.ROM", "Alpha", 16}, {"ROMS\\GAME1.ROM", "Game one", 32}});
+  const RomTable plain =
+      table_of({{"ROMS\\ALPHA.ROM", "Alpha", 16}, {"ROMS\\GAME1.ROM", "Game one", 32}});
   struct Case {
     const char* what;
     RomTable table;
@@ -500,8 +723,9 @@ TEST_F(ImportOnCard, TypedNamesAreTakenAsRowsAndWrittenAsAnImportWrites) {
   const std::string list = list_of(table, 1);
   put("romList.lch", list);
   put("VRAX.FAV", testing::favourites_file({}, {{"ROMS\\GAME2.ROM", 48, 2, 1, "Beta"}}));
-  const std::vector<TypedName> typed = {
-      {"ROMS\\GAME2.ROM", "1942", {}}, {"ROMS\\GONE.ROM", "Gone", {}}, {"ROMS\\ALPHA.ROM", "Alpha", {}}};
+  const std::vector<TypedName> typed = {{"ROMS\\GAME2.ROM", "1942", {}},
+                                        {"ROMS\\GONE.ROM", "Gone", {}},
+                                        {"ROMS\\ALPHA.ROM", "Alpha", {}}};
   ASSERT_EQ(import_typed_names("/card", typed, {}, log.sink(), report, fs).fault(), Fault::none);
   EXPECT_EQ(report.changed, 1);
   EXPECT_EQ(report.unchanged, 1);
@@ -555,16 +779,16 @@ TEST_F(ImportOnCard, ARowWrittenForAnotherFileIsRefusedUnlessAccepted) {
 
 // The names an import changes are typed from then on: names tidy keeps them.
 TEST_F(ImportOnCard, TheNamesItChangesAreTypedInTheRecord) {
-  const RomTable table = table_of({{"ROMS\\ALPHA.ROM", "ALPHA.ROM", 16},
-                                   {"ROMS\\GAME1.ROM", "GAME1.ROM", 32}});
+  const RomTable table =
+      table_of({{"ROMS\\ALPHA.ROM", "ALPHA.ROM", 16}, {"ROMS\\GAME1.ROM", "GAME1.ROM", 32}});
   put("romList.lch", list_of(table, 1));
   fs.add_folder("/card/ROMS");
   put("ROMS/ALPHA.ROM", std::string(16 * 1024, 'a'));
   put("ROMS/GAME1.ROM", std::string(32 * 1024, 'g'));
   ASSERT_EQ(run(std::string(HEADER) + "ROMS\\GAME1.ROM,32,Galaga\r\n"), Fault::none);
   const std::string written = file("QUORBEL.REC").value_or("");
-  const Result<std::vector<LineRecord>> record = read_line_record(
-      {reinterpret_cast<const std::uint8_t*>(written.data()), written.size()});
+  const Result<std::vector<LineRecord>> record =
+      read_line_record({reinterpret_cast<const std::uint8_t*>(written.data()), written.size()});
   ASSERT_TRUE(record.ok()) << record.status().detail();
   ASSERT_EQ(record->size(), 2u);
   for (const LineRecord& line : *record) {
@@ -578,12 +802,15 @@ TEST_F(ImportOnCard, TheNamesItChangesAreTypedInTheRecord) {
 
 TEST_F(ImportOnCard, PreviewCountsEverythingAndWritesNothing) {
   const std::string list = list_of(games_table(), 1);
-  const std::string favourites = testing::favourites_file({}, {{"ROMS\\GAME2.ROM", 48, 2, 1, "Beta"}});
+  const std::string favourites =
+      testing::favourites_file({}, {{"ROMS\\GAME2.ROM", 48, 2, 1, "Beta"}});
   put("romList.lch", list);
   put("VRAX.FAV", favourites);
   NamesImportOptions options;
   options.preview = true;
-  ASSERT_EQ(run(std::string(HEADER) + "ROMS\\GAME2.ROM,48,Delta\r\nROMS\\GONE.ROM,1,x\r\n", options), Fault::none);
+  ASSERT_EQ(
+      run(std::string(HEADER) + "ROMS\\GAME2.ROM,48,Delta\r\nROMS\\GONE.ROM,1,x\r\n", options),
+      Fault::none);
   EXPECT_EQ(report.changed, 1);
   ASSERT_EQ(report.unknown.size(), 1u);
   EXPECT_EQ(report.list.fav_kept, 1);
@@ -604,21 +831,27 @@ TEST_F(ImportOnCard, NothingIsWrittenWhenTheInputOrTheListIsBad) {
   const std::string good_list = list_of(games_table(), 1);
   const Bad cases[] = {
       {"no list", std::nullopt, std::string(HEADER), Fault::not_found, "/card"},
-      {"damaged list", "Korvaden", std::string(HEADER), Fault::damaged, testing::native("/card/romList.lch")},
-      {"row in error", good_list, std::string(HEADER) + "ROMS\\GAME1.ROM,1,Fine\r\nROMS\\GAME2.ROM,1,\xD0\x96\r\n", Fault::bad_input, "U+0416"},
-      {"unclosed quote", good_list, std::string(HEADER) + "ROMS\\GAME1.ROM,1,\"Fine\r\n", Fault::bad_input, "not closed"},
+      {"damaged list", "Korvaden", std::string(HEADER), Fault::damaged,
+       testing::native("/card/romList.lch")},
+      {"row in error", good_list,
+       std::string(HEADER) + "ROMS\\GAME1.ROM,1,Fine\r\nROMS\\GAME2.ROM,1,\xD0\x96\r\n",
+       Fault::bad_input, "U+0416"},
+      {"unclosed quote", good_list, std::string(HEADER) + "ROMS\\GAME1.ROM,1,\"Fine\r\n",
+       Fault::bad_input, "not closed"},
   };
   for (const Bad& c : cases) {
     SCOPED_TRACE(c.what);
     MemoryFileSystem card;
     card.add_folder("/card");
     if (c.list) card.add_file("/card/romList.lch", *c.list);
-    card.add_file("/card/VRAX.FAV", testing::favourites_file({}, {{"ROMS\\GAME2.ROM", 48, 2, 1, "Beta"}}));
+    card.add_file("/card/VRAX.FAV",
+                  testing::favourites_file({}, {{"ROMS\\GAME2.ROM", 48, 2, 1, "Beta"}}));
     const std::vector<std::string> before = card.names("/card");
     const Status result = import_names("/card", c.csv, {}, log.sink(), report, card);
     EXPECT_EQ(result.fault(), c.result);
     if (c.result == Fault::bad_input) {
-      EXPECT_NE(report.errors.at(0).text.find(c.message), std::string::npos) << report.errors.at(0).text;
+      EXPECT_NE(report.errors.at(0).text.find(c.message), std::string::npos)
+          << report.errors.at(0).text;
     } else {
       EXPECT_EQ(result.path(), c.message);
     }
@@ -628,7 +861,8 @@ TEST_F(ImportOnCard, NothingIsWrittenWhenTheInputOrTheListIsBad) {
 }
 
 TEST_F(ImportOnCard, AListThatCannotBeWrittenIsSaidAndLeavesTheFavourites) {
-  const std::string favourites = testing::favourites_file({}, {{"ROMS\\GAME2.ROM", 48, 2, 1, "Beta"}});
+  const std::string favourites =
+      testing::favourites_file({}, {{"ROMS\\GAME2.ROM", 48, 2, 1, "Beta"}});
   put("romList.lch", list_of(games_table(), 1));
   put("VRAX.FAV", favourites);
   fs.fail(MemoryFileSystem::Op::rename, "/card/romList.lch");
@@ -644,13 +878,14 @@ TEST_F(ImportOnCard, SectionLimitsAreWarnedAndLineLimitRefused) {
   for (int j = 0; j < 255; ++j) {
     const std::string number = std::to_string(j);
     push_rom_entry(table, testing::make_entry(std::string("A").append(number).append(".ROM"),
-                                                std::string("A").append(number), 1));
+                                              std::string("A").append(number), 1));
   }
   push_rom_entry(table, testing::make_entry("B.ROM", "B", 1));
   for (std::size_t j = 0; j < table.count(); ++j) table.entries[j].scan_index = static_cast<int>(j);
   put("romList.lch", list_of(table, 1));
   ASSERT_EQ(run(std::string(HEADER) + "B.ROM,1,Aardvark\r\n"), Fault::none);
-  EXPECT_EQ(log.lines, std::vector<std::string>{"WARNING: section A has 256 ROMs (VRAX limit 255)"});
+  EXPECT_EQ(log.lines,
+            std::vector<std::string>{"WARNING: section A has 256 ROMs (VRAX limit 255)"});
   EXPECT_EQ(report.list.warning_count, 1);
   EXPECT_EQ(report.list.list_entries, 257);
 
@@ -665,7 +900,9 @@ TEST_F(ImportOnCard, SectionLimitsAreWarnedAndLineLimitRefused) {
   for (std::size_t j = 0; j < big.count(); ++j) big.entries[j].scan_index = static_cast<int>(j);
   full.add_file("/card/romList.lch", list_of(big, 1));
   CollectedLog big_log;
-  EXPECT_EQ(import_names("/card", std::string(HEADER) + "R00000.ROM,1,Zero\r\n", {}, big_log.sink(), report, full).fault(),
+  EXPECT_EQ(import_names("/card", std::string(HEADER) + "R00000.ROM,1,Zero\r\n", {}, big_log.sink(),
+                         report, full)
+                .fault(),
             Fault::too_many);
   EXPECT_EQ(big_log.lines.back(), "too many entries");
   EXPECT_EQ(report.list.list_entries, MAX_LIST_LINES + 1);

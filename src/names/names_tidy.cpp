@@ -16,8 +16,8 @@ namespace quorbel {
 namespace {
 
 // The DAT's title of the file as the file name that the tidy rule reads.
-ContentName dat_title_as_file_name(DatImageNamer& namer, const LineFile& file,
-                                   FolderHandle& folder, ByteBuffer& buffer) {
+ContentName dat_title_as_file_name(DatImageNamer& namer, const LineFile& file, FolderHandle& folder,
+                                   ByteBuffer& buffer) {
   ContentName title = dat_title_of(namer, file, folder, buffer);
   if (!title.text.empty()) title.text += ".rom";
   return title;
@@ -57,7 +57,8 @@ Status tidy_list_names(std::string_view program_dir, const NamesTidyOptions& opt
   if (options.dat_names != nullptr) {
     namer.emplace(*options.dat_names, std::vector<std::string>());
     read_title = [&](std::size_t i, const LineFile& file, FolderHandle& folder) {
-      if (tidies(i, file)) dat_titles[i] = dat_title_as_file_name(*namer, file, folder, image_buffer);
+      if (tidies(i, file))
+        dat_titles[i] = dat_title_as_file_name(*namer, file, folder, image_buffer);
     };
   }
   const std::vector<LineFile> files = find_line_files(*list.folder, list.entries, read_title);
@@ -93,8 +94,8 @@ Status tidy_list_names(std::string_view program_dir, const NamesTidyOptions& opt
       continue;
     }
     ++report.changed;
-    report.changes.push_back({cp1252_to_utf8(short_path_of(entry)), cp1252_to_utf8(names[i].current),
-                              cp1252_to_utf8(tidied[i])});
+    report.changes.push_back({cp1252_to_utf8(short_path_of(entry)),
+                              cp1252_to_utf8(names[i].current), cp1252_to_utf8(tidied[i])});
   }
   // Nothing to change: the files and their backups stay as they are.
   if (report.changed == 0) return {};

@@ -25,8 +25,8 @@ class DatNames;
 struct LineFile;
 
 struct NamesTidyOptions {
-  bool all = false;           // typed names and names a DAT gave too
-  unsigned keep_tags = 0;     // KEEP_*
+  bool all = false;        // typed names and names a DAT gave too
+  unsigned keep_tags = 0;  // KEEP_*
   // Each ROM under its 8.3 initial too; by default as the list has it.
   std::optional<bool> short_initial;
   bool preview = false;
@@ -41,10 +41,10 @@ struct NamesTidyOptions {
 struct NamesTidyReport {
   bool list_read = false;  // the list was read: the figures below are its
   int changed = 0;
-  int unchanged = 0;  // tidied to the name they had
-  int typed = 0;      // typed names left as they are (without all)
-  int dat_kept = 0;   // names a DAT gave, left as they are (without all)
-  int gone = 0;       // entries whose file is not there, left as they are
+  int unchanged = 0;                // tidied to the name they had
+  int typed = 0;                    // typed names left as they are (without all)
+  int dat_kept = 0;                 // names a DAT gave, left as they are (without all)
+  int gone = 0;                     // entries whose file is not there, left as they are
   std::vector<NameChange> changes;  // in list order, UTF-8
   // Of the list laid out again, as names import fills it.
   BuildReport list;

@@ -72,7 +72,8 @@ class TidyOnCard : public ::testing::Test {
   std::map<std::string, std::string> names() const {
     const std::string list = file("romList.lch").value_or("");
     RomTable entries;
-    EXPECT_TRUE(read_rom_list(reinterpret_cast<const std::uint8_t*>(list.data()), list.size(), entries));
+    EXPECT_TRUE(
+        read_rom_list(reinterpret_cast<const std::uint8_t*>(list.data()), list.size(), entries));
     std::map<std::string, std::string> out;
     for (const RomEntry& entry : entries.entries)
       out[std::string(short_path_of(entry))] = std::string(display_name_of(entry));
@@ -98,13 +99,13 @@ TEST_F(TidyOnCard, FileNamesAreTidiedTypedNamesAndGoneFilesStay) {
   EXPECT_EQ(report.changes[0].path, "ROMS\\METALG~1.ROM");
   EXPECT_EQ(report.changes[0].old_name, "Metal Gear (1987)(Konami)[a].rom");
   EXPECT_EQ(report.changes[0].new_name, "Metal Gear");
-  EXPECT_EQ(names(), (std::map<std::string, std::string>{
-                         {"ROMS\\GONE~1.ROM", "Gone (1990).rom"},
-                         {"ROMS\\KNIGHT~1.ROM", "My Knight"},
-                         {"ROMS\\KONAMI~1\\NEMESI~1.ROM", "Nemesis"},
-                         {"ROMS\\METALG~1.ROM", "Metal Gear"},
-                         {"ROMS\\ZANAC~1.ROM", "Zanac (1986)"},
-                         {"ROMS\\ZANAC~2.ROM", "Zanac (1987)"}}));
+  EXPECT_EQ(names(),
+            (std::map<std::string, std::string>{{"ROMS\\GONE~1.ROM", "Gone (1990).rom"},
+                                                {"ROMS\\KNIGHT~1.ROM", "My Knight"},
+                                                {"ROMS\\KONAMI~1\\NEMESI~1.ROM", "Nemesis"},
+                                                {"ROMS\\METALG~1.ROM", "Metal Gear"},
+                                                {"ROMS\\ZANAC~1.ROM", "Zanac (1986)"},
+                                                {"ROMS\\ZANAC~2.ROM", "Zanac (1987)"}}));
   EXPECT_TRUE(report.list.list_written);
   EXPECT_EQ(file("romList.lch.bak"), list_of(table));
 
@@ -123,8 +124,8 @@ TEST_F(TidyOnCard, TheRecordWrittenWithTheListSaysWhereEachNameCameFrom) {
   options.keep_tags = KEEP_VERSION;
   ASSERT_EQ(run(options).fault(), Fault::none);
   const std::string written = file("QUORBEL.REC").value_or("");
-  const Result<std::vector<LineRecord>> record = read_line_record(
-      {reinterpret_cast<const std::uint8_t*>(written.data()), written.size()});
+  const Result<std::vector<LineRecord>> record =
+      read_line_record({reinterpret_cast<const std::uint8_t*>(written.data()), written.size()});
   ASSERT_TRUE(record.ok()) << record.status().detail();
   std::map<std::string, std::pair<NameOrigin, unsigned>> origins;
   for (const LineRecord& line : *record) origins[line.path] = {line.origin, line.keep_tags};
@@ -135,9 +136,9 @@ TEST_F(TidyOnCard, TheRecordWrittenWithTheListSaysWhereEachNameCameFrom) {
                          {"ROMS\\METALG~1.ROM", {NameOrigin::tidy, KEEP_VERSION}},
                          {"ROMS\\ZANAC~1.ROM", {NameOrigin::tidy, KEEP_VERSION}},
                          {"ROMS\\ZANAC~2.ROM", {NameOrigin::tidy, KEEP_VERSION}}}));
-  const LineRecord& metal_gear = *std::find_if(record->begin(), record->end(), [](const LineRecord& l) {
-    return l.path == "ROMS\\METALG~1.ROM";
-  });
+  const LineRecord& metal_gear =
+      *std::find_if(record->begin(), record->end(),
+                    [](const LineRecord& l) { return l.path == "ROMS\\METALG~1.ROM"; });
   EXPECT_EQ(metal_gear.name, "Metal Gear");
   EXPECT_EQ(metal_gear.long_name, "Metal Gear (1987)(Konami)[a].rom");
   EXPECT_EQ(metal_gear.size, 2u);
@@ -156,8 +157,14 @@ TEST_F(TidyOnCard, TheRecordSaysWhichNamesAreMadeAgain) {
                                     {"ROMS\\ZANAC~1.ROM", "Zanac 86", 16}});
   put("romList.lch", list_of(listed));
   const auto line = [](std::string path, std::string name, int kib, NameOrigin origin) {
-    return LineRecord{std::move(path), std::move(name), "x.rom", static_cast<std::uint64_t>(kib) * 1024,
-                      0, origin, 0, origin == NameOrigin::dat ? "MSX.dat" : ""};
+    return LineRecord{std::move(path),
+                      std::move(name),
+                      "x.rom",
+                      static_cast<std::uint64_t>(kib) * 1024,
+                      0,
+                      origin,
+                      0,
+                      origin == NameOrigin::dat ? "MSX.dat" : ""};
   };
   const std::vector<LineRecord> record = {
       line("ROMS\\RTYPE~1.ROM", "R-Type", 32, NameOrigin::tidy),
@@ -188,8 +195,8 @@ TEST_F(TidyOnCard, WhereADatKnowsTheFileItsTitleIsTidiedInstead) {
   file.titles = {"Metal Gear 2 - Solid Snake (Japan) (En)"};
   DatRom& rom = file.roms.emplace_back();
   rom.size = metal_gear.size();
-  rom.crc32 = static_cast<std::uint32_t>(crc32(
-      0, reinterpret_cast<const Bytef*>(metal_gear.data()), static_cast<uInt>(metal_gear.size())));
+  rom.crc32 = static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(metal_gear.data()),
+                                               static_cast<uInt>(metal_gear.size())));
   DatNames dat;
   dat.add(std::move(file), "msx.dat");
   NamesTidyOptions options;
@@ -198,7 +205,7 @@ TEST_F(TidyOnCard, WhereADatKnowsTheFileItsTitleIsTidiedInstead) {
   const std::map<std::string, std::string> now = names();
   EXPECT_EQ(now.at("ROMS\\METALG~1.ROM"), "Metal Gear 2 - Solid Snake");
   EXPECT_EQ(now.at("ROMS\\KONAMI~1\\NEMESI~1.ROM"), "Nemesis");  // no DAT knows it
-  EXPECT_EQ(now.at("ROMS\\KNIGHT~1.ROM"), "My Knight");             // typed
+  EXPECT_EQ(now.at("ROMS\\KNIGHT~1.ROM"), "My Knight");          // typed
 }
 
 TEST_F(TidyOnCard, AllTidiesTypedNamesTooAndKeepsTheTagsAsked) {
@@ -248,7 +255,8 @@ TEST_F(TidyOnCard, TheListKeepsItsOwnLayoutUnlessAsked) {
     std::size_t lines;
   } cases[] = {{1, std::nullopt, 7}, {0, std::nullopt, 6}, {0, true, 7}, {1, false, 6}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "listed " << c.listed << ", asked " << c.asked.value_or(-1));
+    SCOPED_TRACE(::testing::Message()
+                 << "listed " << c.listed << ", asked " << c.asked.value_or(-1));
     put("romList.lch", list_of(table, c.listed));
     NamesTidyOptions options;
     options.short_initial = c.asked;
@@ -256,7 +264,8 @@ TEST_F(TidyOnCard, TheListKeepsItsOwnLayoutUnlessAsked) {
     const std::string list = file("romList.lch").value_or("");
     RomTable entries;
     std::vector<ListItem> lines;
-    ASSERT_TRUE(read_rom_list(reinterpret_cast<const std::uint8_t*>(list.data()), list.size(), entries, &lines));
+    ASSERT_TRUE(read_rom_list(reinterpret_cast<const std::uint8_t*>(list.data()), list.size(),
+                              entries, &lines));
     EXPECT_EQ(lines.size(), c.lines);
   }
 }

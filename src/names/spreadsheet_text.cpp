@@ -51,8 +51,8 @@ std::optional<double> number_of(std::string_view text) {
       plain += c;
       ++digits;
       if (group >= 0 && !decimal) ++group;
-    } else if (c == ',' && !decimal && digits > 0 && i + 4 <= text.size() && is_digit(text[i + 1]) &&
-               is_digit(text[i + 2]) && is_digit(text[i + 3]) &&
+    } else if (c == ',' && !decimal && digits > 0 && i + 4 <= text.size() &&
+               is_digit(text[i + 1]) && is_digit(text[i + 2]) && is_digit(text[i + 3]) &&
                (i + 4 == text.size() || !is_digit(text[i + 4]))) {
       if (group >= 0 && group != 3) return std::nullopt;
       group = 0;  // a thousands comma
@@ -184,10 +184,12 @@ const char* spreadsheet_change(std::string_view old_name, std::string_view new_n
   if (may_read_as_date(old_name) && !old_number) {
     if (looks_like_date(new_name)) return "a date";
     // A date shown as its day count (about 1954 to 2119).
-    if (new_number && *new_number >= 20000 && *new_number <= 80000 && *new_number == std::floor(*new_number))
+    if (new_number && *new_number >= 20000 && *new_number <= 80000 &&
+        *new_number == std::floor(*new_number))
       return "a date";
   }
-  if (is_truth_word(old_name) && equals_ignoring_ascii_case(old_name, new_name)) return "a truth value";
+  if (is_truth_word(old_name) && equals_ignoring_ascii_case(old_name, new_name))
+    return "a truth value";
   if (without_controls(old_name) == new_name) return "its tabs or line breaks dropped";
   return nullptr;
 }

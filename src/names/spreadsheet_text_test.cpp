@@ -14,7 +14,7 @@ TEST(SpreadsheetSafeText, GuardsFormulaStartsAndIsUndoneExactly) {
       {"+1", "'+1"},
       {"-5", "'-5"},
       {"@SUM(1)", "'@SUM(1)"},
-      {"'=x", "''=x"},       // an apostrophe of the name's own stays
+      {"'=x", "''=x"},  // an apostrophe of the name's own stays
       {"''-x", "'''-x"},
       {"'Allo 'Allo!", "'Allo 'Allo!"},  // no formula after the apostrophe: as it is
       {"'", "'"},

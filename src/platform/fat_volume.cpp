@@ -138,21 +138,24 @@ std::string FatFolderEntry::shown_short_name() const {
 }
 
 std::optional<FatVolume> FatVolume::open(std::shared_ptr<ReadHandle> device, std::int64_t size) {
-  if (!device || (size >= 0 && size < static_cast<std::int64_t>(BOOT_SECTOR_BYTES))) return std::nullopt;
+  if (!device || (size >= 0 && size < static_cast<std::int64_t>(BOOT_SECTOR_BYTES)))
+    return std::nullopt;
   std::uint8_t boot[BOOT_SECTOR_BYTES];
-  if (const Result<int> got = device->read_at(0, boot, sizeof boot); !got || *got != static_cast<int>(sizeof boot))
+  if (const Result<int> got = device->read_at(0, boot, sizeof boot);
+      !got || *got != static_cast<int>(sizeof boot))
     return std::nullopt;
   const std::uint32_t sector_bytes = get_u16(boot + 11);
   const std::uint32_t cluster_sectors = boot[13];
   const std::uint32_t reserved_sectors = get_u16(boot + 14);
   const std::uint32_t fat_count = boot[16];
   const std::uint32_t root_entries = get_u16(boot + 17);
-  const std::uint32_t total_sectors = get_u16(boot + 19) != 0 ? get_u16(boot + 19) : get_u32(boot + 32);
+  const std::uint32_t total_sectors =
+      get_u16(boot + 19) != 0 ? get_u16(boot + 19) : get_u32(boot + 32);
   const bool fat32 = get_u16(boot + 22) == 0;
   const std::uint32_t fat_sectors = fat32 ? get_u32(boot + 36) : get_u16(boot + 22);
   if (sector_bytes < 512 || sector_bytes > 4096 || !is_power_of_two(sector_bytes) ||
-      !is_power_of_two(cluster_sectors) || reserved_sectors == 0 || fat_count == 0 || fat_sectors == 0 ||
-      (fat32 && root_entries != 0) || (!fat32 && root_entries == 0))
+      !is_power_of_two(cluster_sectors) || reserved_sectors == 0 || fat_count == 0 ||
+      fat_sectors == 0 || (fat32 && root_entries != 0) || (!fat32 && root_entries == 0))
     return std::nullopt;
 
   FatVolume volume;
@@ -160,7 +163,8 @@ std::optional<FatVolume> FatVolume::open(std::shared_ptr<ReadHandle> device, std
   volume.cluster_bytes_ = sector_bytes * cluster_sectors;
   volume.root_bytes_ = root_entries * static_cast<std::uint32_t>(ENTRY_BYTES);
   const std::uint64_t root_sectors = (volume.root_bytes_ + sector_bytes - 1) / sector_bytes;
-  const std::uint64_t data_sector = reserved_sectors + std::uint64_t{fat_count} * fat_sectors + root_sectors;
+  const std::uint64_t data_sector =
+      reserved_sectors + std::uint64_t{fat_count} * fat_sectors + root_sectors;
   if (data_sector >= total_sectors) return std::nullopt;
   const std::uint64_t clusters = (total_sectors - data_sector) / cluster_sectors;
   if (clusters == 0) return std::nullopt;
@@ -187,7 +191,8 @@ std::optional<FatVolume> FatVolume::open(std::shared_ptr<ReadHandle> device, std
 
 bool FatVolume::read(std::uint64_t offset, std::uint8_t* out, std::size_t length) {
   if (offset > end_ || length > end_ - offset) return false;
-  const Result<int> got = device_->read_at(static_cast<std::int64_t>(offset), out, static_cast<int>(length));
+  const Result<int> got =
+      device_->read_at(static_cast<std::int64_t>(offset), out, static_cast<int>(length));
   return got && *got == static_cast<int>(length);
 }
 
@@ -204,7 +209,8 @@ std::optional<std::uint32_t> FatVolume::next_cluster(std::uint32_t cluster) {
     auto found = fat_sectors_.find(sector);
     if (found == fat_sectors_.end()) {
       std::vector<std::uint8_t> block(sector_bytes_);
-      if (!read(fat_offset_ + sector * sector_bytes_, block.data(), block.size())) return std::nullopt;
+      if (!read(fat_offset_ + sector * sector_bytes_, block.data(), block.size()))
+        return std::nullopt;
       found = fat_sectors_.emplace(sector, std::move(block)).first;
     }
     bytes[i] = found->second[at % sector_bytes_];
@@ -227,7 +233,8 @@ std::optional<std::vector<FatFolderEntry>> FatVolume::root() {
   std::vector<std::uint8_t> bytes(root_bytes_);
   if (!read(root_offset_, bytes.data(), bytes.size())) return std::nullopt;
   EntryParser parser(false);
-  for (std::size_t at = 0; at + ENTRY_BYTES <= bytes.size() && parser.take(&bytes[at]); at += ENTRY_BYTES) {
+  for (std::size_t at = 0; at + ENTRY_BYTES <= bytes.size() && parser.take(&bytes[at]);
+       at += ENTRY_BYTES) {
   }
   return std::move(parser.entries);
 }
@@ -264,7 +271,8 @@ std::optional<std::vector<FatFolderEntry>> FatVolume::chain(std::uint32_t first_
       } else if (!next || !is_data_cluster(*next)) {
         // Damage after the end-of-folder marker does not matter.
         last_run = broken = true;
-      } else if (*next == cluster + 1 && std::uint64_t{length + 1} * cluster_bytes_ <= MAX_REQUEST_BYTES) {
+      } else if (*next == cluster + 1 &&
+                 std::uint64_t{length + 1} * cluster_bytes_ <= MAX_REQUEST_BYTES) {
         cluster = *next;
         continue;
       } else {

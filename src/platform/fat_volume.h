@@ -64,9 +64,13 @@ class FatVolume {
   // The FAT's entry for cluster, or nothing when it cannot be read.
   std::optional<std::uint32_t> next_cluster(std::uint32_t cluster);
   std::optional<std::vector<FatFolderEntry>> chain(std::uint32_t first_cluster);
-  bool is_data_cluster(std::uint32_t cluster) const { return cluster >= 2 && cluster < cluster_count_ + 2; }
+  bool is_data_cluster(std::uint32_t cluster) const {
+    return cluster >= 2 && cluster < cluster_count_ + 2;
+  }
   // The width of an entry of the FAT.
-  std::uint32_t entry_bits() const { return type_ == FatType::fat12 ? 12 : type_ == FatType::fat16 ? 16 : 32; }
+  std::uint32_t entry_bits() const {
+    return type_ == FatType::fat12 ? 12 : type_ == FatType::fat16 ? 16 : 32;
+  }
 
   std::shared_ptr<ReadHandle> device_;
   FatType type_ = FatType::fat16;

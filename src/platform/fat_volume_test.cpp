@@ -44,12 +44,15 @@ TEST(FatVolume, NamesOfAFolderAsStored) {
     std::size_t i = 0;
     image.put(root, i++, FatImage::short_entry("CARD       ", 0x08));  // the volume label
     // 40 characters: four long-name entries.
-    i = image.put_all(root, i, FatImage::named(u"A long name over four entries, 40 chars", "ALONGN~1ROM"));
+    i = image.put_all(root, i,
+                      FatImage::named(u"A long name over four entries, 40 chars", "ALONGN~1ROM"));
     // Deleted: the file, and a long name whose short entry is gone.
-    for (const auto& e : FatImage::named(u"Gone.rom", "GONE    ROM")) image.put(root, i++, deleted(e));
+    for (const auto& e : FatImage::named(u"Gone.rom", "GONE    ROM"))
+      image.put(root, i++, deleted(e));
     image.put(root, i++, deleted(FatImage::long_entries(u"Orphan name.rom", 0)[0]));
-    image.put(root, i++,
-              FatImage::short_entry("GAME2   ROM", 0x20, 0, 3, FAT_BASE_LOWER | FAT_EXTENSION_LOWER));
+    image.put(
+        root, i++,
+        FatImage::short_entry("GAME2   ROM", 0x20, 0, 3, FAT_BASE_LOWER | FAT_EXTENSION_LOWER));
     // 0x05 stands for a first byte 0xE5 (a letter in several code pages).
     image.put(root, i++, FatImage::short_entry("\x05TUDE   ROM"));
     i = image.put_all(root, i, FatImage::named(u"Caf\u00E9.rom", "CAF\x90    ROM"));
@@ -57,10 +60,10 @@ TEST(FatVolume, NamesOfAFolderAsStored) {
     image.put(root, i++, FatImage::short_entry("README     "));
     const auto entries = open_image(image)->root();
     ASSERT_TRUE(entries);
-    EXPECT_EQ(lines(*entries),
-              (std::vector<std::string>{"A long name over four entries, 40 chars|ALONGN~1.ROM", "|GAME2.ROM",
-                                        "|\xE5TUDE.ROM", "Caf\xC3\xA9.rom|CAF\x90.ROM",
-                                        "Sub Folder|SUBFOL~1/", "|README"}));
+    EXPECT_EQ(lines(*entries), (std::vector<std::string>{
+                                   "A long name over four entries, 40 chars|ALONGN~1.ROM",
+                                   "|GAME2.ROM", "|\xE5TUDE.ROM", "Caf\xC3\xA9.rom|CAF\x90.ROM",
+                                   "Sub Folder|SUBFOL~1/", "|README"}));
     EXPECT_EQ((*entries)[1].shown_short_name(), "game2.rom");
     EXPECT_EQ((*entries)[1].size, 3u);
     EXPECT_EQ((*entries)[4].first_cluster, 5u);
@@ -89,9 +92,11 @@ TEST(FatVolume, ABrokenLongNameLeavesTheShortName) {
     const char* long_name;
   } cases[] = {
       {"whole", {three[0], three[1], three[2], game}, "My game with a long name.rom"},
-      {"checksum of another name", FatImage::long_entries(u"Other.rom", static_cast<std::uint8_t>(sum + 1)),
+      {"checksum of another name",
+       FatImage::long_entries(u"Other.rom", static_cast<std::uint8_t>(sum + 1)), ""},
+      {"one entry's checksum differs",
+       {three[0], with_checksum(three[1], sum + 1), three[2], game},
        ""},
-      {"one entry's checksum differs", {three[0], with_checksum(three[1], sum + 1), three[2], game}, ""},
       {"an entry missing", {three[0], three[2], game}, ""},
       {"the last entry missing", {three[1], three[2], game}, ""},
       {"two entries swapped", {three[0], three[2], three[1], game}, ""},
@@ -99,7 +104,8 @@ TEST(FatVolume, ABrokenLongNameLeavesTheShortName) {
       {"order 0", {with_order(three[0], 0x40), game}, ""},
       // The run ended with its first part; an entry of order 0 (a byte that
       // is neither the end of the folder nor a last part) is none of it.
-      {"order 0 after the run's first part", {three[0], three[1], three[2], with_order(three[2], 0x20), game},
+      {"order 0 after the run's first part",
+       {three[0], three[1], three[2], with_order(three[2], 0x20), game},
        ""},
       {"order over 20", {with_order(three[0], 0x40 | 21), game}, ""},
       // A new run starts over: the last one is whole.
@@ -148,7 +154,8 @@ TEST(FatVolume, ADamagedChainIsRefused) {
     for (const auto& [from, to] : c.links) image.link(from, to);
     // Every cluster full of entries, so that only the chain's end can stop the reading.
     for (std::uint32_t cluster = 10; cluster <= 30; ++cluster)
-      for (std::size_t i = 0; i < 16; ++i) image.put(cluster, i, FatImage::short_entry("FILE    ROM"));
+      for (std::size_t i = 0; i < 16; ++i)
+        image.put(cluster, i, FatImage::short_entry("FILE    ROM"));
     ReadLog log;
     auto volume = open_image(image, &log);
     const auto root = volume->root();
@@ -189,7 +196,8 @@ TEST(FatVolume, NoVolumeFromABadBootSector) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     FatImage image;
-    std::copy(c.bytes.begin(), c.bytes.end(), image.bytes.begin() + static_cast<std::ptrdiff_t>(c.offset));
+    std::copy(c.bytes.begin(), c.bytes.end(),
+              image.bytes.begin() + static_cast<std::ptrdiff_t>(c.offset));
     EXPECT_FALSE(open_image(image));
   }
   // A FAT too small for the clusters; a FAT32 root outside the volume.
@@ -199,7 +207,8 @@ TEST(FatVolume, NoVolumeFromABadBootSector) {
   put_u32(fat32.bytes.data() + 44, 70);
   EXPECT_FALSE(open_image(fat32));
   // Fewer bytes than a boot sector.
-  EXPECT_FALSE(FatVolume::open(std::make_unique<BytesReadHandle>(std::vector<std::uint8_t>(100)), 100));
+  EXPECT_FALSE(
+      FatVolume::open(std::make_unique<BytesReadHandle>(std::vector<std::uint8_t>(100)), 100));
   EXPECT_TRUE(open_image(FatImage()));
 }
 
@@ -211,7 +220,8 @@ TEST(FatVolume, NoReadPastTheImage) {
   image.link(60, 61);
   image.link(61, FatImage::END);
   for (std::uint32_t cluster : {60u, 61u})
-    for (std::size_t i = 0; i < 16; ++i) image.put(cluster, i, FatImage::short_entry("FILE    ROM"));
+    for (std::size_t i = 0; i < 16; ++i)
+      image.put(cluster, i, FatImage::short_entry("FILE    ROM"));
   image.bytes.resize(image.bytes.size() - FatImage::SECTOR * 5);  // clusters 61 to 65 cut off
   ReadLog log;
   auto volume = open_image(image, &log);
@@ -229,7 +239,8 @@ TEST(FatVolume, ReadsEachClusterOnceInRuns) {
   // 10, 11, 12, then 30, 31, then 20, then 40 where the folder ends, then 50.
   image.chain({10, 11, 12, 30, 31, 20, 40, 50});
   for (std::uint32_t cluster : {10u, 11u, 12u, 30u, 31u, 20u})
-    for (std::size_t i = 0; i < 16; ++i) image.put(cluster, i, FatImage::short_entry("FILE    ROM"));
+    for (std::size_t i = 0; i < 16; ++i)
+      image.put(cluster, i, FatImage::short_entry("FILE    ROM"));
   image.put(40, 0, FatImage::short_entry("LAST    ROM"));
   ReadLog log;
   auto volume = open_image(image, &log);
@@ -239,7 +250,9 @@ TEST(FatVolume, ReadsEachClusterOnceInRuns) {
   const auto inside = volume->folder(root->at(0));
   ASSERT_TRUE(inside);
   EXPECT_EQ(inside->size(), 6u * 16 + 1);
-  const auto cluster_at = [](std::uint32_t c) { return static_cast<std::int64_t>(2 + (c - 2)) * 512; };
+  const auto cluster_at = [](std::uint32_t c) {
+    return static_cast<std::int64_t>(2 + (c - 2)) * 512;
+  };
   EXPECT_EQ(log.reads, (std::vector<ReadLog::Read>{
                            {cluster_at(10), 3 * 512},
                            {cluster_at(30), 2 * 512},

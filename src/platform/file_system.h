@@ -28,7 +28,7 @@ struct FoundEntry {
   // The file system keeps an 8.3 name whose stored bytes cannot be told
   // exactly: the entry must not be listed under a guess of them.
   bool alternate_name_inexact = false;
-  bool is_directory = false;      // a link counts as what it points to
+  bool is_directory = false;  // a link counts as what it points to
   // Neither a plain file nor a folder: a pipe, a socket, a device, or a link
   // that leads nowhere. Never an image to read.
   bool is_special = false;
@@ -230,7 +230,9 @@ class FileSystem {
   virtual Status copy_file(std::string_view from, std::string_view to) = 0;
   // What the folder at path lies on; nothing when the system does not say
   // (or the folder cannot be opened).
-  virtual std::optional<FolderVolume> folder_volume(std::string_view /*path*/) { return std::nullopt; }
+  virtual std::optional<FolderVolume> folder_volume(std::string_view /*path*/) {
+    return std::nullopt;
+  }
   // Where the system shows the long names of a FAT volume but not its 8.3
   // names, the listings read those from the volume. Ok when they can for the
   // volume under this folder (or it is no such volume); else
@@ -290,8 +292,7 @@ std::string current_directory();
 // A name to the system's ANSI code page into out[capacity], at most
 // capacity - 1 bytes and a NUL; what has no form becomes `replacement`.
 // Returns the length.
-std::size_t name_to_ansi(std::string_view name, char replacement, char* out,
-                         std::size_t capacity);
+std::size_t name_to_ansi(std::string_view name, char replacement, char* out, std::size_t capacity);
 // Bytes of the system's ANSI code page as a name; empty when they are no
 // valid text there, so that they equal no name.
 std::string ansi_to_name(std::string_view bytes);

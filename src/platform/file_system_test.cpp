@@ -30,7 +30,9 @@ std::vector<FoundEntry> entries_of(std::string_view folder) {
   return sorted_entries(os_file_system(), folder);
 }
 
-std::filesystem::path fs_path(std::string_view path) { return std::filesystem::path(std::string(path)); }
+std::filesystem::path fs_path(std::string_view path) {
+  return std::filesystem::path(std::string(path));
+}
 
 std::string read_range(std::string_view path, std::int64_t offset, int length) {
   return testing::read_range(os_file_system(), path, offset, length);
@@ -44,8 +46,9 @@ TEST(OsListEntries, GivesEveryEntryWithItsNameKindAndSize) {
   dir.write("\xC3\x9Cn\xC3\xAF \xE2\x9C\x93 \xF0\x9F\x8E\xAE.rom", "ab");  // "Ünï ✓ 🎮.rom"
 
   const auto found = entries_of(dir.native());
-  EXPECT_EQ(entry_lines(found), (std::vector<std::string>{"Long Folder Name/ 0", "My Game.rom 0", "game.rom 5",
-                                                          "\xC3\x9Cn\xC3\xAF \xE2\x9C\x93 \xF0\x9F\x8E\xAE.rom 2"}));
+  EXPECT_EQ(entry_lines(found),
+            (std::vector<std::string>{"Long Folder Name/ 0", "My Game.rom 0", "game.rom 5",
+                                      "\xC3\x9Cn\xC3\xAF \xE2\x9C\x93 \xF0\x9F\x8E\xAE.rom 2"}));
   ASSERT_EQ(found.size(), 4u);
   EXPECT_EQ(found[3].long_name, "\u00DCn\u00EF \u2713 \U0001F3AE.rom");
   // A valid 8.3 name has no alternate name of its own.
@@ -159,9 +162,11 @@ TEST_P(OsReadRange, ReadsWhatLiesAtTheOffsetAndLessAtTheEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ranges, OsReadRange,
-                         ::testing::Values(RangeCase{0, 10, 10}, RangeCase{90, 10, 10}, RangeCase{95, 10, 5},
-                                           RangeCase{99, 2, 1}, RangeCase{100, 10, 0}, RangeCase{150, 10, 0},
-                                           RangeCase{0, 0, 0}, RangeCase{0, 100, 100}, RangeCase{-1, 4, -1}));
+                         ::testing::Values(RangeCase{0, 10, 10}, RangeCase{90, 10, 10},
+                                           RangeCase{95, 10, 5}, RangeCase{99, 2, 1},
+                                           RangeCase{100, 10, 0}, RangeCase{150, 10, 0},
+                                           RangeCase{0, 0, 0}, RangeCase{0, 100, 100},
+                                           RangeCase{-1, 4, -1}));
 
 TEST(OsReadHint, ChangesNothingThatIsRead) {
   TempFolder dir;
@@ -171,8 +176,8 @@ TEST(OsReadHint, ChangesNothingThatIsRead) {
   auto handle = or_null(os_file_system().open_shared_read(dir.native("image.rom")));
   ASSERT_NE(handle, nullptr);
   // Inside the file, past its end, empty and before its start.
-  const std::pair<std::int64_t, std::int64_t> hints[] = {
-      {8192, 11808}, {0, 1 << 20}, {19999, 1}, {30000, 100}, {100, 0}, {-1, 10}};
+  const std::pair<std::int64_t, std::int64_t> hints[] = {{8192, 11808}, {0, 1 << 20}, {19999, 1},
+                                                         {30000, 100},  {100, 0},     {-1, 10}};
   for (const auto& [offset, length] : hints) {
     SCOPED_TRACE(offset);
     handle->will_read(offset, length);
@@ -236,7 +241,8 @@ TEST(OsWriteFile, CannotCreateInAMissingFolderOrOverAFolder) {
   TempFolder dir;
   dir.make_folder("sub");
   FileSystem& fs = os_file_system();
-  EXPECT_EQ(write_outcome(fs.write_file(dir.native("missing/x.lch"), bytes_of("x"), 1)), NOT_CREATED);
+  EXPECT_EQ(write_outcome(fs.write_file(dir.native("missing/x.lch"), bytes_of("x"), 1)),
+            NOT_CREATED);
   EXPECT_EQ(write_outcome(fs.write_file(dir.native("sub"), bytes_of("x"), 1)), NOT_CREATED);
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "missing"));
   EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "sub"));
@@ -293,7 +299,8 @@ TEST(OsFolderHandle, WritesIntoNoFolderPutAtItsPath) {
   const auto held = card->lock("quorbel-card", 0);
   EXPECT_EQ(lock_outcome(held), "locked");
   // The lock is the folder's, by whatever path it is taken.
-  EXPECT_EQ(lock_outcome(os_file_system().lock_folder(dir.native("card"), "quorbel-card", 0)), "busy");
+  EXPECT_EQ(lock_outcome(os_file_system().lock_folder(dir.native("card"), "quorbel-card", 0)),
+            "busy");
   std::error_code moved;
   std::filesystem::rename(dir.path() / "card", dir.path() / "card.old", moved);
   if (!moved) dir.write("card/other.lch", "another card");
@@ -414,7 +421,8 @@ TEST(OsLongPaths, AreListedReadWrittenCopiedAndRenamed) {
   EXPECT_EQ(read_range(file, 2, 10), "CD");
   EXPECT_EQ(read_range(file + ".bak", 0, 10), "ABCD");
 
-  EXPECT_EQ(entry_lines(entries_of(deep)), (std::vector<std::string>{"image.rom 4", "image.rom.bak 4"}));
+  EXPECT_EQ(entry_lines(entries_of(deep)),
+            (std::vector<std::string>{"image.rom 4", "image.rom.bak 4"}));
   EXPECT_EQ(entries_of(make_absolute(deep + "/..")).size(), 1u);
 
   unnest(dir, part, levels);

@@ -90,7 +90,8 @@ Status write_file_safely(FolderHandle& folder, std::string_view name, const std:
       // A link that must not be read through is the target's fault, not the backup's.
       if (copied.sub_fault() == SubFault::untrusted_link)
         return Status(Fault::not_written, target, 0, copied.detail(), copied.sub_fault());
-      return Status(Fault::not_written, backup, copied.os_error(), std::string(BACKUP_NOT_MADE), SubFault::backup_not_made);
+      return Status(Fault::not_written, backup, copied.os_error(), std::string(BACKUP_NOT_MADE),
+                    SubFault::backup_not_made);
     }
     folder.sync();
   }

@@ -23,7 +23,9 @@ using Op = MemoryFileSystem::Op;
 std::string text_of(const ByteBuffer& buffer) {
   return std::string(reinterpret_cast<const char*>(buffer.data()), buffer.size());
 }
-std::string text_of(const Result<ByteBuffer>& read) { return read ? text_of(*read) : "<unreadable>"; }
+std::string text_of(const Result<ByteBuffer>& read) {
+  return read ? text_of(*read) : "<unreadable>";
+}
 
 bool write_text(const std::string& path, std::string_view bytes, FileSystem& fs) {
   return write_file_safely(path.c_str(), reinterpret_cast<const std::uint8_t*>(bytes.data()),
@@ -62,8 +64,9 @@ TEST_P(SafeWriteOutcome, LeavesTheFilesAsItsRowSays) {
     fs.fail(*row.failure, *row.failure == Op::copy ? BACKUP : on_target ? TARGET : TEMPORARY);
   }
 
-  const Status failure = write_file_safely(
-      "/card/romList.lch", reinterpret_cast<const std::uint8_t*>(NEW_BYTES.data()), NEW_BYTES.size(), fs);
+  const Status failure = write_file_safely("/card/romList.lch",
+                                           reinterpret_cast<const std::uint8_t*>(NEW_BYTES.data()),
+                                           NEW_BYTES.size(), fs);
   EXPECT_EQ(failure.ok(), row.result);
   EXPECT_EQ(fs.contents(TARGET), row.target);
   EXPECT_EQ(fs.contents(TEMPORARY), std::nullopt);
@@ -85,9 +88,11 @@ INSTANTIATE_TEST_SUITE_P(
     Table, SafeWriteOutcome,
     ::testing::Values(
         Outcome{"success", NONE, true, 1, NEW_BYTES, OLD, nullptr},
-        Outcome{"success_new_target_keeps_older_backup", NONE, false, 1, NEW_BYTES, OLDER_BACKUP, nullptr},
+        Outcome{"success_new_target_keeps_older_backup", NONE, false, 1, NEW_BYTES, OLDER_BACKUP,
+                nullptr},
         Outcome{"temporary_not_created", Op::write_open, true, 0, OLD, OLD, TEMPORARY},
-        Outcome{"temporary_not_created_new_target", Op::write_open, false, 0, NONE, OLDER_BACKUP, TEMPORARY},
+        Outcome{"temporary_not_created_new_target", Op::write_open, false, 0, NONE, OLDER_BACKUP,
+                TEMPORARY},
         Outcome{"short_write", Op::write_short, true, 0, OLD, OLD, TEMPORARY},
         Outcome{"close_fails", Op::write_close, true, 0, OLD, OLD, TEMPORARY},
         Outcome{"close_fails_new_target", Op::write_close, false, 0, NONE, OLDER_BACKUP, TEMPORARY},
@@ -179,7 +184,8 @@ class PiecemealFileSystem : public MemoryFileSystem {
     Result<int> read_at(std::int64_t offset, void* buffer, int length) override {
       ++fs_.reads;
       const std::int64_t left = static_cast<std::int64_t>(fs_.stored_.size()) - offset;
-      const int count = static_cast<int>(std::max<std::int64_t>(0, std::min<std::int64_t>({left, length, fs_.piece_})));
+      const int count = static_cast<int>(
+          std::max<std::int64_t>(0, std::min<std::int64_t>({left, length, fs_.piece_})));
       std::memcpy(buffer, fs_.stored_.data() + offset, static_cast<std::size_t>(count));
       return count;
     }

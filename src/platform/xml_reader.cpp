@@ -88,8 +88,8 @@ class DepthLimit : public XmlHandler {
 
   Status start_element(std::string_view name, std::span<const XmlAttribute> attributes) override {
     if (++depth_ > max_depth_)
-      return bad_input_at(0, "elements nested deeper than " + std::to_string(max_depth_) +
-                                 " levels");
+      return bad_input_at(0,
+                          "elements nested deeper than " + std::to_string(max_depth_) + " levels");
     return handler_.start_element(name, attributes);
   }
   Status end_element(std::string_view name) override {
@@ -119,8 +119,8 @@ Status refused_xml_input(std::span<const std::uint8_t> document) {
   const std::size_t head = std::min<std::size_t>(document.size(), 4);
   const bool utf16_mark = head >= 2 && ((document[0] == 0xFF && document[1] == 0xFE) ||
                                         (document[0] == 0xFE && document[1] == 0xFF));
-  if (utf16_mark || std::find(document.begin(), document.begin() + head, 0) !=
-                        document.begin() + head)
+  if (utf16_mark ||
+      std::find(document.begin(), document.begin() + head, 0) != document.begin() + head)
     return bad_input_at(1, "the file is UTF-16 or UTF-32, not UTF-8: save it as UTF-8");
 
   const std::string_view text(reinterpret_cast<const char*>(document.data()), document.size());
@@ -134,10 +134,11 @@ Status refused_xml_input(std::span<const std::uint8_t> document) {
     const std::string_view encoding = declared_encoding(declaration);
     if (!encoding.empty() && !is_utf8_name(encoding))
       return bad_input_at(cursor.line(), "encoding \"" + excerpt(encoding) +
-                                 "\" is not supported: save the file as UTF-8");
+                                             "\" is not supported: save the file as UTF-8");
   }
   if (const std::size_t valid = valid_utf8_length(text); valid != text.size())
-    return bad_input_at(line_at(valid), "the file is not UTF-8 (a byte that is no UTF-8): save it as UTF-8");
+    return bad_input_at(line_at(valid),
+                        "the file is not UTF-8 (a byte that is no UTF-8): save it as UTF-8");
 
   // The prolog: declarations, comments and processing instructions, and at
   // most one document type, which must not have declarations of its own.
@@ -157,8 +158,9 @@ Status refused_xml_input(std::span<const std::uint8_t> document) {
         } else if (c == '"' || c == '\'') {
           quote = c;
         } else if (c == '[') {
-          return bad_input_at(cursor.line(),
-                  "a document type with declarations of its own (entities) is not allowed");
+          return bad_input_at(
+              cursor.line(),
+              "a document type with declarations of its own (entities) is not allowed");
         } else if (c == '>') {
           cursor.advance(1);
           break;

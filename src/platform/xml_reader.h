@@ -26,8 +26,7 @@ struct XmlAttribute {
 class XmlHandler {
  public:
   virtual ~XmlHandler() = default;
-  virtual Status start_element(std::string_view name,
-                               std::span<const XmlAttribute> attributes) = 0;
+  virtual Status start_element(std::string_view name, std::span<const XmlAttribute> attributes) = 0;
   virtual Status end_element(std::string_view name) = 0;
   // Character data, in one piece or several.
   virtual Status text(std::string_view utf8) = 0;

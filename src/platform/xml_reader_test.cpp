@@ -47,11 +47,12 @@ std::span<const std::uint8_t> bytes_of(std::string_view text) {
 
 TEST(XmlReader, GivesElementsAttributesAndTextWithEntitiesReplaced) {
   Recorder recorder;
-  const Status read = read_xml(bytes_of("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                "<!-- a comment -->\n"
-                                "<d><g n=\"A &amp; B &quot;C&quot; &#233;&#x263A;\" m='it&apos;s'/>"
-                                "<t>x &lt; y</t><t><![CDATA[<raw>]]></t></d>"),
-                               recorder, 8);
+  const Status read =
+      read_xml(bytes_of("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                        "<!-- a comment -->\n"
+                        "<d><g n=\"A &amp; B &quot;C&quot; &#233;&#x263A;\" m='it&apos;s'/>"
+                        "<t>x &lt; y</t><t><![CDATA[<raw>]]></t></d>"),
+               recorder, 8);
   ASSERT_TRUE(read) << read.detail();
   EXPECT_EQ(recorder.events,
             "<d><g n=A & B \"C\" \xC3\xA9\xE2\x98\xBA m=it's></g><t>'x < y'</t><t>'<raw>'</t></d>");
@@ -77,11 +78,13 @@ struct Refused {
 
 TEST(XmlReader, RefusesWhatADocumentFromOutsideMustNotDo) {
   const Refused cases[] = {
-      {"internal entity", "<?xml version=\"1.0\"?>\n<!DOCTYPE d [\n<!ENTITY a \"xx\">\n]>\n<d>&a;</d>",
-       2, "declarations of its own"},
-      {"entity bomb",
-       "<!DOCTYPE d [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">]><d>&b;</d>", 1,
+      {"internal entity",
+       "<?xml version=\"1.0\"?>\n<!DOCTYPE d [\n<!ENTITY a \"xx\">\n]>\n<d>&a;</d>", 2,
        "declarations of its own"},
+      {"entity bomb",
+       "<!DOCTYPE d [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b "
+       "\"&a;&a;&a;&a;&a;&a;&a;&a;\">]><d>&b;</d>",
+       1, "declarations of its own"},
       {"external entity", "<!DOCTYPE d [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><d>&e;</d>", 1,
        "declarations of its own"},
       {"a bracket in a quoted id is no subset",
@@ -94,7 +97,8 @@ TEST(XmlReader, RefusesWhatADocumentFromOutsideMustNotDo) {
       {"a bare ampersand", "<d>\n\nA & B</d>", 3, "begins no entity reference"},
       {"unclosed", "<d>\n<g name=\"a\">\n</d>", 3, "mismatched tag"},
       {"empty", "", 1, "no element found"},
-      {"nested past the limit", "<a><b><c><d><e><f><g><h>\n<i><j></j></i></h></g></f></e></d></c></b></a>", 2,
+      {"nested past the limit",
+       "<a><b><c><d><e><f><g><h>\n<i><j></j></i></h></g></f></e></d></c></b></a>", 2,
        "elements nested deeper than 8 levels"},
       // The two parsers word it differently.
       {"two roots", "<d/><e/>", 1, ""},

@@ -58,7 +58,8 @@ std::size_t utf16_units(std::string_view name) {
 }
 
 bool is_ascii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 }  // namespace
@@ -70,7 +71,8 @@ void make_short_name(std::string_view long_name, std::string_view alternate_name
   // and is taken as stored: raising its letters could change the second
   // byte of a double-byte character into another character.
   if (!alternate_name.empty()) {
-    std::memcpy(short_name, alternate_name.data(), std::min(alternate_name.size(), sizeof short_name - 1));
+    std::memcpy(short_name, alternate_name.data(),
+                std::min(alternate_name.size(), sizeof short_name - 1));
     return;
   }
   // A long name of more units than an 8.3 name has is passed over unconverted.
@@ -98,7 +100,8 @@ void add_entries(const std::vector<FoundEntry>& found, DirListing& listing) {
     // one names another file.
     entry.short_name_inexact =
         item.alternate_name_inexact || item.alternate_name.size() >= sizeof entry.short_name;
-    if (!entry.short_name_inexact) make_short_name(item.long_name, item.alternate_name, entry.short_name);
+    if (!entry.short_name_inexact)
+      make_short_name(item.long_name, item.alternate_name, entry.short_name);
     entry.is_directory = item.is_directory;
     entry.is_special = item.is_special;
     entry.size = item.size;

@@ -14,17 +14,17 @@ namespace quorbel {
 // An entry's names are made once, when it is listed; it is opened by `name`
 // relative to its folder.
 struct DirEntry {
-  std::string name;       // the long name exactly as the file system gave it
-  std::string long_name;  // the same in Windows-1252, "?" for what has no form there
+  std::string name;          // the long name exactly as the file system gave it
+  std::string long_name;     // the same in Windows-1252, "?" for what has no form there
   char short_name[16] = {};  // as stored on the volume; empty when the entry has no usable 8.3 name
   // The file system keeps an 8.3 name for the entry whose stored bytes cannot
   // be told exactly; short_name is empty then.
   bool short_name_inexact = false;
   bool is_directory = false;
-  bool is_special = false;   // neither a plain file nor a folder
+  bool is_special = false;  // neither a plain file nor a folder
   std::uint64_t size = 0;
-  std::int64_t modified = 0;  // a file's last change, as FoundEntry gives it
-  OsError kind_error = 0;  // there, but what it is could not be told: why
+  std::int64_t modified = 0;   // a file's last change, as FoundEntry gives it
+  OsError kind_error = 0;      // there, but what it is could not be told: why
   bool leads_outside = false;  // a link to what lies outside the card: not followed
 };
 

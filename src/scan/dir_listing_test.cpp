@@ -16,8 +16,8 @@
 namespace quorbel {
 namespace {
 
-using testing::read_file_range;
 using testing::MemoryFileSystem;
+using testing::read_file_range;
 using testing::TempFolder;
 
 struct ShortNameCase {
@@ -49,8 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
         ShortNameCase{"ABCDEFGH.ROM", "", "ABCDEFGH.ROM"},
         ShortNameCase{"{A}~1.R_M", "", "{A}~1.R_M"},
         // All sixteen punctuation characters pass.
-        ShortNameCase{"!#$%&'().-@^", "", "!#$%&'().-@^"},
-        ShortNameCase{"_`{}~.a", "", "_`{}~.A"},
+        ShortNameCase{"!#$%&'().-@^", "", "!#$%&'().-@^"}, ShortNameCase{"_`{}~.a", "", "_`{}~.A"},
         // Each test on the long name turns some away.
         ShortNameCase{"ABCDEFGHI.ROM", "", ""}, ShortNameCase{"ABCDEFGHIJ", "", ""},
         ShortNameCase{"A.ROMX", "", ""}, ShortNameCase{"NAME.", "", ""},
@@ -66,8 +65,13 @@ INSTANTIATE_TEST_SUITE_P(
         // byte of a double-byte character ("c" of code page 932's "\x83c")
         // is no letter to raise, nor is a byte a system shows as stored.
         ShortNameCase{"Caf\u00e9.rom", "CAF\x90.ROM", "CAF\x90.ROM"},
-        ShortNameCase{"\u30C4\u30A4\u30F3\u30D3\u30FC.rom", "\x83" "c\x83" "C\x83\x93~1.ROM",
-                      "\x83" "c\x83" "C\x83\x93~1.ROM"},
+        ShortNameCase{"\u30C4\u30A4\u30F3\u30D3\u30FC.rom",
+                      "\x83"
+                      "c\x83"
+                      "C\x83\x93~1.ROM",
+                      "\x83"
+                      "c\x83"
+                      "C\x83\x93~1.ROM"},
         ShortNameCase{"x", "mygame~1.rom", "mygame~1.rom"}));
 
 TEST(ListFolder, FillsEveryFieldOfEachEntry) {
@@ -149,14 +153,15 @@ TEST(ListFolder, AnErrorAfterTheFirstEntryEndsTheListingAndSaysWhy) {
 }
 
 TEST(ListFolder, GrowsTo64RecordsThenDoubles) {
-  const std::pair<int, std::size_t> cases[] = {{1, 64}, {64, 64}, {65, 128}, {128, 128}, {129, 256}};
+  const std::pair<int, std::size_t> cases[] = {
+      {1, 64}, {64, 64}, {65, 128}, {128, 128}, {129, 256}};
   for (const auto& [files, capacity] : cases) {
     SCOPED_TRACE(files);
     MemoryFileSystem fs;
     for (int i = 0; i < files; ++i)
-      fs.add_file("/card/F" + std::string(1, 'A' + i / 26 % 26) +
-                      std::string(1, 'A' + i % 26) + ".ROM",
-                  "");
+      fs.add_file(
+          "/card/F" + std::string(1, 'A' + i / 26 % 26) + std::string(1, 'A' + i % 26) + ".ROM",
+          "");
     DirListing listing;
     ASSERT_TRUE(list_folder("/card", listing, fs));
     EXPECT_EQ(listing.count(), static_cast<std::size_t>(files));
@@ -270,7 +275,7 @@ TEST(FindDirEntry, ComparesTheNamesLosslessly) {
   listing.entries.push_back(make_entry("\u00C9t\u00E9 long", "\xC9T\xC9LON~1", 1));
 
   const struct {
-    const char* name;  // UTF-8
+    const char* name;                     // UTF-8
     std::optional<std::size_t> expected;  // nothing: no entry
   } cases[] = {
       {"\xD0\x94\xD0\xB5\xD0\xBC\xD0\xBE", 0},
@@ -278,7 +283,7 @@ TEST(FindDirEntry, ComparesTheNamesLosslessly) {
       {"????", std::nullopt},
       {"\xC3\xA9t\xC3\xA9", 3},
       {"\xC3\x83\xC2\xA9t\xC3\x83\xC2\xA9", 2},
-      {"\xC3\xA9T\xC3\xA9", 3},  // ASCII letters fold
+      {"\xC3\xA9T\xC3\xA9", 3},             // ASCII letters fold
       {"\xC3\x89t\xC3\x89", std::nullopt},  // other letters do not
       {"\xE6\x97\xA5\xE6\x9C\xAC", 4},
       {"??", std::nullopt},

@@ -13,14 +13,14 @@ namespace {
 // The spellings of each class. README's table of the classes shows them.
 
 constexpr std::array<std::string_view, 44> REGION_NAMES = {
-    "Argentina", "Asia",        "Australia",   "Austria",     "Belgium",      "Brazil",
-    "Canada",    "China",       "Denmark",     "Europe",      "Finland",      "France",
-    "Germany",   "Greece",      "Hong Kong",   "India",       "Ireland",      "Israel",
-    "Italy",     "Japan",       "Korea",       "Latin America", "Mexico",     "Netherlands",
-    "New Zealand", "Norway",    "Poland",      "Portugal",    "Russia",       "Scandinavia",
-    "South Africa", "Spain",    "Sweden",      "Switzerland", "Taiwan",       "UK",
-    "United Kingdom", "Unknown", "Unk",        "USA",         "World",        "Holland",
-    "Turkey",    "Singapore"};
+    "Argentina",      "Asia",     "Australia", "Austria",       "Belgium", "Brazil",
+    "Canada",         "China",    "Denmark",   "Europe",        "Finland", "France",
+    "Germany",        "Greece",   "Hong Kong", "India",         "Ireland", "Israel",
+    "Italy",          "Japan",    "Korea",     "Latin America", "Mexico",  "Netherlands",
+    "New Zealand",    "Norway",   "Poland",    "Portugal",      "Russia",  "Scandinavia",
+    "South Africa",   "Spain",    "Sweden",    "Switzerland",   "Taiwan",  "UK",
+    "United Kingdom", "Unknown",  "Unk",       "USA",           "World",   "Holland",
+    "Turkey",         "Singapore"};
 
 // Countries by their two capitals (ISO 3166), those that games are made or
 // sold for, and EU.
@@ -36,29 +36,28 @@ constexpr std::string_view REGION_LETTERS_COMBINED = "JUE";
 
 // ISO 639-1.
 constexpr std::array<std::string_view, 184> LANGUAGES = {
-    "aa", "ab", "ae", "af", "ak", "am", "an", "ar", "as", "av", "ay", "az", "ba", "be", "bg",
-    "bh", "bi", "bm", "bn", "bo", "br", "bs", "ca", "ce", "ch", "co", "cr", "cs", "cu", "cv",
-    "cy", "da", "de", "dv", "dz", "ee", "el", "en", "eo", "es", "et", "eu", "fa", "ff", "fi",
-    "fj", "fo", "fr", "fy", "ga", "gd", "gl", "gn", "gu", "gv", "ha", "he", "hi", "ho", "hr",
-    "ht", "hu", "hy", "hz", "ia", "id", "ie", "ig", "ii", "ik", "io", "is", "it", "iu", "ja",
-    "jv", "ka", "kg", "ki", "kj", "kk", "kl", "km", "kn", "ko", "kr", "ks", "ku", "kv", "kw",
-    "ky", "la", "lb", "lg", "li", "ln", "lo", "lt", "lu", "lv", "mg", "mh", "mi", "mk", "ml",
-    "mn", "mr", "ms", "mt", "my", "na", "nb", "nd", "ne", "ng", "nl", "nn", "no", "nr", "nv",
-    "ny", "oc", "oj", "om", "or", "os", "pa", "pi", "pl", "ps", "pt", "qu", "rm", "rn", "ro",
-    "ru", "rw", "sa", "sc", "sd", "se", "sg", "si", "sk", "sl", "sm", "sn", "so", "sq", "sr",
-    "ss", "st", "su", "sv", "sw", "ta", "te", "tg", "th", "ti", "tk", "tl", "tn", "to", "tr",
-    "ts", "tt", "tw", "ty", "ug", "uk", "ur", "uz", "ve", "vi", "vo", "wa", "wo", "xh", "yi",
-    "yo", "za", "zh", "zu"};
+    "aa", "ab", "ae", "af", "ak", "am", "an", "ar", "as", "av", "ay", "az", "ba", "be", "bg", "bh",
+    "bi", "bm", "bn", "bo", "br", "bs", "ca", "ce", "ch", "co", "cr", "cs", "cu", "cv", "cy", "da",
+    "de", "dv", "dz", "ee", "el", "en", "eo", "es", "et", "eu", "fa", "ff", "fi", "fj", "fo", "fr",
+    "fy", "ga", "gd", "gl", "gn", "gu", "gv", "ha", "he", "hi", "ho", "hr", "ht", "hu", "hy", "hz",
+    "ia", "id", "ie", "ig", "ii", "ik", "io", "is", "it", "iu", "ja", "jv", "ka", "kg", "ki", "kj",
+    "kk", "kl", "km", "kn", "ko", "kr", "ks", "ku", "kv", "kw", "ky", "la", "lb", "lg", "li", "ln",
+    "lo", "lt", "lu", "lv", "mg", "mh", "mi", "mk", "ml", "mn", "mr", "ms", "mt", "my", "na", "nb",
+    "nd", "ne", "ng", "nl", "nn", "no", "nr", "nv", "ny", "oc", "oj", "om", "or", "os", "pa", "pi",
+    "pl", "ps", "pt", "qu", "rm", "rn", "ro", "ru", "rw", "sa", "sc", "sd", "se", "sg", "si", "sk",
+    "sl", "sm", "sn", "so", "sq", "sr", "ss", "st", "su", "sv", "sw", "ta", "te", "tg", "th", "ti",
+    "tk", "tl", "tn", "to", "tr", "ts", "tt", "tw", "ty", "ug", "uk", "ur", "uz", "ve", "vi", "vo",
+    "wa", "wo", "xh", "yi", "yo", "za", "zh", "zu"};
 
 // A word, then a number or a letter: "Rev A", "Ver 1.1", "Beta 2", "Beta".
 constexpr std::array<std::string_view, 11> VERSION_WORDS = {
-    "rev", "ver", "version", "beta", "alpha", "proto", "prototype", "demo", "sample", "preview",
-    "v"};
+    "rev",       "ver",  "version", "beta",    "alpha", "proto",
+    "prototype", "demo", "sample",  "preview", "v"};
 // "Disk 1 of 2", "Disc 2", "Side B", "Tape 1 of 3", "Part 2".
-constexpr std::array<std::string_view, 7> DISK_WORDS = {"disk", "disc", "side", "tape",
+constexpr std::array<std::string_view, 7> DISK_WORDS = {"disk", "disc", "side",    "tape",
                                                         "part", "cart", "cassette"};
 // The dump flags: "[!]", "[a]", "[a2]", "[t +2]", "[h Group]", "[cr Group]".
-constexpr std::array<std::string_view, 11> FLAG_CODES = {"!", "a", "b", "h", "t", "o",
+constexpr std::array<std::string_view, 11> FLAG_CODES = {"!", "a", "b",  "h",  "t", "o",
                                                          "f", "p", "cr", "tr", "m"};
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -199,8 +198,8 @@ struct ClassSpelling {
 // The classes of a group in "(...)", tried in this order: a date before a
 // disk, a version or a language before a region.
 constexpr ClassSpelling ROUND_GROUP_CLASSES[] = {
-    {TagClass::date, is_date},         {TagClass::disk, is_disk},
-    {TagClass::version, is_version},   {TagClass::language, is_language},
+    {TagClass::date, is_date},       {TagClass::disk, is_disk},
+    {TagClass::version, is_version}, {TagClass::language, is_language},
     {TagClass::region, is_region},
 };
 
@@ -230,7 +229,8 @@ std::size_t group_start(std::string_view text) {
 std::string_view cut_at_word_end(std::string_view text, std::size_t room) {
   if (text.size() <= room) return text;
   std::string_view cut = text.substr(0, room);
-  if (text[room] != ' ') cut = cut.substr(0, cut.rfind(' ') == std::string_view::npos ? room : cut.rfind(' '));
+  if (text[room] != ' ')
+    cut = cut.substr(0, cut.rfind(' ') == std::string_view::npos ? room : cut.rfind(' '));
   while (!cut.empty() && std::string_view(" -,:;/").find(cut.back()) != std::string_view::npos)
     cut.remove_suffix(1);
   return cut.empty() ? trim(text.substr(0, room)) : cut;
@@ -278,7 +278,8 @@ std::string fitted_name(const NameParts& parts, const std::vector<bool>& chosen)
   if (parts.title.size() + suffix.size() <= MAX_DISPLAY_NAME_BYTES)
     name = parts.title + suffix;
   else if (suffix.size() < MAX_DISPLAY_NAME_BYTES)
-    name = std::string(cut_at_word_end(parts.title, MAX_DISPLAY_NAME_BYTES - suffix.size())) + suffix;
+    name =
+        std::string(cut_at_word_end(parts.title, MAX_DISPLAY_NAME_BYTES - suffix.size())) + suffix;
   else
     name = (parts.title + suffix).substr(0, MAX_DISPLAY_NAME_BYTES);
   return std::string(trim(name));

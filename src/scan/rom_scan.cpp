@@ -83,8 +83,8 @@ void scan_file(Walk& walk, const LogSink& log, FolderHandle& folder, const DirEn
     ++walk.out.rejected_files;
     if (!log.wants(LogKind::rejected)) return;  // the path is formed for the line only
     const std::string path = long_path();
-    log_printf(log, {LogKind::rejected, path, why}, "rejected (%.*s): %s", static_cast<int>(why.size()),
-               why.data(), path.c_str());
+    log_printf(log, {LogKind::rejected, path, why}, "rejected (%.*s): %s",
+               static_cast<int>(why.size()), why.data(), path.c_str());
   };
   // The image is there, as one that cannot be read: its line stays.
   if (entry.short_name_inexact) {
@@ -159,7 +159,8 @@ void scan_file(Walk& walk, const LogSink& log, FolderHandle& folder, const DirEn
   files.push_back({entry.name, entry.size, entry.modified});
   // The tidy rule reads a DAT's title, uncut, as the file name it stands for.
   if (walk.in.options.keep_long_names)
-    walk.in.table->long_names.push_back(content_named ? whole->name.text + ".rom" : entry.long_name);
+    walk.in.table->long_names.push_back(content_named ? whole->name.text + ".rom"
+                                                      : entry.long_name);
 }
 
 void scan_tree(Walk& walk, const LogSink& log, FolderHandle* folder, OsError open_error,
@@ -221,15 +222,14 @@ void scan_subfolder(Walk& walk, const LogSink& log, FolderHandle& parent, const 
   // at every level.
   Result<std::unique_ptr<FolderHandle>> opened = parent.open_folder(entry.name);
   // What the listing said of the entry, when the open gives no reason.
-  const OsError error = opened || opened.status().os_error() == 0 ? entry.kind_error
-                                                                    : opened.status().os_error();
+  const OsError error =
+      opened || opened.status().os_error() == 0 ? entry.kind_error : opened.status().os_error();
   std::unique_ptr<FolderHandle> folder = opened ? std::move(*opened) : nullptr;
   const std::optional<FolderIdentity> identity = folder ? folder->identity() : std::nullopt;
   if (identity && std::find(walk.folder_path.begin(), walk.folder_path.end(), *identity) !=
                       walk.folder_path.end()) {
     left_out();
-    log_printf(log, {LogKind::skipped, long_path, "folder loop"}, "skipped folder loop: %s",
-               shown);
+    log_printf(log, {LogKind::skipped, long_path, "folder loop"}, "skipped folder loop: %s", shown);
     return;
   }
   scan_tree(walk, log, folder.get(), error, identity, short_path, long_path, depth + 1);
@@ -287,7 +287,8 @@ void scan_tree(Walk& walk, const LogSink& log, FolderHandle* folder, OsError ope
     std::vector<std::string> named;
     for (const DirEntry& entry : listing.entries)
       if (entry.short_name[0] != '\0') named.emplace_back(entry.short_name);
-    walk.out.coverage.add_unknown_names(short_prefix, unknown.images, unknown.folders, std::move(named));
+    walk.out.coverage.add_unknown_names(short_prefix, unknown.images, unknown.folders,
+                                        std::move(named));
   }
   free_listing(listing);
 }
@@ -320,8 +321,8 @@ WholeImage read_whole_image(ContentNamer& namer, ReadHandle& file, std::uint64_t
   std::uint64_t done = 0;
   while (done < size) {
     std::uint8_t* into = buffer.data() + (whole_at_end ? done : 0);
-    const int length = static_cast<int>(
-        std::min<std::uint64_t>(whole_at_end ? size : buffer.size(), size - done));
+    const int length =
+        static_cast<int>(std::min<std::uint64_t>(whole_at_end ? size : buffer.size(), size - done));
     const Result<int> got = file.read_at(static_cast<std::int64_t>(done), into, length);
     // A signature found stays found; one not found is unknown once a read fails.
     if (!got && !(result.signature && *result.signature == Signature::found))

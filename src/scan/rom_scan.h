@@ -22,8 +22,8 @@ inline constexpr int MAX_SCAN_DEPTH = 65;
 // What a front end may show while a scan runs; brought up to date right
 // before each call of the cancel check.
 struct ScanProgress {
-  int entries = 0;  // records taken up before this one
-  int roms = 0;     // images accepted so far
+  int entries = 0;     // records taken up before this one
+  int roms = 0;        // images accepted so far
   int read_whole = 0;  // images read whole so far, to be named by their content
 };
 
@@ -120,7 +120,7 @@ void scan_folder(ScanContext& context, FolderHandle* handle, OsError open_error,
 // What reading an image whole for a namer gave.
 struct WholeImage {
   SignatureCheck signature = Signature::none;  // the "AB" signature test on its first bytes
-  ContentName name;  // the namer's; empty when it gave none
+  ContentName name;                            // the namer's; empty when it gave none
 };
 
 // Reads the image of that listed size once, from start to end, into the

@@ -23,8 +23,8 @@ namespace quorbel {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::read_file_range;
 using testing::expect_links_outcome;
+using testing::read_file_range;
 using testing::ScanRun;
 using testing::TempFolder;
 
@@ -75,9 +75,10 @@ TEST(RomScanPosix, OnlyPlainFilesAreImages) {
     scan.limit_records(100);
     scan.run(dir.native());
     EXPECT_EQ(scan.short_paths(), std::multiset<std::string>{"GAME.ROM"});
-    EXPECT_EQ(scan.lines(), (std::multiset<std::string>{"rejected (not a regular file): LINK.ROM",
-                                                        "rejected (not a regular file): PIPE.ROM",
-                                                        "rejected (not a regular file): SOCKET.ROM"}));
+    EXPECT_EQ(scan.lines(),
+              (std::multiset<std::string>{"rejected (not a regular file): LINK.ROM",
+                                          "rejected (not a regular file): PIPE.ROM",
+                                          "rejected (not a regular file): SOCKET.ROM"}));
   }
 }
 
@@ -92,7 +93,7 @@ TEST(RomScanPosix, NamesThatAreNotUtf8StayReachable) {
   EXPECT_TRUE(scan.short_paths().empty());
   // The log keeps the bytes of the names, for the front end to show.
   EXPECT_EQ(scan.lines(), (std::multiset<std::string>{"rejected (no 8.3 name): gam\xFF.rom",
-                                                          "skipped folder without 8.3 name: d\xFE"}));
+                                                      "skipped folder without 8.3 name: d\xFE"}));
   EXPECT_EQ(scan.context.outcome.rejected_count(), 2);
 
   DirListing listing;
@@ -102,7 +103,9 @@ TEST(RomScanPosix, NamesThatAreNotUtf8StayReachable) {
   const std::optional<std::size_t> index = find_dir_entry(listing, "gam\xFF.rom", false);
   ASSERT_TRUE(index);
   char bytes[4] = {};
-  EXPECT_EQ(read_file_range(join_path(dir.native(), listing.entries[*index].name), 0, bytes, 4, os_file_system()), 2);
+  EXPECT_EQ(read_file_range(join_path(dir.native(), listing.entries[*index].name), 0, bytes, 4,
+                            os_file_system()),
+            2);
   EXPECT_STREQ(bytes, "AB");
 }
 

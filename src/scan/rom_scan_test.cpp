@@ -20,10 +20,10 @@
 namespace quorbel {
 namespace {
 
-using testing::read_file_range;
+using testing::expect_links_outcome;
 using testing::MEMORY_FAILURE;
 using testing::MemoryFileSystem;
-using testing::expect_links_outcome;
+using testing::read_file_range;
 using testing::ScanRun;
 using testing::TempFolder;
 using Op = MemoryFileSystem::Op;
@@ -108,8 +108,8 @@ TEST(RomScan, RealTreeTakesUpRomFilesAndPassesOverTheRest) {
 // Each sub-folder is scanned whole at its place in its parent's listing.
 TEST(RomScan, RealTreeFillsTheTableDepthFirstInListingOrder) {
   TempFolder dir;
-  for (const char* name : {"R1.ROM", "R2.ROM", "R3.ROM", "S1/A.ROM", "S1/B.ROM", "S1/T/C.ROM",
-                           "S2/D.ROM", "R4.ROM"})
+  for (const char* name :
+       {"R1.ROM", "R2.ROM", "R3.ROM", "S1/A.ROM", "S1/B.ROM", "S1/T/C.ROM", "S2/D.ROM", "R4.ROM"})
     dir.write(name, "x");
 
   // The order that the listing gives on this platform decides the expected one.
@@ -169,8 +169,7 @@ TEST(RomScan, DepthLimitCountsFromTheDepthHandedIn) {
   MemoryFileSystem fs;
   fs.add_file("/card/A.ROM", "");
   fs.add_file("/card/S/B.ROM", "");
-  for (const auto& [depth, expected] :
-       std::vector<std::pair<int, std::multiset<std::string>>>{
+  for (const auto& [depth, expected] : std::vector<std::pair<int, std::multiset<std::string>>>{
            {64, {"A.ROM", "S\\B.ROM"}}, {65, {"A.ROM"}}}) {
     ScanRun scan(fs);
     scan.run("/card", "", "", depth);
@@ -213,22 +212,21 @@ constexpr std::size_t MIB = 1048576;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Signature,
-    ::testing::Values(
-        SignatureCase{"TwoBytes", 2, {{0, "AB"}}, true},
-        SignatureCase{"OneByte", 1, {{0, "A"}}, false},
-        SignatureCase{"Empty", 0, {}, false},
-        SignatureCase{"WrongOrder", 40000, {{0, "BA"}}, false},
-        SignatureCase{"At16384", 16386, {{16384, "AB"}}, true},
-        SignatureCase{"At16384Cut", 16385, {{16384, "A"}}, false},
-        SignatureCase{"SmallAt8192", 32768, {{8192, "AB"}}, false},
-        SignatureCase{"SmallAt24576", 32768, {{24576, "AB"}}, false},
-        SignatureCase{"LargerAt8192", 32769, {{8192, "AB"}}, true},
-        SignatureCase{"At32768", 32770, {{32768, "AB"}}, true},
-        SignatureCase{"LastBoundaryFits", 40962, {{40960, "AB"}}, true},
-        SignatureCase{"OffBoundary", 40000, {{8193, "AB"}}, false},
-        SignatureCase{"ANotFollowedByB", 40000, {{8192, "AC"}, {16384, "AA"}}, false},
-        SignatureCase{"LastBoundaryOfFirstMiB", 2 * MIB, {{1040384, "AB"}}, true},
-        SignatureCase{"BeyondFirstMiB", 2 * MIB, {{MIB, "AB"}}, false}),
+    ::testing::Values(SignatureCase{"TwoBytes", 2, {{0, "AB"}}, true},
+                      SignatureCase{"OneByte", 1, {{0, "A"}}, false},
+                      SignatureCase{"Empty", 0, {}, false},
+                      SignatureCase{"WrongOrder", 40000, {{0, "BA"}}, false},
+                      SignatureCase{"At16384", 16386, {{16384, "AB"}}, true},
+                      SignatureCase{"At16384Cut", 16385, {{16384, "A"}}, false},
+                      SignatureCase{"SmallAt8192", 32768, {{8192, "AB"}}, false},
+                      SignatureCase{"SmallAt24576", 32768, {{24576, "AB"}}, false},
+                      SignatureCase{"LargerAt8192", 32769, {{8192, "AB"}}, true},
+                      SignatureCase{"At32768", 32770, {{32768, "AB"}}, true},
+                      SignatureCase{"LastBoundaryFits", 40962, {{40960, "AB"}}, true},
+                      SignatureCase{"OffBoundary", 40000, {{8193, "AB"}}, false},
+                      SignatureCase{"ANotFollowedByB", 40000, {{8192, "AC"}, {16384, "AA"}}, false},
+                      SignatureCase{"LastBoundaryOfFirstMiB", 2 * MIB, {{1040384, "AB"}}, true},
+                      SignatureCase{"BeyondFirstMiB", 2 * MIB, {{MIB, "AB"}}, false}),
     [](const ::testing::TestParamInfo<SignatureCase>& info) { return info.param.label; });
 
 // An 8.3 name whose stored bytes cannot be told is never guessed at: the
@@ -252,10 +250,10 @@ TEST(RomScan, AShortNameThatCannotBeReadExactlyIsRefused) {
   scan.run("/card");
   EXPECT_EQ(scan.short_paths(), std::multiset<std::string>{"CAF\x90.ROM"});
   EXPECT_EQ(scan.lines(), (std::multiset<std::string>{
-                                  "rejected (8.3 name cannot be read exactly): Cr\u00eape.rom",
-                                  "rejected (8.3 name cannot be read exactly): \u0411\u043e\u0439.rom",
-                                  "rejected (8.3 name cannot be read exactly): Long.rom",
-                                  "skipped folder whose 8.3 name cannot be read exactly: Ol\u00e9"}));
+                              "rejected (8.3 name cannot be read exactly): Cr\u00eape.rom",
+                              "rejected (8.3 name cannot be read exactly): \u0411\u043e\u0439.rom",
+                              "rejected (8.3 name cannot be read exactly): Long.rom",
+                              "skipped folder whose 8.3 name cannot be read exactly: Ol\u00e9"}));
   EXPECT_EQ(scan.context.outcome.rejected_count(), 4);
   EXPECT_EQ(scan.context.outcome.rejected_files, 3);
   EXPECT_EQ(scan.context.outcome.skipped_folders, 1);
@@ -273,8 +271,9 @@ TEST(RomScan, AShortNameThatCannotBeReadExactlyIsRefused) {
   unlogged.context.input.log =
       LogSink(unlogged.log.sink(), [](LogKind kind) { return kind != LogKind::rejected; });
   unlogged.run("/card");
-  EXPECT_EQ(unlogged.log.lines, std::vector<std::string>{
-                                    "skipped folder whose 8.3 name cannot be read exactly: Ol\u00e9"});
+  EXPECT_EQ(
+      unlogged.log.lines,
+      std::vector<std::string>{"skipped folder whose 8.3 name cannot be read exactly: Ol\u00e9"});
   EXPECT_EQ(unlogged.context.outcome.rejected_files, 3);
   EXPECT_EQ(unlogged.context.outcome.inexact_names, scan.context.outcome.inexact_names);
   EXPECT_FALSE(unlogged.context.outcome.coverage.looked_at("CREPE~1.ROM"));
@@ -295,21 +294,19 @@ TEST(RomScan, AlternateNamesMakeTheShortPath) {
   // Names outside Windows-1252: the display name as the listing converted
   // them, the log as the file system gives them.
   EXPECT_EQ(display_name_of(*scan.find("ROMS\\LONGFO~1\\GAME~1.ROM")), "???.rom");
-  EXPECT_EQ(scan.lines(),
-            (std::multiset<std::string>{
-                "rejected (no AB signature): Roms\\Long Folder\\My Game.rom",
-                "rejected (no AB signature): Roms\\Long Folder\\other game.rom",
-                "skipped folder without 8.3 name: Roms\\\u30B2\u30FC\u30E0"}));
+  EXPECT_EQ(scan.lines(), (std::multiset<std::string>{
+                              "rejected (no AB signature): Roms\\Long Folder\\My Game.rom",
+                              "rejected (no AB signature): Roms\\Long Folder\\other game.rom",
+                              "skipped folder without 8.3 name: Roms\\\u30B2\u30FC\u30E0"}));
 
   // A name the file system gives is its stored bytes: nothing is raised.
   ScanRun unsigned_scan(fs);
   unsigned_scan.run("/card/ROMS", "ROMS", "Roms");
-  EXPECT_EQ(unsigned_scan.short_paths(),
-            (std::multiset<std::string>{"ROMS\\LONGFO~1\\GAME~1.ROM",
-                                        "ROMS\\LONGFO~1\\MYGAME~1.ROM",
-                                        "ROMS\\LONGFO~1\\othergam.rom"}));
-  EXPECT_EQ(display_name_of(*unsigned_scan.find("ROMS\\LONGFO~1\\MYGAME~1.ROM")),
-            "My Game.rom");
+  EXPECT_EQ(
+      unsigned_scan.short_paths(),
+      (std::multiset<std::string>{"ROMS\\LONGFO~1\\GAME~1.ROM", "ROMS\\LONGFO~1\\MYGAME~1.ROM",
+                                  "ROMS\\LONGFO~1\\othergam.rom"}));
+  EXPECT_EQ(display_name_of(*unsigned_scan.find("ROMS\\LONGFO~1\\MYGAME~1.ROM")), "My Game.rom");
   // The lines below the folder without a name may be any but its neighbour's.
   const ScanCoverage& coverage = unsigned_scan.context.outcome.coverage;
   EXPECT_FALSE(coverage.looked_at("ROMS\\GAME~2\\X.ROM"));
@@ -331,7 +328,7 @@ TEST(RomScan, AFolderThatCannotBeListedIsLoggedAndTheScanGoesOn) {
   scan.run("/card");
   EXPECT_EQ(scan.short_paths(), (std::multiset<std::string>{"A.ROM", "B.ROM", "NEXT\\N.ROM"}));
   EXPECT_EQ(scan.lines(), std::multiset<std::string>{"cannot read folder (" +
-                                                      os_error_text(MEMORY_FAILURE) + "): Sub"});
+                                                     os_error_text(MEMORY_FAILURE) + "): Sub"});
   EXPECT_EQ(scan.log.subjects[0].kind, LogKind::cannot_read);
   EXPECT_EQ(scan.log.subjects[0].reason, os_error_text(MEMORY_FAILURE));
   EXPECT_EQ(scan.context.outcome.rejected_count(), 0);
@@ -343,7 +340,8 @@ TEST(RomScan, AFolderThatCannotBeListedIsLoggedAndTheScanGoesOn) {
   const struct {
     const char* long_prefix;
     const char* line;
-  } roots[] = {{"", "cannot read folder: (root)"}, {"Roms\\Mine", "cannot read folder: Roms\\Mine"}};
+  } roots[] = {{"", "cannot read folder: (root)"},
+               {"Roms\\Mine", "cannot read folder: Roms\\Mine"}};
   for (const auto& root : roots) {
     ScanRun missing(fs);
     missing.run("/card/missing", "", root.long_prefix);
@@ -381,8 +379,8 @@ TEST(RomScan, APlaceThatCannotBeReadHoldsNoSignature) {
     EXPECT_EQ(scan.table.count(), c.passes ? 1u : 0u);
     EXPECT_EQ(scan.context.outcome.rejected_count(), c.passes ? 0 : 1);
     // An image whose signature could not be read is there: its line stays.
-    EXPECT_EQ(scan.lines(), c.passes ? std::multiset<std::string>{}
-                                     : std::multiset<std::string>{unreadable});
+    EXPECT_EQ(scan.lines(),
+              c.passes ? std::multiset<std::string>{} : std::multiset<std::string>{unreadable});
     EXPECT_EQ(scan.context.outcome.coverage.looked_at("X.ROM"), c.passes);
   }
 }
@@ -442,9 +440,13 @@ TEST(RomScan, WithoutSubfoldersNoFolderIsEnteredOrCounted) {
 }
 
 TEST(RomScan, SizeInKibIsRoundedUpAndCapped) {
-  const std::pair<std::uint64_t, int> cases[] = {
-      {0, 0},          {1, 1},         {1024, 1},        {1025, 2},
-      {67107840, 65535}, {67107841, 65535}, {1ULL << 40, 65535}};
+  const std::pair<std::uint64_t, int> cases[] = {{0, 0},
+                                                 {1, 1},
+                                                 {1024, 1},
+                                                 {1025, 2},
+                                                 {67107840, 65535},
+                                                 {67107841, 65535},
+                                                 {1ULL << 40, 65535}};
   MemoryFileSystem fs;
   std::map<std::string, int> expected;
   int n = 0;
@@ -471,10 +473,9 @@ TEST(RomScan, AnImageLargerThanTheListCanSayIsLoggedAndListedAtTheLimit) {
   scan.run("/card");
   EXPECT_EQ(scan.table.count(), 3u);
   for (const RomEntry& e : scan.table.entries) EXPECT_EQ(e.size_kib, 65535) << e.short_path;
-  EXPECT_EQ(scan.lines(),
-            (std::multiset<std::string>{
-                "size over 65535 KiB (65536 KiB), listed as 65535 KiB: OVER.ROM",
-                "size over 65535 KiB (5242880 KiB), listed as 65535 KiB: Huge.rom"}));
+  EXPECT_EQ(scan.lines(), (std::multiset<std::string>{
+                              "size over 65535 KiB (65536 KiB), listed as 65535 KiB: OVER.ROM",
+                              "size over 65535 KiB (5242880 KiB), listed as 65535 KiB: Huge.rom"}));
   for (const auto& subject : scan.log.subjects) EXPECT_EQ(subject.kind, LogKind::oversized);
   EXPECT_EQ(scan.context.outcome.rejected_count(), 0);
 }
@@ -496,8 +497,8 @@ TEST(RomScan, OnlyPlainFilesThatCanBeLookedAtAreImages) {
     scan.context.input.options.check_signature = check_signature;
     scan.run("/card");
     EXPECT_EQ(scan.short_paths(), std::multiset<std::string>{"GAME.ROM"});
-    EXPECT_EQ(scan.lines(), (std::multiset<std::string>{"rejected (not a regular file): PIPE.ROM",
-                                                        unreadable}));
+    EXPECT_EQ(scan.lines(),
+              (std::multiset<std::string>{"rejected (not a regular file): PIPE.ROM", unreadable}));
     EXPECT_EQ(scan.context.outcome.rejected_count(), 2);
     EXPECT_TRUE(scan.context.outcome.coverage.looked_at("PIPE.ROM"));
     EXPECT_FALSE(scan.context.outcome.coverage.looked_at("LOCKED.ROM"));
@@ -511,8 +512,7 @@ TEST(RomScan, LongNamesAreCutToTheirStartAndExtension) {
   } cases[] = {
       {std::string(91, 'a') + ".rom", std::string(91, 'a') + ".rom"},
       {std::string(92, 'b') + ".Rom", std::string(91, 'b') + ".Rom"},
-      {std::string(150, 'c') + "." + std::string(40, 'd') + ".ROM",
-       std::string(91, 'c') + ".ROM"},
+      {std::string(150, 'c') + "." + std::string(40, 'd') + ".ROM", std::string(91, 'c') + ".ROM"},
   };
   for (const auto& c : cases) {
     MemoryFileSystem fs;
@@ -540,8 +540,8 @@ struct CancelRun : ScanRun {
 
 // 200 records in all: three folders and 197 files spread over them.
 void add_tree_of_200_records(MemoryFileSystem& fs) {
-  const std::pair<const char*, int> folders[] = {{"/card/F1/", 70}, {"/card/F2/", 70},
-                                                     {"/card/F3/", 57}};
+  const std::pair<const char*, int> folders[] = {
+      {"/card/F1/", 70}, {"/card/F2/", 70}, {"/card/F3/", 57}};
   for (const auto& [folder, files] : folders)
     for (int i = 0; i < files; ++i) {
       fs.add_file(folder + widen(numbered("N%d.ROM", i)), "");

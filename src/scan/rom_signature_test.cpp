@@ -19,7 +19,8 @@ TEST(SignatureReads, LaterPlacesInTheOrderOfTheTest) {
   EXPECT_EQ(later_signature_places(16385), std::vector<std::int64_t>{});
   EXPECT_EQ(later_signature_places(16386), std::vector<std::int64_t>{16384});
   EXPECT_EQ(later_signature_places(32768), std::vector<std::int64_t>{16384});
-  EXPECT_EQ(later_signature_places(40962), (std::vector<std::int64_t>{16384, 32768, 8192, 16384, 24576, 32768, 40960}));
+  EXPECT_EQ(later_signature_places(40962),
+            (std::vector<std::int64_t>{16384, 32768, 8192, 16384, 24576, 32768, 40960}));
   const auto large = later_signature_places(2 * MIB);
   ASSERT_EQ(large.size(), 2u + 127u);
   EXPECT_EQ(large.back(), 1040384);
@@ -50,7 +51,8 @@ std::vector<std::string> calls_for(const std::string& bytes, std::uint64_t size,
 }
 
 TEST(SignatureReads, AnImageThatPassesAtZeroIsOneSmallRead) {
-  EXPECT_EQ(calls_for("AB", 64 * 1024, Signature::found), (std::vector<std::string>{"no read-ahead", "read 0 2"}));
+  EXPECT_EQ(calls_for("AB", 64 * 1024, Signature::found),
+            (std::vector<std::string>{"no read-ahead", "read 0 2"}));
 }
 
 // A single page is not asked for apart: its read is one request anyway.
@@ -58,9 +60,9 @@ TEST(SignatureReads, TheLaterPagesAreAskedForBeforeTheirReads) {
   std::string image(40962, '\0');
   image.replace(40960, 2, "AB");
   EXPECT_EQ(calls_for(image, image.size(), Signature::found),
-            (std::vector<std::string>{"no read-ahead", "read 0 2", "will read 8192 36864", "read 16384 2",
-                                      "read 32768 2", "read 8192 2", "read 16384 2", "read 24576 2",
-                                      "read 32768 2", "read 40960 2"}));
+            (std::vector<std::string>{"no read-ahead", "read 0 2", "will read 8192 36864",
+                                      "read 16384 2", "read 32768 2", "read 8192 2", "read 16384 2",
+                                      "read 24576 2", "read 32768 2", "read 40960 2"}));
   EXPECT_EQ(calls_for("", 20000, Signature::none),
             (std::vector<std::string>{"no read-ahead", "read 0 2", "read 16384 2"}));
 }

@@ -40,9 +40,11 @@ NotLookedAt ScanCoverage::why_not(std::string_view short_path) const {
   for (;;) {
     const std::size_t end = short_path.find('\\', start);
     const bool deeper = end != std::string_view::npos;
-    const std::string_view name = short_path.substr(start, deeper ? end - start : std::string_view::npos);
+    const std::string_view name =
+        short_path.substr(start, deeper ? end - start : std::string_view::npos);
     if (const auto unknown = unknown_names_.find(folder);
-        unknown != unknown_names_.end() && (deeper ? unknown->second.folders : unknown->second.images) &&
+        unknown != unknown_names_.end() &&
+        (deeper ? unknown->second.folders : unknown->second.images) &&
         !unknown->second.named.contains(name))
       return NotLookedAt::name_not_known;
     const std::string_view below = short_path.substr(0, deeper ? end : short_path.size());

@@ -41,7 +41,9 @@ class ScanCoverage {
   // Whether the scan would have found the image of that 8.3 path: inside the
   // folder scanned, neither it nor a folder above it unseen, and no folder
   // above it holding names the scan could not tell.
-  bool looked_at(std::string_view short_path) const { return why_not(short_path) == NotLookedAt::no; }
+  bool looked_at(std::string_view short_path) const {
+    return why_not(short_path) == NotLookedAt::no;
+  }
   NotLookedAt why_not(std::string_view short_path) const;
 
  private:

@@ -43,8 +43,10 @@ TailRequest read_command_tail(const char16_t* tail) {
     // A typo such as "/gone" or "-go" must neither start a run nor be
     // passed over without a word.
     if (file_due) {
-      if (argument.empty()) request.dat_without_file = true;
-      else request.dat_files.push_back(argument);
+      if (argument.empty())
+        request.dat_without_file = true;
+      else
+        request.dat_files.push_back(argument);
       file_due = false;
     } else if (argument == u"/go") {
       request.unattended = true;

@@ -17,7 +17,7 @@ const char16_t* command_tail(const char16_t* command_line);
 struct TailRequest {
   bool unattended = false;
   std::vector<std::u16string> dat_files;
-  std::u16string unknown;  // the first argument not understood; empty when none
+  std::u16string unknown;         // the first argument not understood; empty when none
   bool dat_without_file = false;  // a "/dat" that ends the tail or is followed by ""
 };
 TailRequest read_command_tail(const char16_t* tail);

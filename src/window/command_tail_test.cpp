@@ -52,7 +52,7 @@ TEST(CommandTail, OnlyGoIsUnderstoodAndAnythingElseIsNamed) {
       {u"q.exe", false, u""},
       {u"q.exe /go", true, u""},
       {u"q.exe  /go\t/go ", true, u""},
-      {u"q.exe \"/go\"", true, u""},  // quoted as a shell may quote it
+      {u"q.exe \"/go\"", true, u""},               // quoted as a shell may quote it
       {u"C:\\x/go\\q.exe", false, u""},            // only in the program path
       {u"\"C:\\a /go b\\q.exe\" /go", true, u""},  // the quoted path is one token
       {u"q.exe /go /nonsense", true, u"/nonsense"},
@@ -62,7 +62,7 @@ TEST(CommandTail, OnlyGoIsUnderstoodAndAnythingElseIsNamed) {
       {u"q.exe /GO", false, u"/GO"},
       {u"q.exe -x /go", true, u"-x"},
       {u"q.exe \"a b\" c", false, u"a b"},  // the first unknown one, without its quotes
-      {u"q.exe \"\"", false, u"\"\""},     // an empty argument shows as typed
+      {u"q.exe \"\"", false, u"\"\""},      // an empty argument shows as typed
   };
   for (const Case& c : cases) {
     const TailRequest request = read_command_tail(command_tail(c.line));
@@ -84,8 +84,11 @@ TEST(CommandTail, DatTakesTheFileAfterIt) {
   };
   const Case cases[] = {
       {u"q.exe /dat a.dat /go", true, {u"a.dat"}, u"", false},
-      {u"q.exe /go /dat \"C:\\My DATs\\b.xml\" /dat a.dat", true,
-       {u"C:\\My DATs\\b.xml", u"a.dat"}, u"", false},
+      {u"q.exe /go /dat \"C:\\My DATs\\b.xml\" /dat a.dat",
+       true,
+       {u"C:\\My DATs\\b.xml", u"a.dat"},
+       u"",
+       false},
       {u"q.exe /dat /go", false, {u"/go"}, u"", false},
       {u"q.exe /dat a.dat", false, {u"a.dat"}, u"", false},
       {u"q.exe /go /dat", true, {}, u"", true},

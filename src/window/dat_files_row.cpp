@@ -18,8 +18,7 @@ namespace quorbel {
 namespace {
 
 std::u16string reason_of(const Status& status) {
-  return utf8_to_wide(status.os_error() != 0 ? os_error_text(status.os_error())
-                                             : status.detail());
+  return utf8_to_wide(status.os_error() != 0 ? os_error_text(status.os_error()) : status.detail());
 }
 
 // One line of the log box, in the window's language: the file's path and
@@ -41,9 +40,7 @@ void show_dat_files(WindowState& state) {
   SetWindowTextW(state.dat_files_box, wide(files_line(shown).c_str()));
 }
 
-std::string program_dir(const WindowState& state) {
-  return wide_to_utf8(utf16(state.program_dir));
-}
+std::string program_dir(const WindowState& state) { return wide_to_utf8(utf16(state.program_dir)); }
 
 // The row takes these files, and the file beside the program with them
 // while they are remembered; when it cannot, the row stays as it was.
@@ -93,9 +90,9 @@ void take_start_dat_files(WindowState& state, const std::vector<std::u16string>&
 }
 
 void browse_for_dat_files(WindowState& state, HWND owner) {
-  std::vector<std::string> files =
-      choose_dat_files(owner, *state.strings, wide(extra_text(*state.strings, EXTRA_DAT_DIALOG_TITLE)),
-                       dialog_folder(state));
+  std::vector<std::string> files = choose_dat_files(
+      owner, *state.strings, wide(extra_text(*state.strings, EXTRA_DAT_DIALOG_TITLE)),
+      dialog_folder(state));
   if (!files.empty()) take_dat_files(state, std::move(files));
 }
 

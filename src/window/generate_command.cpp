@@ -126,7 +126,7 @@ void on_generate(WindowState& state, HWND owner) {
       return confirm(state, owner, EXTRA_CONFIRM_REMOVING_UNNAMED, removed_lines, unnamed_entries);
     };
     request.confirm_losing_unreadable_names = [&state, owner](const std::string& file,
-                                                           const std::string& why) {
+                                                              const std::string& why) {
       return confirm_losing_names(state, owner, file, why);
     };
   }
@@ -152,8 +152,8 @@ void on_generate(WindowState& state, HWND owner) {
     if (line.kind == LogKind::nothing_written) return;
     on_log_line(state, line);
   };
-  const Status result =
-      build_rom_list(request, report, sink, [&state] { return pump_messages(state); }, *state.fs);
+  const Status result = build_rom_list(
+      request, report, sink, [&state] { return pump_messages(state); }, *state.fs);
   // Keeping the old list at the user's word is no failure.
   bool done = false;
   switch (result.fault()) {

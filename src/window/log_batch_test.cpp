@@ -13,7 +13,8 @@ TEST(LogBatch, TakesTheLinesInOrderEachWithItsLineEnd) {
   batch.add(u"rejected (no AB signature): A.ROM");
   batch.add(u"");
   batch.add(u"romList.lch \u00e9crit.");
-  EXPECT_EQ(batch.take(START), u"rejected (no AB signature): A.ROM\r\n\r\nromList.lch \u00e9crit.\r\n");
+  EXPECT_EQ(batch.take(START),
+            u"rejected (no AB signature): A.ROM\r\n\r\nromList.lch \u00e9crit.\r\n");
   EXPECT_EQ(batch.take(START), u"");
 }
 

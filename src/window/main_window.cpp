@@ -58,16 +58,16 @@ void create_controls(WindowState& state, HWND window, HINSTANCE instance,
 
   create_control(window, instance, L"STATIC", text_of(state, TEXT_FOLDER_LABEL), 0, 12, 12, 600, 18,
                  0);
-  state.folder_box = create_control(window, instance, L"EDIT", default_folder,
-                                    WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 12, 32, 500, 24,
-                                    ID_FOLDER_BOX);
+  state.folder_box =
+      create_control(window, instance, L"EDIT", default_folder,
+                     WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 12, 32, 500, 24, ID_FOLDER_BOX);
   state.browse_button = create_control(window, instance, L"BUTTON", text_of(state, TEXT_BROWSE),
-                                    WS_TABSTOP, 520, 32, 96, 24, ID_BROWSE);
+                                       WS_TABSTOP, 520, 32, 96, 24, ID_BROWSE);
   for (int i = 0; i < OPTION_COUNT; ++i) {
-    HWND box = create_control(
-        window, instance, L"BUTTON", text_of(state, static_cast<UiText>(TEXT_OPT_SUBFOLDERS + i)),
-        WS_TABSTOP | BS_AUTOCHECKBOX, 16, OPTION_TOP + OPTION_PITCH * i, 600, 20,
-        ID_OPT_SUBFOLDERS + i);
+    HWND box = create_control(window, instance, L"BUTTON",
+                              text_of(state, static_cast<UiText>(TEXT_OPT_SUBFOLDERS + i)),
+                              WS_TABSTOP | BS_AUTOCHECKBOX, 16, OPTION_TOP + OPTION_PITCH * i, 600,
+                              20, ID_OPT_SUBFOLDERS + i);
     SendMessageW(box, BM_SETCHECK, BST_CHECKED, 0);
   }
   // Unchecked: new images are named as their files are.
@@ -79,8 +79,8 @@ void create_controls(WindowState& state, HWND window, HINSTANCE instance,
       create_at(L"EDIT", L"", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | ES_READONLY,
                 layout.dat_files_box, ID_DAT_FILES_BOX);
   state.remember_dat_files_box =
-      create_at(L"BUTTON", extra_of(state, EXTRA_REMEMBER_DAT_FILES),
-                WS_TABSTOP | BS_AUTOCHECKBOX, layout.remember_dat_files, ID_REMEMBER_DAT_FILES);
+      create_at(L"BUTTON", extra_of(state, EXTRA_REMEMBER_DAT_FILES), WS_TABSTOP | BS_AUTOCHECKBOX,
+                layout.remember_dat_files, ID_REMEMBER_DAT_FILES);
   state.dat_browse_button = create_at(L"BUTTON", extra_of(state, EXTRA_DAT_BROWSE), WS_TABSTOP,
                                       layout.dat_browse_button, ID_DAT_BROWSE);
   state.dat_clear_button = create_at(L"BUTTON", extra_of(state, EXTRA_DAT_CLEAR), WS_TABSTOP,
@@ -90,8 +90,9 @@ void create_controls(WindowState& state, HWND window, HINSTANCE instance,
   state.generate_button =
       create_control(window, instance, L"BUTTON", text_of(state, TEXT_GENERATE),
                      WS_TABSTOP | BS_DEFPUSHBUTTON, 16, GENERATE_TOP, 200, 28, ID_GENERATE);
-  create_control(window, instance, L"BUTTON", wide(editor_text(*state.strings, EDITOR_NAMES_BUTTON)),
-                 WS_TABSTOP, NAMES_BUTTON_LEFT, GENERATE_TOP, 160, 28, ID_NAMES);
+  create_control(window, instance, L"BUTTON",
+                 wide(editor_text(*state.strings, EDITOR_NAMES_BUTTON)), WS_TABSTOP,
+                 NAMES_BUTTON_LEFT, GENERATE_TOP, 160, 28, ID_NAMES);
   create_control(window, instance, L"STATIC", extra_of(state, EXTRA_LOG_LABEL), 0, 12,
                  LOG_LABEL_TOP, 200, 16, 0);
   state.log.attach(create_control(
@@ -99,7 +100,7 @@ void create_controls(WindowState& state, HWND window, HINSTANCE instance,
       WS_BORDER | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY, 12,
       LOG_BOX_TOP, 600, 180, ID_LOG_BOX));
   state.status_line = create_control(window, instance, L"STATIC", text_of(state, TEXT_READY), 0, 12,
-                                  LOG_BOX_TOP + 208, 600, 18, ID_STATUS_LINE);
+                                     LOG_BOX_TOP + 208, 600, 18, ID_STATUS_LINE);
 
   for (HWND child = GetWindow(window, GW_CHILD); child != nullptr;
        child = GetWindow(child, GW_HWNDNEXT)) {
@@ -124,11 +125,11 @@ int fail_start(const WindowState& state, ExtraText what) {
 // accepted, and no window, no run.
 int refuse_arguments(const WindowState& state, const TailRequest& tail) {
   std::u16string text(2 * UI_PATH_UNITS + tail.unknown.size(), u'\0');
-  text.resize(format_wide_bounded(
-      text.data(), text.size(),
-      extra_text(*state.strings,
-                 tail.unknown.empty() ? EXTRA_DAT_NEEDS_FILE : EXTRA_UNKNOWN_ARGUMENT),
-      tail.unknown.c_str()));
+  text.resize(
+      format_wide_bounded(text.data(), text.size(),
+                          extra_text(*state.strings, tail.unknown.empty() ? EXTRA_DAT_NEEDS_FILE
+                                                                          : EXTRA_UNKNOWN_ARGUMENT),
+                          tail.unknown.c_str()));
   MessageBoxW(nullptr, wide(text.c_str()), text_of(state, TEXT_ERROR), MB_OK | MB_ICONWARNING);
   return 2;
 }
@@ -221,9 +222,8 @@ int run_main(HINSTANCE instance, HINSTANCE, const wchar_t* command_tail, int sho
   // themselves; without the clip that erase wipes them out (Browse and the
   // status line vanish until the next full repaint).
   HWND window = CreateWindowExW(0, CLASS_NAME, text_of(state, TEXT_TITLE),
-                                WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                                CW_USEDEFAULT, CW_USEDEFAULT, WINDOW_WIDTH, WINDOW_HEIGHT, nullptr,
-                                nullptr, instance, &state);
+                                WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
+                                WINDOW_WIDTH, WINDOW_HEIGHT, nullptr, nullptr, instance, &state);
   if (window == nullptr) return fail_start(state, EXTRA_NO_WINDOW);
 
   create_controls(state, window, instance, wide(default_folder.c_str()), font);

@@ -16,8 +16,9 @@ namespace {
 
 // The letters of U+00C0 to U+00FF without their accents, lower case; "." for
 // the signs among them, which stay as they are.
-constexpr char16_t LATIN_1_LETTERS[] = u"aaaaaaaceeeeiiiidnooooo.ouuuuyts"
-                                       u"aaaaaaaceeeeiiiidnooooo.ouuuuyty";
+constexpr char16_t LATIN_1_LETTERS[] =
+    u"aaaaaaaceeeeiiiidnooooo.ouuuuyts"
+    u"aaaaaaaceeeeiiiidnooooo.ouuuuyty";
 
 char16_t folded(char16_t c) {
   if (c >= u'A' && c <= u'Z') return static_cast<char16_t>(c + 0x20);
@@ -26,11 +27,19 @@ char16_t folded(char16_t c) {
     return letter == u'.' ? c : letter;
   }
   switch (c) {
-    case 0x160: case 0x161: return u's';  // Š š
-    case 0x152: case 0x153: return u'o';  // Œ œ
-    case 0x17D: case 0x17E: return u'z';  // Ž ž
-    case 0x178: return u'y';              // Ÿ
-    default: return c;
+    case 0x160:
+    case 0x161:
+      return u's';  // Š š
+    case 0x152:
+    case 0x153:
+      return u'o';  // Œ œ
+    case 0x17D:
+    case 0x17E:
+      return u'z';  // Ž ž
+    case 0x178:
+      return u'y';  // Ÿ
+    default:
+      return c;
   }
 }
 
@@ -77,16 +86,22 @@ std::u16string NamesTable::text(std::size_t row, NamesColumn column) const {
   const Entry& e = entry_of(row);
   // A name's control characters would break the row or turn its text around.
   switch (column) {
-    case COLUMN_NAME: return visible_text(cp1252_to_wide(name_of(e)));
-    case COLUMN_SECTION: return std::u16string(1, static_cast<char16_t>(SECTION_LETTERS[line.section]));
-    case COLUMN_PATH: return visible_text(cp1252_to_wide(e.path));
-    case COLUMN_LONG_NAME: return visible_text(e.wide_long_name);
+    case COLUMN_NAME:
+      return visible_text(cp1252_to_wide(name_of(e)));
+    case COLUMN_SECTION:
+      return std::u16string(1, static_cast<char16_t>(SECTION_LETTERS[line.section]));
+    case COLUMN_PATH:
+      return visible_text(cp1252_to_wide(e.path));
+    case COLUMN_LONG_NAME:
+      return visible_text(e.wide_long_name);
     case COLUMN_SIZE: {
       const std::string digits = std::to_string(e.size_kib);
       return std::u16string(digits.begin(), digits.end());
     }
-    case COLUMN_PROPOSED: return e.proposed ? visible_text(cp1252_to_wide(*e.proposed)) : u"";
-    case NAMES_COLUMN_COUNT: break;
+    case COLUMN_PROPOSED:
+      return e.proposed ? visible_text(cp1252_to_wide(*e.proposed)) : u"";
+    case NAMES_COLUMN_COUNT:
+      break;
   }
   return {};
 }
@@ -116,13 +131,20 @@ bool NamesTable::less(const ListItem& a, const ListItem& b) const {
   const Entry& x = entries_[static_cast<std::size_t>(a.entry_index)];
   const Entry& y = entries_[static_cast<std::size_t>(b.entry_index)];
   switch (sort_column_) {
-    case COLUMN_NAME: return x.folded_name < y.folded_name;
-    case COLUMN_SECTION: return a.section < b.section;
-    case COLUMN_PATH: return x.folded_path < y.folded_path;
-    case COLUMN_LONG_NAME: return x.folded_long_name < y.folded_long_name;
-    case COLUMN_SIZE: return x.size_kib < y.size_kib;
-    case COLUMN_PROPOSED: return x.proposed < y.proposed;
-    case NAMES_COLUMN_COUNT: break;
+    case COLUMN_NAME:
+      return x.folded_name < y.folded_name;
+    case COLUMN_SECTION:
+      return a.section < b.section;
+    case COLUMN_PATH:
+      return x.folded_path < y.folded_path;
+    case COLUMN_LONG_NAME:
+      return x.folded_long_name < y.folded_long_name;
+    case COLUMN_SIZE:
+      return x.size_kib < y.size_kib;
+    case COLUMN_PROPOSED:
+      return x.proposed < y.proposed;
+    case NAMES_COLUMN_COUNT:
+      break;
   }
   return false;
 }
@@ -179,7 +201,8 @@ std::vector<TypedName> NamesTable::typed_names() const {
 std::vector<bool> NamesTable::proposal_targets(std::span<const std::size_t> rows) const {
   std::vector<bool> targets(entries_.size(), false);
   for (const std::size_t row : rows)
-    if (row < shown_.size()) targets[static_cast<std::size_t>(lines_[shown_[row]].entry_index)] = true;
+    if (row < shown_.size())
+      targets[static_cast<std::size_t>(lines_[shown_[row]].entry_index)] = true;
   if (!rows.empty()) return targets;
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     const Entry& e = entries_[i];
@@ -250,7 +273,8 @@ std::size_t NamesTable::proposal_count() const {
 std::size_t NamesTable::accept_proposals(std::span<const std::size_t> rows) {
   std::vector<bool> chosen(entries_.size(), rows.empty());
   for (const std::size_t row : rows)
-    if (row < shown_.size()) chosen[static_cast<std::size_t>(lines_[shown_[row]].entry_index)] = true;
+    if (row < shown_.size())
+      chosen[static_cast<std::size_t>(lines_[shown_[row]].entry_index)] = true;
   std::size_t taken = 0;
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     Entry& e = entries_[i];

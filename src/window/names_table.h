@@ -100,9 +100,9 @@ class NamesTable {
     bool made_from_file = false;  // the file name or its tidy name, as listed
     std::uint64_t file_size = 0;
     int size_kib = 0;
-    std::string listed;                 // the name the list holds
-    std::optional<std::string> typed;   // Windows-1252
-    NameSource typed_source;            // a proposal's, once taken
+    std::string listed;                // the name the list holds
+    std::optional<std::string> typed;  // Windows-1252
+    NameSource typed_source;           // a proposal's, once taken
     std::optional<std::string> proposed;
     NameSource proposed_source;
     std::u16string folded_path;
@@ -115,8 +115,8 @@ class NamesTable {
     return entry.typed ? *entry.typed : entry.listed;
   }
   void set_typed(Entry& entry, const std::string& name, const NameSource& source = {});
-  std::size_t propose(const std::vector<std::string>& names,
-                      const std::vector<NameSource>& sources, const std::vector<bool>& targets);
+  std::size_t propose(const std::vector<std::string>& names, const std::vector<NameSource>& sources,
+                      const std::vector<bool>& targets);
   // Lays the rows out again: the lines in the sort's order, through the filter.
   void arrange();
   bool less(const ListItem& a, const ListItem& b) const;

@@ -53,8 +53,8 @@ class NamesOnCard : public ::testing::Test {
     std::vector<ListItem> items = build_list_items(table, ListedUnder::both_initials);
     sort_list_items(table, items);
     const ByteBuffer bytes = encode_rom_list(table, items);
-    fs.add_file("/card/romList.lch", std::string(reinterpret_cast<const char*>(bytes.data()),
-                                                  bytes.size()));
+    fs.add_file("/card/romList.lch",
+                std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     Result<LauncherList> read = read_launcher_list("/card", fs);
     EXPECT_TRUE(read);
     list = std::move(*read);
@@ -186,12 +186,18 @@ TEST_F(NamesOnCard, TidyNamesAreProposedForRowsNamedAfterTheirFileOrChosen) {
 // typed, and a tidy name is one made from the file.
 TEST_F(NamesOnCard, TheRecordSaysWhichNamesAreStillMadeFromTheirFile) {
   const auto line = [](std::string path, std::string name, int kib, NameOrigin origin) {
-    return LineRecord{std::move(path), std::move(name), "x.rom",
-                      static_cast<std::uint64_t>(kib) * 1024, 0, origin, 0, ""};
+    return LineRecord{std::move(path),
+                      std::move(name),
+                      "x.rom",
+                      static_cast<std::uint64_t>(kib) * 1024,
+                      0,
+                      origin,
+                      0,
+                      ""};
   };
-  list.record = {line("ROMS\\METALG~1.ROM", "Metal Gear (1987)(Konami)[a].rom", 32,
-                      NameOrigin::typed),
-                 line("ROMS\\KNIGHT~1.ROM", "My Knight", 16, NameOrigin::tidy)};
+  list.record = {
+      line("ROMS\\METALG~1.ROM", "Metal Gear (1987)(Konami)[a].rom", 32, NameOrigin::typed),
+      line("ROMS\\KNIGHT~1.ROM", "My Knight", 16, NameOrigin::tidy)};
   open();
   const std::vector<bool> targets = names->proposal_targets({});
   std::vector<std::string> paths;
@@ -205,13 +211,13 @@ TEST_F(NamesOnCard, TheRecordSaysWhichNamesAreStillMadeFromTheirFile) {
 // other classes remakes it; a name typed over a taken proposal is the user's.
 TEST_F(NamesOnCard, ATakenTidyNameIsRecordedAsTidyAndRemadeByALaterTidy) {
   // Files of the list's sizes, which the record keeps.
-  fs.add_sized_file("/card/ROMS/Penguin Adventure (1986)(Konami)(Europe)(v1.1).rom", 128 * 1024,
-                    "", "PENGUI~1.ROM");
+  fs.add_sized_file("/card/ROMS/Penguin Adventure (1986)(Konami)(Europe)(v1.1).rom", 128 * 1024, "",
+                    "PENGUI~1.ROM");
   fs.add_sized_file("/card/ROMS/Gradius (1986)(Konami)(Japan)(v1.1).rom", 128 * 1024, "",
                     "GRADIU~1.ROM");
-  put_list(table_of(
-      {{"ROMS\\PENGUI~1.ROM", "Penguin Adventure (1986)(Konami)(Europe)(v1.1).rom", 128},
-       {"ROMS\\GRADIU~1.ROM", "Gradius (1986)(Konami)(Japan)(v1.1).rom", 128}}));
+  put_list(
+      table_of({{"ROMS\\PENGUI~1.ROM", "Penguin Adventure (1986)(Konami)(Europe)(v1.1).rom", 128},
+                {"ROMS\\GRADIU~1.ROM", "Gradius (1986)(Konami)(Japan)(v1.1).rom", 128}}));
   EXPECT_EQ(names->propose_tidy_names(names->proposal_targets({}), KEEP_REGION), 2u);
   EXPECT_EQ(names->accept_proposals({}), 2u);
   EXPECT_EQ(names->type_name(row_of(u"ROMS\\GRADIU~1.ROM"), u"Gradius typed").problem,
@@ -221,8 +227,8 @@ TEST_F(NamesOnCard, ATakenTidyNameIsRecordedAsTidyAndRemadeByALaterTidy) {
   ASSERT_TRUE(import_typed_names("/card", names->typed_names(), {}, log.sink(), saved, fs).ok());
   const auto origins = [this] {
     const std::string bytes = fs.contents("/card/QUORBEL.REC").value_or("");
-    const Result<std::vector<LineRecord>> record = read_line_record(
-        {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+    const Result<std::vector<LineRecord>> record =
+        read_line_record({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
     EXPECT_TRUE(record.ok()) << record.status().detail();
     std::map<std::string, std::pair<std::string, NameSource>> out;
     for (const LineRecord& line : record.ok() ? *record : std::vector<LineRecord>{})
@@ -253,9 +259,9 @@ TEST_F(NamesOnCard, DatTitlesAreProposedForImagesTheyKnowAndAStopProposesNothing
   file.titles = {"Metal Gear 2 - Solid Snake (Japan) (En)"};
   DatRom& rom = file.roms.emplace_back();
   rom.size = METAL_GEAR_BYTES.size();
-  rom.crc32 = static_cast<std::uint32_t>(
-      crc32(0, reinterpret_cast<const Bytef*>(METAL_GEAR_BYTES.data()),
-            static_cast<uInt>(METAL_GEAR_BYTES.size())));
+  rom.crc32 =
+      static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(METAL_GEAR_BYTES.data()),
+                                       static_cast<uInt>(METAL_GEAR_BYTES.size())));
   DatNames dats;
   dats.add(std::move(file), "msx.dat");
 

@@ -36,7 +36,7 @@ constexpr int COLUMN_WIDTHS[NAMES_COLUMN_COUNT] = {300, 60, 130, 230, 80, 240};
 // The name is the list view's first column, the one edited in place, and is
 // shown after the size.
 constexpr int COLUMN_ORDER[NAMES_COLUMN_COUNT] = {COLUMN_SECTION, COLUMN_PATH, COLUMN_LONG_NAME,
-                                                  COLUMN_SIZE, COLUMN_NAME, COLUMN_PROPOSED};
+                                                  COLUMN_SIZE,    COLUMN_NAME, COLUMN_PROPOSED};
 
 int id_of(NamesControl control) { return FIRST_ID + control; }
 
@@ -73,15 +73,16 @@ std::u16string open_failure(const WindowState& state, const Status& status) {
   char16_t text[1600];
   switch (status.fault()) {
     case Fault::not_found:
-      format_wide_bounded(text, std::size(text), editor_text(strings, EDITOR_NO_LIST), path.c_str());
+      format_wide_bounded(text, std::size(text), editor_text(strings, EDITOR_NO_LIST),
+                          path.c_str());
       return text;
     case Fault::damaged:
       format_wide_bounded(text, std::size(text), editor_text(strings, EDITOR_DAMAGED_LIST),
                           path.c_str());
       return text;
     case Fault::unreadable: {
-      const std::u16string why = utf8_to_wide(
-          status.os_error() != 0 ? os_error_text(status.os_error()) : status.detail());
+      const std::u16string why =
+          utf8_to_wide(status.os_error() != 0 ? os_error_text(status.os_error()) : status.detail());
       format_wide_bounded(text, std::size(text), editor_text(strings, EDITOR_UNREADABLE_LIST),
                           path.c_str(), why.c_str());
       return text;
@@ -124,7 +125,7 @@ std::u16string name_refusal(const NamesEditor& editor, const NameCheck& check,
       char code[16];
       format_bounded(code, sizeof code, "U+%04X", static_cast<unsigned>(check.code_point));
       const std::u16string name(typed), point = utf8_to_wide(code),
-          character = utf8_to_wide(check.character);
+                                        character = utf8_to_wide(check.character);
       format_wide_bounded(text, std::size(text), editor_text(strings, EDITOR_NAME_LACKS),
                           name.c_str(), point.c_str(), character.c_str());
       return text;
@@ -205,8 +206,8 @@ NamesTable table_of(LauncherList& list) {
 
 // Reads the list of the program folder again, or says why it cannot.
 std::optional<Status> load_list(NamesEditor& editor) {
-  Result<LauncherList> read = read_launcher_list(wide_to_utf8(utf16(editor.state.program_dir)),
-                                                 *editor.state.fs);
+  Result<LauncherList> read =
+      read_launcher_list(wide_to_utf8(utf16(editor.state.program_dir)), *editor.state.fs);
   if (!read) return read.status();
   editor.list = std::move(*read);
   // The lines read again keep the filter and the order they were shown in.
@@ -317,8 +318,8 @@ void propose_dat_titles(NamesEditor& editor) {
     return;
   }
   const std::vector<std::string> paths =
-      choose_dat_files(editor.window, *editor.state.strings,
-                       editor.text(EDITOR_DAT_DIALOG_TITLE), utf16(editor.state.program_dir));
+      choose_dat_files(editor.window, *editor.state.strings, editor.text(EDITOR_DAT_DIALOG_TITLE),
+                       utf16(editor.state.program_dir));
   if (paths.empty()) return;
   const Result<DatNames> loaded = load_dat_files(paths, *editor.state.fs);
   if (!loaded) {
@@ -360,9 +361,9 @@ void on_command(NamesEditor& editor, int id, int code) {
       }
       return;
     case NAMES_TIDY:
-      show_proposed(editor, editor.table.propose_tidy_names(
-                                editor.table.proposal_targets(selected_rows(editor)),
-                                kept_classes(editor)));
+      show_proposed(
+          editor, editor.table.propose_tidy_names(
+                      editor.table.proposal_targets(selected_rows(editor)), kept_classes(editor)));
       return;
     case NAMES_DAT:
       propose_dat_titles(editor);
@@ -414,7 +415,8 @@ LRESULT on_notify(NamesEditor& editor, NMHDR& header) {
       return 0;
     }
     case LVN_COLUMNCLICK:
-      editor.table.sort_by(static_cast<NamesColumn>(reinterpret_cast<NMLISTVIEW&>(header).iSubItem));
+      editor.table.sort_by(
+          static_cast<NamesColumn>(reinterpret_cast<NMLISTVIEW&>(header).iSubItem));
       refresh_rows(editor);
       return 0;
     case LVN_KEYDOWN:
@@ -427,7 +429,8 @@ LRESULT on_notify(NamesEditor& editor, NMHDR& header) {
       // The name as it is, not as the row shows its control characters.
       const int row = reinterpret_cast<NMLVDISPINFOW&>(header).item.iItem;
       if (HWND edit = ListView_GetEditControl(editor.control(NAMES_LIST)))
-        SetWindowTextW(edit, wide(editor.table.name_to_edit(static_cast<std::size_t>(row)).c_str()));
+        SetWindowTextW(edit,
+                       wide(editor.table.name_to_edit(static_cast<std::size_t>(row)).c_str()));
       return FALSE;
     }
     case LVN_ENDLABELEDITW: {
@@ -470,9 +473,9 @@ void layout(NamesEditor& editor, unsigned width, unsigned height) {
 
 LRESULT CALLBACK names_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_NCCREATE) {
-    SetWindowLongPtrW(window, GWLP_USERDATA,
-                      reinterpret_cast<LONG_PTR>(
-                          reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams));
+    SetWindowLongPtrW(
+        window, GWLP_USERDATA,
+        reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams));
   }
   NamesEditor* editor = editor_of(window);
   if (editor == nullptr) return DefWindowProcW(window, message, wparam, lparam);
@@ -554,19 +557,20 @@ void create_controls(NamesEditor& editor, HINSTANCE instance) {
                  instance);
   create_control(editor, NAMES_LINES_LABEL, L"STATIC", editor.text(EDITOR_LINES_LABEL), 0,
                  instance);
-  HWND list = create_control(editor, NAMES_LIST, WC_LISTVIEWW, L"",
-                             WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_OWNERDATA | LVS_EDITLABELS |
-                                 LVS_SHOWSELALWAYS,
-                             instance);
-  ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER |
-                                              LVS_EX_HEADERDRAGDROP);
+  HWND list = create_control(
+      editor, NAMES_LIST, WC_LISTVIEWW, L"",
+      WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_OWNERDATA | LVS_EDITLABELS | LVS_SHOWSELALWAYS,
+      instance);
+  ListView_SetExtendedListViewStyle(
+      list, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER | LVS_EX_HEADERDRAGDROP);
   for (int c = 0; c < NAMES_COLUMN_COUNT; ++c) {
     LVCOLUMNW column = {};
     column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM | LVCF_FMT;
     column.fmt = c == COLUMN_SIZE ? LVCFMT_RIGHT : LVCFMT_LEFT;
     column.cx = COLUMN_WIDTHS[c];
     column.iSubItem = c;
-    column.pszText = const_cast<wchar_t*>(editor.text(static_cast<EditorText>(EDITOR_COLUMN_NAME + c)));
+    column.pszText =
+        const_cast<wchar_t*>(editor.text(static_cast<EditorText>(EDITOR_COLUMN_NAME + c)));
     SendMessageW(list, LVM_INSERTCOLUMNW, c, reinterpret_cast<LPARAM>(&column));
   }
   SendMessageW(list, LVM_SETCOLUMNORDERARRAY, NAMES_COLUMN_COUNT,
@@ -577,9 +581,12 @@ void create_controls(NamesEditor& editor, HINSTANCE instance) {
                    editor.text(static_cast<EditorText>(EDITOR_KEEP_REGION + k)),
                    WS_TABSTOP | BS_AUTOCHECKBOX, instance);
   const std::pair<NamesControl, EditorText> buttons[] = {
-      {NAMES_DAT, EDITOR_DAT},           {NAMES_ACCEPT_SELECTED, EDITOR_ACCEPT_SELECTED},
-      {NAMES_ACCEPT_ALL, EDITOR_ACCEPT_ALL}, {NAMES_DISCARD, EDITOR_DISCARD},
-      {NAMES_SAVE, EDITOR_SAVE},         {NAMES_CLOSE, EDITOR_CLOSE}};
+      {NAMES_DAT, EDITOR_DAT},
+      {NAMES_ACCEPT_SELECTED, EDITOR_ACCEPT_SELECTED},
+      {NAMES_ACCEPT_ALL, EDITOR_ACCEPT_ALL},
+      {NAMES_DISCARD, EDITOR_DISCARD},
+      {NAMES_SAVE, EDITOR_SAVE},
+      {NAMES_CLOSE, EDITOR_CLOSE}};
   for (const auto& [control, text] : buttons)
     create_control(editor, control, L"BUTTON", editor.text(text), WS_TABSTOP, instance);
   create_control(editor, NAMES_STATUS, L"STATIC", L"", 0, instance);
@@ -592,8 +599,7 @@ void open_names_editor(WindowState& state, HWND owner) {
     SetForegroundWindow(state.names_window);
     return;
   }
-  Result<LauncherList> read =
-      read_launcher_list(wide_to_utf8(utf16(state.program_dir)), *state.fs);
+  Result<LauncherList> read = read_launcher_list(wide_to_utf8(utf16(state.program_dir)), *state.fs);
   if (!read) {
     warn(owner, state, open_failure(state, read.status()));
     return;
@@ -605,8 +611,8 @@ void open_names_editor(WindowState& state, HWND owner) {
   InitCommonControlsEx(&classes);
   if (!register_class(instance)) return;
   HWND window = CreateWindowExW(0, CLASS_NAME, editor->text(EDITOR_TITLE),
-                                WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
-                                CW_USEDEFAULT, 960, 600, owner, nullptr, instance, editor.get());
+                                WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
+                                960, 600, owner, nullptr, instance, editor.get());
   if (window == nullptr) return;
   NamesEditor& opened = *editor.release();  // the window's from here on
   opened.window = window;

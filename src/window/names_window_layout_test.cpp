@@ -8,8 +8,7 @@ namespace quorbel {
 namespace {
 
 bool overlap(const ControlBox& a, const ControlBox& b) {
-  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
-         b.y < a.y + a.height;
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
 // At the smallest size and a large one, every control lies inside the window

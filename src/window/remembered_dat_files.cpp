@@ -13,7 +13,8 @@ namespace {
 // The file's path in the program folder, with suffix; too_long past the
 // longest path the program writes, since a cut path would name another file.
 Result<std::string> remembered_path(std::string_view program_dir, std::string_view suffix = {}) {
-  std::string path = join_path(program_dir, std::string(REMEMBERED_DAT_FILES) + std::string(suffix));
+  std::string path =
+      join_path(program_dir, std::string(REMEMBERED_DAT_FILES) + std::string(suffix));
   if (path.size() > MAX_PATH_BYTES)
     return Status(Fault::too_long, std::string(program_dir), 0, "path too long");
   return path;

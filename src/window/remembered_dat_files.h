@@ -15,9 +15,9 @@ namespace quorbel {
 // In the program folder: one path a line, UTF-8, CR LF after each.
 inline constexpr char REMEMBERED_DAT_FILES[] = "quorbel_dat_files.txt";
 
-// Paths are UTF-8, as the file system's. The remembered DAT files, in their order; nothing when the file is not
-// there (an empty list when it is, and names none). A file that cannot be
-// read, or whose bytes are no UTF-8 text: the reason, with the file's path.
+// Paths are UTF-8, as the file system's. The remembered DAT files, in their order; nothing when the
+// file is not there (an empty list when it is, and names none). A file that cannot be read, or
+// whose bytes are no UTF-8 text: the reason, with the file's path.
 Result<std::optional<std::vector<std::string>>> read_remembered_dat_files(
     std::string_view program_dir, FileSystem& fs);
 

@@ -77,8 +77,7 @@ TEST(RememberedDatFiles, AFailedWriteChangesNothing) {
     const Status written = remember_dat_files("/card", TWO_DATS, fs);
     EXPECT_EQ(written.fault(), Fault::not_written) << static_cast<int>(op);
     EXPECT_EQ(fs.contents("/card/quorbel_dat_files.txt"), "old.dat\r\n") << static_cast<int>(op);
-    EXPECT_EQ(fs.contents("/card/quorbel_dat_files.txt.tmp"), std::nullopt)
-        << static_cast<int>(op);
+    EXPECT_EQ(fs.contents("/card/quorbel_dat_files.txt.tmp"), std::nullopt) << static_cast<int>(op);
   }
 }
 

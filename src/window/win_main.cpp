@@ -9,6 +9,5 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   startup.cb = sizeof startup;
   GetStartupInfoW(&startup);
   const int show = (startup.dwFlags & STARTF_USESHOWWINDOW) ? startup.wShowWindow : SW_SHOWDEFAULT;
-  return quorbel::run_main(instance, nullptr, quorbel::wide(tail), show,
-                           quorbel::os_file_system());
+  return quorbel::run_main(instance, nullptr, quorbel::wide(tail), show, quorbel::os_file_system());
 }

@@ -63,8 +63,8 @@ struct WindowState {
   LogBox log;
   HWND status_line = nullptr;
   HWND focus_when_inactive = nullptr;  // the control to give the focus back to
-  HWND names_window = nullptr;  // the names editor, while it is open
-  bool unattended = false;  // "/go": no question is asked
+  HWND names_window = nullptr;         // the names editor, while it is open
+  bool unattended = false;             // "/go": no question is asked
   // A quit request that the pump took off the queue during a run (the window
   // was closed); the message loop must still see it.
   std::optional<WPARAM> pending_quit;

@@ -9,7 +9,9 @@
 
 namespace quorbel::testing {
 
-CardFolder::CardFolder(Reach reach) : temp_(reach), program_dir_(temp_.make_folder("card")) { temp_.make_folder("card/ROMS"); }
+CardFolder::CardFolder(Reach reach) : temp_(reach), program_dir_(temp_.make_folder("card")) {
+  temp_.make_folder("card/ROMS");
+}
 
 void CardFolder::add_roms(std::string_view prefix, int count) {
   for (int i = 1; i <= count; ++i) {

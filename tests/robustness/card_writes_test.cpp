@@ -51,8 +51,9 @@ std::string old_favourites() {
 
 bool is_list(const std::optional<std::string>& bytes) {
   RomTable table;
-  return bytes && read_rom_list(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size(),
-                                table).ok();
+  return bytes &&
+         read_rom_list(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size(), table)
+             .ok();
 }
 
 mode_t mode_of(const std::filesystem::path& path) {
@@ -143,9 +144,9 @@ TEST_F(CardWrites, NoRoomForTheBackupLeavesTheListAsItWas) {
   limits.file_size = old_list().size() / 2;
   const CliResult result = run({}, limits);
   EXPECT_EQ(result.exit_code, 5) << result.out << result.err;
-  EXPECT_EQ(result.err, "quorbel-cli: cannot write " + card.path("romList.lch.bak").string() + ", so " +
-                            card.path("romList.lch").string() + " was not replaced: " + std::strerror(EFBIG) +
-                            "\n");
+  EXPECT_EQ(result.err, "quorbel-cli: cannot write " + card.path("romList.lch.bak").string() +
+                            ", so " + card.path("romList.lch").string() +
+                            " was not replaced: " + std::strerror(EFBIG) + "\n");
   EXPECT_EQ(card.read("romList.lch"), old_list());
   EXPECT_EQ(card.read("VRAX.FAV"), old_favourites());
   EXPECT_FALSE(card.read("romList.lch.bak"));
@@ -167,17 +168,19 @@ TEST_F(CardWrites, AListThatMayNotBeReadIsNotReplacedNorLost) {
   const CliResult refused = run({"--json"}, limits);
   EXPECT_EQ(refused.exit_code, 6) << refused.out << refused.err;
   const std::string why = std::strerror(EACCES);
-  const std::string message =
-      "nothing written: the names in this file cannot be read (" + why + "): " + list + "; --force writes anyway";
+  const std::string message = "nothing written: the names in this file cannot be read (" + why +
+                              "): " + list + "; --force writes anyway";
   EXPECT_EQ(refused.err, "quorbel-cli: " + message + "\n");
   EXPECT_NE(refused.out.find("\"error\":\"" + message + "\""), std::string::npos) << refused.out;
-  EXPECT_NE(refused.out.find("{\"kind\":\"nothing_written\",\"path\":\"" + list + "\",\"reason\":\"" + why + "\""),
+  EXPECT_NE(refused.out.find("{\"kind\":\"nothing_written\",\"path\":\"" + list +
+                             "\",\"reason\":\"" + why + "\""),
             std::string::npos)
       << refused.out;
   // Forced, it still cannot be backed up, so it is still not replaced.
   const CliResult forced = run({"--force"}, limits);
   EXPECT_EQ(forced.exit_code, 5) << forced.out << forced.err;
-  EXPECT_NE(forced.err.find("romList.lch.bak, so " + list + " was not replaced: " + why), std::string::npos)
+  EXPECT_NE(forced.err.find("romList.lch.bak, so " + list + " was not replaced: " + why),
+            std::string::npos)
       << forced.err;
   ::chmod(card.path("romList.lch").c_str(), 0644);
   EXPECT_EQ(card.read("romList.lch"), old_list());
@@ -192,12 +195,14 @@ TEST_F(CardWrites, CtrlCWhileTheListIsReplacedFinishesItAndLeavesTheFavourites) 
   limits.output_file = (card.program_dir().parent_path() / "run.out").string();
   CliProcess process(card.run_arguments(), limits);
   const Clock::time_point deadline = Clock::now() + std::chrono::seconds(30);
-  while (!card.read("romList.lch.bak.tmp") && !card.read("romList.lch.bak") && Clock::now() < deadline)
+  while (!card.read("romList.lch.bak.tmp") && !card.read("romList.lch.bak") &&
+         Clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   process.interrupt();
   EXPECT_EQ(process.wait(), 130);
-  EXPECT_NE(read_all(limits.output_file).find("cancelled: romList.lch written, VRAX.FAV left as it was"),
-            std::string::npos)
+  EXPECT_NE(
+      read_all(limits.output_file).find("cancelled: romList.lch written, VRAX.FAV left as it was"),
+      std::string::npos)
       << read_all(limits.output_file);
   EXPECT_TRUE(is_list(card.read("romList.lch")));
   EXPECT_NE(card.read("romList.lch"), old_list());
@@ -228,7 +233,8 @@ TEST_F(CardWrites, ASecondRunOnTheSameCardWaitsThenSaysSoAndWritesNothing) {
   const CliResult second = run({"--no-short-initial", "--json"});
   EXPECT_GE(Clock::now() - begin, std::chrono::milliseconds(2900));
   EXPECT_EQ(second.exit_code, 9) << second.out << second.err;
-  EXPECT_EQ(second.err, "quorbel-cli: another run is writing this card: " + card.program_dir().string() + "\n");
+  EXPECT_EQ(second.err,
+            "quorbel-cli: another run is writing this card: " + card.program_dir().string() + "\n");
   EXPECT_NE(second.out.find("\"kind\":\"card_busy\""), std::string::npos) << second.out;
   EXPECT_EQ(first.wait(), 0);
   // The first run's list, whole, with the list it replaced as ".bak".
@@ -270,14 +276,16 @@ TEST_F(CardWrites, PairsOfRunsStartedTogetherNeverMixOrLoseTheList) {
     busy += (codes[0] == 9) + (codes[1] == 9);
     waited += codes[0] == 0 && codes[1] == 0;
     const std::string list = card.read("romList.lch").value_or("(none)");
-    EXPECT_TRUE(list == alone[0] || list == alone[1]) << trial << "romList.lch is neither run's list";
+    EXPECT_TRUE(list == alone[0] || list == alone[1])
+        << trial << "romList.lch is neither run's list";
     const std::string backup = card.read("romList.lch.bak").value_or("(none)");
     EXPECT_TRUE(backup == old_list() || backup == alone[0] || backup == alone[1])
         << trial << "romList.lch.bak is no complete list";
     EXPECT_FALSE(left_behind(".tmp")) << trial;
   }
-  std::printf("%d pairs of runs: %d times both ran one after the other, %d times one was turned away\n",
-              pairs, waited, busy);
+  std::printf(
+      "%d pairs of runs: %d times both ran one after the other, %d times one was turned away\n",
+      pairs, waited, busy);
 }
 
 }  // namespace

@@ -45,7 +45,10 @@ struct Command {
 
   Command(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
           const TempFolder* program_home) {
-    strings.push_back(program_home ? (program_home->path() / std::filesystem::path(cli_program()).filename()).string() : cli_program());
+    strings.push_back(
+        program_home
+            ? (program_home->path() / std::filesystem::path(cli_program()).filename()).string()
+            : cli_program());
     strings.insert(strings.end(), arguments.begin(), arguments.end());
     if (program_home) strings = as_nobody(std::move(strings));
     for (std::string& s : strings) argv.push_back(s.data());
@@ -72,7 +75,8 @@ void set_limit(int resource, std::uint64_t value) {
 }
 
 // In the child, between fork and exec: async-signal-safe calls only.
-[[noreturn]] void exec_child(const Command& command, const CliLimits& limits, int out_fd, int err_fd) {
+[[noreturn]] void exec_child(const Command& command, const CliLimits& limits, int out_fd,
+                             int err_fd) {
   dup2(out_fd, STDOUT_FILENO);
   dup2(err_fd, STDERR_FILENO);
   int null_fd = open("/dev/null", O_RDONLY);
@@ -127,7 +131,8 @@ CliResult run_cli(const std::vector<std::string>& arguments, const CliLimits& li
   std::string* sinks[2] = {&result.out, &result.err};
   int open_count = 2;
   while (pid > 0 && open_count > 0) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
       ::kill(pid, SIGKILL);
       result.timed_out = true;
@@ -156,9 +161,9 @@ CliResult run_cli(const std::vector<std::string>& arguments, const CliLimits& li
 CliProcess::CliProcess(const std::vector<std::string>& arguments, const CliLimits& limits)
     : program_home_(program_home(limits)) {
   Command command(arguments, limits.environment, program_home_.get());
-  int null_fd = limits.output_file.empty()
-                    ? open("/dev/null", O_WRONLY | O_CLOEXEC)
-                    : open(limits.output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int null_fd = limits.output_file.empty() ? open("/dev/null", O_WRONLY | O_CLOEXEC)
+                                           : open(limits.output_file.c_str(),
+                                                  O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   pid_ = fork();
   if (pid_ == 0) exec_child(command, limits, null_fd, null_fd);
   close(null_fd);

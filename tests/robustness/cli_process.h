@@ -55,7 +55,7 @@ class CliProcess {
   CliProcess(const CliProcess&) = delete;
   CliProcess& operator=(const CliProcess&) = delete;
 
-  void kill();  // SIGKILL
+  void kill();       // SIGKILL
   void interrupt();  // SIGINT, as Ctrl-C
   // Exit code once it has ended, or nothing while it runs.
   std::optional<int> poll();

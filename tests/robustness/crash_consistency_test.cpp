@@ -99,11 +99,13 @@ FileStamp stamp(const std::filesystem::path& path) {
 // first change in the program folder to the end), or around the list's
 // replacement (from that first change until just after the rename).
 enum Window { WHOLE_RUN, WRITING, LIST_REPLACEMENT, WINDOW_COUNT };
-constexpr const char* WINDOW_NAMES[] = {"anywhere", "while writing", "around the list's replacement"};
+constexpr const char* WINDOW_NAMES[] = {"anywhere", "while writing",
+                                        "around the list's replacement"};
 
 // What a card holds after a successful run.
-constexpr std::string_view CARD_FILES[] = {"ROMS",     "romList.lch",  "romList.lch.bak", "VRAX.FAV",
-                                           "VRAX.FAV.bak", "QUORBEL.REC", "QUORBEL.REC.bak"};
+constexpr std::string_view CARD_FILES[] = {"ROMS",           "romList.lch",  "romList.lch.bak",
+                                           "VRAX.FAV",       "VRAX.FAV.bak", "QUORBEL.REC",
+                                           "QUORBEL.REC.bak"};
 
 // What is wrong with the record beside the list: each image has its line,
 // and each line agrees with the list's line of its path; empty when nothing.
@@ -149,7 +151,9 @@ class Trials {
     new_list_ = card_.read("romList.lch").value_or("");
     new_favourites_ = card_.read("VRAX.FAV").value_or("");
     ASSERT_GE(new_list_.size(), 66u);
-    ASSERT_EQ(static_cast<std::uint8_t>(new_list_[64]) | static_cast<std::uint8_t>(new_list_[65]) << 8, 2 * ROM_COUNT)
+    ASSERT_EQ(static_cast<std::uint8_t>(new_list_[64]) | static_cast<std::uint8_t>(new_list_[65])
+                                                             << 8,
+              2 * ROM_COUNT)
         << "the new list does not have the lines it should";
     ASSERT_NE(new_favourites_, start_.favourites);
   }
@@ -164,19 +168,24 @@ class Trials {
     {
       CliProcess run(arguments());
       Clock::time_point from = begin;
-      if (window != WHOLE_RUN) from = wait_for_change(card_.program_dir(), folder_before, begin + span_[WHOLE_RUN] * 4);
-      kill_at = from + pick(span_[window] + (window == WHOLE_RUN ? span_[window] / 10 : Clock::duration{}));
+      if (window != WHOLE_RUN)
+        from = wait_for_change(card_.program_dir(), folder_before, begin + span_[WHOLE_RUN] * 4);
+      kill_at = from + pick(span_[window] +
+                            (window == WHOLE_RUN ? span_[window] / 10 : Clock::duration{}));
       std::this_thread::sleep_until(kill_at);
       run.kill();
       run.wait();
     }
     const std::string moment =
-        "killed " + std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(kill_at - begin).count()) +
+        "killed " +
+        std::to_string(
+            std::chrono::duration_cast<std::chrono::microseconds>(kill_at - begin).count()) +
         " us after the start (" + WINDOW_NAMES[window] + "): ";
     const std::string list = card_.read("romList.lch").value_or("(none)");
     const std::string favourites = card_.read("VRAX.FAV").value_or("(none)");
     const bool list_is_new = list == new_list_;
-    if (!list_is_new && list != start_.list) failures.push_back(moment + "romList.lch is neither the old nor the new list");
+    if (!list_is_new && list != start_.list)
+      failures.push_back(moment + "romList.lch is neither the old nor the new list");
     if (favourites != new_favourites_ && favourites != start_.favourites)
       failures.push_back(moment + "VRAX.FAV is neither the old nor the new file");
     if (!list_is_new && favourites == new_favourites_)
@@ -187,12 +196,16 @@ class Trials {
 
     CliResult next = run_cli(arguments());
     const std::string after = moment + "after the next run, ";
-    if (next.exit_code != 0) failures.push_back(moment + "the next run failed: " + next.out + next.err);
-    if (card_.read("romList.lch") != new_list_) failures.push_back(after + "romList.lch is not the new list");
-    if (card_.read("VRAX.FAV") != new_favourites_) failures.push_back(after + "VRAX.FAV is not the new file");
+    if (next.exit_code != 0)
+      failures.push_back(moment + "the next run failed: " + next.out + next.err);
+    if (card_.read("romList.lch") != new_list_)
+      failures.push_back(after + "romList.lch is not the new list");
+    if (card_.read("VRAX.FAV") != new_favourites_)
+      failures.push_back(after + "VRAX.FAV is not the new file");
     expect_backup("romList.lch.bak", {start_.list, new_list_}, after, failures);
     expect_backup("VRAX.FAV.bak", {start_.favourites, new_favourites_}, after, failures);
-    if (const std::string fault = record_fault(new_list_, card_.read("QUORBEL.REC")); !fault.empty())
+    if (const std::string fault = record_fault(new_list_, card_.read("QUORBEL.REC"));
+        !fault.empty())
       failures.push_back(after + fault);
     for (const auto& entry : std::filesystem::directory_iterator(card_.program_dir())) {
       const std::string name = entry.path().filename().string();
@@ -206,7 +219,9 @@ class Trials {
   int seen(Window window, bool new_list) const { return seen_[window][new_list]; }
 
  private:
-  std::vector<std::string> arguments() const { return card_.run_arguments({"--no-signature", "--quiet"}); }
+  std::vector<std::string> arguments() const {
+    return card_.run_arguments({"--no-signature", "--quiet"});
+  }
 
   // The start state, and nothing that a killed run left beside it.
   void reset() {
@@ -236,7 +251,8 @@ class Trials {
                      std::vector<std::string>& failures) {
     std::optional<std::string> backup = card_.read(name);
     if (backup && std::find(complete.begin(), complete.end(), *backup) == complete.end())
-      failures.push_back(moment + name + " is no complete earlier version (" + std::to_string(backup->size()) + " bytes)");
+      failures.push_back(moment + name + " is no complete earlier version (" +
+                         std::to_string(backup->size()) + " bytes)");
   }
 
   const StartState& start_;
@@ -254,8 +270,12 @@ long long milliseconds(Clock::duration d) {
 
 TEST(CrashConsistency, KilledRunLeavesOldOrNewFilesAndTheNextRunFinishes) {
   const int kills = std::max(env_int("QUORBEL_CRASH_KILLS", 100), 1);
-  const unsigned seed = static_cast<unsigned>(env_int("QUORBEL_CRASH_SEED", static_cast<int>(std::random_device{}())));
-  const int cards = std::max(env_int("QUORBEL_CRASH_CARDS", static_cast<int>(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u))), 1);
+  const unsigned seed = static_cast<unsigned>(
+      env_int("QUORBEL_CRASH_SEED", static_cast<int>(std::random_device{}())));
+  const int cards = std::max(
+      env_int("QUORBEL_CRASH_CARDS",
+              static_cast<int>(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u))),
+      1);
   std::printf("%d kills on %d cards, QUORBEL_CRASH_SEED=%u\n", kills, cards, seed);
   const StartState start = make_start_state();
 
@@ -285,8 +305,10 @@ TEST(CrashConsistency, KilledRunLeavesOldOrNewFilesAndTheNextRunFinishes) {
   for (int w = 0; w < WINDOW_COUNT; ++w) {
     int window_seen[2] = {};
     for (const auto& t : trials)
-      for (int new_list = 0; new_list < 2; ++new_list) window_seen[new_list] += t->seen(static_cast<Window>(w), new_list);
-    std::printf("killed %s: %d times the old list was left, %d times the new\n", WINDOW_NAMES[w], window_seen[0], window_seen[1]);
+      for (int new_list = 0; new_list < 2; ++new_list)
+        window_seen[new_list] += t->seen(static_cast<Window>(w), new_list);
+    std::printf("killed %s: %d times the old list was left, %d times the new\n", WINDOW_NAMES[w],
+                window_seen[0], window_seen[1]);
     seen[0] += window_seen[0];
     seen[1] += window_seen[1];
   }

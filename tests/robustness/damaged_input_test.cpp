@@ -26,7 +26,6 @@
 namespace quorbel::testing {
 namespace {
 
-
 constexpr char IGNORED[] = "existing romList.lch ignored (unreadable)";
 constexpr char IGNORED_EMPTY[] = "existing romList.lch ignored (empty)";
 
@@ -48,7 +47,8 @@ bool has_line(const std::string& out, const std::string& line) {
 std::map<std::string, std::string> names_in(const std::optional<std::string>& list) {
   std::map<std::string, std::string> names;
   RomTable table;
-  if (!list || !read_rom_list(reinterpret_cast<const std::uint8_t*>(list->data()), list->size(), table))
+  if (!list ||
+      !read_rom_list(reinterpret_cast<const std::uint8_t*>(list->data()), list->size(), table))
     return names;
   for (const RomEntry& e : table.entries) names[e.short_path] = std::string(display_name_of(e));
   return names;
@@ -61,7 +61,9 @@ std::map<std::string, std::string> kept_names() {
 }
 
 std::map<std::string, std::string> scanned_names() {
-  return {{"ROMS\\R00001.ROM", "R00001.ROM"}, {"ROMS\\R00002.ROM", "R00002.ROM"}, {"ROMS\\R00003.ROM", "R00003.ROM"}};
+  return {{"ROMS\\R00001.ROM", "R00001.ROM"},
+          {"ROMS\\R00002.ROM", "R00002.ROM"},
+          {"ROMS\\R00003.ROM", "R00003.ROM"}};
 }
 
 class Card : public ::testing::Test {
@@ -136,7 +138,8 @@ const DamagedList DAMAGED_LISTS[] = {
        return list;
      },
      false},
-    {"garbage_after_the_names", [](std::string list) { return list + std::string(1000, '\x9C'); }, false},
+    {"garbage_after_the_names", [](std::string list) { return list + std::string(1000, '\x9C'); },
+     false},
     {"lower_case_paths",
      [](std::string list) {
        std::transform(list.begin() + 234, list.begin() + 330, list.begin() + 234,
@@ -168,7 +171,8 @@ TEST_P(DamagedListTest, IsIgnoredOrUsedAndKeptAsBackup) {
   CliResult result = run(asks ? std::vector<std::string>{"--force"} : std::vector<std::string>{});
   EXPECT_EQ(result.exit_code, 0) << result.out;
   // An empty list is said to be empty, not unreadable.
-  EXPECT_EQ(has_line(result.out, damaged.empty() ? IGNORED_EMPTY : IGNORED), c.ignored) << result.out;
+  EXPECT_EQ(has_line(result.out, damaged.empty() ? IGNORED_EMPTY : IGNORED), c.ignored)
+      << result.out;
   EXPECT_EQ(names_in(card.read("romList.lch")), c.ignored ? scanned_names() : kept_names());
   // An empty list leaves no copy: it holds nothing, and its copy would only
   // overwrite an older ".bak".
@@ -177,10 +181,12 @@ TEST_P(DamagedListTest, IsIgnoredOrUsedAndKeptAsBackup) {
   else
     EXPECT_EQ(card.read("romList.lch.bak"), damaged);
   // A ".bak" that holds a list (its bytes begin as one) is kept.
-  if (asks && is_rom_list_file({reinterpret_cast<const std::uint8_t*>(damaged.data()), damaged.size()})) {
+  if (asks &&
+      is_rom_list_file({reinterpret_cast<const std::uint8_t*>(damaged.data()), damaged.size()})) {
     const CliResult later = run();
     EXPECT_EQ(later.exit_code, 6) << later.out;
-    EXPECT_NE(later.err.find(card.path("romList.lch.bak").string()), std::string::npos) << later.err;
+    EXPECT_NE(later.err.find(card.path("romList.lch.bak").string()), std::string::npos)
+        << later.err;
     EXPECT_EQ(card.read("romList.lch.bak"), damaged);
   }
 }
@@ -199,7 +205,8 @@ struct DamagedFavourites {
 void PrintTo(const DamagedFavourites& c, std::ostream* os) { *os << c.name; }
 
 std::string favourites(int count_byte, std::size_t cut = std::string::npos) {
-  const fuzz::OldFavourite entries[] = {{"ROMS\\R00001.ROM", 26}, {"ROMS\\R00002.ROM", 3}, {"ROMS\\R00003.ROM", 3}};
+  const fuzz::OldFavourite entries[] = {
+      {"ROMS\\R00001.ROM", 26}, {"ROMS\\R00002.ROM", 3}, {"ROMS\\R00003.ROM", 3}};
   return as_text(fuzz::old_favourites(0xFF, "", entries, count_byte)).substr(0, cut);
 }
 
@@ -212,7 +219,8 @@ const DamagedFavourites DAMAGED_FAVOURITES[] = {
     {"wrong_magic", "VRXG" + favourites(3).substr(4), -1},
 };
 
-class DamagedFavouritesTest : public Card, public ::testing::WithParamInterface<DamagedFavourites> {};
+class DamagedFavouritesTest : public Card,
+                              public ::testing::WithParamInterface<DamagedFavourites> {};
 
 TEST_P(DamagedFavouritesTest, AreRebuiltFromWholeEntriesOrLeftAlone) {
   const DamagedFavourites& c = GetParam();
@@ -225,7 +233,8 @@ TEST_P(DamagedFavouritesTest, AreRebuiltFromWholeEntriesOrLeftAlone) {
     EXPECT_EQ(card.read("VRAX.FAV"), c.bytes);
     EXPECT_FALSE(std::filesystem::exists(card.path("VRAX.FAV.bak")));
   } else {
-    EXPECT_EQ(card.read("VRAX.FAV").value_or("").size(), 48u + 106u * static_cast<unsigned>(c.kept));
+    EXPECT_EQ(card.read("VRAX.FAV").value_or("").size(),
+              48u + 106u * static_cast<unsigned>(c.kept));
     EXPECT_EQ(card.read("VRAX.FAV.bak"), c.bytes);
   }
 }
@@ -241,9 +250,10 @@ TEST_F(Card, FolderNamedLikeTheListIsNotReadAndNotReplaced) {
   CliResult result = run();
   // Replacing the folder would delete the user's files: the write fails instead.
   EXPECT_EQ(result.exit_code, 5) << result.out;
-  EXPECT_TRUE(has_line(result.out, "cannot write " + card.path("romList.lch").string())) << result.out;
-  EXPECT_EQ(result.err, "quorbel-cli: cannot write " + card.path("romList.lch").string() +
-                            ": " + std::strerror(EISDIR) + "\n");
+  EXPECT_TRUE(has_line(result.out, "cannot write " + card.path("romList.lch").string()))
+      << result.out;
+  EXPECT_EQ(result.err, "quorbel-cli: cannot write " + card.path("romList.lch").string() + ": " +
+                            std::strerror(EISDIR) + "\n");
   EXPECT_FALSE(has_line(result.out, IGNORED));
   EXPECT_EQ(card.read("romList.lch/keep.txt"), "user data");
   // Nothing of the failed run is left beside it.
@@ -309,13 +319,15 @@ struct NotAFile {
 void PrintTo(const NotAFile& c, std::ostream* os) { *os << c.name; }
 
 const NotAFile NOT_A_FILE[] = {
-    {"dangling_link", [](CardFolder& c) { ASSERT_EQ(::symlink("nowhere.lch", c.path("romList.lch").c_str()), 0); }},
+    {"dangling_link",
+     [](CardFolder& c) { ASSERT_EQ(::symlink("nowhere.lch", c.path("romList.lch").c_str()), 0); }},
     {"link_to_a_folder",
      [](CardFolder& c) {
        std::filesystem::create_directory(c.path("lists"));
        ASSERT_EQ(::symlink("lists", c.path("romList.lch").c_str()), 0);
      }},
-    {"named_pipe", [](CardFolder& c) { ASSERT_EQ(::mkfifo(c.path("romList.lch").c_str(), 0644), 0); }},
+    {"named_pipe",
+     [](CardFolder& c) { ASSERT_EQ(::mkfifo(c.path("romList.lch").c_str(), 0644), 0); }},
     {"link_to_an_endless_device",
      [](CardFolder& c) { ASSERT_EQ(::symlink("/dev/zero", c.path("romList.lch").c_str()), 0); }},
 };

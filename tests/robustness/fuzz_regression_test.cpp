@@ -39,9 +39,13 @@ const Regression REGRESSIONS[] = {
      "(1987).rom\n=Zanac (1986)\nGalaga (USA).rom\nGalaga (USA) (Rev 1).rom"},
     // A long title whose only blank follows a separator: cut in the word.
     {"tidy_title_of_separators", check_tidy_names,
-     "\x01: (1987)(Konami)\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF"
-     "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF"
-     "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF"
+     "\x01: "
+     "(1987)(Konami)"
+     "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF"
+     "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF"
+     "\xFF\xFF\xFF"
+     "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF"
+     "\xFF\xFF"
      "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF[a].rom"},
     // A rom of a game whose name's tag reads as another rom's number.
     {"dat_tag_like_a_number", check_dat_read,
@@ -56,7 +60,8 @@ const Regression REGRESSIONS[] = {
      "game (\n\tname \"Zanac\"\n\trom ( name ( \"Microsoft - M: \"\n) )\n)\n"},
     // A rename that moves a ROM into another section, with the 8.3 initial.
     {"names_import_rename", check_names_import,
-     "\x03path,size_kib,name\r\nROMS\\GAME1.ROM,16,Zebra\r\nroms\\elite.rom,64,\xC3\x89lite II\r\n"},
+     "\x03path,size_kib,name\r\nROMS\\GAME1.ROM,16,Zebra\r\nroms\\elite.rom,64,\xC3\x89lite "
+     "II\r\n"},
     // A preview of an import whose names look like a spreadsheet's errors:
     // made, and the import for real refused.
     {"names_import_preview_of_spreadsheet_changes", check_names_import,
@@ -70,7 +75,9 @@ const Regression REGRESSIONS[] = {
 
 class FuzzRegression : public ::testing::TestWithParam<Regression> {};
 
-TEST_P(FuzzRegression, PropertyHolds) { EXPECT_EQ(GetParam().check(bytes_of(GetParam().input)), ""); }
+TEST_P(FuzzRegression, PropertyHolds) {
+  EXPECT_EQ(GetParam().check(bytes_of(GetParam().input)), "");
+}
 
 INSTANTIATE_TEST_SUITE_P(Inputs, FuzzRegression, ::testing::ValuesIn(REGRESSIONS),
                          [](const auto& info) { return std::string(info.param.name); });

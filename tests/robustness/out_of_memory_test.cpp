@@ -1,7 +1,7 @@
 // quorbel-cli when memory runs out: "out of memory" on standard error (and
-// the JSON object on standard output when asked for), exit code 3, and the list file as it was. The child's address space is limited;
-// under AddressSanitizer, which needs far more address space than any limit
-// would leave, the sanitizer's allocator is told to fail large blocks instead.
+// the JSON object on standard output when asked for), exit code 3, and the list file as it was. The
+// child's address space is limited; under AddressSanitizer, which needs far more address space than
+// any limit would leave, the sanitizer's allocator is told to fail large blocks instead.
 #include <unistd.h>
 
 #include <fstream>
@@ -67,9 +67,11 @@ TEST(OutOfMemory, HugeOldListEndsWithExitCode3AndStaysUntouched) {
 
   CliResult result = run_cli(card.run_arguments(), memory_budget(512 * MiB));
   expect_out_of_memory(result);
-  EXPECT_EQ(std::filesystem::file_size(card.path("romList.lch")), static_cast<std::uintmax_t>(huge));
+  EXPECT_EQ(std::filesystem::file_size(card.path("romList.lch")),
+            static_cast<std::uintmax_t>(huge));
   std::string start(head.size(), '\0');
-  std::ifstream(card.path("romList.lch"), std::ios::binary).read(start.data(), static_cast<std::streamsize>(start.size()));
+  std::ifstream(card.path("romList.lch"), std::ios::binary)
+      .read(start.data(), static_cast<std::streamsize>(start.size()));
   EXPECT_EQ(start, head);
   EXPECT_FALSE(std::filesystem::exists(card.path("romList.lch.tmp")));
   EXPECT_FALSE(std::filesystem::exists(card.path("romList.lch.bak")));
@@ -77,7 +79,8 @@ TEST(OutOfMemory, HugeOldListEndsWithExitCode3AndStaysUntouched) {
   // With --json the one object is there all the same, made before the need.
   result = run_cli(card.run_arguments({"--json"}), memory_budget(512 * MiB));
   expect_out_of_memory(result);
-  EXPECT_TRUE(result.out.starts_with("{\"exit_code\":3,\"error\":\"out of memory\",\"result\":null,"))
+  EXPECT_TRUE(
+      result.out.starts_with("{\"exit_code\":3,\"error\":\"out of memory\",\"result\":null,"))
       << result.out;
   EXPECT_TRUE(result.out.ends_with("\"log\":[]}\n")) << result.out;
 }
@@ -110,8 +113,9 @@ TEST(OutOfMemory, ADatIsReadInTenTimesItsSize) {
   dat += ")\n";
   card.write("MANY.DAT", dat);
   ASSERT_GT(dat.size(), 2'300'000u);
-  const CliResult result = run_cli(card.run_arguments({"--preview", "--dat", card.path("MANY.DAT").string()}),
-                                   memory_budget(empty_card_budget() + 10 * dat.size()));
+  const CliResult result =
+      run_cli(card.run_arguments({"--preview", "--dat", card.path("MANY.DAT").string()}),
+              memory_budget(empty_card_budget() + 10 * dat.size()));
   EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
   EXPECT_NE(result.out.find("0 named from DAT files."), std::string::npos) << result.out;
 }
@@ -124,7 +128,8 @@ TEST(OutOfMemory, ADatThatMemoryCannotHoldEndsWithExitCode3) {
   CardFolder card;
   const std::uint64_t budget = empty_card_budget();
   // The parser holds an attribute whole before the reader sees its length.
-  const std::string attribute = "<datafile><game name=\"" + std::string(64 * MiB, 'n') + "\"/></datafile>";
+  const std::string attribute =
+      "<datafile><game name=\"" + std::string(64 * MiB, 'n') + "\"/></datafile>";
   card.write("HUGE.XML", attribute);
   CliResult result = run_cli(card.run_arguments({"--dat", card.path("HUGE.XML").string()}),
                              memory_budget(budget + 96 * MiB));
@@ -137,7 +142,8 @@ TEST(OutOfMemory, ADatThatMemoryCannotHoldEndsWithExitCode3) {
   result = run_cli(card.run_arguments({"--dat", card.path("DEEP.XML").string()}),
                    memory_budget(budget + 3 * nested.size()));
   EXPECT_EQ(result.exit_code, 12) << result.out << result.err;
-  EXPECT_NE(result.err.find("elements nested deeper than 8 levels"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("elements nested deeper than 8 levels"), std::string::npos)
+      << result.err;
 }
 
 }  // namespace

@@ -70,11 +70,14 @@ void write_file_at(const fs::path& path, std::string_view bytes) {
       .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::string list_of(std::initializer_list<Rom> roms) { return as_text(fuzz::encode_list(table_of(roms), 0)); }
+std::string list_of(std::initializer_list<Rom> roms) {
+  return as_text(fuzz::encode_list(table_of(roms), 0));
+}
 
 std::vector<std::string> names_in(const fs::path& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -103,7 +106,8 @@ class SecondUser : public ::testing::Test {
 
   std::vector<std::string> run_on_card(std::vector<std::string> options = {},
                                        const fs::path& root = {}) const {
-    std::vector<std::string> arguments = {"--root", (root.empty() ? card : root).string(), "--lang", "en"};
+    std::vector<std::string> arguments = {"--root", (root.empty() ? card : root).string(), "--lang",
+                                          "en"};
     arguments.insert(arguments.end(), options.begin(), options.end());
     return arguments;
   }
@@ -127,9 +131,13 @@ class SecondUser : public ::testing::Test {
     write_file_at(secret / "Z.ROM", outside_image);
     write_file_at(card / "OTHER" / "X.ROM", inside_image);
     give_to_other_user(home);
-    ASSERT_EQ(as_other_user({"/bin/ln", "-s", (secret / "S.BIN").string(), (card / "ROMS" / "S.ROM").string()}), 0);
-    ASSERT_EQ(as_other_user({"/bin/ln", "-s", secret.string(), (card / "ROMS" / "OUT").string()}), 0);
-    ASSERT_EQ(as_other_user({"/bin/ln", "-s", "../OTHER/X.ROM", (card / "ROMS" / "IN.ROM").string()}), 0);
+    ASSERT_EQ(as_other_user({"/bin/ln", "-s", (secret / "S.BIN").string(),
+                             (card / "ROMS" / "S.ROM").string()}),
+              0);
+    ASSERT_EQ(as_other_user({"/bin/ln", "-s", secret.string(), (card / "ROMS" / "OUT").string()}),
+              0);
+    ASSERT_EQ(
+        as_other_user({"/bin/ln", "-s", "../OTHER/X.ROM", (card / "ROMS" / "IN.ROM").string()}), 0);
   }
 
   TempFolder top{Reach::everyone};
@@ -152,8 +160,10 @@ TEST_F(SecondUser, AListThatIsAnotherUsersLinkIsNeitherCopiedNorRead) {
 
   const CliResult asked = run_cli(run_on_card());
   EXPECT_EQ(asked.exit_code, 6) << asked.out << asked.err;
-  EXPECT_EQ(asked.err, "quorbel-cli: nothing written: the names in this file cannot be read (a link that "
-                       "another user owns): " + link + "; --force writes anyway\n");
+  EXPECT_EQ(asked.err,
+            "quorbel-cli: nothing written: the names in this file cannot be read (a link that "
+            "another user owns): " +
+                link + "; --force writes anyway\n");
   const CliResult forced = run_cli(run_on_card({"--force"}));
   EXPECT_EQ(forced.exit_code, 5) << forced.out << forced.err;
   EXPECT_EQ(forced.err, "quorbel-cli: cannot write " + link + ": a link that another user owns\n");
@@ -177,9 +187,11 @@ TEST_F(SecondUser, AnExportThroughAnotherUsersLinkIsRefused) {
   const fs::path output = card / "names.csv";
   ASSERT_EQ(as_other_user({"/bin/ln", "-s", "evil", output.string()}), 0);
 
-  const CliResult result = run_cli({"names", "export", "--root", mine.string(), "--output", output.string()});
+  const CliResult result =
+      run_cli({"names", "export", "--root", mine.string(), "--output", output.string()});
   EXPECT_EQ(result.exit_code, 11) << result.out << result.err;
-  EXPECT_EQ(result.err, "quorbel-cli: cannot write " + output.string() + ": a link that another user owns\n");
+  EXPECT_EQ(result.err,
+            "quorbel-cli: cannot write " + output.string() + ": a link that another user owns\n");
   EXPECT_EQ(fs::read_symlink(output), "evil");
   EXPECT_EQ(read_file_at(card / "evil"), program);
   EXPECT_EQ(names_in(card), (std::vector<std::string>{"ROMS", "evil", "names.csv", "romList.lch"}));
@@ -193,8 +205,8 @@ TEST_F(SecondUser, ACardSwappedDuringTheScanEndsTheRunWithNothingWritten) {
   write_file_at(card / "ROMS" / "PAUSE.ROM", "AB");
   const fs::path other = top.make_folder("other");
   // Its A.ROM as the scanned card's, so that the merge would keep a line of it.
-  const std::string others_list =
-      list_of({{"ROMS\\A.ROM", "A typed on the other card", 3}, {"ROMS\\B.ROM", "B typed on the other card", 1}});
+  const std::string others_list = list_of({{"ROMS\\A.ROM", "A typed on the other card", 3},
+                                           {"ROMS\\B.ROM", "B typed on the other card", 1}});
   write_file_at(other / "romList.lch", others_list);
   write_file_at(other / "ROMS" / "B.ROM", "AB");
   give_to_other_user(home);
@@ -235,9 +247,11 @@ TEST_F(SecondUser, LinksOutOfTheCardAreNotFollowedAndLinksInsideAre) {
 
   const CliResult result = run_cli(run_on_card({"--no-short-initial"}));
   EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
-  EXPECT_NE(result.out.find("rejected (link leads outside the card): ROMS\\S.ROM\n"), std::string::npos)
+  EXPECT_NE(result.out.find("rejected (link leads outside the card): ROMS\\S.ROM\n"),
+            std::string::npos)
       << result.out;
-  EXPECT_NE(result.out.find("skipped folder (link leads outside the card): ROMS\\OUT\n"), std::string::npos)
+  EXPECT_NE(result.out.find("skipped folder (link leads outside the card): ROMS\\OUT\n"),
+            std::string::npos)
       << result.out;
   EXPECT_EQ(result.out.find("2930"), std::string::npos) << result.out;
   const std::string list = read_file_at(card / "romList.lch").value_or("");
@@ -252,21 +266,22 @@ TEST_F(SecondUser, LinksOutOfTheCardAreNotFollowedAndLinksInsideAre) {
 // file in the folder it leads to), names tidy reads none of it for a DAT;
 // through a link inside the card, both do.
 TEST_F(SecondUser, TheNamesCommandsFollowNoLinkOutOfTheCard) {
-  write_file_at(card / "romList.lch",
-                list_of({{"ROMS\\IN.ROM", "IN.ROM", 1},
-                         {"ROMS\\OUT\\Z.ROM", "Z.ROM", 1},
-                         {"ROMS\\S.ROM", "S.ROM", 2930}}));
+  write_file_at(card / "romList.lch", list_of({{"ROMS\\IN.ROM", "IN.ROM", 1},
+                                               {"ROMS\\OUT\\Z.ROM", "Z.ROM", 1},
+                                               {"ROMS\\S.ROM", "S.ROM", 2930}}));
   ASSERT_NO_FATAL_FAILURE(plant_links());
   std::string games;
-  for (const auto& [title, image] : {std::pair{"Inside", inside_image}, {"Outside", outside_image},
-                                     {"Secret", secret_image}}) {
+  for (const auto& [title, image] :
+       {std::pair{"Inside", inside_image}, {"Outside", outside_image}, {"Secret", secret_image}}) {
     char crc[9];
-    std::snprintf(crc, sizeof crc, "%08lx",
-                  crc32(0, reinterpret_cast<const Bytef*>(image.data()), static_cast<uInt>(image.size())));
+    std::snprintf(
+        crc, sizeof crc, "%08lx",
+        crc32(0, reinterpret_cast<const Bytef*>(image.data()), static_cast<uInt>(image.size())));
     games += "<game name=\"" + std::string(title) + "\"><rom name=\"x.rom\" size=\"" +
              std::to_string(image.size()) + "\" crc=\"" + crc + "\"/></game>\n";
   }
-  const fs::path dat = top.write("msx.xml", "<?xml version=\"1.0\"?>\n<datafile>\n" + games + "</datafile>\n");
+  const fs::path dat =
+      top.write("msx.xml", "<?xml version=\"1.0\"?>\n<datafile>\n" + games + "</datafile>\n");
 
   const CliResult exported = run_cli({"names", "export", "--root", card.string()});
   EXPECT_EQ(exported.exit_code, 0) << exported.err;
@@ -275,7 +290,8 @@ TEST_F(SecondUser, TheNamesCommandsFollowNoLinkOutOfTheCard) {
             "\"ROMS\\IN.ROM\",1,\"IN.ROM\",\"IN.ROM\",\"file\"\r\n"
             "\"ROMS\\S.ROM\",2930,\"S.ROM\",\"S.ROM\",\"file\"\r\n"
             "\"ROMS\\OUT\\Z.ROM\",1,\"Z.ROM\",\"\",\"typed\"\r\n");
-  const CliResult tidied = run_cli({"names", "tidy", "--root", card.string(), "--dat", dat.string()});
+  const CliResult tidied =
+      run_cli({"names", "tidy", "--root", card.string(), "--dat", dat.string()});
   EXPECT_EQ(tidied.exit_code, 0) << tidied.out << tidied.err;
   EXPECT_EQ(tidied.out,
             "changed: ROMS\\IN.ROM: \"IN.ROM\" -> \"Inside\"\n"

@@ -37,8 +37,8 @@ class BytesReadHandle : public ReadHandle {
     }
     if (offset < 0 || length < 0) return Status(Fault::unreadable);
     if (static_cast<std::uint64_t>(offset) >= bytes_.size()) return 0;
-    const std::size_t n =
-        std::min(bytes_.size() - static_cast<std::size_t>(offset), static_cast<std::size_t>(length));
+    const std::size_t n = std::min(bytes_.size() - static_cast<std::size_t>(offset),
+                                   static_cast<std::size_t>(length));
     std::memcpy(buffer, bytes_.data() + offset, n);
     return static_cast<int>(n);
   }

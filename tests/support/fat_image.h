@@ -76,7 +76,8 @@ class FatImage {
     std::memcpy(slot(cluster, index), entry.data(), entry.size());
   }
   // Entries one after the other from `index` on; the next free index.
-  std::size_t put_all(std::uint32_t cluster, std::size_t index, const std::vector<FatEntryBytes>& entries) {
+  std::size_t put_all(std::uint32_t cluster, std::size_t index,
+                      const std::vector<FatEntryBytes>& entries) {
     for (const auto& entry : entries) put(cluster, index++, entry);
     return index;
   }
@@ -123,7 +124,8 @@ class FatImage {
 
   // A long name and its short entry, with the right checksum.
   static std::vector<FatEntryBytes> named(std::u16string_view name, std::string_view name11,
-                                          std::uint8_t attributes = 0x20, std::uint32_t cluster = 0) {
+                                          std::uint8_t attributes = 0x20,
+                                          std::uint32_t cluster = 0) {
     FatEntryBytes last = short_entry(name11, attributes, cluster);
     std::vector<FatEntryBytes> entries = long_entries(name, fat_short_name_checksum(last.data()));
     entries.push_back(last);

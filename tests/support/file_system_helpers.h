@@ -15,7 +15,9 @@
 
 namespace quorbel::testing {
 
-inline const std::uint8_t* bytes_of(std::string_view s) { return reinterpret_cast<const std::uint8_t*>(s.data()); }
+inline const std::uint8_t* bytes_of(std::string_view s) {
+  return reinterpret_cast<const std::uint8_t*>(s.data());
+}
 
 // The folder's entries by long name, since listing order differs between
 // systems; a folder that cannot be listed fails the test.
@@ -33,7 +35,8 @@ inline std::vector<FoundEntry> sorted_entries(FileSystem& fs, std::string_view f
 inline std::vector<std::string> entry_lines(const std::vector<FoundEntry>& found) {
   std::vector<std::string> lines;
   for (const FoundEntry& entry : found)
-    lines.push_back(std::string(entry.long_name) + (entry.is_directory ? "/ " : " ") + std::to_string(entry.size));
+    lines.push_back(std::string(entry.long_name) + (entry.is_directory ? "/ " : " ") +
+                    std::to_string(entry.size));
   return lines;
 }
 
@@ -71,7 +74,8 @@ inline int read_file_range(std::string_view path, std::int32_t offset, void* buf
 }
 
 // What one read at offset gives, or "<no handle>" and "<error>".
-inline std::string read_range(FileSystem& fs, std::string_view path, std::int64_t offset, int length) {
+inline std::string read_range(FileSystem& fs, std::string_view path, std::int64_t offset,
+                              int length) {
   auto handle = or_null(fs.open_shared_read(path));
   if (!handle) return "<no handle>";
   std::string out(static_cast<std::size_t>(std::max(length, 0)), '#');

@@ -97,7 +97,9 @@ inline std::string favourites_file(const CurrentRom& current, const std::vector<
   return out;
 }
 
-inline std::vector<std::uint8_t> to_bytes(std::string_view text) { return {text.begin(), text.end()}; }
+inline std::vector<std::uint8_t> to_bytes(std::string_view text) {
+  return {text.begin(), text.end()};
+}
 
 // Bytes written as hexadecimal pairs; blanks and line breaks are ignored.
 inline std::vector<std::uint8_t> from_hex(std::string_view hex) {

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <utility>
 
-
 namespace quorbel::testing {
 
 // A file, a folder, or a folder link. Nodes are shared so that a read handle
@@ -16,10 +15,11 @@ struct MemoryFileSystem::Node {
   std::uint64_t id = 0;
   std::string alternate_name;  // as stored on the volume
   bool alternate_name_inexact = false;
-  std::string bytes;        // file: the stored bytes
-  std::uint64_t size = 0;   // file: the reported size; reads past bytes give zeros
+  std::string bytes;          // file: the stored bytes
+  std::uint64_t size = 0;     // file: the reported size; reads past bytes give zeros
   std::int64_t modified = 0;  // file: a clock that each file made anew moves on
-  std::vector<std::pair<std::string, std::shared_ptr<Node>>> children;  // folder, in insertion order
+  std::vector<std::pair<std::string, std::shared_ptr<Node>>>
+      children;                     // folder, in insertion order
   std::vector<std::string> target;  // link: the components of the folder it leads to
 };
 
@@ -68,7 +68,8 @@ struct MemoryFileSystem::Impl {
       if (offset < 0 || length < 0) return Status(Fault::unreadable);
       const std::uint64_t start = static_cast<std::uint64_t>(offset);
       if (start >= node_->size) return 0;
-      const std::uint64_t count = std::min<std::uint64_t>(static_cast<std::uint64_t>(length), node_->size - start);
+      const std::uint64_t count =
+          std::min<std::uint64_t>(static_cast<std::uint64_t>(length), node_->size - start);
       auto* out = static_cast<char*>(buffer);
       std::memset(out, 0, static_cast<std::size_t>(count));
       if (start < node_->bytes.size()) {
@@ -259,7 +260,8 @@ void MemoryFileSystem::add_file(std::string_view path, std::string_view bytes,
 void MemoryFileSystem::add_sized_file(std::string_view path, std::uint64_t size,
                                       std::string_view bytes, std::string_view alternate_name) {
   if (auto file = impl_->add_file(path, alternate_name)) {
-    file->bytes = bytes.substr(0, static_cast<std::size_t>(std::min<std::uint64_t>(size, bytes.size())));
+    file->bytes =
+        bytes.substr(0, static_cast<std::size_t>(std::min<std::uint64_t>(size, bytes.size())));
     file->size = size;
   }
 }
@@ -305,9 +307,13 @@ void MemoryFileSystem::fail(Op op, std::string_view path, int times) {
   impl_->failures.push_back({op, key_of(path), times});
 }
 
-int MemoryFileSystem::calls(Op op) const { return impl_->call_counts[static_cast<std::size_t>(op)]; }
+int MemoryFileSystem::calls(Op op) const {
+  return impl_->call_counts[static_cast<std::size_t>(op)];
+}
 
-const std::vector<std::string>& MemoryFileSystem::handle_calls() const { return impl_->handle_calls; }
+const std::vector<std::string>& MemoryFileSystem::handle_calls() const {
+  return impl_->handle_calls;
+}
 
 std::optional<std::string> MemoryFileSystem::contents(std::string_view path) const {
   auto file = impl_->file_at(path);
@@ -355,7 +361,8 @@ Status MemoryFileSystem::list_entries(std::string_view folder, std::vector<Found
     }
     out.push_back(std::move(found));
     if (stops_early)
-      return Status(Fault::unreadable, std::string(folder), MEMORY_FAILURE, std::string(CUT_SHORT), SubFault::cut_short);
+      return Status(Fault::unreadable, std::string(folder), MEMORY_FAILURE, std::string(CUT_SHORT),
+                    SubFault::cut_short);
   }
   return {};
 }
@@ -383,7 +390,7 @@ Result<std::unique_ptr<ReadHandle>> MemoryFileSystem::open_shared_read(std::stri
 }
 
 Status MemoryFileSystem::write_file(std::string_view path, const std::uint8_t* data,
-                                         std::size_t size, std::string_view) {
+                                    std::size_t size, std::string_view) {
   const std::string key = key_of(path);
   const Components parts = split(path);
   for (Op op : {Op::write_open, Op::write_short, Op::write_close}) impl_->count(op);
@@ -395,7 +402,8 @@ Status MemoryFileSystem::write_file(std::string_view path, const std::uint8_t* d
   if (!complete) {
     // What was at the name went first; the failed file goes as well.
     Impl::erase(parent, parts.back());
-    return Status(Fault::not_written, std::string(path), MEMORY_FAILURE, std::string(INCOMPLETE), SubFault::incomplete);
+    return Status(Fault::not_written, std::string(path), MEMORY_FAILURE, std::string(INCOMPLETE),
+                  SubFault::incomplete);
   }
   auto file = impl_->make(Node::Kind::file);
   if (size > 0) file->bytes.assign(reinterpret_cast<const char*>(data), size);
@@ -435,7 +443,8 @@ Status MemoryFileSystem::rename_replace(std::string_view from, std::string_view 
   auto existing = Impl::child(to_parent, to_parts.back());
   if (existing == moving) return {};
   // Only a file replaces, and only a file.
-  if (existing && (existing->kind != Node::Kind::file || moving->kind != Node::Kind::file)) return failed;
+  if (existing && (existing->kind != Node::Kind::file || moving->kind != Node::Kind::file))
+    return failed;
   Impl::erase(from_parent, from_parts.back());
   Impl::put(to_parent, to_parts.back(), moving);
   impl_->change("rename", from, to);
@@ -471,8 +480,10 @@ class MemoryFolderLock : public FolderLock {
 Result<std::unique_ptr<FolderLock>> MemoryFileSystem::lock_folder(std::string_view folder,
                                                                   std::string_view, int) {
   const std::string key = key_of(folder);
-  if (impl_->attempt(Op::lock, key)) return Status(Fault::unreadable, std::string(folder), MEMORY_FAILURE);
-  if (!impl_->folder_at(folder)) return Status(Fault::not_found, std::string(folder), MEMORY_NOT_FOUND);
+  if (impl_->attempt(Op::lock, key))
+    return Status(Fault::unreadable, std::string(folder), MEMORY_FAILURE);
+  if (!impl_->folder_at(folder))
+    return Status(Fault::not_found, std::string(folder), MEMORY_NOT_FOUND);
   if (std::find(impl_->locked.begin(), impl_->locked.end(), key) != impl_->locked.end())
     return Status(Fault::busy, std::string(folder));
   return std::unique_ptr<FolderLock>(std::make_unique<MemoryFolderLock>(impl_->locked, key));

@@ -72,7 +72,9 @@ class MemoryFileSystem : public FileSystem {
 
   // Contents of the file at path, or nothing when there is no file there.
   std::optional<std::string> contents(std::string_view path) const;
-  PathKind kind(std::string_view path) const { return const_cast<MemoryFileSystem*>(this)->path_kind(path); }
+  PathKind kind(std::string_view path) const {
+    return const_cast<MemoryFileSystem*>(this)->path_kind(path);
+  }
   // Names in a folder, in listing order.
   std::vector<std::string> names(std::string_view folder) const;
 
@@ -92,8 +94,7 @@ class MemoryFileSystem : public FileSystem {
   void sync_folder(std::string_view folder) override;
   // Busy at once, without waiting, while a lock of this file system holds the folder.
   Result<std::unique_ptr<FolderLock>> lock_folder(std::string_view folder,
-                                                  std::string_view lock_name,
-                                                  int wait_ms) override;
+                                                  std::string_view lock_name, int wait_ms) override;
   // What changed the files, in order: "write PATH", "copy FROM TO",
   // "rename FROM TO", "sync FOLDER" (paths as given).
   const std::vector<std::string>& changes() const;

@@ -163,7 +163,7 @@ TEST(MemoryFileSystem, OperationsRefuseWhatTheDiskWouldRefuse) {
 
 struct WriteFailureCase {
   Op op;
-  std::string_view outcome;  // what write_outcome says
+  std::string_view outcome;             // what write_outcome says
   std::optional<std::string> old_left;  // what a file already there holds afterwards
 };
 
@@ -176,9 +176,11 @@ TEST_P(MemoryFileSystemWriteFailure, LeavesWhatItsCommentSays) {
   const std::string data = "0123456789";
   fs.fail(GetParam().op, "/card/new");
   fs.fail(GetParam().op, "/card/old");
-  EXPECT_EQ(write_outcome(fs.write_file("/card/new", bytes_of(data), data.size())), GetParam().outcome);
+  EXPECT_EQ(write_outcome(fs.write_file("/card/new", bytes_of(data), data.size())),
+            GetParam().outcome);
   EXPECT_EQ(fs.contents("/card/new"), std::nullopt);
-  EXPECT_EQ(write_outcome(fs.write_file("/card/old", bytes_of(data), data.size())), GetParam().outcome);
+  EXPECT_EQ(write_outcome(fs.write_file("/card/old", bytes_of(data), data.size())),
+            GetParam().outcome);
   EXPECT_EQ(fs.contents("/card/old"), GetParam().old_left);
 }
 

@@ -36,8 +36,8 @@ struct ScanRun {
     cancel_checks_left = records / 64 + 1;
     context.input.cancel_check = [this] { return --cancel_checks_left < 0; };
   }
-  void run(std::string_view folder, const char* short_prefix = "",
-           const char* long_prefix = "", int depth = 0) {
+  void run(std::string_view folder, const char* short_prefix = "", const char* long_prefix = "",
+           int depth = 0) {
     scan_folder(context, folder, short_prefix, long_prefix, depth);
   }
   std::multiset<std::string> short_paths() const {
@@ -61,8 +61,8 @@ inline void expect_links_outcome(const ScanRun& scan) {
   EXPECT_EQ(scan.short_paths(), (std::multiset<std::string>{"R.ROM", "SUB\\S.ROM", "OTHER\\O.ROM",
                                                             "SUB\\SIDE\\O.ROM"}));
   EXPECT_EQ(scan.lines(), (std::multiset<std::string>{"skipped folder loop: Sub\\Back",
-                                                          "skipped folder loop: Sub\\Twin",
-                                                          "skipped folder loop: Sub\\Self"}));
+                                                      "skipped folder loop: Sub\\Twin",
+                                                      "skipped folder loop: Sub\\Self"}));
   EXPECT_EQ(scan.context.outcome.rejected_count(), 0);
 }
 

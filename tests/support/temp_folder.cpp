@@ -14,8 +14,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr fs::perms OPEN_TO_EVERYONE = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                      fs::perms::others_read | fs::perms::others_exec;
+constexpr fs::perms OPEN_TO_EVERYONE = fs::perms::owner_all | fs::perms::group_read |
+                                       fs::perms::group_exec | fs::perms::others_read |
+                                       fs::perms::others_exec;
 
 // Whether users other than its owner may pass through the folder and every
 // folder above it.
@@ -31,7 +32,8 @@ bool others_may_enter(const fs::path& folder) {
 
 fs::path base_folder(Reach reach) {
   std::vector<fs::path> bases;
-  if (const char* base_env = std::getenv("QUORBEL_TEST_TMP"); base_env && *base_env) bases.emplace_back(base_env);
+  if (const char* base_env = std::getenv("QUORBEL_TEST_TMP"); base_env && *base_env)
+    bases.emplace_back(base_env);
   bases.push_back(fs::temp_directory_path());
   for (const fs::path& base : bases) {
     fs::create_directories(base);
@@ -61,7 +63,8 @@ TempFolder::TempFolder(Reach reach) {
 TempFolder::~TempFolder() {
   std::error_code ec;
   // Tests may leave read-only folders behind; give write access back first.
-  for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+  for (auto it = fs::recursive_directory_iterator(path_, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
     if (it->is_directory(ec) && !it->is_symlink(ec))
       fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
   }

@@ -30,7 +30,8 @@ inline RomEntry make_entry(std::string_view path, std::string_view name, int siz
 }
 
 // Appends an entry as the scan makes it, next in scan order.
-inline void add_scanned(RomTable& table, std::string_view path, std::string_view name, int size_kib) {
+inline void add_scanned(RomTable& table, std::string_view path, std::string_view name,
+                        int size_kib) {
   RomEntry entry = make_entry(path, name, size_kib);
   entry.scan_index = static_cast<int>(table.count());
   push_rom_entry(table, entry);

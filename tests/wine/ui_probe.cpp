@@ -187,8 +187,9 @@ int message_box(int milliseconds, const std::wstring& title = L"") {
     } else if (class_of(child) == L"Button") {
       const bool is_default = (GetWindowLongW(child, GWL_STYLE) & 0xF) == BS_DEFPUSHBUTTON;
       buttons += std::string(buttons.empty() ? "" : ", ") +
-                 "{\"text\": " + json_string(window_text(child)) + ", \"default\": " +
-                 (is_default ? "true" : "false") + ", " + place_json(child) + "}";
+                 "{\"text\": " + json_string(window_text(child)) +
+                 ", \"default\": " + (is_default ? "true" : "false") + ", " + place_json(child) +
+                 "}";
     }
   }
   return print("{\"title\": " + json_string(window_text(box)) + ", \"text\": " + json_string(text) +
@@ -196,7 +197,6 @@ int message_box(int milliseconds, const std::wstring& title = L"") {
 }
 
 HWND control(int id) { return GetDlgItem(main_window(), id); }
-
 
 // The text of a tree item in another process: the item record and its text
 // buffer must live in that process's memory.
@@ -244,8 +244,7 @@ std::vector<std::wstring> browser_selection() {
       reinterpret_cast<LPARAM>(&tree));
   if (tree == nullptr) return {};
   std::vector<std::wstring> chain;
-  for (auto item = reinterpret_cast<HTREEITEM>(
-           SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+  for (auto item = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
        item != nullptr; item = reinterpret_cast<HTREEITEM>(SendMessageW(
                             tree, TVM_GETNEXTITEM, TVGN_PARENT, reinterpret_cast<LPARAM>(item))))
     chain.push_back(tree_item_text(tree, item));
@@ -280,16 +279,17 @@ int wait_browser_selection(int milliseconds, const std::vector<std::wstring>& na
   };
   std::string chain;
   const bool found = wait_for(milliseconds, shows_the_folder);
-  for (const std::wstring& text : seen) chain += std::string(chain.empty() ? "" : ", ") + json_string(text);
+  for (const std::wstring& text : seen)
+    chain += std::string(chain.empty() ? "" : ", ") + json_string(text);
   if (!found) {
-    std::fputs(("timed out; the browser shows selected: [" + chain + "]; below it: " +
-                browser_children() + "\n").c_str(), stderr);
+    std::fputs(("timed out; the browser shows selected: [" + chain +
+                "]; below it: " + browser_children() + "\n")
+                   .c_str(),
+               stderr);
     return 1;
   }
   return print("{\"selected\": [" + chain + "]}");
 }
-
-
 
 // Memory in another process for a record and a text buffer after it, freed
 // with the object.
@@ -298,8 +298,8 @@ class RemoteBuffer {
   RemoteBuffer(HWND window, SIZE_T size) {
     DWORD process_id = 0;
     GetWindowThreadProcessId(window, &process_id);
-    process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE,
-                           process_id);
+    process_ =
+        OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, process_id);
     if (process_ != nullptr)
       remote_ = static_cast<char*>(
           VirtualAllocEx(process_, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
@@ -477,8 +477,7 @@ std::string version_fields(const std::wstring& exe) {
                      std::to_wstring(HIWORD(fixed->dwFileVersionLS)) + L"." +
                      std::to_wstring(LOWORD(fixed->dwFileVersionLS));
     }
-    if (VerQueryValueW(block.data(), L"\\StringFileInfo\\040904B0\\ProductVersion", &value,
-                       &size))
+    if (VerQueryValueW(block.data(), L"\\StringFileInfo\\040904B0\\ProductVersion", &value, &size))
       product_version = static_cast<const wchar_t*>(value);
   }
   return "\"file_version\": " + json_string(file_version) +

@@ -107,7 +107,8 @@ int open_readable(const char* path, std::int32_t& error) {
   char again[32] = "/proc/self/fd/";
   char digits[12];
   int count = 0;
-  for (int n = place; count == 0 || n > 0; n /= 10) digits[count++] = static_cast<char>('0' + n % 10);
+  for (int n = place; count == 0 || n > 0; n /= 10)
+    digits[count++] = static_cast<char>('0' + n % 10);
   std::size_t at = 14;
   while (count > 0) again[at++] = digits[--count];
   again[at] = '\0';
@@ -123,7 +124,8 @@ int open_readable(const char* path, std::int32_t& error) {
   }
   const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   struct stat opened;
-  if (fd >= 0 && (::fstat(fd, &opened) != 0 || opened.st_dev != info.st_dev || opened.st_ino != info.st_ino)) {
+  if (fd >= 0 &&
+      (::fstat(fd, &opened) != 0 || opened.st_dev != info.st_dev || opened.st_ino != info.st_ino)) {
     error = REFUSED_KIND;
     return -1;
   }
@@ -145,7 +147,8 @@ int open_readable(const char* path, std::int32_t& error) {
   if (fd >= 0 && ::fstat(fd, &info) != 0) answer.error = errno;
   if (answer.error == 0) {
     answer.regular = S_ISREG(info.st_mode) ? 1 : 0;
-    answer.length = answer.regular ? static_cast<std::int64_t>(info.st_size) : ::lseek(fd, 0, SEEK_END);
+    answer.length =
+        answer.regular ? static_cast<std::int64_t>(info.st_size) : ::lseek(fd, 0, SEEK_END);
     if (const std::int64_t got = read_at_fully(fd, buffer, FIRST_SECTOR_BYTES, 0); got < 0)
       answer.error = static_cast<std::int32_t>(-got);
   }
@@ -154,7 +157,8 @@ int open_readable(const char* path, std::int32_t& error) {
   while (receive_all(0, &request, sizeof request)) {
     if (request.length < 0 || request.length > PART_BYTES) ::_exit(1);
     const std::int64_t got = read_at_fully(fd, buffer, request.length, request.offset);
-    if (!send_all(0, &got, sizeof got) || (got > 0 && !send_all(0, buffer, static_cast<std::size_t>(got))))
+    if (!send_all(0, &got, sizeof got) ||
+        (got > 0 && !send_all(0, buffer, static_cast<std::size_t>(got))))
       ::_exit(0);
   }
   ::_exit(0);
@@ -225,7 +229,8 @@ Status BoundedReader::receive(void* out, std::size_t size) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(bound_ms_);
   auto* bytes = static_cast<char*>(out);
   while (size > 0) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
     pollfd ready{socket_, POLLIN, 0};
     const int polled = left.count() > 0 ? ::poll(&ready, 1, static_cast<int>(left.count())) : 0;
     if (polled < 0 && errno == EINTR) continue;
@@ -247,12 +252,14 @@ Result<int> BoundedReader::read_at(std::int64_t offset, void* buffer, int length
   int total = 0;
   while (total < length) {
     const ReadRequest request{offset + total, std::min(length - total, PART_BYTES)};
-    if (!send_all(socket_, &request, sizeof request)) return give_up(Status(Fault::unreadable, {}, errno));
+    if (!send_all(socket_, &request, sizeof request))
+      return give_up(Status(Fault::unreadable, {}, errno));
     std::int64_t got = 0;
     if (Status answered = receive(&got, sizeof got); !answered) return answered;
     if (got < 0) return Status(Fault::unreadable, {}, static_cast<OsError>(-got));
     if (got > request.length) return give_up(Status(Fault::unreadable, {}, EIO));
-    if (Status answered = receive(out + total, static_cast<std::size_t>(got)); !answered) return answered;
+    if (Status answered = receive(out + total, static_cast<std::size_t>(got)); !answered)
+      return answered;
     total += static_cast<int>(got);
     if (got < request.length) break;
   }

@@ -37,7 +37,8 @@ class BoundedReader : public ReadHandle {
   std::int64_t length() const { return length_; }
 
  private:
-  BoundedReader(pid_t helper, int socket, int bound_ms) : helper_(helper), socket_(socket), bound_ms_(bound_ms) {}
+  BoundedReader(pid_t helper, int socket, int bound_ms)
+      : helper_(helper), socket_(socket), bound_ms_(bound_ms) {}
   // The helper's answer of `size` bytes, or why it did not come.
   Status receive(void* out, std::size_t size);
   // Kills the helper; every later read fails as this one did.

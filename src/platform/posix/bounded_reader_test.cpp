@@ -34,7 +34,9 @@ TEST(BoundedReader, ReadsAFileAsItIs) {
     std::int64_t offset;
     int length;
     int got;  // fewer at the end
-  } cases[] = {{0, 512, 512}, {1000, 300 * 1024, 300 * 1024}, {5, static_cast<int>(bytes.size()), static_cast<int>(bytes.size()) - 5},
+  } cases[] = {{0, 512, 512},
+               {1000, 300 * 1024, 300 * 1024},
+               {5, static_cast<int>(bytes.size()), static_cast<int>(bytes.size()) - 5},
                {static_cast<std::int64_t>(bytes.size()), 10, 0}};
   for (const auto& c : cases) {
     std::vector<char> out(static_cast<std::size_t>(c.length));
@@ -54,12 +56,17 @@ TEST(BoundedReader, RefusesWhatIsNoFileOrDisk) {
   const struct {
     std::string path;
     OsError error;
-  } cases[] = {{pipe, 0}, {"/dev/null", 0}, {folder.path().string(), 0}, {(folder.path() / "missing").string(), ENOENT}};
+  } cases[] = {{pipe, 0},
+               {"/dev/null", 0},
+               {folder.path().string(), 0},
+               {(folder.path() / "missing").string(), ENOENT}};
   for (const auto& c : cases) {
     const auto reader = BoundedReader::open(c.path, BOUND_MS);
     ASSERT_FALSE(reader) << c.path;
     EXPECT_EQ(reader.status().os_error(), c.error) << c.path;
-    EXPECT_EQ(reader.status().detail(), c.error == 0 ? "neither a regular file nor a block device" : "") << c.path;
+    EXPECT_EQ(reader.status().detail(),
+              c.error == 0 ? "neither a regular file nor a block device" : "")
+        << c.path;
   }
 }
 

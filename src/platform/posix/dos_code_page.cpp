@@ -51,7 +51,8 @@ Result<Charset> Charset::of_kernel_name(std::string_view name) {
 }
 
 Result<Charset> Charset::of_code_page(int number) {
-  if (std::find(std::begin(VFAT_CODE_PAGES), std::end(VFAT_CODE_PAGES), number) == std::end(VFAT_CODE_PAGES))
+  if (std::find(std::begin(VFAT_CODE_PAGES), std::end(VFAT_CODE_PAGES), number) ==
+      std::end(VFAT_CODE_PAGES))
     return Status(Fault::not_found, "CP" + std::to_string(number));
   return open("CP" + std::to_string(number));
 }
@@ -65,8 +66,8 @@ std::optional<std::u16string> Charset::decode(std::string_view bytes) const {
 std::optional<std::vector<std::string>> Charset::encode(std::u16string_view text) const {
   std::vector<std::string> characters;
   for (std::size_t i = 0; i < text.size();) {
-    const bool pair = i + 1 < text.size() && text[i] >= 0xD800 && text[i] < 0xDC00 && text[i + 1] >= 0xDC00 &&
-                      text[i + 1] < 0xE000;
+    const bool pair = i + 1 < text.size() && text[i] >= 0xD800 && text[i] < 0xDC00 &&
+                      text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000;
     const std::u16string_view character = text.substr(i, pair ? 2 : 1);
     // ASCII is its own byte in an 8.3 name, also where the C library's page
     // reads another character there (code page 864's "%").
@@ -80,7 +81,8 @@ std::optional<std::vector<std::string>> Charset::encode(std::u16string_view text
     if (!pair && character[0] >= 0xD800 && character[0] < 0xE000) return std::nullopt;
     std::optional<std::string> bytes = convert(from_utf8_->cd, wide_to_utf8(character));
     // Only a form that reads back as the same character is exact.
-    if (!bytes || bytes->empty() || decode(*bytes) != std::u16string(character)) return std::nullopt;
+    if (!bytes || bytes->empty() || decode(*bytes) != std::u16string(character))
+      return std::nullopt;
     characters.push_back(std::move(*bytes));
     i += character.size();
   }

@@ -53,16 +53,22 @@ TEST(DosCodePage, DoubleByteCharactersAreOneCharacterOfTwoBytes) {
     std::string_view bytes;
     std::u16string_view text;
   } cases[] = {
-      {932, "\x83" "c", u"\u30C4"},       // ツ: its trail byte is the ASCII 'c'
-      {932, "\x83" "C", u"\u30A4"},       // イ
-      {932, "\x82\xDA", u"\u307C"},       // ぼ
-      {932, "\xB1", u"\uFF71"},           // half-width ｱ, one byte
-      {936, "\xC4\xE3", u"\u4F60"},       // 你
-      {949, "\xC7\xD1", u"\uD55C"},       // 한
-      {950, "\xA4\xA4", u"\u4E2D"},       // 中
+      {932,
+       "\x83"
+       "c",
+       u"\u30C4"},  // ツ: its trail byte is the ASCII 'c'
+      {932,
+       "\x83"
+       "C",
+       u"\u30A4"},                                   // イ
+      {932, "\x82\xDA", u"\u307C"},                  // ぼ
+      {932, "\xB1", u"\uFF71"},                      // half-width ｱ, one byte
+      {936, "\xC4\xE3", u"\u4F60"},                  // 你
+      {949, "\xC7\xD1", u"\uD55C"},                  // 한
+      {950, "\xA4\xA4", u"\u4E2D"},                  // 中
       {866, "\x81\x8E\x89", u"\u0411\u041E\u0419"},  // БОЙ
-      {737, "\x80", u"\u0391"},           // Α
-      {862, "\x80", u"\u05D0"},           // א
+      {737, "\x80", u"\u0391"},                      // Α
+      {862, "\x80", u"\u05D0"},                      // א
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.page);
@@ -97,9 +103,14 @@ TEST(DosCodePage, TheKernelsNamesOfCharacterSets) {
     std::string_view bytes;
     std::u16string_view text;
   } cases[] = {
-      {"utf8", "\xC3\x89", u"\u00C9"},  {"iso8859-1", "\xC9", u"\u00C9"}, {"iso8859-5", "\xB1", u"\u0411"},
-      {"cp437", "\x90", u"\u00C9"},     {"cp1251", "\xC1", u"\u0411"},    {"koi8-r", "\xE2", u"\u0411"},
-      {"ascii", "A", u"A"},             {"euc-jp", "\xA5\xC4", u"\u30C4"},
+      {"utf8", "\xC3\x89", u"\u00C9"},
+      {"iso8859-1", "\xC9", u"\u00C9"},
+      {"iso8859-5", "\xB1", u"\u0411"},
+      {"cp437", "\x90", u"\u00C9"},
+      {"cp1251", "\xC1", u"\u0411"},
+      {"koi8-r", "\xE2", u"\u0411"},
+      {"ascii", "A", u"A"},
+      {"euc-jp", "\xA5\xC4", u"\u30C4"},
   };
   for (const auto& c : cases) {
     const Result<Charset> set = Charset::of_kernel_name(c.name);

@@ -28,14 +28,16 @@ FatCharsets charsets_of_options(std::string_view type, std::string_view options)
   charsets.shows_stored_bytes = type == "msdos";
   // msdos shows names in small letters unless told nocase; vfat by default
   // only where an entry's case flags say so.
-  charsets.shown_case = charsets.shows_stored_bytes ? ShownCase::lowered : ShownCase::lowered_by_flags;
+  charsets.shown_case =
+      charsets.shows_stored_bytes ? ShownCase::lowered : ShownCase::lowered_by_flags;
   bool utf8 = false;
   for (const std::string_view option : split_text(options, ',')) {
     if (option.substr(0, 9) == "codepage=") {
       charsets.code_page = std::atoi(std::string(option.substr(9)).c_str());
     } else if (option.substr(0, 10) == "iocharset=") {
       charsets.shown = std::string(option.substr(10));
-    } else if (option == "utf8" || option == "utf8=1" || option == "utf8=yes" || option == "utf8=true") {
+    } else if (option == "utf8" || option == "utf8=1" || option == "utf8=yes" ||
+               option == "utf8=true") {
       utf8 = true;
     } else if (option == "nocase" || option == "shortname=win95") {
       charsets.shown_case = ShownCase::as_stored;
@@ -84,7 +86,8 @@ bool add_stored_part(std::u16string_view part, const std::vector<std::string>& b
 
 // The characters of a text one by one in UTF-16 units, as encode gives
 // their bytes (a pair of surrogates is one character of two units).
-std::vector<std::string> bytes_per_unit(std::u16string_view text, const std::vector<std::string>& characters) {
+std::vector<std::string> bytes_per_unit(std::u16string_view text,
+                                        const std::vector<std::string>& characters) {
   std::vector<std::string> units;
   std::size_t c = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -100,7 +103,8 @@ std::vector<std::string> bytes_per_unit(std::u16string_view text, const std::vec
 std::optional<std::string> stored_by_msdos(std::string_view shown, const FatCharsets& charsets) {
   const bool lowered = charsets.shown_case != ShownCase::as_stored;
   std::string bytes;
-  const std::optional<std::u16string> text = charsets.disk ? charsets.disk->decode(shown) : std::nullopt;
+  const std::optional<std::u16string> text =
+      charsets.disk ? charsets.disk->decode(shown) : std::nullopt;
   const auto characters = text ? charsets.disk->encode(*text) : std::nullopt;
   if (!characters) {
     // Without the page only ASCII can be told.
@@ -142,11 +146,13 @@ FatCharsets fat_charsets_of(const std::optional<MountEntry>& mount) {
 Status converters_status(const FatCharsets& charsets) {
   if (!charsets.disk)
     return Status(Fault::unreadable, "code page " + std::to_string(charsets.code_page),
-                  charsets.disk.status().os_error(), std::string(NO_CONVERTER), SubFault::no_converter);
+                  charsets.disk.status().os_error(), std::string(NO_CONVERTER),
+                  SubFault::no_converter);
   // The msdos driver shows the stored bytes as they are.
   if (!charsets.shown_set && !charsets.shows_stored_bytes)
-    return Status(Fault::unreadable, "character set " + charsets.shown, charsets.shown_set.status().os_error(),
-                  std::string(NO_CONVERTER), SubFault::no_converter);
+    return Status(Fault::unreadable, "character set " + charsets.shown,
+                  charsets.shown_set.status().os_error(), std::string(NO_CONVERTER),
+                  SubFault::no_converter);
   return {};
 }
 
@@ -157,10 +163,13 @@ std::optional<std::string> stored_short_name(std::string_view shown, const FatCh
   if (charsets.shows_stored_bytes) return stored_by_msdos(shown, charsets);
   // ASCII needs no converter: a system without the C library's code pages
   // still lists every ASCII name.
-  const bool ascii = std::all_of(shown.begin(), shown.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  const bool ascii = std::all_of(shown.begin(), shown.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   std::optional<std::u16string> text;
-  if (charsets.shown_set) text = charsets.shown_set->decode(shown);
-  else if (ascii) text = std::u16string(shown.begin(), shown.end());
+  if (charsets.shown_set)
+    text = charsets.shown_set->decode(shown);
+  else if (ascii)
+    text = std::u16string(shown.begin(), shown.end());
   if (!text) return std::nullopt;
   std::optional<std::vector<std::string>> characters;
   if (charsets.disk) {
@@ -178,8 +187,9 @@ std::optional<std::string> stored_short_name(std::string_view shown, const FatCh
   for (std::size_t start = 0; start <= text->size();) {
     const std::size_t end = start == 0 ? base_end : text->size();
     const std::u16string_view part = std::u16string_view(*text).substr(start, end - start);
-    const bool lowered = charsets.shown_case == ShownCase::lowered ||
-                         (charsets.shown_case == ShownCase::lowered_by_flags && lowered_by_its_flag(part));
+    const bool lowered =
+        charsets.shown_case == ShownCase::lowered ||
+        (charsets.shown_case == ShownCase::lowered_by_flags && lowered_by_its_flag(part));
     const std::vector<std::string> part_bytes(bytes.begin() + static_cast<std::ptrdiff_t>(start),
                                               bytes.begin() + static_cast<std::ptrdiff_t>(end));
     if (!add_stored_part(part, part_bytes, lowered, stored)) return std::nullopt;

@@ -14,7 +14,7 @@
 namespace quorbel {
 
 struct FatNames {
-  std::string name;        // as readdir spells it: the long name, or the 8.3 name when there is none
+  std::string name;  // as readdir spells it: the long name, or the 8.3 name when there is none
   std::string short_name;  // the 8.3 name, as the driver shows it
 };
 
@@ -28,7 +28,8 @@ std::optional<std::vector<FatNames>> read_fat_names(int folder_fd);
 // Where the driver shows an 8.3 name in other letters than the card stores.
 enum class ShownCase {
   as_stored,         // shortname=win95; msdos with nocase
-  lowered_by_flags,  // the base or extension whose case flag is set, in small letters (shortname=mixed, winnt)
+  lowered_by_flags,  // the base or extension whose case flag is set, in small letters
+                     // (shortname=mixed, winnt)
   lowered,           // every name in small letters (shortname=lower; msdos)
 };
 
@@ -38,7 +39,8 @@ enum class ShownCase {
 struct FatCharsets {
   bool shows_stored_bytes = false;  // the msdos driver shows the bytes as they are
   int code_page = 437;
-  std::string shown = "ascii";  // the kernel's name of the character set ("utf8", "iso8859-1", "cp437", ...)
+  std::string shown =
+      "ascii";  // the kernel's name of the character set ("utf8", "iso8859-1", "cp437", ...)
   ShownCase shown_case = ShownCase::lowered_by_flags;
   // The converters of the code page and of the shown set, or why the C
   // library has none.

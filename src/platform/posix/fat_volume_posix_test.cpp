@@ -73,13 +73,15 @@ class MtoolsCard {
     mtools_ = "MTOOLSRC=" + shell_quoted(rc) + " LC_ALL=C.UTF-8 ";
     { std::ofstream(image_, std::ios::binary); }
     fs::resize_file(image_, std::uintmax_t(kib) * 1024);
-    made_ = run("mkfs.fat -F " + std::to_string(fat) + " --codepage=437 -s 1 " + shell_quoted(image_));
+    made_ =
+        run("mkfs.fat -F " + std::to_string(fat) + " --codepage=437 -s 1 " + shell_quoted(image_));
   }
 
   bool made() const { return made_; }
   const std::string& image() const { return image_; }
   // An mtools command on the image (its arguments quoted by the caller).
-  bool mtools(const std::string& command, const std::string& arguments, std::string* out = nullptr) const {
+  bool mtools(const std::string& command, const std::string& arguments,
+              std::string* out = nullptr) const {
     return run(mtools_ + command + " -i " + shell_quoted(image_) + " " + arguments, out);
   }
 
@@ -93,14 +95,16 @@ class MtoolsCard {
 // case its flags give, in the card's code page.
 std::string mtools_name(const FatFolderEntry& entry) {
   if (!entry.long_name.empty()) return wide_to_utf8(entry.long_name);
-  const std::optional<std::u16string> text = Charset::of_code_page(437)->decode(entry.shown_short_name());
+  const std::optional<std::u16string> text =
+      Charset::of_code_page(437)->decode(entry.shown_short_name());
   return text ? wide_to_utf8(*text) : std::string("(not code page 437)");
 }
 
 // Compares one folder and, below it, every folder it holds; long_path and
 // short_path are its paths from the root, each ending in "/".
-void compare_folder(FatVolume& volume, const MtoolsCard& card, const std::vector<FatFolderEntry>& entries,
-                    const std::string& long_path, const std::string& short_path, int& compared) {
+void compare_folder(FatVolume& volume, const MtoolsCard& card,
+                    const std::vector<FatFolderEntry>& entries, const std::string& long_path,
+                    const std::string& short_path, int& compared) {
   SCOPED_TRACE("folder " + long_path);
   std::string listed;
   ASSERT_TRUE(card.mtools("mdir -b", shell_quoted(long_path), &listed));
@@ -168,7 +172,8 @@ TEST_P(FatVolumeAgainstMtools, EveryEntryAsMtoolsShowsIt) {
   ASSERT_TRUE(card.mtools("mcopy -s", shell_quoted((tree / "ROMS").string()) + " " +
                                           shell_quoted((tree / "GAME3.ROM").string()) + " ::/"));
   // Deleted entries, long names and all.
-  ASSERT_TRUE(card.mtools("mdel", "'::/ROMS/Super Mario number 3.rom' '::/ROMS/Super Mario number 17.rom'"));
+  ASSERT_TRUE(card.mtools(
+      "mdel", "'::/ROMS/Super Mario number 3.rom' '::/ROMS/Super Mario number 17.rom'"));
   std::string chain;
   ASSERT_TRUE(card.mtools("mshowfat", "::/ROMS", &chain));
   EXPECT_GT(std::count(chain.begin(), chain.end(), '<'), 1) << "ROMS is not fragmented: " << chain;
@@ -176,9 +181,12 @@ TEST_P(FatVolumeAgainstMtools, EveryEntryAsMtoolsShowsIt) {
 
   auto device = os_file_system().open_shared_read(card.image());
   ASSERT_TRUE(device) << device.status().os_error();
-  auto volume = FatVolume::open(std::move(*device), static_cast<std::int64_t>(fs::file_size(card.image())));
+  auto volume =
+      FatVolume::open(std::move(*device), static_cast<std::int64_t>(fs::file_size(card.image())));
   ASSERT_TRUE(volume);
-  EXPECT_EQ(volume->type(), fat == 12 ? FatType::fat12 : fat == 16 ? FatType::fat16 : FatType::fat32);
+  EXPECT_EQ(volume->type(), fat == 12   ? FatType::fat12
+                            : fat == 16 ? FatType::fat16
+                                        : FatType::fat32);
   const auto root = volume->root();
   ASSERT_TRUE(root);
   int compared = 0;
@@ -202,8 +210,9 @@ INSTANTIATE_TEST_SUITE_P(Cards, FatVolumeAgainstMtools,
 
 // One folder of a card the kernel's vfat has mounted: each entry as the
 // reader gives it against the kernel's own names, then its folders.
-void compare_with_kernel(FatVolume& volume, int folder_fd, const std::vector<FatFolderEntry>& entries,
-                         const FatCharsets& charsets, const std::string& path, int& compared) {
+void compare_with_kernel(FatVolume& volume, int folder_fd,
+                         const std::vector<FatFolderEntry>& entries, const FatCharsets& charsets,
+                         const std::string& path, int& compared) {
   SCOPED_TRACE("folder " + path);
   const int listing = ::openat(folder_fd, ".", O_RDONLY | O_DIRECTORY);
   ASSERT_GE(listing, 0);
@@ -216,7 +225,8 @@ void compare_with_kernel(FatVolume& volume, int folder_fd, const std::vector<Fat
     const FatFolderEntry& ours = entries[i];
     EXPECT_EQ(stored_short_name(theirs.short_name, charsets), ours.short_name) << theirs.name;
     // The kernel names an entry by its short name where it has no long one.
-    EXPECT_EQ(theirs.name, ours.long_name.empty() ? theirs.short_name : wide_to_utf8(ours.long_name));
+    EXPECT_EQ(theirs.name,
+              ours.long_name.empty() ? theirs.short_name : wide_to_utf8(ours.long_name));
     ++compared;
     if (!ours.is_directory) continue;
     const int inner = ::openat(folder_fd, theirs.name.c_str(), O_RDONLY | O_DIRECTORY);

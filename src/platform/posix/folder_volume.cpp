@@ -8,7 +8,6 @@
 #include <sys/sysmacros.h>
 #endif
 
-
 #if defined(__APPLE__) || defined(__FreeBSD__) || defined(__OpenBSD__) || defined(__NetBSD__)
 #include <sys/mount.h>
 #include <sys/param.h>
@@ -50,7 +49,8 @@ FolderVolume volume_of_mount(const MountEntry& mount) {
 std::optional<FolderVolume> folder_volume_of(int folder_fd) {
   struct stat info;
   if (::fstat(folder_fd, &info) != 0) return std::nullopt;
-  const std::optional<MountEntry> mount = mount_of_device(read_mountinfo(), major(info.st_dev), minor(info.st_dev));
+  const std::optional<MountEntry> mount =
+      mount_of_device(read_mountinfo(), major(info.st_dev), minor(info.st_dev));
   if (!mount) return std::nullopt;
   return volume_of_mount(*mount);
 }

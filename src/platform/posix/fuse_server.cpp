@@ -56,8 +56,9 @@ using Dir = std::unique_ptr<DIR, int (*)(DIR*)>;
 std::string link_target(const std::string& link) {
   char buffer[PATH_MAX];
   const ssize_t n = ::readlink(link.c_str(), buffer, sizeof buffer);
-  return n > 0 && static_cast<std::size_t>(n) < sizeof buffer ? std::string(buffer, static_cast<std::size_t>(n))
-                                                               : "";
+  return n > 0 && static_cast<std::size_t>(n) < sizeof buffer
+             ? std::string(buffer, static_cast<std::size_t>(n))
+             : "";
 }
 
 std::string text_of(const std::string& path) {
@@ -78,7 +79,6 @@ std::optional<std::pair<unsigned, unsigned>> users_of(const std::string& process
   return std::nullopt;
 }
 
-
 // What a look into processes' descriptors found of connections.
 struct ConnectionSearch {
   OsError unreadable = 0;  // why a process could not be looked into
@@ -87,7 +87,8 @@ struct ConnectionSearch {
 };
 
 // Whether the process holds a /dev/fuse descriptor of that connection.
-bool holds_connection(const std::string& process, std::uint64_t connection, ConnectionSearch& search) {
+bool holds_connection(const std::string& process, std::uint64_t connection,
+                      ConnectionSearch& search) {
   Dir fds(::opendir((process + "/fd").c_str()), ::closedir);
   if (!fds) {
     if (errno == EACCES || errno == EPERM) search.unreadable = errno;
@@ -96,9 +97,11 @@ bool holds_connection(const std::string& process, std::uint64_t connection, Conn
   while (const dirent* found = ::readdir(fds.get())) {
     // The link's text alone: following it could wait on a mount that hangs.
     // A server in a container may show its device under another root.
-    if (!is_number(found->d_name) || !link_target(process + "/fd/" + found->d_name).ends_with("/dev/fuse"))
+    if (!is_number(found->d_name) ||
+        !link_target(process + "/fd/" + found->d_name).ends_with("/dev/fuse"))
       continue;
-    const std::optional<std::uint64_t> held = fuse_connection_in(text_of(process + "/fdinfo/" + found->d_name));
+    const std::optional<std::uint64_t> held =
+        fuse_connection_in(text_of(process + "/fdinfo/" + found->d_name));
     (held ? search.told : search.untold) = true;
     if (held == connection) return true;
   }
@@ -156,7 +159,8 @@ Result<FuseImage> fuse_image(unsigned major, unsigned minor, unsigned owner) {
     if (!users || !may_serve(users->first) || !may_serve(users->second)) continue;
     if (holds_connection(process, connection, search)) servers.push_back(found->d_name);
   }
-  if (servers.size() > 1) return Status(Fault::unreadable, {}, 0, "more than one process serves the mount");
+  if (servers.size() > 1)
+    return Status(Fault::unreadable, {}, 0, "more than one process serves the mount");
   if (servers.empty()) {
     if (search.unreadable != 0) return Status(Fault::unreadable, {}, search.unreadable);
     const bool untold = search.untold && !search.told;
@@ -179,23 +183,27 @@ Result<FuseImage> fuse_image(unsigned major, unsigned minor, unsigned owner) {
   }
   const std::string command = text_of(process + "/cmdline");
   std::vector<std::string> arguments;
-  for (const std::string_view argument : split_text(command, '\0')) arguments.emplace_back(argument);
+  for (const std::string_view argument : split_text(command, '\0'))
+    arguments.emplace_back(argument);
   const std::optional<std::size_t> image = image_of_fuse_command(arguments, files);
   if (!image)
-    return Status(Fault::unreadable, {}, 0, "the process that serves the mount holds no one image its arguments name");
+    return Status(Fault::unreadable, {}, 0,
+                  "the process that serves the mount holds no one image its arguments name");
   return FuseImage{static_cast<int>(*decimal(servers[0])), descriptors[*image], files[*image]};
 }
 
 bool still_serves(const FuseImage& image, unsigned major, unsigned minor) {
   ConnectionSearch search;
-  return holds_connection("/proc/" + std::to_string(image.server), connection_of(major, minor), search) &&
+  return holds_connection("/proc/" + std::to_string(image.server), connection_of(major, minor),
+                          search) &&
          link_target(image.descriptor) == image.path;
 }
 
 #else
 
 Result<FuseImage> fuse_image(unsigned, unsigned, unsigned) {
-  return Status(Fault::unreadable, {}, 0, "the system does not tell which process serves the mount");
+  return Status(Fault::unreadable, {}, 0,
+                "the system does not tell which process serves the mount");
 }
 
 bool still_serves(const FuseImage&, unsigned, unsigned) { return false; }

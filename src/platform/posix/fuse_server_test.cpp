@@ -26,8 +26,8 @@ TEST(FuseServer, TheConnectionOfADescriptor) {
 }
 
 TEST(FuseServer, TheImageAmongItsOpenFiles) {
-  const std::vector<std::string> open = {"/dev/null", "/home/me/img/card.img", "/home/me/img/card.img",
-                                         "/home/me/log.txt"};
+  const std::vector<std::string> open = {"/dev/null", "/home/me/img/card.img",
+                                         "/home/me/img/card.img", "/home/me/log.txt"};
   const struct {
     const char* what;
     std::vector<std::string> arguments;
@@ -41,10 +41,13 @@ TEST(FuseServer, TheImageAmongItsOpenFiles) {
       {"an image it does not hold open", {"fusefat", "other.img", "/media/card"}, std::nullopt},
       {"a name only in part", {"fusefat", "d.img", "/media/card"}, std::nullopt},
       {"the program's own name", {"card.img", "/media/card"}, std::nullopt},
-      {"two files it holds", {"fusefat", "card.img", "--log", "log.txt", "/media/card"}, std::nullopt},
+      {"two files it holds",
+       {"fusefat", "card.img", "--log", "log.txt", "/media/card"},
+       std::nullopt},
       {"a folder's name alone", {"fusefat", "..", "/media/card"}, std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(image_of_fuse_command(c.arguments, open), c.image) << c.what;
+  for (const auto& c : cases)
+    EXPECT_EQ(image_of_fuse_command(c.arguments, open), c.image) << c.what;
 }
 
 }  // namespace

@@ -15,7 +15,8 @@ std::string unescaped(std::string_view field) {
   for (std::size_t i = 0; i < field.size(); ++i) {
     if (field[i] == '\\' && i + 3 < field.size() &&
         field.substr(i + 1, 3).find_first_not_of("01234567") == std::string_view::npos) {
-      out += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0'));
+      out += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 +
+                               (field[i + 3] - '0'));
       i += 3;
     } else {
       out += field[i];
@@ -37,7 +38,8 @@ std::vector<std::string_view> split_text(std::string_view text, char separator) 
   }
 }
 
-std::optional<MountEntry> mount_of_device(std::string_view mountinfo, unsigned major, unsigned minor) {
+std::optional<MountEntry> mount_of_device(std::string_view mountinfo, unsigned major,
+                                          unsigned minor) {
   const std::string device = std::to_string(major) + ":" + std::to_string(minor);
   for (const std::string_view line : split_text(mountinfo, '\n')) {
     // ID PARENT MAJOR:MINOR ROOT MOUNT-POINT OPTIONS [OPTIONAL...] - TYPE SOURCE SUPER-OPTIONS
@@ -58,7 +60,8 @@ std::optional<unsigned> fuse_mount_owner(const MountEntry& mount) {
     unsigned owner = 0;
     const std::string_view digits = option.substr(KEY.size());
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), owner);
-    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size())
+      return std::nullopt;
     return owner;
   }
   return std::nullopt;

@@ -22,7 +22,8 @@ std::vector<std::string_view> split_text(std::string_view text, char separator);
 
 // The first mount of the device major:minor in the text of
 // /proc/self/mountinfo (its "\040"-style escapes undone), or nothing.
-std::optional<MountEntry> mount_of_device(std::string_view mountinfo, unsigned major, unsigned minor);
+std::optional<MountEntry> mount_of_device(std::string_view mountinfo, unsigned major,
+                                          unsigned minor);
 
 // The user that a FUSE mount belongs to (its "user_id=" option), or nothing.
 std::optional<unsigned> fuse_mount_owner(const MountEntry& mount);

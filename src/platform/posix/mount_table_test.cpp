@@ -9,7 +9,8 @@ namespace {
 TEST(MountTable, TheMountOfADevice) {
   const std::string_view mountinfo =
       "22 1 259:1 / / rw,relatime shared:1 - ext4 /dev/root rw\n"
-      "46 28 0:41 / /media/my\\040card rw,nosuid,nodev,relatime - fuse.fusefat fusefat rw,user_id=0\n"
+      "46 28 0:41 / /media/my\\040card rw,nosuid,nodev,relatime - fuse.fusefat fusefat "
+      "rw,user_id=0\n"
       "47 28 0:42 /sub /mnt/x rw shared:5 master:2 - fuse /home/me/card\\134a.img rw\n"
       "48 28 8:17 / /media/first rw - vfat /dev/sdb1 rw,codepage=437\n"
       "49 28 8:17 / /media/again rw - vfat /dev/sdb1 rw,codepage=850\n";

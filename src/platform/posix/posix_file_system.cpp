@@ -239,7 +239,8 @@ bool list_fat_folder(int folder_fd, int program_folder, std::vector<FoundEntry>&
 }
 
 FolderIdentity identity_of(const struct stat& info) {
-  return FolderIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+  return FolderIdentity{static_cast<std::uint64_t>(info.st_dev),
+                        static_cast<std::uint64_t>(info.st_ino)};
 }
 
 // The entries of the open folder, read from its start; the descriptor is
@@ -436,7 +437,9 @@ Status copy_within(int folder, const std::string& source, const std::string& tar
   const std::string partial = target + ".tmp";
   bool untrusted = false;
   UniqueFd in(open_plain_file(folder, source, O_RDONLY, untrusted));
-  if (untrusted) return Status(Fault::not_written, source, 0, std::string(UNTRUSTED_LINK), SubFault::untrusted_link);
+  if (untrusted)
+    return Status(Fault::not_written, source, 0, std::string(UNTRUSTED_LINK),
+                  SubFault::untrusted_link);
   if (!in) return os_errno_status(Fault::not_written, source);
   // Only a plain file is replaced: never a folder or a device.
   struct stat target_info;
@@ -527,7 +530,8 @@ class PosixFolderHandle : public FolderHandle {
       // A volume folder is read once: listed again (after a write), the
       // folder is read afresh.
       if (!looked_up_ || listed_) {
-        VolumeFolderLookup lookup = volume_folder_of(fd_.get(), *sources_, [&] { return listed_entries(fd_.get()); });
+        VolumeFolderLookup lookup =
+            volume_folder_of(fd_.get(), *sources_, [&] { return listed_entries(fd_.get()); });
         on_volume_ = lookup.on_such_volume;
         volume_ = std::move(lookup.folder);
         looked_up_ = true;
@@ -556,7 +560,9 @@ class PosixFolderHandle : public FolderHandle {
   Result<std::unique_ptr<ReadHandle>> open_trusted_read(std::string_view name) override {
     bool untrusted = false;
     const int fd = open_trusted(fd_.get(), native_name(name), O_RDONLY | O_NONBLOCK, untrusted);
-    if (untrusted) return Status(Fault::unreadable, {}, 0, std::string(UNTRUSTED_LINK), SubFault::untrusted_link);
+    if (untrusted)
+      return Status(Fault::unreadable, {}, 0, std::string(UNTRUSTED_LINK),
+                    SubFault::untrusted_link);
     if (fd < 0) return os_failure(Fault::unreadable, {}, errno);
     return std::unique_ptr<ReadHandle>(std::make_unique<PosixReadHandle>(fd, on_fat_));
   }
@@ -641,7 +647,8 @@ class PosixFolderHandle : public FolderHandle {
     // A link opened as a folder is "not a folder".
     struct stat info;
     if ((!is_link_refusal(refusal) && refusal != ENOTDIR) ||
-        ::fstatat(fd_.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(info.st_mode))
+        ::fstatat(fd_.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISLNK(info.st_mode))
       return os_failure(Fault::unreadable, {}, refusal);
     UniqueFd followed(open_at_retrying(fd_.get(), name, flags));
     if (!followed) return os_failure(Fault::unreadable, {}, errno);
@@ -674,7 +681,8 @@ class PosixFileSystem : public FileSystem {
     if (!fd) return os_failure(Fault::unreadable, folder, errno);
     const bool on_fat = is_fat_folder(fd.get());
     std::optional<VolumeFolderLookup> lookup;
-    if (!on_fat && may_hide_short_names(fd.get())) lookup = volume_folder_of(fd.get(), *sources_, [&] { return listed_entries(fd.get()); });
+    if (!on_fat && may_hide_short_names(fd.get()))
+      lookup = volume_folder_of(fd.get(), *sources_, [&] { return listed_entries(fd.get()); });
     const std::size_t from = out.size();
     Status listed = list_open_folder(std::move(fd), on_fat, -1, out);
     if (!listed && !is_cut_short(listed)) return at_path(std::move(listed), folder);
@@ -687,23 +695,26 @@ class PosixFileSystem : public FileSystem {
     if (!fd) return {};
     if (is_fat_folder(fd.get())) return converters_status(fat_charsets(fd.get()));
     if (!may_hide_short_names(fd.get())) return {};
-    const VolumeFolderLookup lookup = volume_folder_of(fd.get(), *sources_, [&] { return listed_entries(fd.get()); });
+    const VolumeFolderLookup lookup =
+        volume_folder_of(fd.get(), *sources_, [&] { return listed_entries(fd.get()); });
     if (!lookup.on_such_volume) return {};
     if (lookup.folder) return {};
-    return Status(Fault::unreadable, lookup.source, lookup.failure.os_error(), lookup.failure.detail(),
-                  lookup.failure.sub_fault());
+    return Status(Fault::unreadable, lookup.source, lookup.failure.os_error(),
+                  lookup.failure.detail(), lookup.failure.sub_fault());
   }
 
   Result<std::unique_ptr<FolderHandle>> open_folder(std::string_view path) override {
     const int fd = open_retrying(native(path), FOLDER_FLAGS);
     if (fd < 0) return os_failure(Fault::unreadable, path, errno);
-    return std::unique_ptr<FolderHandle>(std::make_unique<PosixFolderHandle>(fd, sources_, nullptr));
+    return std::unique_ptr<FolderHandle>(
+        std::make_unique<PosixFolderHandle>(fd, sources_, nullptr));
   }
 
   PathKind path_kind(std::string_view path) override {
     const std::string p = native(path);
     struct stat info;
-    if (::stat(p.c_str(), &info) == 0) return S_ISDIR(info.st_mode) ? PathKind::directory : PathKind::file;
+    if (::stat(p.c_str(), &info) == 0)
+      return S_ISDIR(info.st_mode) ? PathKind::directory : PathKind::file;
     // A dangling link is there, as a file.
     return ::lstat(p.c_str(), &info) == 0 ? PathKind::file : PathKind::missing;
   }

@@ -48,7 +48,7 @@ std::string read_all(std::string_view path) { return read_range(os_file_system()
 
 TEST(PosixNames, ANameThatIsNotUtf8IsListedAndReachedAgain) {
   TempFolder dir;
-  const std::string folder_name = "dir\xE9";   // "diré" in Latin-1
+  const std::string folder_name = "dir\xE9";        // "diré" in Latin-1
   const std::string file_name = "bad\xFF\xC3.rom";  // a stray byte and a cut sequence
   dir.write(folder_name + "/" + file_name, "AB");
 
@@ -95,12 +95,14 @@ TEST(PosixLinks, ALinkCountsAsWhatItPointsToAndADanglingOneIsAnEmptyFile) {
   fs::create_symlink(dir.path() / "nowhere", dir.path() / "dangling");
 
   EXPECT_EQ(entry_lines(entries_of(dir.native())),
-            (std::vector<std::string>{"dangling 0", "file link 5", "file.rom 5", "folder link/ 0", "target/ 0"}));
+            (std::vector<std::string>{"dangling 0", "file link 5", "file.rom 5", "folder link/ 0",
+                                      "target/ 0"}));
 
   FileSystem& fs = os_file_system();
   EXPECT_EQ(fs.path_kind(dir.native("folder link")), PathKind::directory);
   EXPECT_EQ(fs.path_kind(dir.native("dangling")), PathKind::file);
-  EXPECT_EQ(fs.folder_identity(dir.native("folder link")), fs.folder_identity(dir.native("target")));
+  EXPECT_EQ(fs.folder_identity(dir.native("folder link")),
+            fs.folder_identity(dir.native("target")));
   EXPECT_FALSE(fs.folder_identity(dir.native("dangling")));
   EXPECT_FALSE(fs.open_shared_read(dir.native("dangling")));
   EXPECT_EQ(entries_of(dir.native("folder link")).size(), 1u);
@@ -119,7 +121,8 @@ TEST(PosixFolderHandle, ReachesItsEntriesWhereverItsPathGoes) {
 
   std::vector<FoundEntry> found;
   ASSERT_TRUE(folder->list_entries(found));
-  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.long_name < b.long_name; });
+  std::sort(found.begin(), found.end(),
+            [](const auto& a, const auto& b) { return a.long_name < b.long_name; });
   EXPECT_EQ(entry_lines(found), (std::vector<std::string>{"a\xFF.rom 2", "sub/ 0"}));
   auto image = or_null(folder->open_shared_read(found[0].long_name));
   ASSERT_NE(image, nullptr);
@@ -163,7 +166,8 @@ TEST(PosixFolderHandle, FollowsNoLinkOutOfTheCard) {
 
   std::vector<FoundEntry> found;
   ASSERT_TRUE(roms->list_entries(found));
-  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.long_name < b.long_name; });
+  std::sort(found.begin(), found.end(),
+            [](const auto& a, const auto& b) { return a.long_name < b.long_name; });
   std::vector<std::string> seen;
   for (const FoundEntry& entry : found)
     seen.push_back(std::string(entry.long_name) + (entry.is_directory ? "/ " : " ") +
@@ -277,7 +281,8 @@ TEST(PosixWrites, NewFilesAndCopiesKeepThePermissionsOfTheFileTheyReplace) {
   const mode_t saved = ::umask(0);  // the umask would allow 0666
   FileSystem& fs = os_file_system();
   ASSERT_TRUE(fs.copy_file(dir.native("list.lch"), dir.native("list.lch.bak")));
-  ASSERT_TRUE(fs.write_file(dir.native("list.lch.tmp"), bytes_of("new"), 3, dir.native("list.lch")));
+  ASSERT_TRUE(
+      fs.write_file(dir.native("list.lch.tmp"), bytes_of("new"), 3, dir.native("list.lch")));
   ASSERT_TRUE(fs.write_file(dir.native("other.tmp"), bytes_of("new"), 3));
   // Never setuid, setgid or sticky: a copy of root's would run as root.
   dir.write("program", "#!/bin/sh");
@@ -370,11 +375,17 @@ TEST(PosixPaths, MakeAbsoluteNormalisesLexically) {
   const struct {
     std::string_view in, out;
   } cases[] = {
-      {"/a//b/./c/../d", "/a/b/d"}, {"/", "/"},       {"/..", "/"}, {"/../x", "/x"},
-      {"/a/", "/a"},                {"//a///b", "/a/b"}, {"/a/b/..", "/a"},
+      {"/a//b/./c/../d", "/a/b/d"},
+      {"/", "/"},
+      {"/..", "/"},
+      {"/../x", "/x"},
+      {"/a/", "/a"},
+      {"//a///b", "/a/b"},
+      {"/a/b/..", "/a"},
       {"/a/.hidden/..x", "/a/.hidden/..x"},
   };
-  for (const auto& c : cases) EXPECT_EQ(make_absolute(c.in), c.out) << std::string(c.in.begin(), c.in.end());
+  for (const auto& c : cases)
+    EXPECT_EQ(make_absolute(c.in), c.out) << std::string(c.in.begin(), c.in.end());
 }
 
 TEST(PosixPaths, NameToAnsiIsWindows1252) {
@@ -390,7 +401,8 @@ class FatMount : public ::testing::Test {
   void SetUp() override {
     if (::geteuid() != 0) GTEST_SKIP() << "mounting a FAT image needs root";
     std::ifstream known("/proc/filesystems");
-    const std::string all((std::istreambuf_iterator<char>(known)), std::istreambuf_iterator<char>());
+    const std::string all((std::istreambuf_iterator<char>(known)),
+                          std::istreambuf_iterator<char>());
     if (all.find("vfat") == std::string::npos)
       GTEST_SKIP() << "this kernel has no vfat file system (not in /proc/filesystems)";
     const fs::path image = dir_.path() / "card.img";
@@ -409,7 +421,9 @@ class FatMount : public ::testing::Test {
     if (mounted_) run("umount '" + mount_point_.string() + "'");
   }
 
-  static bool run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+  static bool run(const std::string& command) {
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+  }
 
   TempFolder dir_;
   fs::path mount_point_;
@@ -428,8 +442,8 @@ TEST_F(FatMount, ListsTheTrue83NamesBesideTheLongOnes) {
 
   const std::string card = std::string(mount_point_.string());
   const auto found = entries_of(card);
-  EXPECT_EQ(entry_lines(found),
-            (std::vector<std::string>{"GAME2.ROM 4", "Long Folder Name/ 0", "My Game.rom 2", "game.rom 3"}));
+  EXPECT_EQ(entry_lines(found), (std::vector<std::string>{"GAME2.ROM 4", "Long Folder Name/ 0",
+                                                          "My Game.rom 2", "game.rom 3"}));
   ASSERT_EQ(found.size(), 4u);
   EXPECT_EQ(found[0].alternate_name, "GAME2.ROM");
   EXPECT_EQ(found[1].alternate_name, "LONGFO~1");

@@ -22,11 +22,7 @@ TEST(ReadAtFully, TheBytesAtAnOffsetFewerAtTheEnd) {
     std::int64_t offset, length;
     std::string bytes;
   } cases[] = {
-      {0, 4, "0123"},
-      {6, 4, "6789"},
-      {8, 4, "89"},
-      {10, 4, ""},
-      {3, 0, ""},
+      {0, 4, "0123"}, {6, 4, "6789"}, {8, 4, "89"}, {10, 4, ""}, {3, 0, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.offset << "+" << c.length);

@@ -47,7 +47,8 @@ void add_key(std::unordered_map<std::string, int>& map, std::string key, int ind
 
 // The components of path below prefix ("/" between them), or nothing when
 // path does not lie there.
-std::optional<std::vector<std::string>> components_below(const std::string& path, const std::string& prefix) {
+std::optional<std::vector<std::string>> components_below(const std::string& path,
+                                                         const std::string& prefix) {
   std::string_view rest(path);
   if (prefix != "/") {
     if (rest.substr(0, prefix.size()) != prefix ||
@@ -78,14 +79,17 @@ std::optional<FolderMount> mount_of_folder(int folder_fd, VolumeSources& sources
   struct stat info;
   if (::fstat(folder_fd, &info) != 0) return std::nullopt;
   const unsigned device_major = major(info.st_dev), device_minor = minor(info.st_dev);
-  const std::optional<MountEntry> mount = mount_of_device(read_mountinfo(), device_major, device_minor);
+  const std::optional<MountEntry> mount =
+      mount_of_device(read_mountinfo(), device_major, device_minor);
   if (!mount || mount->type.substr(0, 4) != "fuse") return std::nullopt;
   // A FUSE mount's source is whatever its server said: nothing is opened by
   // that name, only what the process that serves the mount holds open.
-  FolderMount found{mount->mount_point, mount->root, volume_of_mount(*mount).fat, mount->source, {}, {}, {}};
+  FolderMount found{
+      mount->mount_point, mount->root, volume_of_mount(*mount).fat, mount->source, {}, {}, {}};
   const std::optional<unsigned> owner = fuse_mount_owner(*mount);
   if (!owner) {
-    found.failure = Status(Fault::unreadable, {}, 0, "the mount table does not say whose the mount is");
+    found.failure =
+        Status(Fault::unreadable, {}, 0, "the mount table does not say whose the mount is");
     return found;
   }
   Result<FuseImage> image = sources.fuse_image_of(device_major, device_minor, *owner);
@@ -105,8 +109,9 @@ std::string folder_path(int folder_fd) {
   char buffer[PATH_MAX];
   const std::string link = "/proc/self/fd/" + std::to_string(folder_fd);
   const ssize_t n = ::readlink(link.c_str(), buffer, sizeof buffer);
-  return n > 0 && static_cast<std::size_t>(n) < sizeof buffer ? std::string(buffer, static_cast<std::size_t>(n))
-                                                               : "";
+  return n > 0 && static_cast<std::size_t>(n) < sizeof buffer
+             ? std::string(buffer, static_cast<std::size_t>(n))
+             : "";
 }
 
 #elif defined(__APPLE__)
@@ -116,7 +121,8 @@ std::string folder_path(int folder_fd) {
 // sectors this reader asks for.
 std::optional<FolderMount> mount_of_folder(int folder_fd, VolumeSources&) {
   struct statfs info;
-  if (::fstatfs(folder_fd, &info) != 0 || std::strcmp(info.f_fstypename, "msdos") != 0) return std::nullopt;
+  if (::fstatfs(folder_fd, &info) != 0 || std::strcmp(info.f_fstypename, "msdos") != 0)
+    return std::nullopt;
   FolderMount found{info.f_mntonname, "/", true, info.f_mntfromname, {}, {}, [] { return true; }};
   if (found.source.rfind("/dev/disk", 0) == 0) found.source.insert(5, "r");
   found.opened_as = found.source;
@@ -146,7 +152,8 @@ ShownNames::ShownNames(const std::vector<FatFolderEntry>& entries)
     : entries_(entries), pages_{Charset::of_code_page(437), Charset::of_code_page(850)} {
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const int index = static_cast<int>(i);
-    if (!entries[i].long_name.empty()) add_key(by_long_name_, wide_to_utf8(entries[i].long_name), index);
+    if (!entries[i].long_name.empty())
+      add_key(by_long_name_, wide_to_utf8(entries[i].long_name), index);
     add_key(by_short_name_, entries[i].short_name, index);
   }
 }
@@ -189,13 +196,15 @@ bool may_hide_short_names(int folder_fd) {
 #endif
 }
 
-Result<std::shared_ptr<BoundedReader>> VolumeSources::reader(std::uint64_t device, const std::string& opened_as,
-                                                             const std::string& source,
-                                                             const std::function<bool()>& still_there) {
+Result<std::shared_ptr<BoundedReader>> VolumeSources::reader(
+    std::uint64_t device, const std::string& opened_as, const std::string& source,
+    const std::function<bool()>& still_there) {
   const std::lock_guard<std::mutex> hold(mutex_);
   if (const Source* known = find(device, opened_as, source)) return known->reader;
   Result<std::shared_ptr<BoundedReader>> reader = Status(Fault::unreadable);
-  if (Result<std::unique_ptr<BoundedReader>> opened = BoundedReader::open(opened_as, SOURCE_ANSWER_MS); !opened)
+  if (Result<std::unique_ptr<BoundedReader>> opened =
+          BoundedReader::open(opened_as, SOURCE_ANSWER_MS);
+      !opened)
     reader = opened.status();
   else if (!still_there())  // the process ended, and its number may be another's
     reader = Status(Fault::unreadable, {}, 0, "the process that serves the mount ended");
@@ -222,12 +231,13 @@ Result<FuseImage> VolumeSources::fuse_image_of(unsigned major, unsigned minor, u
 VolumeSources::Source* VolumeSources::find(std::uint64_t device, const std::string& opened_as,
                                            const std::string& source) {
   for (Source& known : sources_)
-    if (known.device == device && known.opened_as == opened_as && known.source == source) return &known;
+    if (known.device == device && known.opened_as == opened_as && known.source == source)
+      return &known;
   return nullptr;
 }
 
-Status VolumeSources::checked(std::uint64_t device, const std::string& opened_as, const std::string& source,
-                              const std::function<Status()>& check) {
+Status VolumeSources::checked(std::uint64_t device, const std::string& opened_as,
+                              const std::string& source, const std::function<Status()>& check) {
   const std::lock_guard<std::mutex> hold(mutex_);
   Source* known = find(device, opened_as, source);
   if (known == nullptr) return check();
@@ -235,7 +245,8 @@ Status VolumeSources::checked(std::uint64_t device, const std::string& opened_as
   return *known->verdict;
 }
 
-VolumeFolderLookup volume_folder_of(int folder_fd, VolumeSources& sources, const FolderLister& listed) {
+VolumeFolderLookup volume_folder_of(int folder_fd, VolumeSources& sources,
+                                    const FolderLister& listed) {
   VolumeFolderLookup lookup;
   std::optional<FolderMount> mount = mount_of_folder(folder_fd, sources);
   if (!mount) return lookup;
@@ -281,7 +292,8 @@ VolumeFolderLookup volume_folder_of(int folder_fd, VolumeSources& sources, const
   }
   lookup.failure = sources.checked(device, mount->opened_as, mount->source, [&] {
     const std::optional<std::vector<FoundEntry>> shown = listed();
-    if (!shown) return Status(Fault::unreadable, {}, 0, "the mount's folder cannot be listed to check it");
+    if (!shown)
+      return Status(Fault::unreadable, {}, 0, "the mount's folder cannot be listed to check it");
     if (!shows_volume_folder(*entries, *shown))
       return Status(Fault::unreadable, {}, 0, "it holds other entries than the mount shows");
     return Status();
@@ -303,7 +315,8 @@ std::shared_ptr<VolumeFolder> volume_subfolder(const VolumeFolder& parent, std::
   return folder;
 }
 
-bool shows_volume_folder(const std::vector<FatFolderEntry>& on_volume, const std::vector<FoundEntry>& listed) {
+bool shows_volume_folder(const std::vector<FatFolderEntry>& on_volume,
+                         const std::vector<FoundEntry>& listed) {
   const ShownNames names(on_volume);
   std::vector<bool> shown(on_volume.size());
   for (const FoundEntry& entry : listed) {
@@ -312,13 +325,15 @@ bool shows_volume_folder(const std::vector<FatFolderEntry>& on_volume, const std
     // file) is left without a name from it.
     if (found == nullptr) continue;
     const bool sized = !entry.is_directory && !entry.is_special && entry.kind_error == 0;
-    if (found->is_directory != entry.is_directory || (sized && found->size != entry.size)) return false;
+    if (found->is_directory != entry.is_directory || (sized && found->size != entry.size))
+      return false;
     shown[static_cast<std::size_t>(found - on_volume.data())] = true;
   }
   return std::find(shown.begin(), shown.end(), false) == shown.end();
 }
 
-void add_volume_short_names(const VolumeFolder* folder, std::vector<FoundEntry>& entries, std::size_t from) {
+void add_volume_short_names(const VolumeFolder* folder, std::vector<FoundEntry>& entries,
+                            std::size_t from) {
   if (folder == nullptr) {
     // On a FAT volume every entry has an 8.3 name; one that cannot be read
     // must not be guessed from the long name.

@@ -66,7 +66,8 @@ class VolumeSources {
   // on device; still_there tells, once it is open, whether opened_as still
   // named the mount's own image.
   Result<std::shared_ptr<BoundedReader>> reader(std::uint64_t device, const std::string& opened_as,
-                                                const std::string& source, const std::function<bool()>& still_there);
+                                                const std::string& source,
+                                                const std::function<bool()>& still_there);
   // Whether that source holds what its mount lists: check's verdict, asked
   // once, at the first folder looked up (before the run writes anything, so
   // that no write the driver has yet to store tells them apart).
@@ -96,7 +97,8 @@ using FolderLister = std::function<std::optional<std::vector<FoundEntry>>()>;
 
 // The volume under the open folder and the folder's entries on it; the
 // first folder of a volume is checked against its listing.
-VolumeFolderLookup volume_folder_of(int folder_fd, VolumeSources& sources, const FolderLister& listed);
+VolumeFolderLookup volume_folder_of(int folder_fd, VolumeSources& sources,
+                                    const FolderLister& listed);
 
 // The sub-folder of that shown name, read from the same volume; null when
 // it is no folder there or cannot be read.
@@ -105,10 +107,12 @@ std::shared_ptr<VolumeFolder> volume_subfolder(const VolumeFolder& parent, std::
 // Whether the listed entries are the folder's on the volume: each that the
 // volume holds is of its kind and size there, and the volume holds none
 // that is not listed.
-bool shows_volume_folder(const std::vector<FatFolderEntry>& on_volume, const std::vector<FoundEntry>& listed);
+bool shows_volume_folder(const std::vector<FatFolderEntry>& on_volume,
+                         const std::vector<FoundEntry>& listed);
 
 // The 8.3 names of listed entries from the folder's entries on the volume;
 // an entry not found there gets an 8.3 name that cannot be told.
-void add_volume_short_names(const VolumeFolder* folder, std::vector<FoundEntry>& entries, std::size_t from);
+void add_volume_short_names(const VolumeFolder* folder, std::vector<FoundEntry>& entries,
+                            std::size_t from);
 
 }  // namespace quorbel

@@ -71,12 +71,13 @@ FoundEntry listed(std::string name, std::uint64_t size, bool folder = false) {
 // lists: another image behind a mount of the same name gives none.
 TEST(ShownNames, OnlyAVolumeThatHoldsTheListedFolder) {
   VolumeFolder folder;
-  folder.entries = {entry("SUPERM~1.ROM", "Super Mario Bros.rom"), entry("GAME2.ROM"), entry("SUB")};
+  folder.entries = {entry("SUPERM~1.ROM", "Super Mario Bros.rom"), entry("GAME2.ROM"),
+                    entry("SUB")};
   folder.entries[0].size = 32768;
   folder.entries[1].size = 16384;
   folder.entries[2].is_directory = true;
-  const std::vector<FoundEntry> mount = {listed("Super Mario Bros.rom", 32768), listed("GAME2.ROM", 16384),
-                                         listed("SUB", 0, true)};
+  const std::vector<FoundEntry> mount = {listed("Super Mario Bros.rom", 32768),
+                                         listed("GAME2.ROM", 16384), listed("SUB", 0, true)};
   const struct {
     const char* what;
     std::vector<FoundEntry> entries;
@@ -91,7 +92,8 @@ TEST(ShownNames, OnlyAVolumeThatHoldsTheListedFolder) {
       {"an entry of the volume that is not listed", {mount[0], mount[2]}, false},
       {"nothing the volume holds", {listed("Other.rom", 32768)}, false},
   };
-  for (const auto& c : cases) EXPECT_EQ(shows_volume_folder(folder.entries, c.entries), c.shown) << c.what;
+  for (const auto& c : cases)
+    EXPECT_EQ(shows_volume_folder(folder.entries, c.entries), c.shown) << c.what;
 }
 
 // A run opens each source once and checks it against its mount once: a
@@ -125,10 +127,12 @@ TEST(VolumeSources, OpensAndChecksEachSourceOnce) {
   int checks = 0;
   const Status mismatch(Fault::unreadable, {}, 0, "it holds other entries than the mount shows");
   for (int i = 0; i < 2; ++i) {
-    EXPECT_EQ(sources.checked(1, image, image, [&] {
-      ++checks;
-      return mismatch;
-    }), mismatch);
+    EXPECT_EQ(sources.checked(1, image, image,
+                              [&] {
+                                ++checks;
+                                return mismatch;
+                              }),
+              mismatch);
   }
   EXPECT_EQ(checks, 1);
 }

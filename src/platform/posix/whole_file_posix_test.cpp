@@ -26,7 +26,9 @@ namespace fs = std::filesystem;
 
 class PosixSafeWrite : public ::testing::Test {
  protected:
-  std::string path(std::string_view name) const { return (dir_.path() / std::string(name)).string(); }
+  std::string path(std::string_view name) const {
+    return (dir_.path() / std::string(name)).string();
+  }
   std::optional<std::string> file(std::string_view name) const {
     if (!fs::is_regular_file(dir_.path() / std::string(name))) return std::nullopt;
     return testing::read_file(dir_.path() / std::string(name));
@@ -133,15 +135,18 @@ TEST(OutOfMemory, EndsTheProcessWithCode3) {
     void (*body)();
   };
   const std::vector<Case> cases = {
-      {"checked_realloc", [] {
+      {"checked_realloc",
+       [] {
          void* block = checked_realloc(nullptr, std::size_t{1} << 30);
          std::printf("%p", block);
        }},
-      {"a container, through the new-handler", [] {
+      {"a container, through the new-handler",
+       [] {
          std::vector<char> big(std::size_t{1} << 30);
          std::printf("%p", static_cast<void*>(big.data()));
        }},
-      {"a byte buffer", [] {
+      {"a byte buffer",
+       [] {
          ByteBuffer buffer(std::size_t{1} << 30);
          std::printf("%p", static_cast<void*>(buffer.data()));
        }},

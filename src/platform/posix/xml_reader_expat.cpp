@@ -51,8 +51,7 @@ void XMLCALL on_end(void* user, const XML_Char* name) {
 
 void XMLCALL on_text(void* user, const XML_Char* text, int length) {
   ExpatRead& read = read_of(user);
-  if (!read.stopped())
-    read.go_on_if(read.handler->text({text, static_cast<std::size_t>(length)}));
+  if (!read.stopped()) read.go_on_if(read.handler->text({text, static_cast<std::size_t>(length)}));
 }
 
 void XMLCALL on_doctype(void* user, const XML_Char*, const XML_Char*, const XML_Char*,
@@ -90,9 +89,8 @@ Status parse_checked_xml(std::span<const std::uint8_t> document, XmlHandler& han
   XML_SetEntityDeclHandler(read.parser, on_entity_declaration);
   XML_SetSkippedEntityHandler(read.parser, on_skipped_entity);
   XML_SetParamEntityParsing(read.parser, XML_PARAM_ENTITY_PARSING_NEVER);
-  const XML_Status status =
-      XML_Parse(read.parser, reinterpret_cast<const char*>(document.data()),
-                static_cast<int>(document.size()), XML_TRUE);
+  const XML_Status status = XML_Parse(read.parser, reinterpret_cast<const char*>(document.data()),
+                                      static_cast<int>(document.size()), XML_TRUE);
   if (status != XML_STATUS_OK && !read.stopped()) {
     if (XML_GetErrorCode(read.parser) == XML_ERROR_NO_MEMORY) out_of_memory();
     read.failure = bad_input_at(static_cast<int>(XML_GetErrorLineNumber(read.parser)),

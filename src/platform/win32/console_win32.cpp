@@ -72,9 +72,7 @@ bool interrupt_requested() {
   return interrupt_seen.load();
 }
 
-bool system_prefers_french() {
-  return (GetUserDefaultUILanguage() & 0xFF) == LANG_FRENCH;
-}
+bool system_prefers_french() { return (GetUserDefaultUILanguage() & 0xFF) == LANG_FRENCH; }
 
 bool stream_reader_gone(std::FILE* stream) {
   HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));

@@ -23,8 +23,9 @@ wchar_t system_char_of(unsigned byte) {
 std::string system_bytes_of(const std::u16string& text, bool& replaced) {
   char out[16] = {};
   BOOL used = FALSE;
-  const int length = WideCharToMultiByte(1252, 0, reinterpret_cast<const wchar_t*>(text.data()),
-                                         static_cast<int>(text.size()), out, sizeof out, "?", &used);
+  const int length =
+      WideCharToMultiByte(1252, 0, reinterpret_cast<const wchar_t*>(text.data()),
+                          static_cast<int>(text.size()), out, sizeof out, "?", &used);
   replaced = used != FALSE;
   return std::string(out, length > 0 ? length : 0);
 }
@@ -46,8 +47,8 @@ TEST(Cp1252AgainstWindows, EveryByteConvertsAsWindowsConvertsIt) {
 TEST(Cp1252AgainstWindows, CharactersWithoutAnyFormAreReplacedAlike) {
   // Characters for which Windows has no close substitute either, so both sides
   // fall back to the replacement.
-  for (const std::u16string& text : {std::u16string(u"\u4E00"), std::u16string(u"\u0416"),
-                                     std::u16string(u"\u20AD")}) {
+  for (const std::u16string& text :
+       {std::u16string(u"\u4E00"), std::u16string(u"\u0416"), std::u16string(u"\u20AD")}) {
     bool replaced = false;
     EXPECT_EQ(system_bytes_of(text, replaced), "?");
     EXPECT_TRUE(replaced);

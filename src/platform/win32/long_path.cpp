@@ -24,7 +24,8 @@ bool is_high_surrogate(wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool is_surrogate(wchar_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 
 std::string utf8_of_units(std::wstring_view text) {
-  return wide_to_utf8(std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()));
+  return wide_to_utf8(
+      std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()));
 }
 
 void append_wide(std::wstring& out, std::string_view text) {
@@ -68,7 +69,8 @@ std::wstring wide_of(std::string_view text) {
         byte(i + 2) > 0xBF)
       continue;
     append_wide(out, text.substr(start, i - start));
-    out.push_back(static_cast<wchar_t>(0xD000 | ((byte(i + 1) & 0x3F) << 6) | (byte(i + 2) & 0x3F)));
+    out.push_back(
+        static_cast<wchar_t>(0xD000 | ((byte(i + 1) & 0x3F) << 6) | (byte(i + 2) & 0x3F)));
     i += 2;
     start = i + 1;
   }

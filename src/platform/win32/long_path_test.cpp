@@ -17,7 +17,9 @@ std::string repeated(std::string_view part, int times) {
   return out;
 }
 
-std::wstring wide(std::string_view text) { return std::wstring(text.begin(), text.end()); }  // ASCII
+std::wstring wide(std::string_view text) {
+  return std::wstring(text.begin(), text.end());
+}  // ASCII
 
 TEST(Win32Path, ShortPathsStayAsTheyAre) {
   EXPECT_EQ(win32_path("C:/card/ROMS/../x.rom"), L"C:/card/ROMS/../x.rom");
@@ -28,7 +30,8 @@ TEST(Win32Path, LongPathsTakeTheExtendedFormFromTheFullPath) {
   const std::string folder = repeated("/abcdefghijklmnopqrstuvwxyz", 12);  // 324 characters
   const std::wstring folder_back = wide(repeated("\\abcdefghijklmnopqrstuvwxyz", 12));
 
-  EXPECT_EQ(win32_path("C:" + folder + "/./skip/../x.rom"), L"\\\\?\\C:" + folder_back + L"\\x.rom");
+  EXPECT_EQ(win32_path("C:" + folder + "/./skip/../x.rom"),
+            L"\\\\?\\C:" + folder_back + L"\\x.rom");
   EXPECT_EQ(win32_path("//server/share" + folder), L"\\\\?\\UNC\\server\\share" + folder_back);
   EXPECT_EQ(win32_path("\\\\server\\share" + folder), L"\\\\?\\UNC\\server\\share" + folder_back);
 
@@ -43,10 +46,15 @@ TEST(Win32Path, LongPathsTakeTheExtendedFormFromTheFullPath) {
 // Every name the system gives comes back unchanged, a lone surrogate too, and
 // two names never come back as one.
 TEST(SystemText, EveryWideTextComesBackFromItsUtf8) {
-  const std::wstring texts[] = {
-      L"game.rom", L"Caf\u00e9 \U0001F600.rom", std::wstring(L"a") + wchar_t(0xD800) + L"b",
-      std::wstring(1, wchar_t(0xDFFF)), std::wstring(1, wchar_t(0xDBFF)) + wchar_t(0xD800),
-      std::wstring(1, wchar_t(0xDCC3)) + wchar_t(0xDCA9), L"\u00c3\u00a9", L"\u00e9", L""};
+  const std::wstring texts[] = {L"game.rom",
+                                L"Caf\u00e9 \U0001F600.rom",
+                                std::wstring(L"a") + wchar_t(0xD800) + L"b",
+                                std::wstring(1, wchar_t(0xDFFF)),
+                                std::wstring(1, wchar_t(0xDBFF)) + wchar_t(0xD800),
+                                std::wstring(1, wchar_t(0xDCC3)) + wchar_t(0xDCA9),
+                                L"\u00c3\u00a9",
+                                L"\u00e9",
+                                L""};
   std::vector<std::string> seen;
   for (const std::wstring& text : texts) {
     const std::string utf8 = utf8_of(text);

@@ -22,9 +22,9 @@ std::optional<std::string> oem_bytes(std::u16string_view name) {
   BOOL used_default = FALSE;
   // UTF-8 as the OEM code page has every character, and takes no flag but this.
   const bool utf8 = GetOEMCP() == CP_UTF8;
-  const int length = WideCharToMultiByte(CP_OEMCP, utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS, wide,
-                                         static_cast<int>(raised.size()), out, sizeof out, nullptr,
-                                         utf8 ? nullptr : &used_default);
+  const int length = WideCharToMultiByte(
+      CP_OEMCP, utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS, wide,
+      static_cast<int>(raised.size()), out, sizeof out, nullptr, utf8 ? nullptr : &used_default);
   if (length <= 0 || used_default) return std::nullopt;
   return std::string(out, static_cast<std::size_t>(length));
 }

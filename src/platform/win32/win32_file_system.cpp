@@ -101,13 +101,15 @@ std::u16string grown_string(Call call) {
 }
 
 FolderIdentity identity_of(const BY_HANDLE_FILE_INFORMATION& info) {
-  return FolderIdentity{info.dwVolumeSerialNumber,
-                        (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+  return FolderIdentity{
+      info.dwVolumeSerialNumber,
+      (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
 bool is_reparse_point(HANDLE file) {
   BY_HANDLE_FILE_INFORMATION info;
-  return GetFileInformationByHandle(file, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+  return GetFileInformationByHandle(file, &info) &&
+         (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
 // The open file's path as the system resolves it (links followed); empty
@@ -126,7 +128,8 @@ bool lies_inside(HANDLE file, HANDLE program_folder) {
   if (place.empty() || root.empty()) return false;
   if (root.back() != u'\\' && root.back() != u'/') root.push_back(u'\\');
   return equals_ignoring_ascii_case(place + u"\\", root) ||
-         (place.size() > root.size() && equals_ignoring_ascii_case(place.substr(0, root.size()), root));
+         (place.size() > root.size() &&
+          equals_ignoring_ascii_case(place.substr(0, root.size()), root));
 }
 
 class Win32ReadHandle : public ReadHandle {
@@ -155,8 +158,8 @@ class Win32ReadHandle : public ReadHandle {
     if (!GetFileTime(file_.get(), nullptr, nullptr, &written))
       return Status(Fault::unreadable, {}, last_error());
     // Counted in 100-nanosecond steps.
-    return static_cast<std::int64_t>(
-               (static_cast<std::uint64_t>(written.dwHighDateTime) << 32) | written.dwLowDateTime) *
+    return static_cast<std::int64_t>((static_cast<std::uint64_t>(written.dwHighDateTime) << 32) |
+                                     written.dwLowDateTime) *
            100;
   }
 
@@ -200,7 +203,8 @@ class Win32FileSystem : public FileSystem {
       }
     } while (FindNextFileW(find, &data));
     if (const OsError reason = last_error(); reason != ERROR_NO_MORE_FILES)
-      return Status(Fault::unreadable, std::string(folder), reason, std::string(CUT_SHORT), SubFault::cut_short);
+      return Status(Fault::unreadable, std::string(folder), reason, std::string(CUT_SHORT),
+                    SubFault::cut_short);
     return {};
   }
 
@@ -228,22 +232,25 @@ class Win32FileSystem : public FileSystem {
     const std::wstring folder = win32_path(path);
     if (attributes_of(path) == INVALID_FILE_ATTRIBUTES) return std::nullopt;
     std::vector<wchar_t> root(folder.size() + 2);
-    if (!GetVolumePathNameW(folder.c_str(), root.data(), static_cast<DWORD>(root.size()))) return std::nullopt;
+    if (!GetVolumePathNameW(folder.c_str(), root.data(), static_cast<DWORD>(root.size())))
+      return std::nullopt;
     wchar_t name[MAX_PATH + 1] = {};
-    if (!GetVolumeInformationW(root.data(), nullptr, 0, nullptr, nullptr, nullptr, name, MAX_PATH + 1))
+    if (!GetVolumeInformationW(root.data(), nullptr, 0, nullptr, nullptr, nullptr, name,
+                               MAX_PATH + 1))
       return std::nullopt;
     FolderVolume volume;
     volume.file_system = utf8_of(name);
     volume.mount_point = utf8_of(root.data());
-    volume.fat = volume.file_system == "FAT" || volume.file_system == "FAT32" || volume.file_system == "FAT12" ||
-                 volume.file_system == "FAT16";
+    volume.fat = volume.file_system == "FAT" || volume.file_system == "FAT32" ||
+                 volume.file_system == "FAT12" || volume.file_system == "FAT16";
     volume.gives_short_names = volume.fat || volume.file_system == "NTFS";
     return volume;
   }
 
   Result<std::unique_ptr<ReadHandle>> open_shared_read(std::string_view path) override {
-    const HANDLE file = CreateFileW(win32_path(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE file =
+        CreateFileW(win32_path(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return os_failure(Fault::unreadable, path, last_error());
     return std::unique_ptr<ReadHandle>(std::make_unique<Win32ReadHandle>(file));
   }
@@ -262,7 +269,8 @@ class Win32FileSystem : public FileSystem {
     if (!entry) return os_failure(Fault::unreadable, {}, last_error());
     if (!is_reparse_point(entry.get())) return entry.release();
     entry.close();
-    UniqueHandle followed(CreateFileW(name.c_str(), access, share, nullptr, OPEN_EXISTING, flags, nullptr));
+    UniqueHandle followed(
+        CreateFileW(name.c_str(), access, share, nullptr, OPEN_EXISTING, flags, nullptr));
     if (!followed) return os_failure(Fault::unreadable, {}, last_error());
     if (!lies_inside(followed.get(), program_folder))
       return Status(Fault::unreadable, {}, 0, std::string(LEADS_OUTSIDE), SubFault::leads_outside);
@@ -286,7 +294,8 @@ class Win32FileSystem : public FileSystem {
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) {
       const OsError error = last_error();
-      return Status(Fault::not_written, std::string(path), error, std::string(NOT_CREATED), SubFault::not_created);
+      return Status(Fault::not_written, std::string(path), error, std::string(NOT_CREATED),
+                    SubFault::not_created);
     }
     bool written = true;
     while (written && size > 0) {
@@ -303,7 +312,8 @@ class Win32FileSystem : public FileSystem {
     if (written && closed) return {};
     const OsError reason = written ? last_error() : error;
     DeleteFileW(name.c_str());
-    return Status(Fault::not_written, std::string(path), reason, std::string(INCOMPLETE), SubFault::incomplete);
+    return Status(Fault::not_written, std::string(path), reason, std::string(INCOMPLETE),
+                  SubFault::incomplete);
   }
 
   // The copy is made under a temporary name and renamed onto the target, so
@@ -329,8 +339,8 @@ class Win32FileSystem : public FileSystem {
     }
     // Flushing the renamed file also writes its directory entry and, on FAT,
     // the allocation table. The rename happened whatever this gives.
-    UniqueHandle file(CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, 0, nullptr));
+    UniqueHandle file(CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr));
     if (file) FlushFileBuffers(file.get());
     return {};
   }
@@ -377,7 +387,8 @@ class Win32FileSystem : public FileSystem {
       const HANDLE object = CreateMutexExW(nullptr, name.c_str(), 0, SYNCHRONIZE);
       const OsError error = last_error();
       auto lock = std::make_unique<Win32FolderLock>(object);
-      if (lock->handle && error != ERROR_ALREADY_EXISTS) return std::unique_ptr<FolderLock>(std::move(lock));
+      if (lock->handle && error != ERROR_ALREADY_EXISTS)
+        return std::unique_ptr<FolderLock>(std::move(lock));
       if (!lock->handle && error != ERROR_ACCESS_DENIED && error != ERROR_INVALID_HANDLE)
         return os_failure(Fault::unreadable, folder, error);
       if (GetTickCount64() >= deadline) return Status(Fault::busy, std::string(folder));
@@ -406,7 +417,8 @@ class Win32FolderHandle : public FolderHandle {
         folder_(std::make_shared<const UniqueHandle>(folder)),
         program_folder_(program_folder ? std::move(program_folder) : folder_) {
     BY_HANDLE_FILE_INFORMATION info;
-    if (GetFileInformationByHandle(folder, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    if (GetFileInformationByHandle(folder, &info) &&
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
       identity_ = identity_of(info);
   }
 
@@ -434,7 +446,9 @@ class Win32FolderHandle : public FolderHandle {
                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!file) return os_failure(Fault::unreadable, {}, last_error());
-    if (is_reparse_point(file.get())) return Status(Fault::unreadable, {}, 0, std::string(UNTRUSTED_LINK), SubFault::untrusted_link);
+    if (is_reparse_point(file.get()))
+      return Status(Fault::unreadable, {}, 0, std::string(UNTRUSTED_LINK),
+                    SubFault::untrusted_link);
     return std::unique_ptr<ReadHandle>(std::make_unique<Win32ReadHandle>(file.release()));
   }
 
@@ -460,8 +474,10 @@ class Win32FolderHandle : public FolderHandle {
 
   Status copy_file(std::string_view from, std::string_view to) override {
     if (!still_here()) return replaced();
-    if (const auto source = open_trusted_read(from); !source && source.status().sub_fault() == SubFault::untrusted_link)
-      return Status(Fault::not_written, std::string(from), 0, std::string(UNTRUSTED_LINK), SubFault::untrusted_link);
+    if (const auto source = open_trusted_read(from);
+        !source && source.status().sub_fault() == SubFault::untrusted_link)
+      return Status(Fault::not_written, std::string(from), 0, std::string(UNTRUSTED_LINK),
+                    SubFault::untrusted_link);
     return fs_.copy_file(at(from), at(to));
   }
 
@@ -488,7 +504,9 @@ class Win32FolderHandle : public FolderHandle {
 
   // Whether the path still leads to the folder opened.
   bool still_here() { return identity_ && fs_.folder_identity(path_) == identity_; }
-  static Status replaced() { return Status(Fault::not_written, {}, 0, std::string(FOLDER_REPLACED)); }
+  static Status replaced() {
+    return Status(Fault::not_written, {}, 0, std::string(FOLDER_REPLACED));
+  }
 
   Win32FileSystem& fs_;
   std::string path_;
@@ -539,8 +557,8 @@ std::string os_error_text(OsError error) {
   std::u16string words = length == 0 ? u"" : as_char16(text);
   LocalFree(text);
   // The system's texts end in a full stop and a line break.
-  while (!words.empty() && (words.back() == u'\r' || words.back() == u'\n' || words.back() == u'.' ||
-                            words.back() == u' '))
+  while (!words.empty() && (words.back() == u'\r' || words.back() == u'\n' ||
+                            words.back() == u'.' || words.back() == u' '))
     words.pop_back();
   if (words.empty()) return "error " + std::to_string(error);
   return wide_to_utf8(words);
@@ -556,8 +574,8 @@ void to_native_separators(std::string& path) {
 }
 
 std::string current_directory() {
-  const std::u16string here =
-      grown_string([](DWORD capacity, wchar_t* buffer) { return GetCurrentDirectoryW(capacity, buffer); });
+  const std::u16string here = grown_string(
+      [](DWORD capacity, wchar_t* buffer) { return GetCurrentDirectoryW(capacity, buffer); });
   return utf8_of(std::wstring_view(reinterpret_cast<const wchar_t*>(here.data()), here.size()));
 }
 
@@ -579,18 +597,22 @@ std::size_t name_to_ansi(std::string_view name, char replacement, char* out, std
   const char fallback[2] = {replacement, '\0'};
   const char* default_char = GetACP() == CP_UTF8 ? nullptr : fallback;
   const int room = static_cast<int>(capacity - 1);
-  int length = WideCharToMultiByte(CP_ACP, 0, wide, static_cast<int>(text.size()), nullptr, 0, default_char,
-                                   nullptr);
+  int length = WideCharToMultiByte(CP_ACP, 0, wide, static_cast<int>(text.size()), nullptr, 0,
+                                   default_char, nullptr);
   if (length <= room) {
-    length = WideCharToMultiByte(CP_ACP, 0, wide, static_cast<int>(text.size()), out, room, default_char, nullptr);
+    length = WideCharToMultiByte(CP_ACP, 0, wide, static_cast<int>(text.size()), out, room,
+                                 default_char, nullptr);
   } else {
     // Too long: whole characters only, so that a multi-byte character is
     // never cut in two.
     length = 0;
     for (std::size_t i = 0; i < text.size();) {
-      const int units = (IS_HIGH_SURROGATE(wide[i]) && i + 1 < text.size() && IS_LOW_SURROGATE(wide[i + 1])) ? 2 : 1;
+      const int units =
+          (IS_HIGH_SURROGATE(wide[i]) && i + 1 < text.size() && IS_LOW_SURROGATE(wide[i + 1])) ? 2
+                                                                                               : 1;
       char piece[8];
-      const int n = WideCharToMultiByte(CP_ACP, 0, wide + i, units, piece, sizeof piece, default_char, nullptr);
+      const int n = WideCharToMultiByte(CP_ACP, 0, wide + i, units, piece, sizeof piece,
+                                        default_char, nullptr);
       if (n <= 0 || length + n > room) break;
       std::memcpy(out + length, piece, static_cast<std::size_t>(n));
       length += n;
@@ -607,7 +629,8 @@ std::string ansi_to_name(std::string_view bytes) {
   const int size = static_cast<int>(bytes.size());
   // A byte sequence that the code page does not define gives nothing rather
   // than a replacement character that two names could share.
-  const int length = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data(), size, nullptr, 0);
+  const int length =
+      MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data(), size, nullptr, 0);
   if (length <= 0) return {};
   std::wstring wide(static_cast<std::size_t>(length), L'\0');
   MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data(), size, wide.data(), length);

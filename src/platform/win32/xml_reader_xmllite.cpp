@@ -57,14 +57,20 @@ std::string utf8_of(const WCHAR* text, UINT length) {
 // The words of the other reader for the faults that DAT files show.
 std::string reason_of(HRESULT result) {
   switch (static_cast<unsigned long>(result)) {
-    case MX_E_INPUTEND: return "no element found";
+    case MX_E_INPUTEND:
+      return "no element found";
     case MX_E_ENCODING:
     case XML_E_INVALIDENCODING:
-    case WC_E_XMLCHARACTER: return "not well-formed (invalid token)";
-    case WC_E_UNDECLAREDENTITY: return "undefined entity";
-    case WC_E_ELEMENTMATCH: return "mismatched tag";
-    case WC_E_MOREDATA: return "junk after document element";
-    default: break;
+    case WC_E_XMLCHARACTER:
+      return "not well-formed (invalid token)";
+    case WC_E_UNDECLAREDENTITY:
+      return "undefined entity";
+    case WC_E_ELEMENTMATCH:
+      return "mismatched tag";
+    case WC_E_MOREDATA:
+      return "junk after document element";
+    default:
+      break;
   }
   char text[64];
   std::snprintf(text, sizeof text, "not well-formed (error 0x%08lX)",
@@ -82,8 +88,8 @@ int line_of(IXmlReader& reader) {
 Status parse_checked_xml(std::span<const std::uint8_t> document, XmlHandler& handler) {
   const CreateXmlReaderFunction create = create_xml_reader();
   ComPtr<IXmlReader> reader;
-  if (create == nullptr || FAILED(create(__uuidof(IXmlReader), reinterpret_cast<void**>(reader.out()),
-                                         nullptr)))
+  if (create == nullptr ||
+      FAILED(create(__uuidof(IXmlReader), reinterpret_cast<void**>(reader.out()), nullptr)))
     return bad_input_at(0, "the system's XML reader (xmllite.dll) cannot be loaded");
   IStream* raw_stream = SHCreateMemStream(document.data(), static_cast<UINT>(document.size()));
   if (raw_stream == nullptr) out_of_memory();
@@ -106,8 +112,8 @@ Status parse_checked_xml(std::span<const std::uint8_t> document, XmlHandler& han
     UINT line = 0, position = 0;
     reader->GetLineNumber(&line);
     reader->GetLinePosition(&position);
-    const bool again = type == XmlNodeType_Whitespace && after_whitespace &&
-                       line == last_line && position == last_position;
+    const bool again = type == XmlNodeType_Whitespace && after_whitespace && line == last_line &&
+                       position == last_position;
     if (again)
       return bad_input_at(1 + static_cast<int>(std::count(document.begin(), document.end(), '\n')),
                           "no element found");
