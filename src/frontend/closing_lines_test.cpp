@@ -7,18 +7,9 @@
 namespace quorbel {
 namespace {
 
-BuildReport report_of(int found, int entries, int added, int removed, int kept, int rejected,
-                      int fav_kept, int fav_removed) {
-  BuildReport r;
-  r.roms_found = found;
-  r.list_entries = entries;
-  r.new_count = added;
-  r.removed_count = removed;
-  r.kept_count = kept;
-  r.rejected_count = rejected;
-  r.fav_kept = fav_kept;
-  r.fav_removed = fav_removed;
-  // Never shown: they must not leak into the lines.
+// A report as a run fills it, with the counts that are never shown set so
+// that they cannot leak into the lines.
+BuildReport shown(BuildReport r) {
   r.list_written = true;
   r.fav_written = true;
   r.warning_count = 9;
@@ -34,40 +25,66 @@ TEST(ClosingLines, SummaryFavouritesAndLastLine) {
   };
   const Case cases[] = {
       {&UI_STRINGS_ENGLISH,
-       report_of(3, 5, 1, 2, 2, 4, 6, 1),
+       shown({.roms_found = 3,
+              .list_entries = 5,
+              .new_count = 1,
+              .removed_count = 2,
+              .kept_count = 2,
+              .rejected_count = 4,
+              .fav_kept = 6,
+              .fav_removed = 1}),
        false,
        {u"3 ROMs found, 5 list entries (1 new, 2 removed, 2 kept), 4 rejected.",
         u"VRAX.FAV: 6 kept, 1 removed.", u"romList.lch written."}},
       {&UI_STRINGS_ENGLISH,
-       report_of(3, 3, 3, 0, 0, 0, 0, 0),
+       shown({.roms_found = 3, .list_entries = 3, .new_count = 3}),
        true,
        {u"3 ROMs found, 3 list entries (3 new, 0 removed, 0 kept), 0 rejected.",
         u"Preview - nothing written."}},
       {&UI_STRINGS_ENGLISH,
-       report_of(0, 0, 0, 0, 0, 0, 0, 2),
+       shown({.fav_removed = 2}),
        false,
        {u"0 ROMs found, 0 list entries (0 new, 0 removed, 0 kept), 0 rejected.",
         u"VRAX.FAV: 0 kept, 2 removed.", u"romList.lch written."}},
       {&UI_STRINGS_FRENCH,
-       report_of(2, 4, 0, 1, 2, 3, 1, 0),
+       shown({.roms_found = 2,
+              .list_entries = 4,
+              .removed_count = 1,
+              .kept_count = 2,
+              .rejected_count = 3,
+              .fav_kept = 1}),
        true,
        {u"2 ROM trouv\u00e9es, 4 entr\u00e9es dans la liste (0 nouvelle, 1 retir\u00e9e, 2 "
         u"conserv\u00e9es), 3 rejet\u00e9es.",
         u"VRAX.FAV : 1 conserv\u00e9, 0 retir\u00e9.",
         u"Aper\u00e7u - rien n'a \u00e9t\u00e9 \u00e9crit."}},
       {&UI_STRINGS_FRENCH,
-       report_of(65536, -1, 0, 0, 0, 2147483647, 0, 0),
+       shown({.roms_found = 65536, .list_entries = -1, .rejected_count = 2147483647}),
        false,
        {u"65536 ROM trouv\u00e9es, -1 entr\u00e9e dans la liste (0 nouvelle, 0 retir\u00e9e, 0 "
         u"conserv\u00e9e), 2147483647 rejet\u00e9es.",
         u"romList.lch \u00e9crit."}},
       {&UI_STRINGS_ENGLISH,
-       report_of(40, 1, 1, 1, 1, 1, 1, 1),
+       shown({.roms_found = 40,
+              .list_entries = 1,
+              .new_count = 1,
+              .removed_count = 1,
+              .kept_count = 1,
+              .rejected_count = 1,
+              .fav_kept = 1,
+              .fav_removed = 1}),
        false,
        {u"40 ROMs found, 1 list entry (1 new, 1 removed, 1 kept), 1 rejected.",
         u"VRAX.FAV: 1 kept, 1 removed.", u"romList.lch written."}},
       {&UI_STRINGS_FRENCH,
-       report_of(1, 2, 2, 2, 2, 2, 2, 2),
+       shown({.roms_found = 1,
+              .list_entries = 2,
+              .new_count = 2,
+              .removed_count = 2,
+              .kept_count = 2,
+              .rejected_count = 2,
+              .fav_kept = 2,
+              .fav_removed = 2}),
        false,
        {u"1 ROM trouv\u00e9e, 2 entr\u00e9es dans la liste (2 nouvelles, 2 retir\u00e9es, 2 "
         u"conserv\u00e9es), 2 rejet\u00e9es.",
@@ -80,7 +97,7 @@ TEST(ClosingLines, SummaryFavouritesAndLastLine) {
 
 // Lines kept as they were, their ROMs not looked at, are said after the summary.
 TEST(ClosingLines, LinesKeptUncheckedFollowTheSummary) {
-  BuildReport report = report_of(1, 4, 1, 0, 0, 0, 2, 0);
+  BuildReport report = shown({.roms_found = 1, .list_entries = 4, .new_count = 1, .fav_kept = 2});
   report.unchecked_count = 3;
   EXPECT_EQ(closing_lines(UI_STRINGS_ENGLISH, report, false),
             (std::vector<std::u16string>{
@@ -95,7 +112,7 @@ TEST(ClosingLines, LinesKeptUncheckedFollowTheSummary) {
 
 // What the DAT files did is said when the run had any, also when they named nothing.
 TEST(ClosingLines, ImagesNamedFromDatFilesFollowTheSummary) {
-  BuildReport report = report_of(3, 3, 3, 0, 0, 0, 0, 0);
+  BuildReport report = shown({.roms_found = 3, .list_entries = 3, .new_count = 3});
   EXPECT_EQ(closing_lines(UI_STRINGS_ENGLISH, report, false).size(), 2u);
   report.dat_files = true;
   EXPECT_EQ(closing_lines(UI_STRINGS_ENGLISH, report, false)[1], u"0 named from DAT files.");
@@ -113,7 +130,7 @@ TEST(ClosingLines, ImagesNamedFromDatFilesFollowTheSummary) {
 
 // Lines that followed their images are said when there are any.
 TEST(ClosingLines, LinesKeptWithTheirFilesFollowTheSummary) {
-  BuildReport report = report_of(2, 2, 0, 0, 0, 0, 0, 0);
+  BuildReport report = shown({.roms_found = 2, .list_entries = 2});
   EXPECT_EQ(closing_lines(UI_STRINGS_ENGLISH, report, false).size(), 2u);
   report.followed_count = 2;
   EXPECT_EQ(closing_lines(UI_STRINGS_ENGLISH, report, false)[1],
@@ -126,7 +143,8 @@ TEST(ClosingLines, LinesKeptWithTheirFilesFollowTheSummary) {
 }
 
 TEST(ClosingLines, FavouritesNotWrittenStandsForTheirCounts) {
-  BuildReport report = report_of(1, 1, 1, 0, 0, 0, 2, 1);
+  BuildReport report =
+      shown({.roms_found = 1, .list_entries = 1, .new_count = 1, .fav_kept = 2, .fav_removed = 1});
   const std::string folder = "/card/" + std::string(500, 'x');  // past 400 units
   report.fav_status = Status(Fault::not_written, folder + "/VRAX.FAV.tmp");
   EXPECT_EQ(closing_lines(UI_STRINGS_ENGLISH, report, false),
