@@ -26,6 +26,7 @@ namespace {
 
 using testing::CollectedLog;
 using testing::MemoryFileSystem;
+using testing::record_line;
 using testing::table_of;
 
 // A card whose list a run wrote from long file names: one name typed since,
@@ -157,14 +158,8 @@ TEST_F(TidyOnCard, TheRecordSaysWhichNamesAreMadeAgain) {
                                     {"ROMS\\ZANAC~1.ROM", "Zanac 86", 16}});
   put("romList.lch", list_of(listed));
   const auto line = [](std::string path, std::string name, int kib, NameOrigin origin) {
-    return LineRecord{std::move(path),
-                      std::move(name),
-                      "x.rom",
-                      static_cast<std::uint64_t>(kib) * 1024,
-                      0,
-                      origin,
-                      0,
-                      origin == NameOrigin::dat ? "MSX.dat" : ""};
+    return record_line(std::move(path), std::move(name), kib, origin,
+                       origin == NameOrigin::dat ? "MSX.dat" : "");
   };
   const std::vector<LineRecord> record = {
       line("ROMS\\RTYPE~1.ROM", "R-Type", 32, NameOrigin::tidy),

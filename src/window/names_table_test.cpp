@@ -26,6 +26,7 @@ namespace {
 
 using testing::CollectedLog;
 using testing::MemoryFileSystem;
+using testing::record_line;
 using testing::table_of;
 
 const std::string METAL_GEAR_BYTES = "AB Metal Gear's own bytes";
@@ -185,19 +186,9 @@ TEST_F(NamesOnCard, TidyNamesAreProposedForRowsNamedAfterTheirFileOrChosen) {
 // Where the record beside the list says so, a name like its file's was
 // typed, and a tidy name is one made from the file.
 TEST_F(NamesOnCard, TheRecordSaysWhichNamesAreStillMadeFromTheirFile) {
-  const auto line = [](std::string path, std::string name, int kib, NameOrigin origin) {
-    return LineRecord{std::move(path),
-                      std::move(name),
-                      "x.rom",
-                      static_cast<std::uint64_t>(kib) * 1024,
-                      0,
-                      origin,
-                      0,
-                      ""};
-  };
   list.record = {
-      line("ROMS\\METALG~1.ROM", "Metal Gear (1987)(Konami)[a].rom", 32, NameOrigin::typed),
-      line("ROMS\\KNIGHT~1.ROM", "My Knight", 16, NameOrigin::tidy)};
+      record_line("ROMS\\METALG~1.ROM", "Metal Gear (1987)(Konami)[a].rom", 32, NameOrigin::typed),
+      record_line("ROMS\\KNIGHT~1.ROM", "My Knight", 16, NameOrigin::tidy)};
   open();
   const std::vector<bool> targets = names->proposal_targets({});
   std::vector<std::string> paths;

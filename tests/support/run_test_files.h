@@ -2,10 +2,12 @@
 // the launcher files laid out by hand.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "formats/line_record_format.h"
 #include "list_builder/build_request.h"
 #include "platform/file_system.h"
 #include "support/collected_log.h"
@@ -28,6 +30,20 @@ inline std::string counts(const BuildReport& r) {
   for (const auto& [name, value] : named)
     text += (text.empty() ? "" : ", ") + std::string(name) + " " + std::to_string(value);
   return text;
+}
+
+// A line of the record beside the list for a file of `kib` KiB whose long
+// name and last change no test looks at.
+inline LineRecord record_line(std::string path, std::string name, int kib, NameOrigin origin,
+                              std::string dat = {}) {
+  return LineRecord{std::move(path),
+                    std::move(name),
+                    "x.rom",
+                    static_cast<std::uint64_t>(kib) * 1024,
+                    0,
+                    origin,
+                    0,
+                    std::move(dat)};
 }
 
 // A path that the test spells with "/", with the platform's separator.
