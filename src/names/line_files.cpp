@@ -3,36 +3,14 @@
 #include <algorithm>
 #include <memory>
 #include <string_view>
-#include <unordered_map>
 
 #include "list_builder/list_order.h"
+#include "names/short_name_index.h"
 #include "scan/dir_listing.h"
 
 namespace quorbel {
 
 namespace {
-
-// A folder's entries by their 8.3 names exactly as the list holds them; a
-// long name is no match, since the list holds none. Entries without a usable
-// 8.3 name are left out.
-struct IndexedFolder {
-  DirListing listing;
-  std::unordered_map<std::string_view, const DirEntry*> files;
-  std::unordered_map<std::string_view, const DirEntry*> folders;
-
-  explicit IndexedFolder(DirListing listed) : listing(std::move(listed)) {
-    for (const DirEntry& entry : listing.entries) {
-      if (entry.short_name_inexact || entry.short_name[0] == '\0') continue;
-      // The first of two alike wins, as a listing lookup finds it.
-      (entry.is_directory ? folders : files).emplace(entry.short_name, &entry);
-    }
-  }
-  const DirEntry* find(std::string_view name, bool directory) const {
-    const auto& names = directory ? folders : files;
-    const auto found = names.find(name);
-    return found == names.end() ? nullptr : found->second;
-  }
-};
 
 // A folder on the way from the card to the files looked for; no listing
 // where it is not there or cannot be read.
@@ -40,13 +18,13 @@ struct OpenFolder {
   std::string_view name;  // its 8.3 name as the list's paths give it
   FolderHandle* handle = nullptr;
   std::unique_ptr<FolderHandle> owned;  // null for the card, which the caller holds
-  std::unique_ptr<IndexedFolder> listed;
+  std::unique_ptr<ShortNameIndex> listed;
 };
 
-std::unique_ptr<IndexedFolder> listed(FolderHandle& folder) {
+std::unique_ptr<ShortNameIndex> listed(FolderHandle& folder) {
   DirListing listing;
   if (!was_listed(list_folder(folder, listing))) return nullptr;
-  return std::make_unique<IndexedFolder>(std::move(listing));
+  return std::make_unique<ShortNameIndex>(std::move(listing));
 }
 
 OpenFolder entered(const OpenFolder& parent, std::string_view name) {
