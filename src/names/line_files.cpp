@@ -74,17 +74,22 @@ std::vector<LineFile> find_line_files(FolderHandle& program_folder, const RomTab
   const auto place = [&](std::size_t i) { return split_path(short_path_of(entries.entries[i])); };
   std::vector<OpenFolder> way;
   way.push_back({{}, &program_folder, nullptr, listed(program_folder)});
+  std::string_view walked;  // the folder at the way's end
   for (const int line : entries_by_folder(rank_folders(entries, walks_before))) {
     const auto i = static_cast<std::size_t>(line);
     const auto [folder, name] = place(i);
-    const std::vector<std::string_view> parts = parts_of(folder);
-    std::size_t common = 0;
-    while (common < parts.size() && common + 1 < way.size() &&
-           way[common + 1].name == parts[common])
-      ++common;
-    way.erase(way.begin() + static_cast<std::ptrdiff_t>(common + 1), way.end());
-    for (std::size_t k = common; k < parts.size(); ++k)
-      way.push_back(entered(way.back(), parts[k]));
+    // The files of one folder come together: the way changes only between them.
+    if (folder != walked) {
+      const std::vector<std::string_view> parts = parts_of(folder);
+      std::size_t common = 0;
+      while (common < parts.size() && common + 1 < way.size() &&
+             way[common + 1].name == parts[common])
+        ++common;
+      way.erase(way.begin() + static_cast<std::ptrdiff_t>(common + 1), way.end());
+      for (std::size_t k = common; k < parts.size(); ++k)
+        way.push_back(entered(way.back(), parts[k]));
+      walked = folder;
+    }
     const OpenFolder& here = way.back();
     const DirEntry* entry = here.listed ? here.listed->find(name, false) : nullptr;
     if (entry == nullptr) continue;

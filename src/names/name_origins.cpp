@@ -27,7 +27,12 @@ const LineRecord* RecordIndex::line_of(const RomEntry& entry) const {
 }
 
 NameSource RecordIndex::source_of(const RomEntry& entry, const LineFile& file) const {
-  if (const LineRecord* line = line_of(entry)) return quorbel::source_of(line->view());
+  return source_with(line_of(entry), entry, file);
+}
+
+NameSource RecordIndex::source_with(const LineRecord* line, const RomEntry& entry,
+                                    const LineFile& file) {
+  if (line != nullptr) return quorbel::source_of(line->view());
   if (file.found && display_name_of(entry) == file_display_name(file.long_name))
     return {NameOrigin::file_name, 0, {}};
   return {};
@@ -36,10 +41,15 @@ NameSource RecordIndex::source_of(const RomEntry& entry, const LineFile& file) c
 EntryOrigins entry_origins(const RomTable& entries, std::span<const LineFile> files,
                            const RecordIndex& recorded) {
   EntryOrigins origins;
+  origins.sources.reserve(entries.count());
+  origins.lines.reserve(entries.count());
+  const LineFile none;
   for (std::size_t i = 0; i < entries.count(); ++i) {
     const RomEntry& entry = entries.entries[i];
-    origins.sources.push_back(recorded.source_of(entry, i < files.size() ? files[i] : LineFile{}));
-    origins.lines.push_back(recorded.line_of(entry));
+    const LineRecord* line = recorded.line_of(entry);
+    origins.sources.push_back(
+        RecordIndex::source_with(line, entry, i < files.size() ? files[i] : none));
+    origins.lines.push_back(line);
   }
   return origins;
 }

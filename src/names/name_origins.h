@@ -27,6 +27,9 @@ class RecordIndex {
   // says by itself: from the file name while it is still its file's own
   // name, else typed.
   NameSource source_of(const RomEntry& entry, const LineFile& file) const;
+  // The same where the entry's line_of is known.
+  static NameSource source_with(const LineRecord* line, const RomEntry& entry,
+                                const LineFile& file);
 
  private:
   std::unordered_map<std::string_view, const LineRecord*> by_path_;
