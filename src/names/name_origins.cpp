@@ -16,14 +16,21 @@ constexpr std::pair<unsigned, std::string_view> KEEP_NAMES[] = {
 
 }  // namespace
 
-RecordIndex::RecordIndex(std::span<const LineRecord> record) {
-  for (const LineRecord& line : record) by_path_.emplace(line.path, &line);
+RecordIndex::RecordIndex(std::span<const LineRecord> record)
+    : record_(record), index_(record.size()) {
+  for (std::size_t i = 0; i < record.size(); ++i) {
+    const std::string_view path = record[i].path;
+    index_.claim(flat_hash(path), i, [&](std::size_t held) { return record[held].path == path; });
+  }
 }
 
 const LineRecord* RecordIndex::line_of(const RomEntry& entry) const {
-  const auto found = by_path_.find(short_path_of(entry));
-  if (found == by_path_.end() || !record_agrees(found->second->view(), entry)) return nullptr;
-  return found->second;
+  if (record_.empty()) return nullptr;
+  const std::string_view path = short_path_of(entry);
+  const std::optional<std::size_t> found =
+      index_.find(flat_hash(path), [&](std::size_t held) { return record_[held].path == path; });
+  if (!found || !record_agrees(record_[*found].view(), entry)) return nullptr;
+  return &record_[*found];
 }
 
 NameSource RecordIndex::source_of(const RomEntry& entry, const LineFile& file) const {

@@ -2,10 +2,9 @@
 // lookups of a list's paths: a probe or two per name, no allocation per entry.
 #pragma once
 
-#include <cstdint>
 #include <string_view>
-#include <vector>
 
+#include "names/flat_index.h"
 #include "scan/dir_listing.h"
 
 namespace quorbel {
@@ -21,15 +20,8 @@ class ShortNameIndex {
   const DirEntry* find(std::string_view name, bool directory) const;
 
  private:
-  struct Slot {
-    std::uint32_t hash = 0;
-    std::uint32_t entry = EMPTY;
-  };
-  static constexpr std::uint32_t EMPTY = UINT32_MAX;
-
   DirListing listing_;
-  std::vector<Slot> slots_;
-  int shift_;
+  FlatIndex index_;
 };
 
 }  // namespace quorbel
