@@ -177,6 +177,7 @@ Status build_rom_list(const BuildRequest& request, BuildReport& report, const Lo
     return read;
   RomTable table;
   table.entries.reserve(old.entries.count());
+  table.files.reserve(old.entries.count());
   ScanContext context;
   context.input.options = scan_options(request);
   context.input.table = &table;

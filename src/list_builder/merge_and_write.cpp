@@ -364,18 +364,39 @@ void say_names_from_dats(const RomTable& table, const ImageNames& names, const L
 
 // The record written with the list: a line for each image of the scan, as
 // its file and its name's source are now, and the recorded line of each old
-// line kept unchecked (the same name and size: it was not looked at).
-// The table is final (its unchecked lines appended after the images): the
-// lines see into it.
-ListRecord list_record(const RomTable& table, const ImageNames& names, const MergedOld& merged) {
-  ListRecord record;
-  const std::size_t scanned = table.files.size();
-  if (scanned + merged.unchecked.size() != table.count()) return record;
-  record.lines.reserve(table.count());
-  for (std::size_t i = 0; i < scanned; ++i)
-    record.lines.push_back(line_record_of(table.entries[i], table.files[i], names.sources[i]));
+// line kept unchecked (the same name and size: it was not looked at), each
+// given to take in order until it says no. The table is final (its
+// unchecked lines appended after the images): the lines see into it.
+template <typename Take>
+bool each_record_line(const RomTable& table, const ImageNames& names, const MergedOld& merged,
+                      Take&& take) {
+  for (std::size_t i = 0; i < table.files.size(); ++i)
+    if (!take(line_record_of(table.entries[i], table.files[i], names.sources[i]))) return false;
   for (const LineRecordView* line : merged.unchecked_records)
-    if (line != nullptr) record.lines.push_back(*line);
+    if (line != nullptr && !take(*line)) return false;
+  return true;
+}
+
+// A warm run over an unchanged card gives the record's lines again: they are
+// compared where they stand, and neither gathered nor encoded.
+ListRecord list_record(const RomTable& table, const ImageNames& names, const MergedOld& merged,
+                       const CheckedRecord& read) {
+  ListRecord record;
+  if (table.files.size() + merged.unchecked.size() != table.count()) return record;
+  if (read.whole()) {
+    std::size_t at = 0;
+    record.as_read = each_record_line(table, names, merged,
+                                      [&](const LineRecordView& line) {
+                                        return at < read.lines.size() && line == read.lines[at++];
+                                      }) &&
+                     at == read.lines.size();
+    if (record.as_read) return record;
+  }
+  record.lines.reserve(table.count());
+  each_record_line(table, names, merged, [&](const LineRecordView& line) {
+    record.lines.push_back(line);
+    return true;
+  });
   return record;
 }
 
@@ -478,7 +499,7 @@ Status merge_with_old_files(const BuildRequest& request, RomTable& table, const 
     entry.scan_index = static_cast<int>(table.count());
     push_rom_entry(table, entry);
   }
-  ListRecord written = list_record(table, names, merged_old);
+  ListRecord written = list_record(table, names, merged_old, record);
   written.followed = std::move(followed);
   log_matches(matches, table, merged, record, report.removed_count != 0 && report.new_count != 0,
               sink);
@@ -546,7 +567,7 @@ Status publish_list(const BuildRequest& request, const LauncherFiles& files, con
   report.list_written = true;
   // Its failure is logged and costs the next run the memory of this one only.
   // A record that the card holds already, byte for byte, is left as it is.
-  if (record != nullptr) {
+  if (record != nullptr && !record->as_read) {
     const ByteBuffer bytes = encode_line_record(record->lines);
     const std::optional<ByteBuffer>& old = files.record.bytes;
     if (!old || !std::ranges::equal(old->bytes(), bytes.bytes()))

@@ -78,6 +78,9 @@ Status restore_cut_off_run(const BuildRequest& request, FolderHandle& program_fo
 struct ListRecord {
   std::vector<LineRecordView> lines;  // seen in the run's table and the old record
   FollowedPaths followed;
+  // The lines are those of the record as read, one for one: the card holds
+  // their bytes already (lines is then left empty).
+  bool as_read = false;
 };
 
 // Every change to the list ends here, once the table's names are final: the
