@@ -447,7 +447,8 @@ Status read_old_files(const BuildRequest& request, FolderHandle& program_folder,
   if (Status kept = restore_cut_off_run(request, program_folder, old.files, report, sink); !kept)
     return kept;
   if (const std::optional<ByteBuffer>& bytes = old.files.list.bytes)
-    old.parsed = read_rom_list(bytes->data(), bytes->size(), old.entries);
+    old.parsed = read_rom_list(bytes->bytes(), old.entries, old.index);
+  if (!old.index) old.index.emplace(old.entries);
   return {};
 }
 
@@ -478,9 +479,10 @@ Status merge_with_old_files(const BuildRequest& request, RomTable& table, const 
   if (Status kept = may_replace_old_list(request, program_dir, list, old.parsed, report, sink);
       !kept)
     return kept;
-  // One index of the old list for the merge, the names and the guard.
-  // Without opt_update_list no name is taken over and no line kept unchecked.
-  const PathIndex old_index(old_entries);
+  // One index of the old list, made as it was read, for the merge, the names
+  // and the guard. Without opt_update_list no name is taken over and no line
+  // kept unchecked.
+  const PathIndex& old_index = *old.index;
   const RomTable none;
   const PathIndex none_index(none);
   const RomTable& merged = request.opt_update_list ? old_entries : none;
