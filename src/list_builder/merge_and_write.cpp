@@ -463,6 +463,62 @@ Status merge_and_write(const BuildRequest& request, RomTable& table, const LogSi
                               cancel_check, unnamed);
 }
 
+namespace {
+
+// What the merge leaves for the writes: the record to write (its lines see
+// into names, kept with it) and whether the run empties the old list. The
+// merge's own tables go before the writes, whose buffers take their memory.
+struct MergedTable {
+  ListRecord written;
+  ImageNames names;
+  bool empties = false;
+};
+
+// The table's names merged with the old list's, the old lines kept as they
+// are appended, and what the merge did logged.
+MergedTable merge_table(const BuildRequest& request, RomTable& table, const OldFiles& old,
+                        const LogSink& sink, BuildReport& report, const ScanCoverage& coverage,
+                        const UnnamedCount& unnamed) {
+  // One index of the old list, made as it was read, for the merge, the names
+  // and the guard. Without opt_update_list no name is taken over and no line
+  // kept unchecked.
+  const RomTable& old_entries = old.entries;
+  const PathIndex& old_index = *old.index;
+  const RomTable none;
+  const PathIndex none_index(none);
+  const RomTable& merged = request.opt_update_list ? old_entries : none;
+  const PathIndex& merged_index = request.opt_update_list ? old_index : none_index;
+  const CheckedRecord record = check_record(merged, merged_index, old.files.record);
+  const ImageMatches matches = match_images(table, merged, merged_index, record, coverage);
+  MergedTable result;
+  result.names =
+      image_names(table, merged, matches, record, request.opt_tidy_names, request.tidy_keep_tags);
+  const ImageNames& names = result.names;
+  const MergedOld merged_old =
+      merge_old_entries(table, merged, matches, names, record, coverage, report);
+  if (request.opt_tidy_names)
+    tidy_table_names(table, names.named_by_run, merged_old.unchecked, request.tidy_keep_tags);
+  say_names_from_dats(table, names, sink, report);
+  FollowedPaths followed = followed_paths(matches, table, merged);
+  table.entries.reserve(table.count() + merged_old.unchecked.size());
+  for (RomEntry entry : merged_old.unchecked) {
+    entry.scan_index = static_cast<int>(table.count());
+    push_rom_entry(table, entry);
+  }
+  result.written = list_record(table, names, merged_old, record);
+  result.written.followed = std::move(followed);
+  log_matches(matches, table, merged, record, report.removed_count != 0 && report.new_count != 0,
+              sink);
+  result.empties = removes_every_line(old_entries, old_index, table);
+  log_merge(merged_old,
+            asks_before_removing_every_line(request, result.empties) ||
+                asks_before_removing_beside_unnamed(request, report, unnamed),
+            sink);
+  return result;
+}
+
+}  // namespace
+
 Status merge_with_old_files(const BuildRequest& request, RomTable& table, const OldFiles& old,
                             const LogSink& sink, BuildReport& report, FileSystem& fs,
                             FolderHandle& program_folder, const ScanCoverage& coverage,
@@ -471,53 +527,20 @@ Status merge_with_old_files(const BuildRequest& request, RomTable& table, const 
   // The scan ran since the lock was taken: the path must still lead here.
   if (!request.opt_preview)
     if (Status here = check_program_dir(program_dir, program_folder, sink, fs); !here) return here;
-  const LauncherFiles& files = old.files;
-  const LauncherFile& list = files.list;
+  const LauncherFile& list = old.files.list;
 
   // Without opt_update_list the old list only tells the guard what it holds.
-  const RomTable& old_entries = old.entries;
   if (Status kept = may_replace_old_list(request, program_dir, list, old.parsed, report, sink);
       !kept)
     return kept;
-  // One index of the old list, made as it was read, for the merge, the names
-  // and the guard. Without opt_update_list no name is taken over and no line
-  // kept unchecked.
-  const PathIndex& old_index = *old.index;
-  const RomTable none;
-  const PathIndex none_index(none);
-  const RomTable& merged = request.opt_update_list ? old_entries : none;
-  const PathIndex& merged_index = request.opt_update_list ? old_index : none_index;
-  const CheckedRecord record = check_record(merged, merged_index, files.record);
-  const ImageMatches matches = match_images(table, merged, merged_index, record, coverage);
-  const ImageNames names =
-      image_names(table, merged, matches, record, request.opt_tidy_names, request.tidy_keep_tags);
-  const MergedOld merged_old =
-      merge_old_entries(table, merged, matches, names, record, coverage, report);
-  if (request.opt_tidy_names)
-    tidy_table_names(table, names.named_by_run, merged_old.unchecked, request.tidy_keep_tags);
-  say_names_from_dats(table, names, sink, report);
-  FollowedPaths followed = followed_paths(matches, table, merged);
-  for (RomEntry entry : merged_old.unchecked) {
-    entry.scan_index = static_cast<int>(table.count());
-    push_rom_entry(table, entry);
-  }
-  ListRecord written = list_record(table, names, merged_old, record);
-  written.followed = std::move(followed);
-  log_matches(matches, table, merged, record, report.removed_count != 0 && report.new_count != 0,
-              sink);
-  const bool empties = removes_every_line(old_entries, old_index, table);
-  log_merge(merged_old,
-            asks_before_removing_every_line(request, empties) ||
-                asks_before_removing_beside_unnamed(request, report, unnamed),
-            sink);
-
+  const MergedTable merged = merge_table(request, table, old, sink, report, coverage, unnamed);
   return publish_list(
-      request, files, table, sink, report, program_folder,
+      request, old.files, table, sink, report, program_folder,
       [&] {
-        Status may = may_remove_every_line(request, list, empties, report, sink);
+        Status may = may_remove_every_line(request, list, merged.empties, report, sink);
         return may ? may_remove_beside_unnamed(request, list, report, unnamed, sink) : may;
       },
-      cancel_check, &written);
+      cancel_check, &merged.written);
 }
 
 Status publish_list(const BuildRequest& request, const LauncherFiles& files, const RomTable& table,
