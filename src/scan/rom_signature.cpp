@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <optional>
 
 namespace quorbel {
 
@@ -11,6 +10,13 @@ namespace {
 constexpr std::int64_t FIXED_LATER_OFFSETS[] = {16384, 32768};
 constexpr std::uint64_t SMALL_IMAGE_LIMIT = 32768;
 constexpr std::uint64_t SIGNATURE_SEARCH_LIMIT = SIGNATURE_SEARCH_BYTES;
+constexpr std::uint8_t SIGNATURE[] = {'A', 'B'};
+
+// Each fixed place is a boundary too: an image that the boundary search
+// covers has its fixed places among the boundaries.
+static_assert(FIXED_LATER_OFFSETS[0] % SIGNATURE_STEP == 0 &&
+              FIXED_LATER_OFFSETS[1] % SIGNATURE_STEP == 0 &&
+              FIXED_LATER_OFFSETS[1] <= static_cast<std::int64_t>(SMALL_IMAGE_LIMIT));
 
 // The unit in which the system reads a file.
 constexpr std::int64_t PAGE = 4096;
@@ -25,40 +31,58 @@ std::size_t fixed_place_count(std::uint64_t size) {
       [&](std::int64_t offset) { return size >= static_cast<std::uint64_t>(offset) + 2; }));
 }
 
-// signature_read_ranges of an image of that size, from its later places.
-SignatureRanges read_ranges(const SignaturePlaces& places, std::uint64_t size) {
-  // The fixed places and the boundaries each ascend: merged, so do their
-  // pages, and a page met again is the one just before.
-  const auto boundaries = places.begin() + static_cast<std::ptrdiff_t>(fixed_place_count(size));
-  SignaturePlaces ascending;
-  std::merge(places.begin(), boundaries, boundaries, places.end(), std::back_inserter(ascending));
-  SignatureRanges ranges;
-  std::int64_t last_page = -1;
-  auto add_page = [&](std::int64_t page) {
-    if (page == last_page) return;
-    last_page = page;
-    if (!ranges.empty() && page - (ranges.back().offset + ranges.back().length) <= MAX_JOINED_GAP)
-      ranges.back().length = page + PAGE - ranges.back().offset;
-    else
-      ranges.push_back({page, PAGE});
-  };
-  for (const std::int64_t place : ascending) {
-    add_page(place / PAGE * PAGE);
-    add_page((place + 1) / PAGE * PAGE);  // the second byte may start the next page
-  }
-  return ranges;
+// Calls visit with every boundary of the search of an image of that size
+// (none for a small one), in ascending order.
+template <typename Visit>
+void for_each_boundary(std::uint64_t size, Visit visit) {
+  if (size <= SMALL_IMAGE_LIMIT) return;
+  const auto length = static_cast<std::int64_t>(std::min(size, SIGNATURE_SEARCH_LIMIT));
+  for (std::int64_t p = SIGNATURE_STEP; p + 2 <= length; p += SIGNATURE_STEP) visit(p);
 }
 
-// The test's reads in their order: offset 0 (where two bytes fit) and the
-// later places, read through one open file; what kept any of them from being
-// read.
+// Calls visit with each range of signature_read_ranges of an image of that
+// size, in ascending order.
+template <typename Visit>
+void for_each_read_range(std::uint64_t size, Visit visit) {
+  ByteRange range;
+  auto add_page = [&](std::int64_t page) {
+    const std::int64_t end = range.offset + range.length;
+    if (page < end) return;  // the page just added
+    if (range.length > 0 && page - end <= MAX_JOINED_GAP) {
+      range.length = page + PAGE - range.offset;
+      return;
+    }
+    if (range.length > 0) visit(range);
+    range = {page, PAGE};
+  };
+  auto add_place = [&](std::int64_t place) {
+    add_page(place / PAGE * PAGE);
+    add_page((place + 1) / PAGE * PAGE);  // the second byte may start the next page
+  };
+  // The distinct places in ascending order: the boundaries, which hold the
+  // fixed places, or the fixed places alone.
+  if (size > SMALL_IMAGE_LIMIT)
+    for_each_boundary(size, add_place);
+  else
+    for (std::size_t i = 0; i < fixed_place_count(size); ++i) add_place(FIXED_LATER_OFFSETS[i]);
+  if (range.length > 0) visit(range);
+}
+
+// The test's reads in their order: offset 0 (where two bytes fit), each
+// fixed place, and the boundary search, read through one open file; what
+// kept any place from being read. A place is read once: the search passes
+// over a fixed place whose read worked.
 class SignatureReads {
  public:
-  explicit SignatureReads(std::uint64_t size) : size_(size) {}
+  explicit SignatureReads(std::uint64_t size)
+      : size_(size),
+        fixed_(fixed_place_count(size)),
+        last_read_(fixed_ + (size > SMALL_IMAGE_LIMIT ? 1 : 0)) {}
 
-  // Whether the read-th read is one of the test's (0: offset 0, k: the k-th
-  // later place).
-  bool has(std::size_t read) { return read == 0 ? size_ >= 2 : read <= places().size(); }
+  // Whether the read-th read is one of the test's (0: offset 0, 1 to
+  // fixed_count(): the fixed places, then the boundary search).
+  bool has(std::size_t read) const { return read == 0 ? size_ >= 2 : read <= last_read_; }
+  std::size_t fixed_count() const { return fixed_; }
 
   // One open of the file for the reads from the read-th on; why it could not
   // be opened, or ok.
@@ -82,12 +106,6 @@ class SignatureReads {
   }
 
  private:
-  // Made when a read after offset 0 first needs them: most images pass there.
-  const SignaturePlaces& places() {
-    if (!places_) places_.emplace(later_signature_places(size_));
-    return *places_;
-  }
-
   // Reads until one finds "AB"; whether one did.
   bool run(ReadHandle& file, std::size_t read) {
     file.no_read_ahead();
@@ -97,24 +115,47 @@ class SignatureReads {
     bool asked = false;
     for (; has(read); ++read) {
       if (read > 0 && !asked) {
-        for (const ByteRange& range : read_ranges(places(), size_))
+        for_each_read_range(size_, [&](const ByteRange& range) {
           if (range.length > PAGE) file.will_read(range.offset, range.length);
+        });
         asked = true;
       }
-      if (has_signature_at(file, read == 0 ? 0 : places()[read - 1])) return true;
+      if (read <= fixed_ ? found_at_place(file, read) : found_at_boundary(file)) return true;
     }
     return false;
   }
 
-  bool has_signature_at(ReadHandle& file, std::int64_t offset) {
-    std::uint8_t two[2];
-    const Result<int> got = file.read_at(offset, two, 2);
-    if (!got) failed(got.status().os_error());
-    return got && *got == 2 && two[0] == 'A' && two[1] == 'B';
+  // Offset 0 or a fixed place.
+  bool found_at_place(ReadHandle& file, std::size_t read) {
+    const std::int64_t offset = read == 0 ? 0 : FIXED_LATER_OFFSETS[read - 1];
+    const BytesFound found = file.find_bytes({&offset, 1}, SIGNATURE);
+    if (!found.failure.ok())
+      failed(found.failure.os_error());
+    else if (read > 0)
+      fixed_read_[read - 1] = true;
+    return found.index == 0;
+  }
+
+  bool found_at_boundary(ReadHandle& file) {
+    SignaturePlaces places;
+    for_each_boundary(size_, [&](std::int64_t place) {
+      if (!was_read(place)) places.push_back(place);
+    });
+    const BytesFound found = file.find_bytes({places.begin(), places.size()}, SIGNATURE);
+    if (!found.failure.ok()) failed(found.failure.os_error());
+    return found.index < places.size();
+  }
+
+  bool was_read(std::int64_t place) const {
+    for (std::size_t i = 0; i < fixed_; ++i)
+      if (FIXED_LATER_OFFSETS[i] == place) return fixed_read_[i];
+    return false;
   }
 
   std::uint64_t size_;
-  std::optional<SignaturePlaces> places_;
+  std::size_t fixed_;
+  std::size_t last_read_;
+  bool fixed_read_[std::size(FIXED_LATER_OFFSETS)] = {};
   bool opened_ = false;
   bool found_ = false;
   bool failed_ = false;
@@ -134,7 +175,9 @@ SignaturePlaces later_signature_places(std::uint64_t size) {
 }
 
 SignatureRanges signature_read_ranges(std::uint64_t size) {
-  return read_ranges(later_signature_places(size), size);
+  SignatureRanges ranges;
+  for_each_read_range(size, [&](const ByteRange& range) { ranges.push_back(range); });
+  return ranges;
 }
 
 Signature signature_in(std::span<const std::uint8_t> first_bytes, std::uint64_t size) {
@@ -149,7 +192,6 @@ Signature signature_in(std::span<const std::uint8_t> first_bytes, std::uint64_t 
 
 SignatureCheck check_signature(FolderHandle& folder, std::string_view name, std::uint64_t size) {
   SignatureReads reads(size);
-  const std::size_t fixed = fixed_place_count(size);
   // A file that cannot be opened is tried again at the next read, as if
   // every read opened it anew; the boundary search stands for one read of
   // the first MiB, so it makes one try.
@@ -157,7 +199,7 @@ SignatureCheck check_signature(FolderHandle& folder, std::string_view name, std:
     const Status open = reads.open_and_run(folder, name, read);
     if (reads.opened()) return reads.found() ? SignatureCheck(Signature::found) : reads.missing();
     reads.failed(open.os_error());
-    if (read > fixed) break;
+    if (read > reads.fixed_count()) break;
   }
   return reads.missing();
 }

@@ -8,12 +8,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <climits>
 #include <chrono>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -303,6 +305,27 @@ class PosixReadHandle : public ReadHandle {
     const std::int64_t got = read_at_fully(fd_.get(), buffer, length, offset);
     if (got < 0) return Status(Fault::unreadable, {}, static_cast<OsError>(-got));
     return static_cast<int>(got);
+  }
+
+  // One read per offset and nothing else: no status is made for a read that
+  // works.
+  BytesFound find_bytes(std::span<const std::int64_t> offsets,
+                        std::span<const std::uint8_t> bytes) override {
+    assert(bytes.size() <= MAX_FOUND_BYTES);
+    BytesFound found{offsets.size(), {}};
+    std::uint8_t got[MAX_FOUND_BYTES];
+    const auto length = static_cast<std::int64_t>(bytes.size());
+    for (std::size_t i = 0; i < offsets.size(); ++i) {
+      const std::int64_t read =
+          offsets[i] < 0 ? -EINVAL : read_at_fully(fd_.get(), got, length, offsets[i]);
+      if (read < 0) {
+        found.failure = Status(Fault::unreadable, {}, static_cast<OsError>(-read));
+      } else if (read == length && std::memcmp(got, bytes.data(), bytes.size()) == 0) {
+        found.index = i;
+        break;
+      }
+    }
+    return found;
   }
 
   void will_read(std::int64_t offset, std::int64_t length) override {
