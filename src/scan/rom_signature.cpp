@@ -1,7 +1,10 @@
 #include "scan/rom_signature.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
+#include <optional>
+#include <span>
 
 namespace quorbel {
 
@@ -12,17 +15,20 @@ constexpr std::uint64_t SMALL_IMAGE_LIMIT = 32768;
 constexpr std::uint64_t SIGNATURE_SEARCH_LIMIT = SIGNATURE_SEARCH_BYTES;
 constexpr std::uint8_t SIGNATURE[] = {'A', 'B'};
 
-// Each fixed place is a boundary too: an image that the boundary search
-// covers has its fixed places among the boundaries.
-static_assert(FIXED_LATER_OFFSETS[0] % SIGNATURE_STEP == 0 &&
-              FIXED_LATER_OFFSETS[1] % SIGNATURE_STEP == 0 &&
-              FIXED_LATER_OFFSETS[1] <= static_cast<std::int64_t>(SMALL_IMAGE_LIMIT));
-
 // The unit in which the system reads a file.
 constexpr std::int64_t PAGE = 4096;
 // A request costs a card in a USB reader about 1/1500 s, the time of 13 KB at
 // 20 MB/s: reading up to three pages more is cheaper than a second request.
 constexpr std::int64_t MAX_JOINED_GAP = 3 * PAGE;
+
+// Each fixed place is a boundary too, and an image too small for the search
+// has the first alone: the search covers the fixed places of its image.
+// Every later place starts a page.
+static_assert(FIXED_LATER_OFFSETS[0] % SIGNATURE_STEP == 0 &&
+              FIXED_LATER_OFFSETS[1] % SIGNATURE_STEP == 0 &&
+              FIXED_LATER_OFFSETS[1] <= static_cast<std::int64_t>(SMALL_IMAGE_LIMIT) &&
+              FIXED_LATER_OFFSETS[1] + 2 > static_cast<std::int64_t>(SMALL_IMAGE_LIMIT) &&
+              SIGNATURE_STEP % PAGE == 0);
 
 // How many of the later places are the fixed ones: they come first.
 std::size_t fixed_place_count(std::uint64_t size) {
@@ -31,41 +37,31 @@ std::size_t fixed_place_count(std::uint64_t size) {
       [&](std::int64_t offset) { return size >= static_cast<std::uint64_t>(offset) + 2; }));
 }
 
-// Calls visit with every boundary of the search of an image of that size
-// (none for a small one), in ascending order.
-template <typename Visit>
-void for_each_boundary(std::uint64_t size, Visit visit) {
-  if (size <= SMALL_IMAGE_LIMIT) return;
+// Every boundary of the first MiB but its start, ascending.
+constexpr auto BOUNDARIES = [] {
+  std::array<std::int64_t, SIGNATURE_SEARCH_BYTES / SIGNATURE_STEP - 1> all{};
+  for (std::size_t i = 0; i < all.size(); ++i)
+    all[i] = static_cast<std::int64_t>(i + 1) * SIGNATURE_STEP;
+  return all;
+}();
+
+// The boundaries of the search of an image of that size (none for a small
+// one): where two bytes fit in its first MiB.
+std::span<const std::int64_t> boundaries(std::uint64_t size) {
+  if (size <= SMALL_IMAGE_LIMIT) return {};
   const auto length = static_cast<std::int64_t>(std::min(size, SIGNATURE_SEARCH_LIMIT));
-  for (std::int64_t p = SIGNATURE_STEP; p + 2 <= length; p += SIGNATURE_STEP) visit(p);
+  return std::span(BOUNDARIES).first(static_cast<std::size_t>((length - 2) / SIGNATURE_STEP));
 }
 
-// Calls visit with each range of signature_read_ranges of an image of that
-// size, in ascending order.
-template <typename Visit>
-void for_each_read_range(std::uint64_t size, Visit visit) {
-  ByteRange range;
-  auto add_page = [&](std::int64_t page) {
-    const std::int64_t end = range.offset + range.length;
-    if (page < end) return;  // the page just added
-    if (range.length > 0 && page - end <= MAX_JOINED_GAP) {
-      range.length = page + PAGE - range.offset;
-      return;
-    }
-    if (range.length > 0) visit(range);
-    range = {page, PAGE};
-  };
-  auto add_place = [&](std::int64_t place) {
-    add_page(place / PAGE * PAGE);
-    add_page((place + 1) / PAGE * PAGE);  // the second byte may start the next page
-  };
-  // The distinct places in ascending order: the boundaries, which hold the
-  // fixed places, or the fixed places alone.
-  if (size > SMALL_IMAGE_LIMIT)
-    for_each_boundary(size, add_place);
-  else
-    for (std::size_t i = 0; i < fixed_place_count(size); ++i) add_place(FIXED_LATER_OFFSETS[i]);
-  if (range.length > 0) visit(range);
+// The pages of the later places, which join into one range: the pages of two
+// neighbouring boundaries have one page between them; a small image has one
+// fixed place, one page.
+static_assert(SIGNATURE_STEP - PAGE <= MAX_JOINED_GAP);
+std::optional<ByteRange> later_pages(std::uint64_t size) {
+  const std::span<const std::int64_t> all = boundaries(size);
+  if (!all.empty()) return ByteRange{all.front(), all.back() + PAGE - all.front()};
+  if (fixed_place_count(size) == 0) return std::nullopt;
+  return ByteRange{FIXED_LATER_OFFSETS[0], PAGE};
 }
 
 // The test's reads in their order: offset 0 (where two bytes fit), each
@@ -115,9 +111,8 @@ class SignatureReads {
     bool asked = false;
     for (; has(read); ++read) {
       if (read > 0 && !asked) {
-        for_each_read_range(size_, [&](const ByteRange& range) {
-          if (range.length > PAGE) file.will_read(range.offset, range.length);
-        });
+        const std::optional<ByteRange> pages = later_pages(size_);
+        if (pages && pages->length > PAGE) file.will_read(pages->offset, pages->length);
         asked = true;
       }
       if (read <= fixed_ ? found_at_place(file, read) : found_at_boundary(file)) return true;
@@ -136,20 +131,22 @@ class SignatureReads {
     return found.index == 0;
   }
 
+  // The boundaries in their order, but the fixed places read already.
   bool found_at_boundary(ReadHandle& file) {
-    SignaturePlaces places;
-    for_each_boundary(size_, [&](std::int64_t place) {
-      if (!was_read(place)) places.push_back(place);
-    });
-    const BytesFound found = file.find_bytes({places.begin(), places.size()}, SIGNATURE);
-    if (!found.failure.ok()) failed(found.failure.os_error());
-    return found.index < places.size();
-  }
-
-  bool was_read(std::int64_t place) const {
-    for (std::size_t i = 0; i < fixed_; ++i)
-      if (FIXED_LATER_OFFSETS[i] == place) return fixed_read_[i];
-    return false;
+    const std::span<const std::int64_t> all = boundaries(size_);
+    std::size_t from = 0;
+    auto found_before = [&](std::size_t end) {
+      const BytesFound found = file.find_bytes(all.subspan(from, end - from), SIGNATURE);
+      if (!found.failure.ok()) failed(found.failure.os_error());
+      return found.index < end - from;
+    };
+    for (std::size_t i = 0; i < fixed_; ++i) {
+      if (!fixed_read_[i]) continue;
+      const auto at = static_cast<std::size_t>(FIXED_LATER_OFFSETS[i] / SIGNATURE_STEP - 1);
+      if (found_before(at)) return true;
+      from = at + 1;
+    }
+    return found_before(all.size());
   }
 
   std::uint64_t size_;
@@ -168,15 +165,13 @@ SignaturePlaces later_signature_places(std::uint64_t size) {
   SignaturePlaces places;
   for (const std::int64_t offset : FIXED_LATER_OFFSETS)
     if (size >= static_cast<std::uint64_t>(offset) + 2) places.push_back(offset);
-  if (size <= SMALL_IMAGE_LIMIT) return places;
-  const auto length = static_cast<std::int64_t>(std::min(size, SIGNATURE_SEARCH_LIMIT));
-  for (std::int64_t p = SIGNATURE_STEP; p + 2 <= length; p += SIGNATURE_STEP) places.push_back(p);
+  for (const std::int64_t boundary : boundaries(size)) places.push_back(boundary);
   return places;
 }
 
 SignatureRanges signature_read_ranges(std::uint64_t size) {
   SignatureRanges ranges;
-  for_each_read_range(size, [&](const ByteRange& range) { ranges.push_back(range); });
+  if (const std::optional<ByteRange> pages = later_pages(size)) ranges.push_back(*pages);
   return ranges;
 }
 

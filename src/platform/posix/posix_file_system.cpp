@@ -307,8 +307,9 @@ class PosixReadHandle : public ReadHandle {
     return static_cast<int>(got);
   }
 
-  // One read per offset and nothing else: no status is made for a read that
-  // works.
+  // One pread per offset and nothing else: no status is made for a read that
+  // works, and read_at_fully takes over only where a pread fell short (a
+  // signal, the file's end, an error).
   BytesFound find_bytes(std::span<const std::int64_t> offsets,
                         std::span<const std::uint8_t> bytes) override {
     assert(bytes.size() <= MAX_FOUND_BYTES);
@@ -316,11 +317,16 @@ class PosixReadHandle : public ReadHandle {
     std::uint8_t got[MAX_FOUND_BYTES];
     const auto length = static_cast<std::int64_t>(bytes.size());
     for (std::size_t i = 0; i < offsets.size(); ++i) {
-      const std::int64_t read =
-          offsets[i] < 0 ? -EINVAL : read_at_fully(fd_.get(), got, length, offsets[i]);
+      const std::int64_t offset = offsets[i];
+      std::int64_t read = offset < 0 ? -EINVAL : ::pread(fd_.get(), got, bytes.size(), offset);
+      if (read != length && offset >= 0) read = read_at_fully(fd_.get(), got, length, offset);
       if (read < 0) {
         found.failure = Status(Fault::unreadable, {}, static_cast<OsError>(-read));
-      } else if (read == length && std::memcmp(got, bytes.data(), bytes.size()) == 0) {
+        continue;
+      }
+      bool same = read == length;
+      for (std::size_t b = 0; same && b < bytes.size(); ++b) same = got[b] == bytes[b];
+      if (same) {
         found.index = i;
         break;
       }
