@@ -56,10 +56,11 @@ class UniqueFd {
 };
 
 // Each name of the open folder but "." and "..", and whether the system says
-// it is a folder, read from the folder's current position. An error after
-// the first entry ends the names like the end, and says why.
-template <typename Take>
-Status read_names(int folder_fd, Take&& take) {
+// it is a folder, read from the folder's current position; before a batch of
+// them, expect(n) with at most n names to come. An error after the first
+// entry ends the names like the end, and says why.
+template <typename Expect, typename Take>
+Status read_names(int folder_fd, Expect&& expect, Take&& take) {
   const auto is_dot = [](const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
   };
@@ -72,6 +73,10 @@ Status read_names(int folder_fd, Take&& take) {
     if (got == 0) return {};
     if (const OsError error = errno; got < 0)
       return Status(Fault::unreadable, {}, error, std::string(CUT_SHORT), SubFault::cut_short);
+    std::size_t count = 0;
+    for (ssize_t at = 0; at < got; ++count)
+      at += reinterpret_cast<const struct dirent64*>(buffer + at)->d_reclen;
+    expect(count);
     for (ssize_t at = 0; at < got;) {
       const auto* found = reinterpret_cast<const struct dirent64*>(buffer + at);
       at += found->d_reclen;
@@ -79,6 +84,7 @@ Status read_names(int folder_fd, Take&& take) {
     }
   }
 #else
+  (void)expect;  // a stream tells nothing ahead
   struct DirCloser {
     void operator()(DIR* dir) const { ::closedir(dir); }
   };
@@ -223,14 +229,14 @@ bool stat_link_target(int folder_fd, int program_folder, const char* name, struc
   return !outside;
 }
 
-// An entry as the listing reports it: links followed (inside the card),
+// An entry as the listing reports it, made in a fresh one: links followed (inside the card),
 // folders without a size (as Windows reports them). An entry that cannot be
 // looked at (no search permission on its folder, an I/O error) keeps what
 // readdir knew, a file unless readdir said folder, and why; a link to
 // nothing is no file; a link that leads outside the card tells only whether
 // it is a folder.
-FoundEntry describe(int folder_fd, int program_folder, const char* name, bool readdir_says_folder) {
-  FoundEntry entry;
+void describe(int folder_fd, int program_folder, const char* name, bool readdir_says_folder,
+              FoundEntry& entry) {
   entry.long_name = name;
   struct stat info;
   bool looked = ::fstatat(folder_fd, name, &info, AT_SYMLINK_NOFOLLOW) == 0;
@@ -241,7 +247,7 @@ FoundEntry describe(int folder_fd, int program_folder, const char* name, bool re
     if (outside) {
       entry.leads_outside = true;
       entry.is_directory = S_ISDIR(info.st_mode);
-      return entry;
+      return;
     }
     dangling = !looked && errno == ENOENT;
   }
@@ -253,7 +259,7 @@ FoundEntry describe(int folder_fd, int program_folder, const char* name, bool re
       entry.modified =
           static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
     }
-    return entry;
+    return;
   }
   const int error = errno;
   entry.is_directory = readdir_says_folder;
@@ -261,21 +267,21 @@ FoundEntry describe(int folder_fd, int program_folder, const char* name, bool re
     entry.is_special = true;
   else
     entry.kind_error = error;
-  return entry;
 }
 
 bool list_fat_folder(int folder_fd, int program_folder, std::vector<FoundEntry>& out) {
   auto names = read_fat_names(folder_fd);
   if (!names) return false;
   const FatCharsets charsets = fat_charsets(folder_fd);
+  out.reserve(out.size() + names->size());
   for (const auto& fat : *names) {
-    FoundEntry entry = describe(folder_fd, program_folder, fat.name.c_str(), false);
+    FoundEntry& entry = out.emplace_back();
+    describe(folder_fd, program_folder, fat.name.c_str(), false, entry);
     // Every entry on FAT has an 8.3 name, also one that has no long name.
     if (auto stored = stored_short_name(fat.short_name, charsets))
       entry.alternate_name = std::move(*stored);
     else
       entry.alternate_name_inexact = true;
-    out.push_back(std::move(entry));
   }
   return true;
 }
@@ -300,9 +306,11 @@ Status list_open_folder(int fd, bool read_before, ShortNameSource names, int pro
     // Wherever the refused read left the position.
     if (!rewind(fd)) return os_failure(Fault::unreadable, {}, errno);
   }
-  return read_names(fd, [&](const char* name, bool says_folder) {
-    out.push_back(describe(fd, program_folder, name, says_folder));
-  });
+  return read_names(
+      fd, [&](std::size_t count) { out.reserve(out.size() + count); },
+      [&](const char* name, bool says_folder) {
+        describe(fd, program_folder, name, says_folder, out.emplace_back());
+      });
 }
 
 // The failure of the call that set errno just now, on path (native bytes).
