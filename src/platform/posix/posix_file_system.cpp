@@ -21,6 +21,7 @@
 #include "platform/file_system.h"
 #include "platform/posix/fat_names.h"
 #include "platform/posix/folder_volume.h"
+#include "platform/posix/journaled_volume.h"
 #include "platform/posix/read_at_fully.h"
 #include "platform/posix/short_name_source.h"
 #include "platform/posix/volume_short_names.h"
@@ -435,29 +436,28 @@ int create_exclusively(int folder, const std::string& name, std::optional<mode_t
   return fd.release();
 }
 
-// Everything written on the folder's file system so far made durable.
-void sync_descriptor(int folder) {
+// Everything written on the folder's file system so far made durable. A
+// file system that journals its metadata keeps its changes in order, and
+// the files were synced as they were written: the folder's fsync suffices.
+// FAT keeps no journal: its directory and allocation blocks reach the card
+// in any order unless the whole file system is written out, and so may any
+// file system not known to journal.
+void sync_descriptor(int folder, bool journaled) {
   ::fsync(folder);
 #if defined(__linux__)
-  // FAT keeps no journal: its directory and allocation blocks reach the
-  // card in any order unless the whole file system is written out here.
-  ::syncfs(folder);
+  if (!journaled) ::syncfs(folder);
 #endif
 }
 
-// A rename or a new entry lives in the data of the folder that holds name:
-// synced, it survives a power cut.
-void sync_entry_folder(int folder, const std::string& name) {
-  if (folder != AT_FDCWD) {
-    ::fsync(folder);
-    return;
-  }
-  UniqueFd parent(open_retrying(parent_of(name), O_RDONLY | O_DIRECTORY));
-  if (parent) ::fsync(parent.get());
+// A rename or a new entry lives in the data of the folder that holds path.
+void sync_parent_folder(const std::string& path) {
+  UniqueFd parent(open_retrying(parent_of(path), O_RDONLY | O_DIRECTORY));
+  if (parent) sync_descriptor(parent.get(), journals_metadata(parent.get()));
 }
 
 // The calls that write, on names in a folder (AT_FDCWD: on paths). Their
-// failures name the name.
+// failures name the name. A copy or a rename leaves its new entry to be
+// synced by the caller.
 
 Status write_new_file(int folder, const std::string& name, const std::uint8_t* data,
                       std::size_t size, std::optional<mode_t> mode) {
@@ -501,10 +501,7 @@ Status copy_within(int folder, const std::string& source, const std::string& tar
     copied = false;
     error = errno;
   }
-  if (copied && ::renameat(folder, partial.c_str(), folder, target.c_str()) == 0) {
-    sync_entry_folder(folder, target);
-    return {};
-  }
+  if (copied && ::renameat(folder, partial.c_str(), folder, target.c_str()) == 0) return {};
   if (copied) error = errno;
   ::unlinkat(folder, partial.c_str(), 0);
   return Status(Fault::not_written, target, error);
@@ -513,8 +510,6 @@ Status copy_within(int folder, const std::string& source, const std::string& tar
 Status rename_within(int folder, const std::string& from, const std::string& to) {
   if (::renameat(folder, from.c_str(), folder, to.c_str()) != 0)
     return os_errno_status(Fault::not_written, to);
-  // The rename already happened, whatever the sync gives.
-  sync_entry_folder(folder, to);
   return {};
 }
 
@@ -670,7 +665,10 @@ class PosixFolderHandle : public FolderHandle {
     ::unlinkat(fd_.get(), native(name).c_str(), 0);
   }
 
-  void sync() override { sync_descriptor(fd_.get()); }
+  void sync() override {
+    if (!journaled_) journaled_ = journals_metadata(fd_.get());
+    sync_descriptor(fd_.get(), *journaled_);
+  }
 
   // This folder itself is locked, however its path has changed meanwhile.
   Result<std::unique_ptr<FolderLock>> lock(std::string_view, int wait_ms) override {
@@ -734,6 +732,7 @@ class PosixFolderHandle : public FolderHandle {
   bool on_volume_ = false;
   std::shared_ptr<VolumeFolder> volume_;
   std::string name_bytes_;
+  std::optional<bool> journaled_;  // asked at the first sync
 };
 
 class PosixFileSystem : public FileSystem {
@@ -811,18 +810,25 @@ class PosixFileSystem : public FileSystem {
   }
 
   Status copy_file(std::string_view from, std::string_view to) override {
-    return copy_within(AT_FDCWD, native(from), native(to));
+    const std::string target = native(to);
+    Status copied = copy_within(AT_FDCWD, native(from), target);
+    if (copied) sync_parent_folder(target);
+    return copied;
   }
 
+  // The rename happened whatever the sync gives.
   Status rename_replace(std::string_view from, std::string_view to) override {
-    return rename_within(AT_FDCWD, native(from), native(to));
+    const std::string target = native(to);
+    Status renamed = rename_within(AT_FDCWD, native(from), target);
+    if (renamed) sync_parent_folder(target);
+    return renamed;
   }
 
   void remove_file(std::string_view path) override { ::unlink(native(path).c_str()); }
 
   void sync_folder(std::string_view folder) override {
     UniqueFd fd(open_retrying(native(folder), O_RDONLY | O_DIRECTORY));
-    if (fd) sync_descriptor(fd.get());
+    if (fd) sync_descriptor(fd.get(), journals_metadata(fd.get()));
   }
 
   Result<std::unique_ptr<FolderLock>> lock_folder(std::string_view folder, std::string_view,
