@@ -4,11 +4,11 @@
 A tree of COUNT images (bench/make_tree.py) and a DAT that knows every one of
 them (bench/make_dat.py) are made once; each build then runs the same steps on
 a copy of its own: a first run with --tidy-names, a second that merges with
-the list the first wrote, one without the signature test, two that take
-every image as new (with the DAT and without), one that keeps the short
-initials out, and a preview. After each step
-the list, the favourites and their backups of the two copies must be equal to
-the byte. Exits 1 and names the first step and file that differ.
+the list the first wrote, the same again (nothing changed), one without the
+signature test, two that take every image as new (with the DAT and without),
+one that keeps the short initials out, and a preview. After each step the
+list, the favourites, the record and their backups of the two copies must be
+equal to the byte. Exits 1 and names the first step and file that differ.
 """
 import argparse
 import filecmp
@@ -19,13 +19,15 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-FILES = ["romList.lch", "VRAX.FAV", "romList.lch.bak", "VRAX.FAV.bak"]
+FILES = ["romList.lch", "VRAX.FAV", "QUORBEL.REC", "romList.lch.bak", "VRAX.FAV.bak",
+         "QUORBEL.REC.bak"]
 
 
 def steps(dat):
     return [
         ("first run, tidy names", ["--tidy-names"]),
         ("second run", []),
+        ("the same run again", []),
         ("without the signature test", ["--no-signature"]),
         ("every image new, a DAT", ["--no-update-list", "--dat", dat]),
         ("every image new", ["--no-update-list"]),

@@ -14,6 +14,7 @@
 #include "cli/show_command.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
+#include "platform/process_memory.h"
 
 namespace quorbel {
 
@@ -108,6 +109,7 @@ int cli_main(const std::vector<std::string>& arguments, FileSystem& fs) {
 }  // namespace quorbel
 
 int main(int argc, char** argv) {
+  quorbel::keep_freed_memory();
   const quorbel::ConsoleSession console;
   return quorbel::cli_main(quorbel::console_arguments(argc, argv), quorbel::os_file_system());
 }

@@ -338,6 +338,8 @@ namespace {
 template <typename Text>
 bool equal_after_folding(Text a, Text b) {
   if (a.size() != b.size()) return false;
+  // Most texts compared are the same bytes, compared a block at a time.
+  if (a == b) return true;
   for (std::size_t i = 0; i < a.size(); ++i)
     if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
   return true;

@@ -164,14 +164,15 @@ namespace {
 // says why the file is no whole record when it is not (take may have seen
 // some lines by then).
 template <typename Take>
-Status decode_line_record(std::span<const std::uint8_t> data, Take take) {
+Status decode_line_record(std::span<const std::uint8_t> data, RecordChecksum checksum, Take take) {
   if (!is_line_record_file(data)) return damaged_record(RECORD_FOREIGN);
   if (data.size() < LINE_RECORD_HEADER_SIZE + LINE_RECORD_CHECKSUM_SIZE)
     return damaged_record(RECORD_CUT_SHORT);
   if (get_u16(data.data() + 4) != LINE_RECORD_VERSION || get_u16(data.data() + 6) != 0)
     return damaged_record(RECORD_FOREIGN);
   const std::size_t body = data.size() - LINE_RECORD_CHECKSUM_SIZE;
-  if (get_u32(data.data() + body) != checksum_of(data.data(), body))
+  if (checksum == RecordChecksum::check &&
+      get_u32(data.data() + body) != checksum_of(data.data(), body))
     return damaged_record(RECORD_BAD_CHECKSUM);
   const std::size_t count = get_u32(data.data() + 8);
   if (count > LINE_RECORD_MAX_LINES) return damaged_record(RECORD_BAD_FIELD);
@@ -204,15 +205,17 @@ Status decode_line_record(std::span<const std::uint8_t> data, Take take) {
 }  // namespace
 
 Status check_line_record(std::span<const std::uint8_t> data) {
-  return decode_line_record(data, [](const LineRecordView&, std::size_t) {});
+  return decode_line_record(data, RecordChecksum::check, [](const LineRecordView&, std::size_t) {});
 }
 
-Result<std::vector<LineRecordView>> read_line_record_views(std::span<const std::uint8_t> data) {
+Result<std::vector<LineRecordView>> read_line_record_views(std::span<const std::uint8_t> data,
+                                                           RecordChecksum checksum) {
   std::vector<LineRecordView> lines;
-  const Status read = decode_line_record(data, [&](const LineRecordView& line, std::size_t count) {
-    if (lines.empty()) lines.reserve(count);
-    lines.push_back(line);
-  });
+  const Status read =
+      decode_line_record(data, checksum, [&](const LineRecordView& line, std::size_t count) {
+        if (lines.empty()) lines.reserve(count);
+        lines.push_back(line);
+      });
   if (!read) return read;
   return lines;
 }

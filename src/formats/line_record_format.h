@@ -60,6 +60,9 @@ struct LineRecordView {
   NameOrigin origin = NameOrigin::typed;
   unsigned keep_tags = 0;  // KEEP_* bits of a tidy name
   std::string_view dat;    // file name of the DAT that gave the name
+
+  // Equal lines are the same bytes in a record.
+  friend bool operator==(const LineRecordView&, const LineRecordView&) = default;
 };
 
 // The same line holding its texts.
@@ -134,9 +137,14 @@ ByteBuffer encode_line_record(std::span<const LineRecord> lines);
 // below would say; nothing is kept of its lines.
 Status check_line_record(std::span<const std::uint8_t> data);
 
+// Whether a read checks the bytes' CRC-32: bytes that check_line_record
+// found whole since they were read need not be summed again.
+enum class RecordChecksum { check, checked_already };
+
 // Every line of the file, or why there are none: a file read is read whole,
 // or not at all. The views see into data.
-Result<std::vector<LineRecordView>> read_line_record_views(std::span<const std::uint8_t> data);
+Result<std::vector<LineRecordView>> read_line_record_views(
+    std::span<const std::uint8_t> data, RecordChecksum checksum = RecordChecksum::check);
 Result<std::vector<LineRecord>> read_line_record(std::span<const std::uint8_t> data);
 
 }  // namespace quorbel

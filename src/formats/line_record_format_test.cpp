@@ -144,5 +144,19 @@ TEST(LineRecordFormat, DamagedAndForeignFilesAreRefusedWhole) {
   EXPECT_TRUE(check_line_record(good).ok());
 }
 
+// Bytes found whole where they were read are not summed again; every field
+// is still read within its bounds.
+TEST(LineRecordFormat, BytesCheckedAlreadyAreNotSummedAgain) {
+  Bytes bytes = from_hex(ZAP_HEX);
+  bytes.back() ^= 0xFF;
+  EXPECT_EQ(read_line_record_views(bytes).status().detail(), RECORD_BAD_CHECKSUM);
+  const auto read = read_line_record_views(bytes, RecordChecksum::checked_already);
+  ASSERT_TRUE(read.ok());
+  EXPECT_EQ(read->size(), 1u);
+  bytes[62] = 4;  // origin 4
+  EXPECT_EQ(read_line_record_views(bytes, RecordChecksum::checked_already).status().detail(),
+            RECORD_BAD_FIELD);
+}
+
 }  // namespace
 }  // namespace quorbel

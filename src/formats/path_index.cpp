@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <utility>
 
 namespace quorbel {
 
@@ -40,6 +41,9 @@ bool PathIndex::holds(const Slot& slot, std::string_view path) const {
 
 PathIndex::PathIndex(const RomTable& table, std::size_t count)
     : table_(table), slots_(slot_count(count)), shift_(64 - std::countr_zero(slots_.size())) {}
+
+PathIndex::PathIndex(const RomTable& table, PathIndex&& built)
+    : table_(table), slots_(std::move(built.slots_)), shift_(built.shift_) {}
 
 PathIndex::PathIndex(const RomTable& table) : PathIndex(table, table.count()) {
   // The bytes after a path's end take no part in it.

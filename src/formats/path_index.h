@@ -21,6 +21,8 @@ class PathIndex {
   explicit PathIndex(const RomTable& table);
   // None of them yet, with room for `count` entries.
   PathIndex(const RomTable& table, std::size_t count);
+  // What `built` holds, for its table's entries moved into `table`.
+  PathIndex(const RomTable& table, PathIndex&& built);
 
   // For the entry about to be appended at index `next`, with this path field
   // (zero after the path): the index of an earlier entry of the same path,

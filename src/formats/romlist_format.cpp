@@ -132,9 +132,10 @@ Status check_rom_list(std::span<const std::uint8_t> data) {
   return decode_list_lines(data, header, [](const ListFileLine&) {});
 }
 
-Status read_rom_list(const std::uint8_t* data, std::size_t size, RomTable& entries_out,
-                     std::vector<ListItem>* lines_out) {
-  const std::span<const std::uint8_t> bytes(data, size);
+namespace {
+
+Status read_entries(std::span<const std::uint8_t> bytes, RomTable& entries_out,
+                    std::vector<ListItem>* lines_out, std::optional<PathIndex>* index_out) {
   ListFileHeader header;
   if (Status result = decode_list_header(bytes, header); !result) return result;
   RomTable table;
@@ -162,7 +163,20 @@ Status read_rom_list(const std::uint8_t* data, std::size_t size, RomTable& entri
   if (!result) return result;
   entries_out = std::move(table);
   if (lines_out) *lines_out = std::move(lines);
+  if (index_out) index_out->emplace(entries_out, std::move(seen));
   return {};
+}
+
+}  // namespace
+
+Status read_rom_list(const std::uint8_t* data, std::size_t size, RomTable& entries_out,
+                     std::vector<ListItem>* lines_out) {
+  return read_entries({data, size}, entries_out, lines_out, nullptr);
+}
+
+Status read_rom_list(std::span<const std::uint8_t> data, RomTable& entries_out,
+                     std::optional<PathIndex>& index_out) {
+  return read_entries(data, entries_out, nullptr, &index_out);
 }
 
 }  // namespace quorbel

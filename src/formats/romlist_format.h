@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "common/little_endian.h"
 #include "common/status.h"
 #include "formats/list_item.h"
+#include "formats/path_index.h"
 #include "formats/rom_table.h"
 
 namespace quorbel {
@@ -53,6 +55,10 @@ inline constexpr std::string_view LIST_NAME_WITHOUT_END = "a name has no end";
 // entry. On failure neither output is touched.
 Status read_rom_list(const std::uint8_t* data, std::size_t size, RomTable& entries_out,
                      std::vector<ListItem>* lines_out = nullptr);
+// The same with the index of the entries' paths that the reading builds
+// (over entries_out, which must stay where it is while the index is used).
+Status read_rom_list(std::span<const std::uint8_t> data, RomTable& entries_out,
+                     std::optional<PathIndex>& index_out);
 
 // What read_rom_list says of the file, without taking up its entries: for a
 // file that is only to be found sound or damaged.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -189,6 +190,10 @@ TEST(ReadRomList, DamagedOrForeignFiles) {
     EXPECT_EQ(check_rom_list_header(head_of(c.file), c.file.size()), read);
     ASSERT_EQ(entries.count(), 1u);
     EXPECT_STREQ(entries.entries[0].short_path, "KEEP.ROM");
+    std::optional<PathIndex> index;
+    EXPECT_EQ(read_rom_list(c.file, entries, index), read);
+    EXPECT_FALSE(index.has_value());
+    EXPECT_EQ(entries.count(), 1u);
   }
 }
 
@@ -249,6 +254,20 @@ TEST(ReadRomList, FieldsAsTheLauncherMayHaveLeftThem) {
     EXPECT_TRUE(
         std::all_of(e.short_path + length, e.short_path + 32, [](char c) { return c == 0; }));
   }
+
+  // The index made while reading finds each entry by its path in the table
+  // it was moved into, as one made from that table does.
+  RomTable indexed;
+  std::optional<PathIndex> index;
+  ASSERT_TRUE(read_rom_list(file, indexed, index));
+  ASSERT_TRUE(index.has_value());
+  const PathIndex made(indexed);
+  for (const std::string_view path :
+       {"ROMS\\ZAP.ROM", "ABCDEFGHIJKLMNOPQRSTUVWXYZ01234", "AB", "KONG.ROM", "roms\\zap.rom"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(index->find(path), made.find(path));
+  }
+  EXPECT_EQ(index->find("KONG.ROM"), std::optional<std::size_t>(3));
 }
 
 // Section counts 0, 2, 0, 1: lines 0 and 1 in "A", line 2 in "C"; every line

@@ -127,7 +127,7 @@ void say_why_short_names_are_unreadable(const Status& problem, const LogSink& si
 std::vector<std::string> paths_named_by_old_list(const BuildRequest& request, const OldFiles& old) {
   std::vector<std::string> paths;
   if (!request.opt_update_list) return paths;
-  const CheckedRecord record = check_record(old.entries, PathIndex(old.entries), old.files.record);
+  const CheckedRecord record = check_record(old.entries, *old.index, old.files.record);
   for (std::size_t i = 0; i < old.entries.count(); ++i) {
     const LineRecordView* line = record.of_entry[i];
     if (line != nullptr &&
@@ -177,6 +177,7 @@ Status build_rom_list(const BuildRequest& request, BuildReport& report, const Lo
     return read;
   RomTable table;
   table.entries.reserve(old.entries.count());
+  table.files.reserve(old.entries.count());
   ScanContext context;
   context.input.options = scan_options(request);
   context.input.table = &table;

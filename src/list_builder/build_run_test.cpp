@@ -282,6 +282,17 @@ TEST_F(RecordRun, ARecordThatWouldNotChangeIsNotWrittenAgain) {
   EXPECT_TRUE(exists("romList.lch.bak"));
 }
 
+// Lines that would not change in a record that is not whole: written whole.
+TEST_F(RecordRun, ARecordDamagedOnlyInItsChecksumIsWrittenAgain) {
+  const std::string before = file("QUORBEL.REC");
+  std::string damaged = before;
+  damaged.back() ^= 0x01;
+  dir.write("QUORBEL.REC", damaged);
+  ASSERT_EQ(run(request()), Fault::none);
+  EXPECT_EQ(file("QUORBEL.REC"), before);
+  EXPECT_EQ(file("QUORBEL.REC.bak"), damaged);
+}
+
 TEST_F(RecordRun, TheSameLongNameInOtherCapitalsAndOfAnotherSizeIsTheImageChanged) {
   stdfs::remove(dir.path() / "ROMS/zap.rom");
   put("ROMS/ZAP.ROM", 4, 10);  // a patched dump, its name in capitals

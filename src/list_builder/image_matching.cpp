@@ -100,7 +100,9 @@ CheckedRecord check_record(const RomTable& old_entries, const PathIndex& old_ind
                                                    : record_file.read_detail;
     return checked;
   }
-  Result<std::vector<LineRecordView>> read = read_line_record_views(record_file.bytes->bytes());
+  Result<std::vector<LineRecordView>> read = read_line_record_views(
+      record_file.bytes->bytes(),
+      record_file.whole ? RecordChecksum::checked_already : RecordChecksum::check);
   if (!read) {
     checked.unusable = "damaged: " + read.status().detail();
     return checked;

@@ -31,6 +31,9 @@ struct CheckedRecord {
   // Why there are no lines: "not found", or the damage; empty when read.
   std::string unusable;
   bool found = false;
+
+  // The file was read whole: lines holds every line of it.
+  bool whole() const { return found && unusable.empty(); }
 };
 
 // The record file as read_launcher_files found it, against the old entries

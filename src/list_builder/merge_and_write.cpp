@@ -364,18 +364,39 @@ void say_names_from_dats(const RomTable& table, const ImageNames& names, const L
 
 // The record written with the list: a line for each image of the scan, as
 // its file and its name's source are now, and the recorded line of each old
-// line kept unchecked (the same name and size: it was not looked at).
-// The table is final (its unchecked lines appended after the images): the
-// lines see into it.
-ListRecord list_record(const RomTable& table, const ImageNames& names, const MergedOld& merged) {
-  ListRecord record;
-  const std::size_t scanned = table.files.size();
-  if (scanned + merged.unchecked.size() != table.count()) return record;
-  record.lines.reserve(table.count());
-  for (std::size_t i = 0; i < scanned; ++i)
-    record.lines.push_back(line_record_of(table.entries[i], table.files[i], names.sources[i]));
+// line kept unchecked (the same name and size: it was not looked at), each
+// given to take in order until it says no. The table is final (its
+// unchecked lines appended after the images): the lines see into it.
+template <typename Take>
+bool each_record_line(const RomTable& table, const ImageNames& names, const MergedOld& merged,
+                      Take&& take) {
+  for (std::size_t i = 0; i < table.files.size(); ++i)
+    if (!take(line_record_of(table.entries[i], table.files[i], names.sources[i]))) return false;
   for (const LineRecordView* line : merged.unchecked_records)
-    if (line != nullptr) record.lines.push_back(*line);
+    if (line != nullptr && !take(*line)) return false;
+  return true;
+}
+
+// A warm run over an unchanged card gives the record's lines again: they are
+// compared where they stand, and neither gathered nor encoded.
+ListRecord list_record(const RomTable& table, const ImageNames& names, const MergedOld& merged,
+                       const CheckedRecord& read) {
+  ListRecord record;
+  if (table.files.size() + merged.unchecked.size() != table.count()) return record;
+  if (read.whole()) {
+    std::size_t at = 0;
+    record.as_read = each_record_line(table, names, merged,
+                                      [&](const LineRecordView& line) {
+                                        return at < read.lines.size() && line == read.lines[at++];
+                                      }) &&
+                     at == read.lines.size();
+    if (record.as_read) return record;
+  }
+  record.lines.reserve(table.count());
+  each_record_line(table, names, merged, [&](const LineRecordView& line) {
+    record.lines.push_back(line);
+    return true;
+  });
   return record;
 }
 
@@ -426,7 +447,8 @@ Status read_old_files(const BuildRequest& request, FolderHandle& program_folder,
   if (Status kept = restore_cut_off_run(request, program_folder, old.files, report, sink); !kept)
     return kept;
   if (const std::optional<ByteBuffer>& bytes = old.files.list.bytes)
-    old.parsed = read_rom_list(bytes->data(), bytes->size(), old.entries);
+    old.parsed = read_rom_list(bytes->bytes(), old.entries, old.index);
+  if (!old.index) old.index.emplace(old.entries);
   return {};
 }
 
@@ -441,6 +463,62 @@ Status merge_and_write(const BuildRequest& request, RomTable& table, const LogSi
                               cancel_check, unnamed);
 }
 
+namespace {
+
+// What the merge leaves for the writes: the record to write (its lines see
+// into names, kept with it) and whether the run empties the old list. The
+// merge's own tables go before the writes, whose buffers take their memory.
+struct MergedTable {
+  ListRecord written;
+  ImageNames names;
+  bool empties = false;
+};
+
+// The table's names merged with the old list's, the old lines kept as they
+// are appended, and what the merge did logged.
+MergedTable merge_table(const BuildRequest& request, RomTable& table, const OldFiles& old,
+                        const LogSink& sink, BuildReport& report, const ScanCoverage& coverage,
+                        const UnnamedCount& unnamed) {
+  // One index of the old list, made as it was read, for the merge, the names
+  // and the guard. Without opt_update_list no name is taken over and no line
+  // kept unchecked.
+  const RomTable& old_entries = old.entries;
+  const PathIndex& old_index = *old.index;
+  const RomTable none;
+  const PathIndex none_index(none);
+  const RomTable& merged = request.opt_update_list ? old_entries : none;
+  const PathIndex& merged_index = request.opt_update_list ? old_index : none_index;
+  const CheckedRecord record = check_record(merged, merged_index, old.files.record);
+  const ImageMatches matches = match_images(table, merged, merged_index, record, coverage);
+  MergedTable result;
+  result.names =
+      image_names(table, merged, matches, record, request.opt_tidy_names, request.tidy_keep_tags);
+  const ImageNames& names = result.names;
+  const MergedOld merged_old =
+      merge_old_entries(table, merged, matches, names, record, coverage, report);
+  if (request.opt_tidy_names)
+    tidy_table_names(table, names.named_by_run, merged_old.unchecked, request.tidy_keep_tags);
+  say_names_from_dats(table, names, sink, report);
+  FollowedPaths followed = followed_paths(matches, table, merged);
+  table.entries.reserve(table.count() + merged_old.unchecked.size());
+  for (RomEntry entry : merged_old.unchecked) {
+    entry.scan_index = static_cast<int>(table.count());
+    push_rom_entry(table, entry);
+  }
+  result.written = list_record(table, names, merged_old, record);
+  result.written.followed = std::move(followed);
+  log_matches(matches, table, merged, record, report.removed_count != 0 && report.new_count != 0,
+              sink);
+  result.empties = removes_every_line(old_entries, old_index, table);
+  log_merge(merged_old,
+            asks_before_removing_every_line(request, result.empties) ||
+                asks_before_removing_beside_unnamed(request, report, unnamed),
+            sink);
+  return result;
+}
+
+}  // namespace
+
 Status merge_with_old_files(const BuildRequest& request, RomTable& table, const OldFiles& old,
                             const LogSink& sink, BuildReport& report, FileSystem& fs,
                             FolderHandle& program_folder, const ScanCoverage& coverage,
@@ -449,52 +527,20 @@ Status merge_with_old_files(const BuildRequest& request, RomTable& table, const 
   // The scan ran since the lock was taken: the path must still lead here.
   if (!request.opt_preview)
     if (Status here = check_program_dir(program_dir, program_folder, sink, fs); !here) return here;
-  const LauncherFiles& files = old.files;
-  const LauncherFile& list = files.list;
+  const LauncherFile& list = old.files.list;
 
   // Without opt_update_list the old list only tells the guard what it holds.
-  const RomTable& old_entries = old.entries;
   if (Status kept = may_replace_old_list(request, program_dir, list, old.parsed, report, sink);
       !kept)
     return kept;
-  // One index of the old list for the merge, the names and the guard.
-  // Without opt_update_list no name is taken over and no line kept unchecked.
-  const PathIndex old_index(old_entries);
-  const RomTable none;
-  const PathIndex none_index(none);
-  const RomTable& merged = request.opt_update_list ? old_entries : none;
-  const PathIndex& merged_index = request.opt_update_list ? old_index : none_index;
-  const CheckedRecord record = check_record(merged, merged_index, files.record);
-  const ImageMatches matches = match_images(table, merged, merged_index, record, coverage);
-  const ImageNames names =
-      image_names(table, merged, matches, record, request.opt_tidy_names, request.tidy_keep_tags);
-  const MergedOld merged_old =
-      merge_old_entries(table, merged, matches, names, record, coverage, report);
-  if (request.opt_tidy_names)
-    tidy_table_names(table, names.named_by_run, merged_old.unchecked, request.tidy_keep_tags);
-  say_names_from_dats(table, names, sink, report);
-  FollowedPaths followed = followed_paths(matches, table, merged);
-  for (RomEntry entry : merged_old.unchecked) {
-    entry.scan_index = static_cast<int>(table.count());
-    push_rom_entry(table, entry);
-  }
-  ListRecord written = list_record(table, names, merged_old);
-  written.followed = std::move(followed);
-  log_matches(matches, table, merged, record, report.removed_count != 0 && report.new_count != 0,
-              sink);
-  const bool empties = removes_every_line(old_entries, old_index, table);
-  log_merge(merged_old,
-            asks_before_removing_every_line(request, empties) ||
-                asks_before_removing_beside_unnamed(request, report, unnamed),
-            sink);
-
+  const MergedTable merged = merge_table(request, table, old, sink, report, coverage, unnamed);
   return publish_list(
-      request, files, table, sink, report, program_folder,
+      request, old.files, table, sink, report, program_folder,
       [&] {
-        Status may = may_remove_every_line(request, list, empties, report, sink);
+        Status may = may_remove_every_line(request, list, merged.empties, report, sink);
         return may ? may_remove_beside_unnamed(request, list, report, unnamed, sink) : may;
       },
-      cancel_check, &written);
+      cancel_check, &merged.written);
 }
 
 Status publish_list(const BuildRequest& request, const LauncherFiles& files, const RomTable& table,
@@ -546,7 +592,7 @@ Status publish_list(const BuildRequest& request, const LauncherFiles& files, con
   report.list_written = true;
   // Its failure is logged and costs the next run the memory of this one only.
   // A record that the card holds already, byte for byte, is left as it is.
-  if (record != nullptr) {
+  if (record != nullptr && !record->as_read) {
     const ByteBuffer bytes = encode_line_record(record->lines);
     const std::optional<ByteBuffer>& old = files.record.bytes;
     if (!old || !std::ranges::equal(old->bytes(), bytes.bytes()))

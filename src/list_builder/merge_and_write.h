@@ -4,11 +4,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "common/log.h"
 #include "common/status.h"
 #include "formats/line_record_format.h"
+#include "formats/path_index.h"
 #include "formats/rom_table.h"
 #include "list_builder/build_request.h"
 #include "list_builder/favourites.h"
@@ -25,10 +27,15 @@ namespace quorbel {
 // as putting back what a cut-off run left made them, and the old list's
 // entries.
 struct OldFiles {
+  OldFiles() = default;
+  OldFiles(OldFiles&&) = delete;  // index sees into entries where they are
+
   std::unique_ptr<FolderLock> lock;  // none for a preview, or where the system has no locks
   LauncherFiles files;
   RomTable entries;  // empty when the list holds none or cannot be read
   Status parsed;     // why the list's bytes could not be read, or ok
+  // The paths of entries, indexed as the list was read; set by read_old_files.
+  std::optional<PathIndex> index;
 };
 
 // Locks the program folder (card; not for a preview), reads its launcher
@@ -78,6 +85,9 @@ Status restore_cut_off_run(const BuildRequest& request, FolderHandle& program_fo
 struct ListRecord {
   std::vector<LineRecordView> lines;  // seen in the run's table and the old record
   FollowedPaths followed;
+  // The lines are those of the record as read, one for one: the card holds
+  // their bytes already (lines is then left empty).
+  bool as_read = false;
 };
 
 // Every change to the list ends here, once the table's names are final: the

@@ -16,44 +16,6 @@ namespace quorbel {
 
 namespace {
 
-// The file's bytes, or none and why.
-void read_into(LauncherFile& file, std::string_view name, FolderHandle& folder) {
-  Result<ByteBuffer> read = read_whole_file(folder, name);
-  file.read_error = read.status().os_error();
-  file.read_detail = read.status().detail();
-  file.read_sub_fault = read.status().sub_fault();
-  file.bytes = read ? std::optional<ByteBuffer>(std::move(*read)) : std::nullopt;
-}
-
-LauncherFile find_program_file(const DirListing& listing, const char* default_name,
-                               FolderHandle& folder) {
-  LauncherFile file{default_name, {}, false, 0, {}, SubFault::none, {}};
-  if (const std::optional<std::size_t> found = find_dir_entry(listing, default_name, false)) {
-    const DirEntry& entry = listing.entries[*found];
-    // Its own name, not the listing's Windows-1252 form of it.
-    file.name = entry.name;
-    read_into(file, entry.name, folder);
-    file.found = true;
-  }
-  return file;
-}
-
-}  // namespace
-
-LauncherFiles read_launcher_files(FolderHandle& folder) {
-  LauncherFiles files;
-  DirListing listing;
-  if (was_listed(list_folder(folder, listing))) {
-    files.list = find_program_file(listing, LIST_FILE_NAME, folder);
-    files.favourites = find_program_file(listing, FAV_FILE_NAME, folder);
-    files.record = find_program_file(listing, LINE_RECORD_FILE_NAME, folder);
-    free_listing(listing);
-  }
-  return files;
-}
-
-namespace {
-
 // A file as one open shows it: its bytes and when they last changed.
 struct FileState {
   bool present = false;             // something that could be opened is there
@@ -113,14 +75,53 @@ bool begins_with(const ByteBuffer& bytes, const ByteBuffer& prefix) {
          std::equal(prefix.data(), prefix.data() + prefix.size(), bytes.data());
 }
 
+// The file's bytes, or none and why.
+void read_into(LauncherFile& file, std::string_view name, FolderHandle& folder,
+               LauncherFileKind kind) {
+  Result<ByteBuffer> read = read_whole_file(folder, name);
+  file.read_error = read.status().os_error();
+  file.read_detail = read.status().detail();
+  file.read_sub_fault = read.status().sub_fault();
+  file.bytes = read ? std::optional<ByteBuffer>(std::move(*read)) : std::nullopt;
+  file.whole = is_whole(file.bytes, kind);
+}
+
+LauncherFile find_program_file(const DirListing& listing, const char* default_name,
+                               LauncherFileKind kind, FolderHandle& folder) {
+  LauncherFile file{default_name, {}, false, 0, {}, SubFault::none, {}, false};
+  if (const std::optional<std::size_t> found = find_dir_entry(listing, default_name, false)) {
+    const DirEntry& entry = listing.entries[*found];
+    // Its own name, not the listing's Windows-1252 form of it.
+    file.name = entry.name;
+    read_into(file, entry.name, folder, kind);
+    file.found = true;
+  }
+  return file;
+}
+
 }  // namespace
+
+LauncherFiles read_launcher_files(FolderHandle& folder) {
+  LauncherFiles files;
+  DirListing listing;
+  if (was_listed(list_folder(folder, listing))) {
+    files.list = find_program_file(listing, LIST_FILE_NAME, LauncherFileKind::list, folder);
+    files.favourites =
+        find_program_file(listing, FAV_FILE_NAME, LauncherFileKind::favourites, folder);
+    files.record =
+        find_program_file(listing, LINE_RECORD_FILE_NAME, LauncherFileKind::record, folder);
+    free_listing(listing);
+  }
+  return files;
+}
 
 std::optional<Restore> plan_restore(std::string_view program_dir, FolderHandle& folder,
                                     const LauncherFile& file, LauncherFileKind kind) {
-  if (file.found && (!file.bytes || is_whole(file.bytes, kind))) return std::nullopt;
+  if (file.found && (!file.bytes || file.whole || is_whole(file.bytes, kind))) return std::nullopt;
   const std::optional<std::string> target = program_file_path(program_dir, file.name);
   if (!target) return std::nullopt;
   Restore restore;
+  restore.kind = kind;
   restore.target = *target;
   const std::string& entry = file.name;
   restore.temporary = entry + ".tmp";
@@ -182,6 +183,7 @@ void restore_file(Restore restore, FolderHandle& folder, LauncherFile& file, boo
   if (preview) {
     if (restore.keep_replaced) file.planned_backup = std::move(file.bytes);
     file.bytes = std::move(restore.bytes);
+    file.whole = true;  // only a whole file is put back
     file.found = true;
     file.read_error = 0;
     log_printf(sink, {LogKind::would_restore, restore.target, restore.found},
@@ -205,7 +207,7 @@ void restore_file(Restore restore, FolderHandle& folder, LauncherFile& file, boo
       from_temporary ? folder.rename_replace(source, target) : folder.copy_file(source, target);
   if (!put) return;
   folder.sync();
-  read_into(file, target, folder);
+  read_into(file, target, folder, restore.kind);
   file.found = true;
   log_printf(sink, {LogKind::restored, restore.target, restore.found},
              "restored from %s (%s: an earlier run was cut off%s): %s", source_name.c_str(),

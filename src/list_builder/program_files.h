@@ -24,6 +24,8 @@ inline constexpr char CARD_LOCK_NAME[] = "quorbel-card";
 // How long a run waits for another one to finish writing the same card.
 inline constexpr int CARD_LOCK_WAIT_MS = 3000;
 
+enum class LauncherFileKind { list, favourites, record };
+
 // A launcher file found in the program folder, or its default name.
 struct LauncherFile {
   std::string name;                 // as the file system spells it: the file is rewritten under it
@@ -35,16 +37,17 @@ struct LauncherFile {
   // A preview's: what a real run would have put in its ".bak" when putting
   // it back (none: the ".bak" as it is).
   std::optional<ByteBuffer> planned_backup;
+  // The bytes are known to make a whole file of its kind, checked where
+  // they were read: its later readers need not check them again.
+  bool whole = false;
 };
 
 struct LauncherFiles {
-  LauncherFile list{LIST_FILE_NAME, {}, false, 0, {}, SubFault::none, {}};
-  LauncherFile favourites{FAV_FILE_NAME, {}, false, 0, {}, SubFault::none, {}};
+  LauncherFile list{LIST_FILE_NAME, {}, false, 0, {}, SubFault::none, {}, false};
+  LauncherFile favourites{FAV_FILE_NAME, {}, false, 0, {}, SubFault::none, {}, false};
   // The launcher never reads it: only this program's runs.
-  LauncherFile record{LINE_RECORD_FILE_NAME, {}, false, 0, {}, SubFault::none, {}};
+  LauncherFile record{LINE_RECORD_FILE_NAME, {}, false, 0, {}, SubFault::none, {}, false};
 };
-
-enum class LauncherFileKind { list, favourites, record };
 
 // The three files of the program folder (opened); when it cannot be listed,
 // none is read and each keeps its default name.
@@ -74,6 +77,7 @@ Status check_program_dir(std::string_view program_dir, FolderHandle& folder, con
 struct Restore {
   enum class Source { temporary, backup };
   Source source = Source::temporary;
+  LauncherFileKind kind = LauncherFileKind::list;
   std::string temporary, backup;  // entries of the program folder
   std::string target;             // the file's native path
   ByteBuffer bytes;               // what the file holds once put back

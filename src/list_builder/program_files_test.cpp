@@ -95,5 +95,38 @@ TEST(ProgramDirLock, AFolderReplacedAtItsPathEndsTheRun) {
   EXPECT_EQ(log.subjects[0].kind, LogKind::cannot_write);
 }
 
+// Each file read is checked once as a file of its kind, and known whole only
+// when it is one: a later reader trusts that and sums nothing again.
+TEST(LauncherFilesRead, AreKnownWholeOnlyWhenTheyAre) {
+  const std::string list = testing::list_file({{26, "R\\ZAP.ROM", 1, "Zap"}});
+  const ByteBuffer encoded = encode_line_record(
+      std::vector<LineRecord>{{"R\\ZAP.ROM", "Zap", "zap.rom", 1024, 7, NameOrigin::typed, 0, ""}});
+  const std::string record(reinterpret_cast<const char*>(encoded.data()), encoded.size());
+  std::string flipped = record;
+  flipped.back() ^= 0x01;
+  const struct {
+    const char* what;
+    std::optional<std::string> list, record;
+    bool list_whole, record_whole;
+  } cases[] = {
+      {"both whole", list, record, true, true},
+      {"the list cut short", list.substr(0, list.size() - 2), record, false, true},
+      {"the record's checksum changed", list, flipped, true, false},
+      {"an empty list, no record", std::string(), std::nullopt, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem fs;
+    fs.add_folder("/card");
+    if (c.list) fs.add_file("/card/romList.lch", *c.list);
+    if (c.record) fs.add_file("/card/QUORBEL.REC", *c.record);
+    const auto card = fs.open_folder("/card");
+    const LauncherFiles files = read_launcher_files(**card);
+    EXPECT_EQ(files.list.whole, c.list_whole);
+    EXPECT_EQ(files.record.whole, c.record_whole);
+    EXPECT_FALSE(files.favourites.whole);
+  }
+}
+
 }  // namespace
 }  // namespace quorbel

@@ -3,36 +3,14 @@
 #include <algorithm>
 #include <memory>
 #include <string_view>
-#include <unordered_map>
 
 #include "list_builder/list_order.h"
+#include "names/short_name_index.h"
 #include "scan/dir_listing.h"
 
 namespace quorbel {
 
 namespace {
-
-// A folder's entries by their 8.3 names exactly as the list holds them; a
-// long name is no match, since the list holds none. Entries without a usable
-// 8.3 name are left out.
-struct IndexedFolder {
-  DirListing listing;
-  std::unordered_map<std::string_view, const DirEntry*> files;
-  std::unordered_map<std::string_view, const DirEntry*> folders;
-
-  explicit IndexedFolder(DirListing listed) : listing(std::move(listed)) {
-    for (const DirEntry& entry : listing.entries) {
-      if (entry.short_name_inexact || entry.short_name[0] == '\0') continue;
-      // The first of two alike wins, as a listing lookup finds it.
-      (entry.is_directory ? folders : files).emplace(entry.short_name, &entry);
-    }
-  }
-  const DirEntry* find(std::string_view name, bool directory) const {
-    const auto& names = directory ? folders : files;
-    const auto found = names.find(name);
-    return found == names.end() ? nullptr : found->second;
-  }
-};
 
 // A folder on the way from the card to the files looked for; no listing
 // where it is not there or cannot be read.
@@ -40,13 +18,13 @@ struct OpenFolder {
   std::string_view name;  // its 8.3 name as the list's paths give it
   FolderHandle* handle = nullptr;
   std::unique_ptr<FolderHandle> owned;  // null for the card, which the caller holds
-  std::unique_ptr<IndexedFolder> listed;
+  std::unique_ptr<ShortNameIndex> listed;
 };
 
-std::unique_ptr<IndexedFolder> listed(FolderHandle& folder) {
+std::unique_ptr<ShortNameIndex> listed(FolderHandle& folder) {
   DirListing listing;
   if (!was_listed(list_folder(folder, listing))) return nullptr;
-  return std::make_unique<IndexedFolder>(std::move(listing));
+  return std::make_unique<ShortNameIndex>(std::move(listing));
 }
 
 OpenFolder entered(const OpenFolder& parent, std::string_view name) {
@@ -96,17 +74,22 @@ std::vector<LineFile> find_line_files(FolderHandle& program_folder, const RomTab
   const auto place = [&](std::size_t i) { return split_path(short_path_of(entries.entries[i])); };
   std::vector<OpenFolder> way;
   way.push_back({{}, &program_folder, nullptr, listed(program_folder)});
+  std::string_view walked;  // the folder at the way's end
   for (const int line : entries_by_folder(rank_folders(entries, walks_before))) {
     const auto i = static_cast<std::size_t>(line);
     const auto [folder, name] = place(i);
-    const std::vector<std::string_view> parts = parts_of(folder);
-    std::size_t common = 0;
-    while (common < parts.size() && common + 1 < way.size() &&
-           way[common + 1].name == parts[common])
-      ++common;
-    way.erase(way.begin() + static_cast<std::ptrdiff_t>(common + 1), way.end());
-    for (std::size_t k = common; k < parts.size(); ++k)
-      way.push_back(entered(way.back(), parts[k]));
+    // The files of one folder come together: the way changes only between them.
+    if (folder != walked) {
+      const std::vector<std::string_view> parts = parts_of(folder);
+      std::size_t common = 0;
+      while (common < parts.size() && common + 1 < way.size() &&
+             way[common + 1].name == parts[common])
+        ++common;
+      way.erase(way.begin() + static_cast<std::ptrdiff_t>(common + 1), way.end());
+      for (std::size_t k = common; k < parts.size(); ++k)
+        way.push_back(entered(way.back(), parts[k]));
+      walked = folder;
+    }
     const OpenFolder& here = way.back();
     const DirEntry* entry = here.listed ? here.listed->find(name, false) : nullptr;
     if (entry == nullptr) continue;

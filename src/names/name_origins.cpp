@@ -16,18 +16,30 @@ constexpr std::pair<unsigned, std::string_view> KEEP_NAMES[] = {
 
 }  // namespace
 
-RecordIndex::RecordIndex(std::span<const LineRecord> record) {
-  for (const LineRecord& line : record) by_path_.emplace(line.path, &line);
+RecordIndex::RecordIndex(std::span<const LineRecord> record)
+    : record_(record), index_(record.size()) {
+  for (std::size_t i = 0; i < record.size(); ++i) {
+    const std::string_view path = record[i].path;
+    index_.claim(flat_hash(path), i, [&](std::size_t held) { return record[held].path == path; });
+  }
 }
 
 const LineRecord* RecordIndex::line_of(const RomEntry& entry) const {
-  const auto found = by_path_.find(short_path_of(entry));
-  if (found == by_path_.end() || !record_agrees(found->second->view(), entry)) return nullptr;
-  return found->second;
+  if (record_.empty()) return nullptr;
+  const std::string_view path = short_path_of(entry);
+  const std::optional<std::size_t> found =
+      index_.find(flat_hash(path), [&](std::size_t held) { return record_[held].path == path; });
+  if (!found || !record_agrees(record_[*found].view(), entry)) return nullptr;
+  return &record_[*found];
 }
 
 NameSource RecordIndex::source_of(const RomEntry& entry, const LineFile& file) const {
-  if (const LineRecord* line = line_of(entry)) return quorbel::source_of(line->view());
+  return source_with(line_of(entry), entry, file);
+}
+
+NameSource RecordIndex::source_with(const LineRecord* line, const RomEntry& entry,
+                                    const LineFile& file) {
+  if (line != nullptr) return quorbel::source_of(line->view());
   if (file.found && display_name_of(entry) == file_display_name(file.long_name))
     return {NameOrigin::file_name, 0, {}};
   return {};
@@ -36,10 +48,15 @@ NameSource RecordIndex::source_of(const RomEntry& entry, const LineFile& file) c
 EntryOrigins entry_origins(const RomTable& entries, std::span<const LineFile> files,
                            const RecordIndex& recorded) {
   EntryOrigins origins;
+  origins.sources.reserve(entries.count());
+  origins.lines.reserve(entries.count());
+  const LineFile none;
   for (std::size_t i = 0; i < entries.count(); ++i) {
     const RomEntry& entry = entries.entries[i];
-    origins.sources.push_back(recorded.source_of(entry, i < files.size() ? files[i] : LineFile{}));
-    origins.lines.push_back(recorded.line_of(entry));
+    const LineRecord* line = recorded.line_of(entry);
+    origins.sources.push_back(
+        RecordIndex::source_with(line, entry, i < files.size() ? files[i] : none));
+    origins.lines.push_back(line);
   }
   return origins;
 }

@@ -6,16 +6,17 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "formats/line_record_format.h"
 #include "formats/rom_table.h"
+#include "names/flat_index.h"
 #include "names/line_files.h"
 
 namespace quorbel {
 
-// The record's lines by their 8.3 paths.
+// The record's lines by their 8.3 paths; of two lines of one path, the first.
+// The record must outlive the index.
 class RecordIndex {
  public:
   explicit RecordIndex(std::span<const LineRecord> record);
@@ -27,9 +28,13 @@ class RecordIndex {
   // says by itself: from the file name while it is still its file's own
   // name, else typed.
   NameSource source_of(const RomEntry& entry, const LineFile& file) const;
+  // The same where the entry's line_of is known.
+  static NameSource source_with(const LineRecord* line, const RomEntry& entry,
+                                const LineFile& file);
 
  private:
-  std::unordered_map<std::string_view, const LineRecord*> by_path_;
+  std::span<const LineRecord> record_;
+  FlatIndex index_;
 };
 
 // A name that names tidy remakes without --all: one made from the file's

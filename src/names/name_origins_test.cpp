@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "list_builder/tidy_name_rule.h"
 #include "support/test_roms.h"
 
@@ -25,6 +28,16 @@ LineFile file_of(std::string_view long_name, std::uint64_t size) {
 LineRecord recorded(std::string path, std::string name, std::uint64_t size, NameOrigin origin,
                     unsigned keep = 0, std::string dat = {}) {
   return {std::move(path), std::move(name), "x.rom", size, 0, origin, keep, std::move(dat)};
+}
+
+// The line of path among many of other paths, each its own.
+std::vector<LineRecord> among_others(LineRecord line) {
+  std::vector<LineRecord> record;
+  for (int i = 0; i < 3000; ++i)
+    record.push_back(
+        recorded("ROMS\\G" + std::to_string(i) + ".ROM", "Galaga", 16 * 1024, NameOrigin::typed));
+  record.insert(record.begin() + 1234, std::move(line));
+  return record;
 }
 
 TEST(NameSources, TheRecordSpeaksOnlyForLinesThatAgreeWithIt) {
@@ -67,6 +80,17 @@ TEST(NameSources, TheRecordSpeaksOnlyForLinesThatAgreeWithIt) {
        galaga,
        {recorded("ROMS\\OTHER.ROM", "Galaga (1981).rom", 16 * 1024, NameOrigin::typed)},
        NameOrigin::file_name},
+      {"two lines of one path: the first",
+       {"ROMS\\GALAGA~1.ROM", "Galaga", 16},
+       galaga,
+       {recorded("ROMS\\GALAGA~1.ROM", "Galaga", 16 * 1024, NameOrigin::tidy),
+        recorded("ROMS\\GALAGA~1.ROM", "Galaga", 16 * 1024, NameOrigin::dat)},
+       NameOrigin::tidy},
+      {"among thousands of lines",
+       {"ROMS\\GALAGA~1.ROM", "Galaga", 16},
+       galaga,
+       among_others(recorded("ROMS\\GALAGA~1.ROM", "Galaga", 16 * 1024, NameOrigin::dat)),
+       NameOrigin::dat},
       {"no record, another name",
        {"ROMS\\GALAGA~1.ROM", "Galaga", 16},
        galaga,

@@ -5,11 +5,14 @@
 // tests (tests/support/memory_file_system.h).
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,6 +81,19 @@ struct FolderVolume {
   bool gives_short_names = false;
 };
 
+// Where ReadHandle::find_bytes found its bytes.
+struct BytesFound {
+  // The index of the first offset that holds them; the count of offsets when
+  // none does.
+  std::size_t index = 0;
+  // Why a read failed, when one did (the last such failure): Fault::unreadable
+  // with the system's reason. A place that cannot be read holds no bytes.
+  Status failure;
+};
+
+// The most bytes that ReadHandle::find_bytes looks for.
+inline constexpr std::size_t MAX_FOUND_BYTES = 8;
+
 // A file opened for reading that others may read and write meanwhile. Its
 // failures name no path (the handle does not know it): the caller adds it.
 class ReadHandle {
@@ -87,6 +103,26 @@ class ReadHandle {
   // Fault::unreadable with the system's reason. Called for every image, so a
   // read that works allocates nothing.
   virtual Result<int> read_at(std::int64_t offset, void* buffer, int length) = 0;
+  // The first of the offsets, read in their order, where the file holds
+  // `bytes` (at most MAX_FOUND_BYTES). One call for the hundred places of the
+  // signature test, which a system reads in a loop of its own.
+  virtual BytesFound find_bytes(std::span<const std::int64_t> offsets,
+                                std::span<const std::uint8_t> bytes) {
+    assert(bytes.size() <= MAX_FOUND_BYTES);
+    BytesFound found{offsets.size(), {}};
+    std::uint8_t got[MAX_FOUND_BYTES];
+    for (std::size_t i = 0; i < offsets.size(); ++i) {
+      const Result<int> read = read_at(offsets[i], got, static_cast<int>(bytes.size()));
+      if (!read) {
+        found.failure = read.status();
+      } else if (static_cast<std::size_t>(*read) == bytes.size() &&
+                 std::memcmp(got, bytes.data(), bytes.size()) == 0) {
+        found.index = i;
+        break;
+      }
+    }
+    return found;
+  }
   // The file's size; Fault::not_found when it is no plain file (a pipe or a
   // device is never taken for a file to read whole).
   virtual Result<std::int64_t> size() = 0;

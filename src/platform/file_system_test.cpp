@@ -291,6 +291,35 @@ TEST(OsFolderHandle, ReadSharedHandsTheOpenFileAndOpensNothingMissing) {
   EXPECT_TRUE(is_not_found(missing.os_error())) << missing.os_error();
 }
 
+// The places are read in their order up to the first that holds the bytes;
+// one cut by the file's end holds them not, and one that cannot be read
+// says why.
+TEST(OsReadHandle, FindBytesGivesTheFirstPlaceThatHoldsThem) {
+  TempFolder dir;
+  dir.write("card/image.rom", "ABxxABxA");
+  auto card = or_null(os_file_system().open_folder(dir.native("card")));
+  ASSERT_NE(card, nullptr);
+  const std::uint8_t ab[] = {'A', 'B'};
+  const struct {
+    std::vector<std::int64_t> offsets;
+    std::size_t index;
+    bool failed;
+  } cases[] = {
+      {{1, 4, 0}, 1, false},
+      {{7, 8, 100, 2}, 4, false},
+      {{-1, 0}, 1, true},
+      {{}, 0, false},
+  };
+  for (const auto& c : cases) {
+    BytesFound found;
+    ASSERT_TRUE(card->read_shared(
+        "image.rom", [&](ReadHandle& file) { found = file.find_bytes(c.offsets, ab); }));
+    EXPECT_EQ(found.index, c.index) << c.offsets.size();
+    EXPECT_EQ(found.failure.fault(), c.failed ? Fault::unreadable : Fault::none);
+    EXPECT_EQ(found.failure.os_error() != 0, c.failed);
+  }
+}
+
 TEST(OsFolderHandle, WritesIntoNoFolderPutAtItsPath) {
   TempFolder dir;
   dir.write("card/romList.lch", "list");

@@ -1,8 +1,10 @@
 #include "scan/rom_signature.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <optional>
+#include <span>
 
 namespace quorbel {
 
@@ -11,12 +13,22 @@ namespace {
 constexpr std::int64_t FIXED_LATER_OFFSETS[] = {16384, 32768};
 constexpr std::uint64_t SMALL_IMAGE_LIMIT = 32768;
 constexpr std::uint64_t SIGNATURE_SEARCH_LIMIT = SIGNATURE_SEARCH_BYTES;
+constexpr std::uint8_t SIGNATURE[] = {'A', 'B'};
 
 // The unit in which the system reads a file.
 constexpr std::int64_t PAGE = 4096;
 // A request costs a card in a USB reader about 1/1500 s, the time of 13 KB at
 // 20 MB/s: reading up to three pages more is cheaper than a second request.
 constexpr std::int64_t MAX_JOINED_GAP = 3 * PAGE;
+
+// Each fixed place is a boundary too, and an image too small for the search
+// has the first alone: the search covers the fixed places of its image.
+// Every later place starts a page.
+static_assert(FIXED_LATER_OFFSETS[0] % SIGNATURE_STEP == 0 &&
+              FIXED_LATER_OFFSETS[1] % SIGNATURE_STEP == 0 &&
+              FIXED_LATER_OFFSETS[1] <= static_cast<std::int64_t>(SMALL_IMAGE_LIMIT) &&
+              FIXED_LATER_OFFSETS[1] + 2 > static_cast<std::int64_t>(SMALL_IMAGE_LIMIT) &&
+              SIGNATURE_STEP % PAGE == 0);
 
 // How many of the later places are the fixed ones: they come first.
 std::size_t fixed_place_count(std::uint64_t size) {
@@ -25,40 +37,48 @@ std::size_t fixed_place_count(std::uint64_t size) {
       [&](std::int64_t offset) { return size >= static_cast<std::uint64_t>(offset) + 2; }));
 }
 
-// signature_read_ranges of an image of that size, from its later places.
-SignatureRanges read_ranges(const SignaturePlaces& places, std::uint64_t size) {
-  // The fixed places and the boundaries each ascend: merged, so do their
-  // pages, and a page met again is the one just before.
-  const auto boundaries = places.begin() + static_cast<std::ptrdiff_t>(fixed_place_count(size));
-  SignaturePlaces ascending;
-  std::merge(places.begin(), boundaries, boundaries, places.end(), std::back_inserter(ascending));
-  SignatureRanges ranges;
-  std::int64_t last_page = -1;
-  auto add_page = [&](std::int64_t page) {
-    if (page == last_page) return;
-    last_page = page;
-    if (!ranges.empty() && page - (ranges.back().offset + ranges.back().length) <= MAX_JOINED_GAP)
-      ranges.back().length = page + PAGE - ranges.back().offset;
-    else
-      ranges.push_back({page, PAGE});
-  };
-  for (const std::int64_t place : ascending) {
-    add_page(place / PAGE * PAGE);
-    add_page((place + 1) / PAGE * PAGE);  // the second byte may start the next page
-  }
-  return ranges;
+// Every boundary of the first MiB but its start, ascending.
+constexpr auto BOUNDARIES = [] {
+  std::array<std::int64_t, SIGNATURE_SEARCH_BYTES / SIGNATURE_STEP - 1> all{};
+  for (std::size_t i = 0; i < all.size(); ++i)
+    all[i] = static_cast<std::int64_t>(i + 1) * SIGNATURE_STEP;
+  return all;
+}();
+
+// The boundaries of the search of an image of that size (none for a small
+// one): where two bytes fit in its first MiB.
+std::span<const std::int64_t> boundaries(std::uint64_t size) {
+  if (size <= SMALL_IMAGE_LIMIT) return {};
+  const auto length = static_cast<std::int64_t>(std::min(size, SIGNATURE_SEARCH_LIMIT));
+  return std::span(BOUNDARIES).first(static_cast<std::size_t>((length - 2) / SIGNATURE_STEP));
 }
 
-// The test's reads in their order: offset 0 (where two bytes fit) and the
-// later places, read through one open file; what kept any of them from being
-// read.
+// The pages of the later places, which join into one range: the pages of two
+// neighbouring boundaries have one page between them; a small image has one
+// fixed place, one page.
+static_assert(SIGNATURE_STEP - PAGE <= MAX_JOINED_GAP);
+std::optional<ByteRange> later_pages(std::uint64_t size) {
+  const std::span<const std::int64_t> all = boundaries(size);
+  if (!all.empty()) return ByteRange{all.front(), all.back() + PAGE - all.front()};
+  if (fixed_place_count(size) == 0) return std::nullopt;
+  return ByteRange{FIXED_LATER_OFFSETS[0], PAGE};
+}
+
+// The test's reads in their order: offset 0 (where two bytes fit), each
+// fixed place, and the boundary search, read through one open file; what
+// kept any place from being read. A place is read once: the search passes
+// over a fixed place whose read worked.
 class SignatureReads {
  public:
-  explicit SignatureReads(std::uint64_t size) : size_(size) {}
+  explicit SignatureReads(std::uint64_t size)
+      : size_(size),
+        fixed_(fixed_place_count(size)),
+        last_read_(fixed_ + (size > SMALL_IMAGE_LIMIT ? 1 : 0)) {}
 
-  // Whether the read-th read is one of the test's (0: offset 0, k: the k-th
-  // later place).
-  bool has(std::size_t read) { return read == 0 ? size_ >= 2 : read <= places().size(); }
+  // Whether the read-th read is one of the test's (0: offset 0, 1 to
+  // fixed_count(): the fixed places, then the boundary search).
+  bool has(std::size_t read) const { return read == 0 ? size_ >= 2 : read <= last_read_; }
+  std::size_t fixed_count() const { return fixed_; }
 
   // One open of the file for the reads from the read-th on; why it could not
   // be opened, or ok.
@@ -82,12 +102,6 @@ class SignatureReads {
   }
 
  private:
-  // Made when a read after offset 0 first needs them: most images pass there.
-  const SignaturePlaces& places() {
-    if (!places_) places_.emplace(later_signature_places(size_));
-    return *places_;
-  }
-
   // Reads until one finds "AB"; whether one did.
   bool run(ReadHandle& file, std::size_t read) {
     file.no_read_ahead();
@@ -97,24 +111,48 @@ class SignatureReads {
     bool asked = false;
     for (; has(read); ++read) {
       if (read > 0 && !asked) {
-        for (const ByteRange& range : read_ranges(places(), size_))
-          if (range.length > PAGE) file.will_read(range.offset, range.length);
+        const std::optional<ByteRange> pages = later_pages(size_);
+        if (pages && pages->length > PAGE) file.will_read(pages->offset, pages->length);
         asked = true;
       }
-      if (has_signature_at(file, read == 0 ? 0 : places()[read - 1])) return true;
+      if (read <= fixed_ ? found_at_place(file, read) : found_at_boundary(file)) return true;
     }
     return false;
   }
 
-  bool has_signature_at(ReadHandle& file, std::int64_t offset) {
-    std::uint8_t two[2];
-    const Result<int> got = file.read_at(offset, two, 2);
-    if (!got) failed(got.status().os_error());
-    return got && *got == 2 && two[0] == 'A' && two[1] == 'B';
+  // Offset 0 or a fixed place.
+  bool found_at_place(ReadHandle& file, std::size_t read) {
+    const std::int64_t offset = read == 0 ? 0 : FIXED_LATER_OFFSETS[read - 1];
+    const BytesFound found = file.find_bytes({&offset, 1}, SIGNATURE);
+    if (!found.failure.ok())
+      failed(found.failure.os_error());
+    else if (read > 0)
+      fixed_read_[read - 1] = true;
+    return found.index == 0;
+  }
+
+  // The boundaries in their order, but the fixed places read already.
+  bool found_at_boundary(ReadHandle& file) {
+    const std::span<const std::int64_t> all = boundaries(size_);
+    std::size_t from = 0;
+    auto found_before = [&](std::size_t end) {
+      const BytesFound found = file.find_bytes(all.subspan(from, end - from), SIGNATURE);
+      if (!found.failure.ok()) failed(found.failure.os_error());
+      return found.index < end - from;
+    };
+    for (std::size_t i = 0; i < fixed_; ++i) {
+      if (!fixed_read_[i]) continue;
+      const auto at = static_cast<std::size_t>(FIXED_LATER_OFFSETS[i] / SIGNATURE_STEP - 1);
+      if (found_before(at)) return true;
+      from = at + 1;
+    }
+    return found_before(all.size());
   }
 
   std::uint64_t size_;
-  std::optional<SignaturePlaces> places_;
+  std::size_t fixed_;
+  std::size_t last_read_;
+  bool fixed_read_[std::size(FIXED_LATER_OFFSETS)] = {};
   bool opened_ = false;
   bool found_ = false;
   bool failed_ = false;
@@ -127,14 +165,14 @@ SignaturePlaces later_signature_places(std::uint64_t size) {
   SignaturePlaces places;
   for (const std::int64_t offset : FIXED_LATER_OFFSETS)
     if (size >= static_cast<std::uint64_t>(offset) + 2) places.push_back(offset);
-  if (size <= SMALL_IMAGE_LIMIT) return places;
-  const auto length = static_cast<std::int64_t>(std::min(size, SIGNATURE_SEARCH_LIMIT));
-  for (std::int64_t p = SIGNATURE_STEP; p + 2 <= length; p += SIGNATURE_STEP) places.push_back(p);
+  for (const std::int64_t boundary : boundaries(size)) places.push_back(boundary);
   return places;
 }
 
 SignatureRanges signature_read_ranges(std::uint64_t size) {
-  return read_ranges(later_signature_places(size), size);
+  SignatureRanges ranges;
+  if (const std::optional<ByteRange> pages = later_pages(size)) ranges.push_back(*pages);
+  return ranges;
 }
 
 Signature signature_in(std::span<const std::uint8_t> first_bytes, std::uint64_t size) {
@@ -149,7 +187,6 @@ Signature signature_in(std::span<const std::uint8_t> first_bytes, std::uint64_t 
 
 SignatureCheck check_signature(FolderHandle& folder, std::string_view name, std::uint64_t size) {
   SignatureReads reads(size);
-  const std::size_t fixed = fixed_place_count(size);
   // A file that cannot be opened is tried again at the next read, as if
   // every read opened it anew; the boundary search stands for one read of
   // the first MiB, so it makes one try.
@@ -157,7 +194,7 @@ SignatureCheck check_signature(FolderHandle& folder, std::string_view name, std:
     const Status open = reads.open_and_run(folder, name, read);
     if (reads.opened()) return reads.found() ? SignatureCheck(Signature::found) : reads.missing();
     reads.failed(open.os_error());
-    if (read > fixed) break;
+    if (read > reads.fixed_count()) break;
   }
   return reads.missing();
 }

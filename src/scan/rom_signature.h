@@ -59,8 +59,8 @@ class BoundedList {
 };
 
 using SignaturePlaces = BoundedList<std::int64_t, MAX_SIGNATURE_PLACES>;
-// Each place touches at most two pages, and each range holds one page at least.
-using SignatureRanges = BoundedList<ByteRange, 2 * MAX_SIGNATURE_PLACES>;
+// The places' pages lie close enough to join into one range.
+using SignatureRanges = BoundedList<ByteRange, 1>;
 
 // Where the test looks after offset 0, in its order: 16384 and 32768 where
 // two bytes fit, then for an image over 32768 bytes every 8 KiB boundary of

@@ -40,10 +40,12 @@ TEST(SignatureReads, PagesJoinedWhereAGapCostsLessThanARequest) {
   for (const auto& c : cases) EXPECT_EQ(signature_read_ranges(c.size), c.ranges) << c.size;
 }
 
-std::vector<std::string> calls_for(const std::string& bytes, std::uint64_t size,
-                                   Signature expected) {
+// failed_reads: how many of the first reads fail.
+std::vector<std::string> calls_for(const std::string& bytes, std::uint64_t size, Signature expected,
+                                   int failed_reads = 0) {
   MemoryFileSystem fs;
   fs.add_sized_file("/card/X.ROM", size, bytes);
+  if (failed_reads > 0) fs.fail(MemoryFileSystem::Op::read, "/card/X.ROM", failed_reads);
   auto folder = fs.open_folder("/card");
   const SignatureCheck check = check_signature(**folder, "X.ROM", size);
   EXPECT_TRUE(check && *check == expected) << check.status().os_error();
@@ -55,16 +57,27 @@ TEST(SignatureReads, AnImageThatPassesAtZeroIsOneSmallRead) {
             (std::vector<std::string>{"no read-ahead", "read 0 2"}));
 }
 
-// A single page is not asked for apart: its read is one request anyway.
+// A single page is not asked for apart: its read is one request anyway. The
+// boundary search passes over the fixed places read already.
 TEST(SignatureReads, TheLaterPagesAreAskedForBeforeTheirReads) {
   std::string image(40962, '\0');
   image.replace(40960, 2, "AB");
-  EXPECT_EQ(calls_for(image, image.size(), Signature::found),
-            (std::vector<std::string>{"no read-ahead", "read 0 2", "will read 8192 36864",
-                                      "read 16384 2", "read 32768 2", "read 8192 2", "read 16384 2",
-                                      "read 24576 2", "read 32768 2", "read 40960 2"}));
+  EXPECT_EQ(
+      calls_for(image, image.size(), Signature::found),
+      (std::vector<std::string>{"no read-ahead", "read 0 2", "will read 8192 36864", "read 16384 2",
+                                "read 32768 2", "read 8192 2", "read 24576 2", "read 40960 2"}));
   EXPECT_EQ(calls_for("", 20000, Signature::none),
             (std::vector<std::string>{"no read-ahead", "read 0 2", "read 16384 2"}));
+}
+
+// A read that failed tells nothing of its place: the search reads it again.
+TEST(SignatureReads, AFixedPlaceThatCouldNotBeReadIsReadAgainInTheSearch) {
+  std::string image(40962, '\0');
+  image.replace(16384, 2, "AB");
+  EXPECT_EQ(
+      calls_for(image, image.size(), Signature::found, 2),
+      (std::vector<std::string>{"no read-ahead", "read 0 2", "will read 8192 36864", "read 16384 2",
+                                "read 32768 2", "read 8192 2", "read 16384 2"}));
 }
 
 }  // namespace

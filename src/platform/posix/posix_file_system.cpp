@@ -8,12 +8,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <climits>
 #include <chrono>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -349,6 +351,33 @@ class PosixReadHandle : public ReadHandle {
     const std::int64_t got = read_at_fully(fd_.get(), buffer, length, offset);
     if (got < 0) return Status(Fault::unreadable, {}, static_cast<OsError>(-got));
     return static_cast<int>(got);
+  }
+
+  // One pread per offset and nothing else: no status is made for a read that
+  // works, and read_at_fully takes over only where a pread fell short (a
+  // signal, the file's end, an error).
+  BytesFound find_bytes(std::span<const std::int64_t> offsets,
+                        std::span<const std::uint8_t> bytes) override {
+    assert(bytes.size() <= MAX_FOUND_BYTES);
+    BytesFound found{offsets.size(), {}};
+    std::uint8_t got[MAX_FOUND_BYTES];
+    const auto length = static_cast<std::int64_t>(bytes.size());
+    for (std::size_t i = 0; i < offsets.size(); ++i) {
+      const std::int64_t offset = offsets[i];
+      std::int64_t read = offset < 0 ? -EINVAL : ::pread(fd_.get(), got, bytes.size(), offset);
+      if (read != length && offset >= 0) read = read_at_fully(fd_.get(), got, length, offset);
+      if (read < 0) {
+        found.failure = Status(Fault::unreadable, {}, static_cast<OsError>(-read));
+        continue;
+      }
+      bool same = read == length;
+      for (std::size_t b = 0; same && b < bytes.size(); ++b) same = got[b] == bytes[b];
+      if (same) {
+        found.index = i;
+        break;
+      }
+    }
+    return found;
   }
 
   void will_read(std::int64_t offset, std::int64_t length) override {
