@@ -585,7 +585,7 @@ Status publish_list(const BuildRequest& request, const LauncherFiles& files, con
   // is either finished or untouched.
   if (cancel_check && cancel_check()) return cancelled("nothing written", sink);
   const std::string_view program_dir = request.program_dir;
-  if (Status written = write_program_file(program_dir, program_folder, files.list.name,
+  if (Status written = write_program_file(program_dir, program_folder, files.list,
                                           encode_rom_list(table, items), sink);
       !written)
     return written;
@@ -596,7 +596,7 @@ Status publish_list(const BuildRequest& request, const LauncherFiles& files, con
     const ByteBuffer bytes = encode_line_record(record->lines);
     const std::optional<ByteBuffer>& old = files.record.bytes;
     if (!old || !std::ranges::equal(old->bytes(), bytes.bytes()))
-      (void)write_program_file(program_dir, program_folder, files.record.name, bytes, sink);
+      (void)write_program_file(program_dir, program_folder, files.record, bytes, sink);
   }
   if (rebuild && cancel_check && cancel_check())
     return cancelled(files.list.name + " written, " + files.favourites.name + " left as it was",
@@ -605,7 +605,7 @@ Status publish_list(const BuildRequest& request, const LauncherFiles& files, con
   if (rebuild) {
     if (const std::optional<ByteBuffer> bytes = rebuilt()) {
       report.fav_status =
-          write_program_file(program_dir, program_folder, files.favourites.name, *bytes, sink);
+          write_program_file(program_dir, program_folder, files.favourites, *bytes, sink);
       report.fav_written = report.fav_status.ok();
     }
   }

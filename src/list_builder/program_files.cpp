@@ -78,17 +78,18 @@ bool begins_with(const ByteBuffer& bytes, const ByteBuffer& prefix) {
 // The file's bytes, or none and why.
 void read_into(LauncherFile& file, std::string_view name, FolderHandle& folder,
                LauncherFileKind kind) {
-  Result<ByteBuffer> read = read_whole_file(folder, name);
+  Result<FileVersion> read = read_file_version(folder, name);
   file.read_error = read.status().os_error();
   file.read_detail = read.status().detail();
   file.read_sub_fault = read.status().sub_fault();
-  file.bytes = read ? std::optional<ByteBuffer>(std::move(*read)) : std::nullopt;
+  file.bytes = read ? std::optional<ByteBuffer>(std::move(read->bytes)) : std::nullopt;
+  file.stamp = read ? read->stamp : std::nullopt;
   file.whole = is_whole(file.bytes, kind);
 }
 
 LauncherFile find_program_file(const DirListing& listing, const char* default_name,
                                LauncherFileKind kind, FolderHandle& folder) {
-  LauncherFile file{default_name, {}, false, 0, {}, SubFault::none, {}, false};
+  LauncherFile file{default_name, {}, false, 0, {}, SubFault::none, {}, false, {}};
   if (const std::optional<std::size_t> found = find_dir_entry(listing, default_name, false)) {
     const DirEntry& entry = listing.entries[*found];
     // Its own name, not the listing's Windows-1252 form of it.
@@ -183,6 +184,7 @@ void restore_file(Restore restore, FolderHandle& folder, LauncherFile& file, boo
   if (preview) {
     if (restore.keep_replaced) file.planned_backup = std::move(file.bytes);
     file.bytes = std::move(restore.bytes);
+    file.stamp.reset();
     file.whole = true;  // only a whole file is put back
     file.found = true;
     file.read_error = 0;
@@ -260,12 +262,17 @@ std::optional<std::string> program_file_path(std::string_view program_dir, std::
 // A path over the limit is refused rather than cut, since a cut path names
 // another file.
 Status write_program_file(std::string_view program_dir, FolderHandle& folder,
-                          const std::string& name, const ByteBuffer& bytes, const LogSink& sink) {
+                          const LauncherFile& file, const ByteBuffer& bytes, const LogSink& sink) {
+  const std::string& name = file.name;
+  const std::optional<HeldFile> held =
+      file.bytes && file.stamp ? std::optional<HeldFile>({file.bytes->bytes(), *file.stamp})
+                               : std::nullopt;
   Status status;
   if (!program_file_path(program_dir, name)) {
     status = Status(Fault::not_written, launcher_file_path(program_dir, name), 0,
                     std::string(PATH_TOO_LONG), SubFault::path_too_long);
-  } else if (Status written = write_file_safely(folder, name, bytes.data(), bytes.size());
+  } else if (Status written = write_file_safely(folder, name, bytes.data(), bytes.size(),
+                                                held ? &*held : nullptr);
              !written) {
     status = Status(Fault::not_written, launcher_file_path(program_dir, written.path()),
                     written.os_error(), written.detail(), written.sub_fault());

@@ -40,13 +40,16 @@ struct LauncherFile {
   // The bytes are known to make a whole file of its kind, checked where
   // they were read: its later readers need not check them again.
   bool whole = false;
+  // The version of the file that bytes were read from, where the system
+  // tells: its ".bak" is written from them while the file is still that one.
+  std::optional<FileStamp> stamp;
 };
 
 struct LauncherFiles {
-  LauncherFile list{LIST_FILE_NAME, {}, false, 0, {}, SubFault::none, {}, false};
-  LauncherFile favourites{FAV_FILE_NAME, {}, false, 0, {}, SubFault::none, {}, false};
+  LauncherFile list{LIST_FILE_NAME, {}, false, 0, {}, SubFault::none, {}, false, {}};
+  LauncherFile favourites{FAV_FILE_NAME, {}, false, 0, {}, SubFault::none, {}, false, {}};
   // The launcher never reads it: only this program's runs.
-  LauncherFile record{LINE_RECORD_FILE_NAME, {}, false, 0, {}, SubFault::none, {}, false};
+  LauncherFile record{LINE_RECORD_FILE_NAME, {}, false, 0, {}, SubFault::none, {}, false, {}};
 };
 
 // The three files of the program folder (opened); when it cannot be listed,
@@ -113,15 +116,16 @@ std::string launcher_file_path(std::string_view program_dir, std::string_view na
 // (a cut path would name another file).
 std::optional<std::string> program_file_path(std::string_view program_dir, std::string_view name);
 
-// Replaces the named file of the program folder (`folder`, its path
-// program_dir naming it in messages) with write_file_safely; on
+// Replaces the file of the program folder (`folder`, its path program_dir
+// naming it in messages) under its name with write_file_safely, its ".bak"
+// from the bytes read where the file is still the version read; on
 // failure logs "cannot write <path>", the path of the file that failed (the
 // ".tmp" when that one could not be written), and gives that path and the
 // system's reason: Fault::not_written (BACKUP_NOT_MADE when it was the
 // ".bak"; PATH_TOO_LONG, nothing written, for a path over the limit of
 // program_file_path).
 Status write_program_file(std::string_view program_dir, FolderHandle& folder,
-                          const std::string& name, const ByteBuffer& bytes, const LogSink& sink);
+                          const LauncherFile& file, const ByteBuffer& bytes, const LogSink& sink);
 
 // The launcher opens its two files by their 8.3 names "ROMLIST.LCH" and
 // "VRAX.FAV"; a system that gave a file it wrote another one (a FUSE FAT

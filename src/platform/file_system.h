@@ -81,6 +81,26 @@ struct FolderVolume {
   bool gives_short_names = false;
 };
 
+// One version of a file: which file it is, its size, and when its bytes and
+// its entry last changed. The same stamp later on the same path: the same
+// bytes.
+struct FileStamp {
+  std::uint64_t volume = 0;
+  std::uint64_t index = 0;
+  std::int64_t size = 0;
+  // In nanoseconds of the system's clock: the bytes, and the entry (POSIX's
+  // ctime, which no call sets back).
+  std::int64_t modified = 0;
+  std::int64_t changed = 0;
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
+// Bytes in hand, read from that version of a file.
+struct HeldFile {
+  std::span<const std::uint8_t> bytes;
+  FileStamp stamp;
+};
+
 // Where ReadHandle::find_bytes found its bytes.
 struct BytesFound {
   // The index of the first offset that holds them; the count of offsets when
@@ -136,6 +156,9 @@ class ReadHandle {
   // clock (files of one volume compare); Fault::unreadable when it does not
   // tell.
   virtual Result<std::int64_t> modified() { return Status(Fault::unreadable); }
+  // Which version of the file is open; nothing where the system does not
+  // tell.
+  virtual std::optional<FileStamp> stamp() { return std::nullopt; }
 };
 
 // Held while a program changes the launcher's files of a folder.
@@ -177,6 +200,12 @@ class FolderHandle {
   virtual Status write_file(std::string_view name, const std::uint8_t* data, std::size_t size,
                             std::string_view mode_of = {}) = 0;
   virtual Status copy_file(std::string_view from, std::string_view to) = 0;
+  // As copy_file; where the file opened to copy is still the version that
+  // `held` was read from, its bytes are written from held, not read again.
+  virtual Status copy_held_file(std::string_view from, std::string_view to,
+                                const HeldFile& /*held*/) {
+    return copy_file(from, to);
+  }
   virtual Status rename_replace(std::string_view from, std::string_view to) = 0;
   virtual void remove_file(std::string_view name) = 0;
   virtual void sync() = 0;

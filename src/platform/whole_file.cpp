@@ -39,13 +39,22 @@ Result<ByteBuffer> read_whole_file(std::string_view path, FileSystem& fs) {
   return read_open_file(**file, path);
 }
 
-Result<ByteBuffer> read_whole_file(FolderHandle& folder, std::string_view name) {
+Result<FileVersion> read_file_version(FolderHandle& folder, std::string_view name) {
   Result<std::unique_ptr<ReadHandle>> file = folder.open_trusted_read(name);
   if (!file) {
     const Status& why = file.status();
     return Status(why.fault(), std::string(name), why.os_error(), why.detail(), why.sub_fault());
   }
-  return read_open_file(**file, name);
+  Result<ByteBuffer> bytes = read_open_file(**file, name);
+  if (!bytes) return bytes.status();
+  // Taken once the bytes are in: a change made while they were read shows.
+  return FileVersion{std::move(*bytes), (*file)->stamp()};
+}
+
+Result<ByteBuffer> read_whole_file(FolderHandle& folder, std::string_view name) {
+  Result<FileVersion> read = read_file_version(folder, name);
+  if (!read) return read.status();
+  return std::move(read->bytes);
 }
 
 namespace {
@@ -77,7 +86,7 @@ static_assert(TEMPORARY_SUFFIX.size() == BACKUP_SUFFIX.size());
 }  // namespace
 
 Status write_file_safely(FolderHandle& folder, std::string_view name, const std::uint8_t* data,
-                         std::size_t size) {
+                         std::size_t size, const HeldFile* held) {
   const std::string target(name);
   const std::string temporary = target + std::string(TEMPORARY_SUFFIX);
   const std::string backup = target + std::string(BACKUP_SUFFIX);
@@ -86,7 +95,9 @@ Status write_file_safely(FolderHandle& folder, std::string_view name, const std:
   // it; without it the target is not replaced, since the bytes it would lose
   // would then exist nowhere.
   if (holds_bytes(folder, target)) {
-    if (const Status copied = folder.copy_file(target, backup); !copied) {
+    if (const Status copied =
+            held ? folder.copy_held_file(target, backup, *held) : folder.copy_file(target, backup);
+        !copied) {
       // A link that must not be read through is the target's fault, not the backup's.
       if (copied.sub_fault() == SubFault::untrusted_link)
         return Status(Fault::not_written, target, 0, copied.detail(), copied.sub_fault());

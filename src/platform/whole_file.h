@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,14 @@ Result<ByteBuffer> read_whole_file(std::string_view path, FileSystem& fs);
 // The same for the entry of that name of an open folder, through no link
 // but this program's own (UNTRUSTED_LINK); failures name it.
 Result<ByteBuffer> read_whole_file(FolderHandle& folder, std::string_view name);
+// A file's bytes and the version of it they were read from (none where the
+// system does not tell).
+struct FileVersion {
+  ByteBuffer bytes;
+  std::optional<FileStamp> stamp;
+};
+// As read_whole_file of an open folder's entry, with the version read.
+Result<FileVersion> read_file_version(FolderHandle& folder, std::string_view name);
 // The same for a file already open; failures name path.
 Result<ByteBuffer> read_open_file(ReadHandle& file, std::string_view path);
 
@@ -40,9 +49,11 @@ inline constexpr std::string_view BACKUP_NOT_MADE = "backup not made";
 // the name it failed on (the ".bak", the ".tmp" or the target) and the
 // system's reason. A target whose backup cannot be made is not replaced:
 // BACKUP_NOT_MADE; nor one that is an untrusted link, whose bytes are never
-// copied: UNTRUSTED_LINK, on the target.
+// copied: UNTRUSTED_LINK, on the target. With held, the target's bytes as
+// read earlier: where the target is still that version, its ".bak" is
+// written from them.
 Status write_file_safely(FolderHandle& folder, std::string_view name, const std::uint8_t* data,
-                         std::size_t size);
+                         std::size_t size, const HeldFile* held = nullptr);
 // The same for the file at path, in its folder opened once; the failures
 // name the file's path. A path whose ".tmp" or ".bak" is longer than
 // MAX_PATH_BYTES is refused, nothing written: Fault::too_long.

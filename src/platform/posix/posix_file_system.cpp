@@ -5,7 +5,13 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
+#include <time.h>
 #include <unistd.h>
+
+#if defined(__linux__)
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#endif
 
 #include <algorithm>
 #include <cassert>
@@ -289,6 +295,36 @@ bool list_fat_folder(int folder_fd, int program_folder, std::vector<FoundEntry>&
   return true;
 }
 
+std::int64_t nanoseconds(const timespec& time) {
+  return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+FileStamp stamp_of(const struct stat& info) {
+  return FileStamp{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+                   static_cast<std::int64_t>(info.st_size), nanoseconds(info.st_mtim),
+                   nanoseconds(info.st_ctim)};
+}
+
+// Twice the step in which the file system of fd tells time, in
+// nanoseconds: FAT's two seconds (also through FUSE, and exFAT's own times
+// are no finer), else the tick of the clock that the system stamps files
+// with.
+std::int64_t time_step(int fd) {
+  constexpr std::int64_t two_seconds = 2'000'000'000;
+#if defined(__linux__)
+  struct statfs volume;
+  if (::fstatfs(fd, &volume) != 0 || volume.f_type == MSDOS_SUPER_MAGIC ||
+      volume.f_type == EXFAT_SUPER_MAGIC || volume.f_type == FUSE_SUPER_MAGIC)
+    return 2 * two_seconds;
+  timespec tick;
+  if (::clock_getres(CLOCK_REALTIME_COARSE, &tick) != 0) return 2 * two_seconds;
+  return 2 * std::max<std::int64_t>(nanoseconds(tick), 1'000'000);
+#else
+  (void)fd;
+  return 2 * two_seconds;
+#endif
+}
+
 FolderIdentity identity_of(const struct stat& info) {
   return FolderIdentity{static_cast<std::uint64_t>(info.st_dev),
                         static_cast<std::uint64_t>(info.st_ino)};
@@ -422,7 +458,18 @@ class PosixReadHandle : public ReadHandle {
   Result<std::int64_t> modified() override {
     struct stat info;
     if (::fstat(fd_.get(), &info) != 0) return Status(Fault::unreadable, {}, errno);
-    return static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    return nanoseconds(info.st_mtim);
+  }
+
+  // A file changed within its file system's time step of now could be
+  // changed again under the same times: it has no stamp yet.
+  std::optional<FileStamp> stamp() override {
+    struct stat info;
+    timespec now;
+    if (::fstat(fd_.get(), &info) != 0 || ::clock_gettime(CLOCK_REALTIME, &now) != 0)
+      return std::nullopt;
+    if (nanoseconds(now) - nanoseconds(info.st_ctim) < time_step(fd_.get())) return std::nullopt;
+    return stamp_of(info);
   }
 
  private:
@@ -507,7 +554,10 @@ Status write_new_file(int folder, const std::string& name, const std::uint8_t* d
 // The copy is made under a temporary name and renamed onto the target, so
 // that the target is at every moment either its old version or a complete
 // copy, also when the copy fails or the program is killed meanwhile.
-Status copy_within(int folder, const std::string& source, const std::string& target) {
+// With held, a source that is still the version held was read from is
+// written from its bytes.
+Status copy_within(int folder, const std::string& source, const std::string& target,
+                   const HeldFile* held = nullptr) {
   const std::string partial = target + ".tmp";
   bool untrusted = false;
   UniqueFd in(open_plain_file(folder, source, O_RDONLY, untrusted));
@@ -524,7 +574,10 @@ Status copy_within(int folder, const std::string& source, const std::string& tar
   if (::fstat(in.get(), &source_info) != 0) return os_errno_status(Fault::not_written, source);
   UniqueFd out(create_exclusively(folder, partial, source_info.st_mode & 0777));
   if (!out) return os_errno_status(Fault::not_written, partial);
-  bool copied = copy_bytes(in.get(), out.get()) && ::fsync(out.get()) == 0;
+  const bool in_hand = held != nullptr && stamp_of(source_info) == held->stamp;
+  bool copied = (in_hand ? write_all(out.get(), held->bytes.data(), held->bytes.size())
+                         : copy_bytes(in.get(), out.get())) &&
+                ::fsync(out.get()) == 0;
   OsError error = copied ? 0 : errno;
   if (!out.close() && copied) {
     copied = false;
@@ -684,6 +737,10 @@ class PosixFolderHandle : public FolderHandle {
 
   Status copy_file(std::string_view from, std::string_view to) override {
     return copy_within(fd_.get(), native(from), native(to));
+  }
+
+  Status copy_held_file(std::string_view from, std::string_view to, const HeldFile& held) override {
+    return copy_within(fd_.get(), native(from), native(to), &held);
   }
 
   Status rename_replace(std::string_view from, std::string_view to) override {

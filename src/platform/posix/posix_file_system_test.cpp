@@ -2,6 +2,7 @@
 // links, "\" inside a name, pipes and devices, failures after an open, and
 // the true 8.3 names of a FAT mount.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,7 +16,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/text_encoding.h"
@@ -202,6 +205,11 @@ TEST(PosixWrites, NoCopyIsMadeThroughAnotherUsersLink) {
   EXPECT_EQ(os_file_system().copy_file(dir.native("list.lch"), dir.native("list.lch.bak")).detail(),
             UNTRUSTED_LINK);
   EXPECT_EQ(folder->open_trusted_read("list.lch").status().detail(), UNTRUSTED_LINK);
+  struct stat target;
+  ASSERT_EQ(::stat((dir.path() / "private.lch").c_str(), &target), 0);
+  const HeldFile held{std::span<const std::uint8_t>(bytes_of("names"), 5),
+                      {target.st_dev, target.st_ino, 5, 0, 0}};
+  EXPECT_EQ(folder->copy_held_file("list.lch", "list.lch.bak", held).detail(), UNTRUSTED_LINK);
   EXPECT_FALSE(fs::exists(dir.path() / "list.lch.bak"));
   const Status not_replaced = write_file_safely(*folder, "list.lch", bytes_of("new"), 3);
   EXPECT_EQ(not_replaced.detail(), UNTRUSTED_LINK);
@@ -301,6 +309,65 @@ TEST(PosixWrites, NewFilesAndCopiesKeepThePermissionsOfTheFileTheyReplace) {
   EXPECT_EQ(mode(dir.path() / "other.tmp"), 0666u);
   EXPECT_EQ(mode(dir.path() / "program.bak"), 0755u);
   EXPECT_EQ(mode(dir.path() / "program.tmp"), 0755u);
+}
+
+// A ".bak" is written from the bytes in hand only while the file is the very
+// version they were read from: the same file, size and times, as the copy
+// finds them on the file it opened; else the file is copied.
+TEST(PosixWrites, ABackupIsWrittenFromTheBytesInHandOnlyForTheVersionTheyWereReadFrom) {
+  const auto rewrite = [](const fs::path& file) {
+    std::ofstream(file, std::ios::trunc) << "other";
+  };
+  const auto set_modified = [](const fs::path& file, const struct stat& as) {
+    const timespec times[2] = {as.st_atim, as.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+  };
+  const struct {
+    const char* what;
+    std::function<void(const fs::path&, const struct stat&)> change;
+    const char* backup;
+  } cases[] = {
+      {"the version read", [](const fs::path&, const struct stat&) {}, "HELD!"},
+      {"rewritten in place, the same size",
+       [&](const fs::path& file, const struct stat&) { rewrite(file); }, "other"},
+      {"its time set back after a change",
+       [&](const fs::path& file, const struct stat& read) {
+         rewrite(file);
+         set_modified(file, read);
+       },
+       "other"},
+      {"replaced by another file of the same size and time",
+       [&](const fs::path& file, const struct stat& read) {
+         const fs::path other = file.string() + ".new";
+         rewrite(other);
+         set_modified(other, read);
+         fs::rename(other, file);
+       },
+       "other"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder dir;
+    const fs::path file = dir.write("list.lch", "names");
+    auto folder = or_null(os_file_system().open_folder(dir.native()));
+    ASSERT_NE(folder, nullptr);
+    // Changed just now, the file could change again under the same times.
+    EXPECT_FALSE(or_null(folder->open_trusted_read("list.lch"))->stamp());
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    Result<FileVersion> read = read_file_version(*folder, "list.lch");
+    ASSERT_TRUE(read);
+    if (!read->stamp) GTEST_SKIP() << "this file system tells time too coarsely for the test";
+    EXPECT_EQ(std::string(read->bytes.bytes().begin(), read->bytes.bytes().end()), "names");
+    struct stat as_read;
+    ASSERT_EQ(::stat(file.c_str(), &as_read), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    c.change(file, as_read);
+    // Bytes in hand that differ from the file's show which were written.
+    const HeldFile held{std::span<const std::uint8_t>(bytes_of("HELD!"), 5), *read->stamp};
+    ASSERT_TRUE(write_file_safely(*folder, "list.lch", bytes_of("new"), 3, &held));
+    EXPECT_EQ(read_file(dir.path() / "list.lch.bak"), c.backup);
+    EXPECT_EQ(read_file(file), "new");
+  }
 }
 
 TEST(PosixFolderLock, KeepsAnotherProcessOutForTheWholeWait) {
