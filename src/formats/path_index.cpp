@@ -35,8 +35,12 @@ std::size_t slot_count(std::size_t entries) { return std::bit_ceil(entries + ent
 
 }  // namespace
 
+// For a path without a zero, of at most the field's size: the field begins
+// with it and ends there, or has no room for more.
 bool PathIndex::holds(const Slot& slot, std::string_view path) const {
-  return short_path_of(table_.entries[slot.entry]) == path;
+  const char* const field = table_.entries[slot.entry].short_path;
+  return (path.empty() || std::memcmp(field, path.data(), path.size()) == 0) &&
+         (path.size() == FIELD_SIZE || field[path.size()] == '\0');
 }
 
 PathIndex::PathIndex(const RomTable& table, std::size_t count)
@@ -68,8 +72,8 @@ std::size_t PathIndex::claim(const char (&path)[FIELD_SIZE], std::size_t next) {
 }
 
 std::optional<std::size_t> PathIndex::find(std::string_view path) const {
-  // A key longer than any path matches none.
-  if (path.size() > FIELD_SIZE) return std::nullopt;
+  // A key longer than any path, or holding a zero, matches none.
+  if (path.size() > FIELD_SIZE || path.find('\0') != std::string_view::npos) return std::nullopt;
   char field[FIELD_SIZE] = {};
   path.copy(field, FIELD_SIZE);
   const std::uint64_t h = hash_of(field);

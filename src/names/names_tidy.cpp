@@ -47,8 +47,8 @@ Status tidy_list_names(std::string_view program_dir, const NamesTidyOptions& opt
       options.short_initial.value_or(lists_short_initial_lines(list).value_or(true));
   const RecordIndex recorded(list.record);
   // A name made from its file, or every name with all.
-  const auto tidies = [&](std::size_t i, const LineFile& file) {
-    return options.all || is_made_from_file(recorded.source_of(list.entries.entries[i], file));
+  const auto tidies = [&](const NameSource& source) {
+    return options.all || is_made_from_file(source);
   };
   std::vector<ContentName> dat_titles(list.entries.count());
   std::optional<DatImageNamer> namer;
@@ -57,7 +57,7 @@ Status tidy_list_names(std::string_view program_dir, const NamesTidyOptions& opt
   if (options.dat_names != nullptr) {
     namer.emplace(*options.dat_names, std::vector<std::string>());
     read_title = [&](std::size_t i, const LineFile& file, FolderHandle& folder) {
-      if (tidies(i, file))
+      if (tidies(recorded.source_of(list.entries.entries[i], file)))
         dat_titles[i] = dat_title_as_file_name(*namer, file, folder, image_buffer);
     };
   }
@@ -70,7 +70,7 @@ Status tidy_list_names(std::string_view program_dir, const NamesTidyOptions& opt
     names[i] = {current, files[i].long_name, false};
     if (!files[i].found) {
       ++report.gone;
-    } else if (tidies(i, files[i])) {
+    } else if (tidies(sources[i])) {
       names[i].tidy = true;
       const ContentName& title = dat_titles[i];
       if (!title.text.empty()) names[i].long_name = title.text;
