@@ -346,7 +346,12 @@ Status list_open_folder(int fd, bool read_before, ShortNameSource names, int pro
     if (!rewind(fd)) return os_failure(Fault::unreadable, {}, errno);
   }
   return read_names(
-      fd, [&](std::size_t count) { out.reserve(out.size() + count); },
+      fd,
+      [&](std::size_t count) {
+        // Doubling, so that a folder of many batches is moved a few times, not once per batch.
+        if (out.size() + count > out.capacity())
+          out.reserve(std::max(out.size() + count, 2 * out.capacity()));
+      },
       [&](const char* name, bool says_folder) {
         describe(fd, program_folder, name, says_folder, out.emplace_back());
       });
