@@ -1,6 +1,7 @@
 #include "scan/dir_listing.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "common/alloc.h"
@@ -20,11 +21,18 @@ constexpr std::size_t MAX_EXTENSION_BYTES = 3;
 // The punctuation that FAT allows in a short name besides letters and digits.
 constexpr std::string_view SHORT_NAME_PUNCTUATION = "!#$%&'()-@^_`{}~";
 
-bool is_short_name_byte(unsigned char c) {
-  if (c >= 0x80) return false;
-  if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
-  return SHORT_NAME_PUNCTUATION.find(static_cast<char>(c)) != std::string_view::npos;
-}
+// Every byte below 0x80 that a short name may hold, looked up once per byte
+// of every name listed.
+constexpr std::array<bool, 0x80> SHORT_NAME_BYTES = [] {
+  std::array<bool, 0x80> bytes{};
+  for (char c = '0'; c <= '9'; ++c) bytes[static_cast<std::size_t>(c)] = true;
+  for (char c = 'A'; c <= 'Z'; ++c) bytes[static_cast<std::size_t>(c)] = true;
+  for (char c = 'a'; c <= 'z'; ++c) bytes[static_cast<std::size_t>(c)] = true;
+  for (const char c : SHORT_NAME_PUNCTUATION) bytes[static_cast<std::size_t>(c)] = true;
+  return bytes;
+}();
+
+bool is_short_name_byte(unsigned char c) { return c < 0x80 && SHORT_NAME_BYTES[c]; }
 
 // Whether the long name, as the ANSI code page spells it, is a valid 8.3 name
 // by itself (the long name has no more units than one).
@@ -45,16 +53,18 @@ bool is_valid_short_name(std::string_view converted) {
   return extension >= 1 && extension <= MAX_EXTENSION_BYTES;
 }
 
-// The UTF-16 units of a name: one for each character, two beyond the Basic
-// Multilingual Plane (a four-byte lead), one for each byte that is no UTF-8.
-std::size_t utf16_units(std::string_view name) {
+// Whether a name has more UTF-16 units than most: one for each character,
+// two beyond the Basic Multilingual Plane (a four-byte lead), one for each
+// byte that is no UTF-8. Counted only as far as needed.
+bool has_more_units(std::string_view name, std::size_t most) {
   std::size_t units = 0;
   for (const char c : name) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x80 || byte > 0xBF) ++units;
     if (byte >= 0xF0) ++units;
+    if (units > most) return true;
   }
-  return units;
+  return false;
 }
 
 bool is_ascii(std::string_view text) {
@@ -76,25 +86,31 @@ void make_short_name(std::string_view long_name, std::string_view alternate_name
     return;
   }
   // A long name of more units than an 8.3 name has is passed over unconverted.
-  if (long_name.size() > MAX_DERIVED_NAME_UNITS && utf16_units(long_name) > MAX_DERIVED_NAME_UNITS)
+  if (long_name.size() > MAX_DERIVED_NAME_UNITS &&
+      has_more_units(long_name, MAX_DERIVED_NAME_UNITS))
     return;
+  // Only ASCII passes the tests, and every ANSI code page reads ASCII as
+  // ASCII: a name that passes as it is needs no conversion.
+  std::string_view form = long_name;
   char converted[16] = {};
-  // "?" is the code page's own default and is no short-name character, so a
-  // long name that loses a character in the conversion never passes.
-  const std::size_t length = name_to_ansi(long_name, '?', converted, sizeof converted);
-  if (!is_valid_short_name(std::string_view(converted, length))) return;
-  // Only ASCII passes the tests.
-  for (std::size_t i = 0; i < length; ++i) short_name[i] = ascii_upper(converted[i]);
+  if (!is_valid_short_name(form)) {
+    if (is_ascii(long_name)) return;
+    // "?" is the code page's own default and is no short-name character, so
+    // a long name that loses a character in the conversion never passes.
+    form = std::string_view(converted, name_to_ansi(long_name, '?', converted, sizeof converted));
+    if (!is_valid_short_name(form)) return;
+  }
+  for (std::size_t i = 0; i < form.size(); ++i) short_name[i] = ascii_upper(form[i]);
 }
 
 namespace {
 
-void add_entries(const std::vector<FoundEntry>& found, DirListing& listing) {
-  for (const FoundEntry& item : found) {
+// The found entries' names move into the listing.
+void add_entries(std::vector<FoundEntry>& found, DirListing& listing) {
+  for (FoundEntry& item : found) {
     if (item.long_name == "." || item.long_name == "..") continue;
     reserve_one_more(listing.entries, FIRST_LISTING_CAPACITY);
     DirEntry& entry = listing.entries.emplace_back();
-    entry.name = item.long_name;
     entry.long_name = utf8_to_cp1252(item.long_name);
     // A stored name longer than any 8.3 name would have to be cut, and a cut
     // one names another file.
@@ -102,6 +118,7 @@ void add_entries(const std::vector<FoundEntry>& found, DirListing& listing) {
         item.alternate_name_inexact || item.alternate_name.size() >= sizeof entry.short_name;
     if (!entry.short_name_inexact)
       make_short_name(item.long_name, item.alternate_name, entry.short_name);
+    entry.name = std::move(item.long_name);
     entry.is_directory = item.is_directory;
     entry.is_special = item.is_special;
     entry.size = item.size;

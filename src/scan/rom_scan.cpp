@@ -46,6 +46,19 @@ std::string join_relative(std::string_view prefix, std::string_view name) {
   return path;
 }
 
+// The same in a record's field, where the path must fit uncut: the path, or
+// nothing when it would not.
+std::optional<std::string_view> join_short_path(std::string_view prefix, std::string_view name,
+                                                char (&field)[sizeof(RomEntry::short_path)]) {
+  const std::size_t separator = prefix.empty() ? 0 : 1;
+  const std::size_t length = prefix.size() + separator + name.size();
+  if (length > MAX_SHORT_PATH) return std::nullopt;
+  prefix.copy(field, prefix.size());
+  if (separator != 0) field[prefix.size()] = '\\';
+  name.copy(field + prefix.size() + separator, name.size());
+  return std::string_view(field, length);
+}
+
 bool is_system_folder(std::string_view name) {
   return equals_ignoring_ascii_case(name, "System Volume Information") ||
          equals_ignoring_ascii_case(name, "$RECYCLE.BIN") ||
@@ -53,8 +66,10 @@ bool is_system_folder(std::string_view name) {
 }
 
 bool has_rom_extension(std::string_view long_name) {
-  const std::size_t dot = long_name.rfind('.');
-  return dot != std::string_view::npos && equals_ignoring_ascii_case(long_name.substr(dot), ".rom");
+  constexpr std::string_view EXTENSION = ".rom";
+  return long_name.size() >= EXTENSION.size() &&
+         equals_ignoring_ascii_case(long_name.substr(long_name.size() - EXTENSION.size()),
+                                    EXTENSION);
 }
 
 // "cannot read" and the system's words, or "cannot read" alone.
@@ -63,7 +78,7 @@ std::string cannot_read_reason(OsError error) { return with_os_reason("cannot re
 // An image that is there but could not be read: rejected, and its line in the
 // old list, which the scan cannot speak for, stays.
 void reject_unreadable(Walk& walk, const LogSink& log, const std::string& long_path,
-                       const std::string& short_path, OsError error) {
+                       std::string_view short_path, OsError error) {
   ++walk.out.rejected_files;
   walk.out.coverage.add_unseen(short_path);
   const std::string reason = cannot_read_reason(error);
@@ -99,11 +114,14 @@ void scan_file(Walk& walk, const LogSink& log, FolderHandle& folder, const DirEn
     return;
   }
   // Every part is its 8.3 name as stored: nothing to raise.
-  const std::string short_path = join_relative(short_prefix, entry.short_name);
-  if (short_path.size() > MAX_SHORT_PATH) {
+  RomEntry rom;
+  const std::optional<std::string_view> joined =
+      join_short_path(short_prefix, entry.short_name, rom.short_path);
+  if (!joined) {
     reject("8.3 path longer than 31");
     return;
   }
+  const std::string_view short_path = *joined;
   if (entry.kind_error != 0) {
     reject_unreadable(walk, log, long_path(), short_path, entry.kind_error);
     return;
@@ -136,8 +154,6 @@ void scan_file(Walk& walk, const LogSink& log, FolderHandle& folder, const DirEn
       return;
     }
   }
-  RomEntry rom;
-  std::memcpy(rom.short_path, short_path.data(), short_path.size());
   const bool content_named = whole && !whole->name.text.empty();
   set_display_name(rom, content_named ? fitted_display_name(whole->name.text)
                                       : file_display_name(entry.long_name));

@@ -218,6 +218,20 @@ class FuseFat(unittest.TestCase):
     def test_image_named_by_the_mount_table(self):
         self.check_run("fsname=" + self.image.path)
 
+    def test_a_mount_inside_the_card_gives_the_names_of_its_volume(self):
+        # The program folder lies on this machine's own file system, which
+        # keeps no 8.3 names; the folder the image is mounted on is asked of
+        # its own.
+        host = os.path.join(self.dir, "host")
+        with Mount(self.image, os.path.join(host, "SD")):
+            code, report, err = run_cli(host, os.path.join(host, "SD", "ROMS"))
+        self.assertEqual(code, 0, err)
+        self.assertEqual(report["rejected_count"], 1, report["log"])
+        with open(os.path.join(host, "romList.lch"), "rb") as f:
+            lines = lf.decode_list(f.read(), raw_paths=True)
+        self.assertEqual({line["path"] for line in lines},
+                         {b"SD\\" + path for path in self.expected_paths()})
+
     def test_lines_in_a_folder_the_reader_refuses_stay(self):
         # One cluster of 512 bytes holds ".", "..", SUB and 13 images; the
         # rest of the folder lies in the cluster that the broken chain loses.

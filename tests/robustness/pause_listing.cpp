@@ -1,5 +1,6 @@
 // Preloaded into quorbel-cli by the tests: the listing of a folder stops at
-// the entry named QUORBEL_PAUSE_ENTRY, once, and waits there until the test
+// the entry named QUORBEL_PAUSE_ENTRY (read by readdir, or in the batch of
+// getdents64 that holds it), once, and waits there until the test
 // has done what it must at that moment. It says it is there by making the
 // file QUORBEL_PAUSE_FILE, and goes on once QUORBEL_PAUSE_FILE.go exists (or
 // after 30 seconds).
@@ -49,4 +50,15 @@ extern "C" dirent64* readdir64(DIR* dir) {
   dirent64* found = next(dir);
   if (found != nullptr) pause_at(found->d_name);
   return found;
+}
+
+extern "C" ssize_t getdents64(int fd, void* buffer, size_t length) {
+  static const auto next = real<ssize_t (*)(int, void*, size_t)>("getdents64");
+  const ssize_t got = next(fd, buffer, length);
+  for (ssize_t at = 0; at < got;) {
+    const auto* found = reinterpret_cast<const dirent64*>(static_cast<char*>(buffer) + at);
+    at += found->d_reclen;
+    pause_at(found->d_name);
+  }
+  return got;
 }

@@ -14,7 +14,6 @@
 #include <linux/msdos_fs.h>
 #include <sys/ioctl.h>
 #include <sys/sysmacros.h>
-#include <sys/vfs.h>
 #endif
 
 namespace quorbel {
@@ -208,11 +207,6 @@ FatCharsets fat_charsets(int folder_fd) {
   return fat_charsets_of(mount_of_device(read_mountinfo(), major(info.st_dev), minor(info.st_dev)));
 }
 
-bool is_fat_folder(int folder_fd) {
-  struct statfs info;
-  return fstatfs(folder_fd, &info) == 0 && info.f_type == MSDOS_SUPER_MAGIC;
-}
-
 namespace {
 
 std::string name_of(const __fat_dirent& entry) {
@@ -244,7 +238,6 @@ std::optional<std::vector<FatNames>> read_fat_names(int folder_fd) {
 #else
 
 FatCharsets fat_charsets(int) { return FatCharsets{}; }
-bool is_fat_folder(int) { return false; }
 std::optional<std::vector<FatNames>> read_fat_names(int) { return std::nullopt; }
 
 #endif

@@ -18,9 +18,6 @@ struct FatNames {
   std::string short_name;  // the 8.3 name, as the driver shows it
 };
 
-// Whether the open folder lives on a FAT file system.
-bool is_fat_folder(int folder_fd);
-
 // Every entry of the open folder ("." and ".." left out), read from its
 // current position; nothing when the driver refuses the first read.
 std::optional<std::vector<FatNames>> read_fat_names(int folder_fd);

@@ -31,6 +31,7 @@
 #include "platform/posix/folder_volume.h"
 #include "platform/posix/journaled_volume.h"
 #include "platform/posix/read_at_fully.h"
+#include "platform/posix/short_name_source.h"
 #include "platform/posix/volume_short_names.h"
 
 namespace quorbel {
@@ -63,9 +64,56 @@ class UniqueFd {
   int fd_;
 };
 
-struct DirCloser {
-  void operator()(DIR* dir) const { ::closedir(dir); }
-};
+// Each name of the open folder but "." and "..", and whether the system says
+// it is a folder, read from the folder's current position; before a batch of
+// them, expect(n) with at most n names to come. An error after the first
+// entry ends the names like the end, and says why.
+template <typename Expect, typename Take>
+Status read_names(int folder_fd, Expect&& expect, Take&& take) {
+  const auto is_dot = [](const char* name) {
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+  };
+#if defined(__linux__)
+  // The folder's own descriptor read directly: no stream to set up, no
+  // second descriptor.
+  alignas(struct dirent64) char buffer[32 * 1024];
+  for (;;) {
+    const ssize_t got = ::getdents64(folder_fd, buffer, sizeof buffer);
+    if (got == 0) return {};
+    if (const OsError error = errno; got < 0)
+      return Status(Fault::unreadable, {}, error, std::string(CUT_SHORT), SubFault::cut_short);
+    std::size_t count = 0;
+    for (ssize_t at = 0; at < got; ++count)
+      at += reinterpret_cast<const struct dirent64*>(buffer + at)->d_reclen;
+    expect(count);
+    for (ssize_t at = 0; at < got;) {
+      const auto* found = reinterpret_cast<const struct dirent64*>(buffer + at);
+      at += found->d_reclen;
+      if (!is_dot(found->d_name)) take(found->d_name, found->d_type == DT_DIR);
+    }
+  }
+#else
+  (void)expect;  // a stream tells nothing ahead
+  struct DirCloser {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+  };
+  // The stream's descriptor shares the folder's position.
+  UniqueFd copy(::dup(folder_fd));
+  if (!copy) return os_failure(Fault::unreadable, {}, errno);
+  std::unique_ptr<DIR, DirCloser> dir(::fdopendir(copy.get()));
+  if (!dir) return os_failure(Fault::unreadable, {}, errno);
+  copy.release();  // the stream owns it now
+  for (;;) {
+    errno = 0;
+    const dirent* found = ::readdir(dir.get());
+    if (found == nullptr) break;
+    if (!is_dot(found->d_name)) take(found->d_name, found->d_type == DT_DIR);
+  }
+  if (const OsError error = errno; error != 0)
+    return Status(Fault::unreadable, {}, error, std::string(CUT_SHORT), SubFault::cut_short);
+  return {};
+#endif
+}
 
 std::string native(std::string_view path) { return std::string(path); }
 
@@ -190,14 +238,14 @@ bool stat_link_target(int folder_fd, int program_folder, const char* name, struc
   return !outside;
 }
 
-// An entry as the listing reports it: links followed (inside the card),
+// An entry as the listing reports it, made in a fresh one: links followed (inside the card),
 // folders without a size (as Windows reports them). An entry that cannot be
 // looked at (no search permission on its folder, an I/O error) keeps what
 // readdir knew, a file unless readdir said folder, and why; a link to
 // nothing is no file; a link that leads outside the card tells only whether
 // it is a folder.
-FoundEntry describe(int folder_fd, int program_folder, const char* name, bool readdir_says_folder) {
-  FoundEntry entry;
+void describe(int folder_fd, int program_folder, const char* name, bool readdir_says_folder,
+              FoundEntry& entry) {
   entry.long_name = name;
   struct stat info;
   bool looked = ::fstatat(folder_fd, name, &info, AT_SYMLINK_NOFOLLOW) == 0;
@@ -208,7 +256,7 @@ FoundEntry describe(int folder_fd, int program_folder, const char* name, bool re
     if (outside) {
       entry.leads_outside = true;
       entry.is_directory = S_ISDIR(info.st_mode);
-      return entry;
+      return;
     }
     dangling = !looked && errno == ENOENT;
   }
@@ -220,7 +268,7 @@ FoundEntry describe(int folder_fd, int program_folder, const char* name, bool re
       entry.modified =
           static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
     }
-    return entry;
+    return;
   }
   const int error = errno;
   entry.is_directory = readdir_says_folder;
@@ -228,21 +276,21 @@ FoundEntry describe(int folder_fd, int program_folder, const char* name, bool re
     entry.is_special = true;
   else
     entry.kind_error = error;
-  return entry;
 }
 
 bool list_fat_folder(int folder_fd, int program_folder, std::vector<FoundEntry>& out) {
   auto names = read_fat_names(folder_fd);
   if (!names) return false;
   const FatCharsets charsets = fat_charsets(folder_fd);
+  out.reserve(out.size() + names->size());
   for (const auto& fat : *names) {
-    FoundEntry entry = describe(folder_fd, program_folder, fat.name.c_str(), false);
+    FoundEntry& entry = out.emplace_back();
+    describe(folder_fd, program_folder, fat.name.c_str(), false, entry);
     // Every entry on FAT has an 8.3 name, also one that has no long name.
     if (auto stored = stored_short_name(fat.short_name, charsets))
       entry.alternate_name = std::move(*stored);
     else
       entry.alternate_name_inexact = true;
-    out.push_back(std::move(entry));
   }
   return true;
 }
@@ -282,30 +330,26 @@ FolderIdentity identity_of(const struct stat& info) {
                         static_cast<std::uint64_t>(info.st_ino)};
 }
 
-// The entries of the open folder, read from its start; the descriptor is
-// consumed. On FAT the driver gives every entry's true 8.3 name; elsewhere
-// there is none. program_folder: the one whose links to elsewhere are not
-// followed (-1: none).
-// A failure names no path: the caller knows it.
-Status list_open_folder(UniqueFd fd, bool on_fat, int program_folder,
+bool rewind(int folder_fd) { return ::lseek(folder_fd, 0, SEEK_SET) == 0; }
+
+// The entries of the open folder, read from its start (read_before: the
+// descriptor has been read from, and is taken back there first). On FAT the
+// driver gives every entry's true 8.3 name; elsewhere there is none.
+// program_folder: the one whose links to elsewhere are not followed (-1:
+// none). A failure names no path: the caller knows it.
+Status list_open_folder(int fd, bool read_before, ShortNameSource names, int program_folder,
                         std::vector<FoundEntry>& out) {
-  if (on_fat && list_fat_folder(fd.get(), program_folder, out)) return {};
-  std::unique_ptr<DIR, DirCloser> dir(::fdopendir(fd.get()));
-  if (!dir) return os_failure(Fault::unreadable, {}, errno);
-  fd.release();  // the stream owns it now
-  ::rewinddir(dir.get());
-  // An error after the first entry ends the listing like the end, and says why.
-  for (;;) {
-    errno = 0;
-    const dirent* found = ::readdir(dir.get());
-    if (found == nullptr) break;
-    const char* name = found->d_name;
-    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-    out.push_back(describe(::dirfd(dir.get()), program_folder, name, found->d_type == DT_DIR));
+  if (read_before && !rewind(fd)) return os_failure(Fault::unreadable, {}, errno);
+  if (names == ShortNameSource::fat_driver) {
+    if (list_fat_folder(fd, program_folder, out)) return {};
+    // Wherever the refused read left the position.
+    if (!rewind(fd)) return os_failure(Fault::unreadable, {}, errno);
   }
-  if (const OsError error = errno; error != 0)
-    return Status(Fault::unreadable, {}, error, std::string(CUT_SHORT), SubFault::cut_short);
-  return {};
+  return read_names(
+      fd, [&](std::size_t count) { out.reserve(out.size() + count); },
+      [&](const char* name, bool says_folder) {
+        describe(fd, program_folder, name, says_folder, out.emplace_back());
+      });
 }
 
 // The failure of the call that set errno just now, on path (native bytes).
@@ -328,7 +372,8 @@ constexpr int FOLDER_FLAGS = O_RDONLY | O_DIRECTORY | O_NONBLOCK;
 std::optional<std::vector<FoundEntry>> listed_entries(int folder_fd) {
   UniqueFd fd(open_at_retrying(folder_fd, ".", FOLDER_FLAGS));
   std::vector<FoundEntry> out;
-  if (!fd || !list_open_folder(std::move(fd), false, -1, out)) return std::nullopt;
+  if (!fd || !list_open_folder(fd.get(), false, ShortNameSource::none, -1, out))
+    return std::nullopt;
   return out;
 }
 
@@ -395,7 +440,7 @@ class PosixReadHandle : public ReadHandle {
   // request counts; elsewhere the hint would cost a system call per image
   // and save nothing.
   void no_read_ahead() override {
-    if (!on_fat_) on_fat_ = is_fat_folder(fd_.get());
+    if (!on_fat_) on_fat_ = short_name_source(fd_.get()) == ShortNameSource::fat_driver;
 #if defined(POSIX_FADV_RANDOM)
     if (*on_fat_) ::posix_fadvise(fd_.get(), 0, 0, POSIX_FADV_RANDOM);
 #endif
@@ -587,24 +632,31 @@ Result<std::unique_ptr<FolderLock>> lock_descriptor(UniqueFd fd, const std::stri
 class PosixFolderHandle : public FolderHandle {
  public:
   // program_folder: the one this folder was opened from; none for the
-  // program folder itself.
+  // program folder itself. parent: the folder it was opened from, whose file
+  // system it shares when it lies on the same device.
   PosixFolderHandle(int fd, std::shared_ptr<VolumeSources> sources,
-                    std::shared_ptr<const UniqueFd> program_folder)
+                    std::shared_ptr<const UniqueFd> program_folder,
+                    const PosixFolderHandle* parent = nullptr)
       : fd_(fd),
         program_folder_(program_folder ? std::move(program_folder)
                                        : std::make_shared<const UniqueFd>(::dup(fd))),
-        on_fat_(is_fat_folder(fd)),
-        hides_short_names_(!on_fat_ && may_hide_short_names(fd)),
-        sources_(std::move(sources)) {}
+        sources_(std::move(sources)) {
+    struct stat info;
+    if (::fstat(fd, &info) == 0) identity_ = identity_of(info);
+    names_ = parent != nullptr && parent->on_device_of(identity_) ? parent->names_
+                                                                  : short_name_source(fd);
+  }
 
-  // A descriptor of its own, so that each listing starts at the beginning.
   Status list_entries(std::vector<FoundEntry>& out) override {
     const std::size_t from = out.size();
-    UniqueFd fd(open_at_retrying(fd_.get(), ".", FOLDER_FLAGS));
-    if (!fd) return os_failure(Fault::unreadable, {}, errno);
-    Status listed = list_open_folder(std::move(fd), on_fat_, program_folder_->get(), out);
+    Status listed = list_open_folder(fd_.get(), read_before_, names_, program_folder_->get(), out);
+    read_before_ = true;
     if (!listed && !is_cut_short(listed)) return listed;
-    if (hides_short_names_) {
+    if (const OsError denied = search_denied(out, from); denied != 0) {
+      out.erase(out.begin() + static_cast<std::ptrdiff_t>(from), out.end());
+      return os_failure(Fault::unreadable, {}, denied);
+    }
+    if (names_ == ShortNameSource::volume) {
       // A volume folder is read once: listed again (after a write), the
       // folder is read afresh.
       if (!looked_up_ || listed_) {
@@ -624,13 +676,13 @@ class PosixFolderHandle : public FolderHandle {
   Result<std::unique_ptr<ReadHandle>> open_shared_read(std::string_view name) override {
     Result<int> fd = open_inside(native_name(name), O_RDONLY | O_NONBLOCK);
     if (!fd) return fd.status();
-    return std::unique_ptr<ReadHandle>(std::make_unique<PosixReadHandle>(*fd, on_fat_));
+    return std::unique_ptr<ReadHandle>(std::make_unique<PosixReadHandle>(*fd, on_fat()));
   }
 
   Status read_shared(std::string_view name, const std::function<void(ReadHandle&)>& read) override {
     Result<int> fd = open_inside(native_name(name), O_RDONLY | O_NONBLOCK);
     if (!fd) return fd.status();
-    PosixReadHandle file(*fd, on_fat_);
+    PosixReadHandle file(*fd, on_fat());
     read(file);
     return {};
   }
@@ -642,18 +694,19 @@ class PosixFolderHandle : public FolderHandle {
       return Status(Fault::unreadable, {}, 0, std::string(UNTRUSTED_LINK),
                     SubFault::untrusted_link);
     if (fd < 0) return os_failure(Fault::unreadable, {}, errno);
-    return std::unique_ptr<ReadHandle>(std::make_unique<PosixReadHandle>(fd, on_fat_));
+    return std::unique_ptr<ReadHandle>(std::make_unique<PosixReadHandle>(fd, on_fat()));
   }
 
   Result<std::unique_ptr<FolderHandle>> open_folder(std::string_view name) override {
     const std::string& bytes = native_name(name);
     Result<int> fd = open_inside(bytes, FOLDER_FLAGS);
     if (!fd) return fd.status();
-    auto folder = std::make_unique<PosixFolderHandle>(*fd, sources_, program_folder_);
+    auto folder = std::make_unique<PosixFolderHandle>(*fd, sources_, program_folder_, this);
     // A folder on the same volume as this one needs no look-up of its own:
     // none when this one is on no such volume, else its entries read on
     // from this folder's (or, when they cannot be, looked up afresh).
-    if (looked_up_ && folder->hides_short_names_ && same_device(*fd, fd_.get())) {
+    if (looked_up_ && folder->names_ == ShortNameSource::volume &&
+        on_device_of(folder->identity_)) {
       if (!on_volume_) {
         folder->looked_up_ = true;
       } else if (volume_) {
@@ -664,11 +717,7 @@ class PosixFolderHandle : public FolderHandle {
     return std::unique_ptr<FolderHandle>(std::move(folder));
   }
 
-  std::optional<FolderIdentity> identity() override {
-    struct stat info;
-    if (::fstat(fd_.get(), &info) != 0) return std::nullopt;
-    return identity_of(info);
-  }
+  std::optional<FolderIdentity> identity() override { return identity_; }
 
   PathKind kind(std::string_view name) override {
     const std::string& bytes = native_name(name);
@@ -742,16 +791,29 @@ class PosixFolderHandle : public FolderHandle {
     return followed.release();
   }
 
-  static bool same_device(int a, int b) {
-    struct stat one, other;
-    return ::fstat(a, &one) == 0 && ::fstat(b, &other) == 0 && one.st_dev == other.st_dev;
+  bool on_fat() const { return names_ == ShortNameSource::fat_driver; }
+
+  // Opened without search permission, a folder lists its names and tells
+  // nothing of them: it cannot be read. Any entry that could be looked up
+  // says that it can; where none does, the folder is asked. Why not, or 0.
+  OsError search_denied(const std::vector<FoundEntry>& listed, std::size_t from) const {
+    for (std::size_t i = from; i < listed.size(); ++i)
+      if (listed[i].kind_error != EACCES) return 0;
+    const UniqueFd itself(open_at_retrying(fd_.get(), ".", FOLDER_FLAGS));
+    return itself ? 0 : errno;
+  }
+
+  // Whether a folder of that identity lies on this folder's device.
+  bool on_device_of(const std::optional<FolderIdentity>& other) const {
+    return identity_ && other && identity_->volume == other->volume;
   }
 
   UniqueFd fd_;
   std::shared_ptr<const UniqueFd> program_folder_;
-  bool on_fat_;
-  bool hides_short_names_;
   std::shared_ptr<VolumeSources> sources_;
+  std::optional<FolderIdentity> identity_;  // as the folder was opened
+  ShortNameSource names_;
+  bool read_before_ = false;
   bool looked_up_ = false;
   bool listed_ = false;
   bool on_volume_ = false;
@@ -765,12 +827,12 @@ class PosixFileSystem : public FileSystem {
   Status list_entries(std::string_view folder, std::vector<FoundEntry>& out) override {
     UniqueFd fd(open_retrying(native(folder), FOLDER_FLAGS));
     if (!fd) return os_failure(Fault::unreadable, folder, errno);
-    const bool on_fat = is_fat_folder(fd.get());
+    const ShortNameSource names = short_name_source(fd.get());
     std::optional<VolumeFolderLookup> lookup;
-    if (!on_fat && may_hide_short_names(fd.get()))
+    if (names == ShortNameSource::volume)
       lookup = volume_folder_of(fd.get(), *sources_, [&] { return listed_entries(fd.get()); });
     const std::size_t from = out.size();
-    Status listed = list_open_folder(std::move(fd), on_fat, -1, out);
+    Status listed = list_open_folder(fd.get(), false, names, -1, out);
     if (!listed && !is_cut_short(listed)) return at_path(std::move(listed), folder);
     if (lookup && lookup->on_such_volume) add_volume_short_names(lookup->folder.get(), out, from);
     return at_path(std::move(listed), folder);
@@ -779,8 +841,9 @@ class PosixFileSystem : public FileSystem {
   Status check_short_names(std::string_view folder) override {
     UniqueFd fd(open_retrying(native(folder), FOLDER_FLAGS));
     if (!fd) return {};
-    if (is_fat_folder(fd.get())) return converters_status(fat_charsets(fd.get()));
-    if (!may_hide_short_names(fd.get())) return {};
+    const ShortNameSource names = short_name_source(fd.get());
+    if (names == ShortNameSource::fat_driver) return converters_status(fat_charsets(fd.get()));
+    if (names != ShortNameSource::volume) return {};
     const VolumeFolderLookup lookup =
         volume_folder_of(fd.get(), *sources_, [&] { return listed_entries(fd.get()); });
     if (!lookup.on_such_volume) return {};

@@ -137,10 +137,11 @@ TEST(PosixFolderHandle, ReachesItsEntriesWhereverItsPathGoes) {
   ASSERT_NE(sub, nullptr);
   EXPECT_EQ(sub->identity(), fs.folder_identity(dir.native("new/sub")));
   EXPECT_EQ(folder->identity(), fs.folder_identity(dir.native("new")));
-  // A second listing starts from the beginning again.
+  // A second listing, after a write, starts from the beginning again.
+  ASSERT_TRUE(folder->write_file("b.rom", bytes_of("AB"), 2, {}));
   std::vector<FoundEntry> again;
   ASSERT_TRUE(folder->list_entries(again));
-  EXPECT_EQ(again.size(), 2u);
+  EXPECT_EQ(again.size(), 3u);
 
   EXPECT_FALSE(folder->open_shared_read("missing.rom"));
   EXPECT_FALSE(folder->open_folder("missing"));

@@ -18,7 +18,6 @@
 
 #ifdef __linux__
 #include <sys/sysmacros.h>
-#include <sys/vfs.h>
 #endif
 #ifdef __APPLE__
 #include <sys/mount.h>
@@ -29,7 +28,6 @@ namespace quorbel {
 
 namespace {
 
-constexpr long FUSE_SUPER_MAGIC = 0x65735546;
 // How long the reader of an image or device waits for each answer: a cold
 // card answers well within it, a mount whose server stopped never does.
 constexpr int SOURCE_ANSWER_MS = 5000;
@@ -181,19 +179,6 @@ const FatFolderEntry* ShownNames::find(std::string_view shown) const {
     consider(bytes);
   }
   return found < 0 ? nullptr : &entries_[static_cast<std::size_t>(found)];
-}
-
-bool may_hide_short_names(int folder_fd) {
-#ifdef __linux__
-  struct statfs info;
-  return ::fstatfs(folder_fd, &info) == 0 && info.f_type == FUSE_SUPER_MAGIC;
-#elif defined(__APPLE__)
-  struct statfs info;
-  return ::fstatfs(folder_fd, &info) == 0 && std::strcmp(info.f_fstypename, "msdos") == 0;
-#else
-  (void)folder_fd;
-  return false;
-#endif
 }
 
 Result<std::shared_ptr<BoundedReader>> VolumeSources::reader(

@@ -88,10 +88,6 @@ class VolumeSources {
   std::vector<std::pair<std::uint64_t, FuseImage>> images_;  // by device: major, then minor
 };
 
-// Whether the open folder's system may show a FAT volume without its 8.3
-// names: a FUSE file system on Linux, msdos on macOS. One statfs.
-bool may_hide_short_names(int folder_fd);
-
 // The open folder's entries as its system lists them, or nothing.
 using FolderLister = std::function<std::optional<std::vector<FoundEntry>>()>;
 
