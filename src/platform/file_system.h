@@ -89,7 +89,7 @@ struct FileStamp {
   std::uint64_t index = 0;
   std::int64_t size = 0;
   // In nanoseconds of the system's clock: the bytes, and the entry (POSIX's
-  // ctime, which no call sets back).
+  // ctime, which no call sets back where the file system keeps one).
   std::int64_t modified = 0;
   std::int64_t changed = 0;
   friend bool operator==(const FileStamp&, const FileStamp&) = default;

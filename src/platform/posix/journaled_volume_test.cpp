@@ -182,6 +182,19 @@ TEST_F(FuseFatMount, AFolderSyncWritesTheWholeVolumeOutWhereNeeded) {
   }
 }
 
+// FAT tells time in steps of two seconds: a file changed a moment ago could
+// be changed again under the same times, so it has no stamp that a ".bak"
+// could be written from the bytes in hand by.
+TEST_F(FuseFatMount, AFileChangedWithinFatsTimeStepHasNoStamp) {
+  std::ofstream(point_ / "list.lch") << "names";
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  Result<std::unique_ptr<FolderHandle>> folder = os_file_system().open_folder(point_.string());
+  ASSERT_TRUE(folder);
+  Result<std::unique_ptr<ReadHandle>> file = (*folder)->open_trusted_read("list.lch");
+  ASSERT_TRUE(file);
+  EXPECT_FALSE((*file)->stamp());
+}
+
 // Each step of a replacement is made durable once: the ".bak"'s copy, the
 // ".tmp" and the target each synced with their folder (the folder once
 // after each rename), the whole volume written out after each step where

@@ -305,11 +305,11 @@ FileStamp stamp_of(const struct stat& info) {
                    nanoseconds(info.st_ctim)};
 }
 
-// Twice the step in which the file system of fd tells time, in
-// nanoseconds: FAT's two seconds (also through FUSE, and exFAT's own times
-// are no finer), else the tick of the clock that the system stamps files
-// with.
-std::int64_t time_step(int fd) {
+// How recent a change may be and still share its times with a later one,
+// in nanoseconds: twice the step in which the file system of fd tells time
+// (FAT's two seconds, also through FUSE, and exFAT's times are no finer;
+// elsewhere the tick of the clock that the system stamps files with).
+std::int64_t unsettled_time(int fd) {
   constexpr std::int64_t two_seconds = 2'000'000'000;
 #if defined(__linux__)
   struct statfs volume;
@@ -466,14 +466,15 @@ class PosixReadHandle : public ReadHandle {
     return nanoseconds(info.st_mtim);
   }
 
-  // A file changed within its file system's time step of now could be
-  // changed again under the same times: it has no stamp yet.
+  // A file changed so recently that a change now could keep its times has
+  // no stamp yet.
   std::optional<FileStamp> stamp() override {
     struct stat info;
     timespec now;
     if (::fstat(fd_.get(), &info) != 0 || ::clock_gettime(CLOCK_REALTIME, &now) != 0)
       return std::nullopt;
-    if (nanoseconds(now) - nanoseconds(info.st_ctim) < time_step(fd_.get())) return std::nullopt;
+    if (nanoseconds(now) - nanoseconds(info.st_ctim) < unsettled_time(fd_.get()))
+      return std::nullopt;
     return stamp_of(info);
   }
 
