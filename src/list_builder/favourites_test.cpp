@@ -311,5 +311,37 @@ TEST(RebuildFavourites, RebuildingAgainChangesNothing) {
   EXPECT_EQ(second.removed, 0);
 }
 
+TEST(RebuildFavourites, FollowedPathsAndRepeatedPaths) {
+  // Bravo moved to a new path, Ace's path went to another image; Alpha is in
+  // the table twice, and the first of them is the one listed.
+  RomTable table = table_of({{"ROMS\\ALPHA.ROM", "Alpha", 16},
+                             {"ROMS\\CHARLIE.ROM", "Charlie", 32},
+                             {"ROMS\\SUB\\BRAVO.ROM", "Bravo", 8},
+                             {"ROMS\\ACE.ROM", "Another", 4},
+                             {"ROMS\\ALPHA.ROM", "Second alpha", 64}});
+  const std::vector<ListItem> items = sorted_items(table, ListedUnder::name_initial);
+  const FollowedPaths followed = {{"ROMS\\BRAVO.ROM", "ROMS\\SUB\\BRAVO.ROM"},
+                                  {"ROMS\\ACE.ROM", ""}};
+  const Bytes old = old_file(2, "roms\\bravo.rom",
+                             {{"ROMS\\ACE.ROM", 1, 1},
+                              {"roms\\bravo.rom", 2, 2},
+                              {"ROMS\\ALPHA.ROM", 1, 3},
+                              {"ROMS\\SUB\\BRAVO.ROM", 2, 4},
+                              {"ROMS\\GONE.ROM", 7, 5}});
+  const Result<RebuiltFavourites> out = rebuild_favourites(old, table, items, &followed);
+  ASSERT_TRUE(out && out->bytes);
+  EXPECT_EQ(out->kept, 3);
+  EXPECT_EQ(out->removed, 2);
+  const Result<FavouritesFile> decoded = decode_favourites_file(out->bytes->bytes());
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(decoded->current_path, "ROMS\\SUB\\BRAVO.ROM");
+  std::vector<std::string> kept;
+  for (const Favourite& entry : decoded->entries)
+    kept.push_back(entry.path + " " + std::to_string(entry.size_kib) + " " + entry.name);
+  EXPECT_EQ(kept,
+            (std::vector<std::string>{"ROMS\\SUB\\BRAVO.ROM 8 Bravo", "ROMS\\ALPHA.ROM 16 Alpha",
+                                      "ROMS\\SUB\\BRAVO.ROM 8 Bravo"}));
+}
+
 }  // namespace
 }  // namespace quorbel

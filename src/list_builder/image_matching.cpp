@@ -108,8 +108,10 @@ CheckedRecord check_record(const RomTable& old_entries, const PathIndex& old_ind
     return checked;
   }
   checked.lines = std::move(*read);
+  checked.old_of_line.reserve(checked.lines.size());
   for (const LineRecordView& line : checked.lines) {
     const std::optional<std::size_t> old = old_index.find(line.path);
+    checked.old_of_line.push_back(old ? static_cast<int>(*old) : -1);
     if (old && checked.of_entry[*old] == nullptr && record_agrees(line, old_entries.entries[*old]))
       checked.of_entry[*old] = &line;
     else
@@ -126,10 +128,16 @@ ImageMatches match_images(const RomTable& table, const RomTable& old_entries,
   const bool has_files = table.files.size() == table.count();
   std::vector<bool> continued(old_entries.count(), false);
   for (std::size_t i = 0; i < table.count(); ++i) {
-    const std::optional<std::size_t> found = old_index.find(short_path_of(table.entries[i]));
-    if (!found) continue;
-    const int old = static_cast<int>(*found);
-    const LineRecordView* line = record.of_entry[*found];
+    // The record's line i of the same path was looked up already.
+    const std::string_view path = short_path_of(table.entries[i]);
+    int old = -1;
+    if (i < record.old_of_line.size() && record.lines[i].path == path) {
+      old = record.old_of_line[i];
+    } else if (const std::optional<std::size_t> found = old_index.find(path)) {
+      old = static_cast<int>(*found);
+    }
+    if (old < 0) continue;
+    const LineRecordView* line = record.of_entry[static_cast<std::size_t>(old)];
     ImageMatch& match = matches.of_image[i];
     if (line != nullptr && has_files) {
       const ImageFile& file = table.files[i];
@@ -140,7 +148,7 @@ ImageMatches match_images(const RomTable& table, const RomTable& old_entries,
       match.size_changed = file.size != line->size;
     }
     match.old_entry = old;
-    continued[*found] = true;
+    continued[static_cast<std::size_t>(old)] = true;
   }
   if (!has_files) return matches;
 

@@ -27,7 +27,11 @@ struct CheckedRecord {
 
   std::vector<LineRecordView> lines;            // as read, seen in the file's bytes
   std::vector<const LineRecordView*> of_entry;  // one per old entry; null: none agrees
-  int disagreeing = 0;                          // lines of the record that speak for none
+  // One per line: the old entry of its path, agreeing or not; -1: none. The
+  // record lists the scan's images in scan order, so that the matching finds
+  // most images' old lines here rather than in the index.
+  std::vector<int> old_of_line;
+  int disagreeing = 0;  // lines of the record that speak for none
   // Why there are no lines: "not found", or the damage; empty when read.
   std::string unusable;
   bool found = false;

@@ -22,6 +22,7 @@ struct Old {
   std::uint64_t size;
   std::int64_t time;
   const char* recorded_name = nullptr;  // the record's, when another tool renamed the line
+  bool listed = true;  // false: only the record has it (another tool removed the line)
 };
 
 // An image of the scan.
@@ -42,7 +43,8 @@ Card card_of(const std::vector<Old>& old, const std::vector<Image>& images) {
   Card card;
   std::vector<LineRecord> lines;
   for (const Old& line : old) {
-    testing::add_scanned(card.old_entries, line.path, line.name, listed_size_kib(line.size));
+    if (line.listed)
+      testing::add_scanned(card.old_entries, line.path, line.name, listed_size_kib(line.size));
     if (line.long_name != nullptr)
       lines.push_back({line.path, line.recorded_name ? line.recorded_name : line.name,
                        line.long_name, line.size, line.time, NameOrigin::typed, 0, ""});
@@ -163,6 +165,23 @@ TEST(MatchImages, FollowsRenamedAndMovedImagesAndTellsReusedNamesApart) {
        {{"ROMS\\A.ROM", "Renamed by hand", "a.rom", 16384, T1, "A"}},
        {{"ROMS\\B.ROM", "a.rom", 16384, T1}},
        {"ROMS\\B.ROM: new"}},
+      // The record lists a run's images in scan order: most images meet the
+      // line of their path at their own place in it.
+      {"a line that another tool renamed, at the image's place in the record: by path alone",
+       {{"ROMS\\A.ROM", "Renamed by hand", "other.rom", 16384, T1, "A"}},
+       {{"ROMS\\A.ROM", "a.rom", 32768, T2}},
+       {"ROMS\\A.ROM: kept ROMS\\A.ROM"}},
+      {"a recorded line that another tool removed from the list, at the image's place: new",
+       {{"ROMS\\A.ROM", "A", "a.rom", 16384, T1, nullptr, false},
+        {"ROMS\\B.ROM", "B", "b.rom", 16384, T1}},
+       {{"ROMS\\A.ROM", "a.rom", 16384, T1}, {"ROMS\\B.ROM", "b.rom", 16384, T1}},
+       {"ROMS\\A.ROM: new", "ROMS\\B.ROM: kept ROMS\\B.ROM"}},
+      {"lines and images in the same order, one image new in between",
+       {{"ROMS\\A.ROM", "A", "a.rom", 16384, T1}, {"ROMS\\C.ROM", "C", "c.rom", 16384, T1}},
+       {{"ROMS\\A.ROM", "a.rom", 16384, T1},
+        {"ROMS\\B.ROM", "b.rom", 8192, T2},
+        {"ROMS\\C.ROM", "c.rom", 16384, T1}},
+       {"ROMS\\A.ROM: kept ROMS\\A.ROM", "ROMS\\B.ROM: new", "ROMS\\C.ROM: kept ROMS\\C.ROM"}},
   };
   for (const Case& c : cases) {
     const Card card = card_of(c.old, c.images);
