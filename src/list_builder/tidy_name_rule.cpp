@@ -111,6 +111,13 @@ class ListTidier {
   // before, one whose tags the other holds all of cannot tell itself apart
   // and leaves it to the other; otherwise each keeps a tag the other lacks.
   void settle_group(const std::string& name, const std::vector<std::size_t>& members) {
+    const bool fixed_name = fixed_.contains(name);
+    // A name alone in its group has no rival: it takes the group's name
+    // unless a name kept as it is holds that already.
+    if (members.size() == 1 && !(fixed_name && name != current(candidates_[members[0]]))) {
+      result_[candidates_[members[0]].index] = name;
+      return;
+    }
     // How many members hold each tag, in all and among those of one current
     // name, answer most questions without a pass over the group.
     std::unordered_map<std::string, std::size_t> holders;
@@ -124,7 +131,6 @@ class ListTidier {
         ++holders_alike[alike_key(c, text)];
       }
     }
-    const bool fixed_name = fixed_.contains(name);
     for (std::size_t m : members) {
       const Candidate& c = candidates_[m];
       const Rivals rivals{members, holders, holders_alike, members.size() - currents[current(c)]};
