@@ -62,6 +62,9 @@ class ListTidier {
 
   std::vector<std::string> run() {
     std::unordered_map<std::string, std::vector<std::size_t>> groups;
+    // At most one group and one candidate per name: neither table grows.
+    groups.reserve(names_.size());
+    candidates_.reserve(names_.size());
     for (std::size_t i = 0; i < names_.size(); ++i) {
       if (!names_[i].tidy) {
         fixed_.insert(result_[i]);
@@ -219,6 +222,7 @@ class ListTidier {
     while (undone) {
       undone = false;
       std::unordered_map<std::string_view, std::vector<std::size_t>> holders;
+      holders.reserve(result_.size());
       for (std::size_t i = 0; i < result_.size(); ++i) holders[result_[i]].push_back(i);
       std::vector<std::size_t> to_undo;
       for (const auto& [name, indexes] : holders) {
