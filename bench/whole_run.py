@@ -3,8 +3,9 @@
 
 For each tree size: quorbel-cli with every option on and with --no-signature,
 `find ROOT -iname '*.rom'` (listing only), read_floor --list-only (listing
-with each entry's status, directory-relative) and read_floor (the same plus
-2 bytes of every ".rom"), run in turn in one loop on the same tree, warm
+with each entry's status, directory-relative), read_floor (the same plus
+2 bytes of every ".rom") and read_floor --places (the same, then the 2 bytes
+of each later place of the signature test until one holds "AB"), run in turn in one loop on the same tree, warm
 cache. The table gives medians, the ratios to the floors, the peak resident
 memory of each run and the growth exponent from the smallest tree to the
 largest.
@@ -85,6 +86,7 @@ def main():
         "find": lambda root: ["find", root, "-iname", "*.rom"],
         "list floor": lambda root: [args.floor, "--list-only", root],
         "read floor": lambda root: [args.floor, root],
+        "places floor": lambda root: [args.floor, "--places", root],
     }
     if args.dat:
         commands["new list"] = lambda root: [args.cli, "--quiet", "--force", "--no-update-list", "--root", root]
@@ -117,18 +119,19 @@ def main():
     lines = []
     lines.append("Whole runs of quorbel-cli against the floors (median of %d alternated runs, warm cache)" % args.runs)
     lines.append("")
-    header = "%8s | %12s %12s %10s %10s %10s | %9s %9s %9s | %10s %10s" % (
-        "images", "quorbel ms", "no-sig ms", "find ms", "list ms", "floor ms", "nosig/find", "nosig/list",
-        "q/floor", "peak KiB", "nosig KiB")
+    header = "%8s | %12s %12s %10s %10s %10s %10s | %9s %9s %9s %9s | %10s %10s" % (
+        "images", "quorbel ms", "no-sig ms", "find ms", "list ms", "floor ms", "places ms", "nosig/find",
+        "nosig/list", "q/floor", "q/places", "peak KiB", "nosig KiB")
     lines.append(header)
     lines.append("-" * len(header))
     for n in sizes:
         med, peak = results[n]
-        lines.append("%8d | %12.1f %12.1f %10.1f %10.1f %10.1f | %9.2fx %8.2fx %8.2fx | %10d %10d" % (
+        lines.append("%8d | %12.1f %12.1f %10.1f %10.1f %10.1f %10.1f | %9.2fx %8.2fx %8.2fx %8.2fx | %10d %10d" % (
             n, med["quorbel"] * 1e3, med["quorbel --no-signature"] * 1e3, med["find"] * 1e3,
-            med["list floor"] * 1e3, med["read floor"] * 1e3, med["quorbel --no-signature"] / med["find"],
-            med["quorbel --no-signature"] / med["list floor"], med["quorbel"] / med["read floor"],
-            peak["quorbel"], peak["quorbel --no-signature"]))
+            med["list floor"] * 1e3, med["read floor"] * 1e3, med["places floor"] * 1e3,
+            med["quorbel --no-signature"] / med["find"], med["quorbel --no-signature"] / med["list floor"],
+            med["quorbel"] / med["read floor"], med["quorbel"] / med["places floor"], peak["quorbel"],
+            peak["quorbel --no-signature"]))
     if len(sizes) > 1:
         lo, hi = sizes[0], sizes[-1]
         lines.append("")
@@ -155,7 +158,8 @@ def main():
                 med["--dat, no CRC matches"] / med["crc floor"]))
     lines.append("")
     lines.append("targets: no-sig/find <= 1.5, quorbel/floor <= 1.5, exponent <= 1.1, peak <= 65536 KiB at 32768;")
-    lines.append("at 32768: no-sig/list <= 1.2 and quorbel/floor <= 1.2 (the floors walk with directory-relative calls)")
+    lines.append("at 32768: no-sig/list <= 1.2 and quorbel/floor <= 1.2 (the floors walk with directory-relative calls);")
+    lines.append("q/places: against a floor that also makes the signature test's own reads of every image")
     table = "\n".join(lines) + "\n"
     with open(os.path.join(args.work, "whole_run.txt"), "w") as f:
         f.write(table)

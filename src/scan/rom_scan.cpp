@@ -65,11 +65,12 @@ bool is_system_folder(std::string_view name) {
          equals_ignoring_ascii_case(name, "lost+found");
 }
 
+// ".rom" in any case, asked of every entry.
 bool has_rom_extension(std::string_view long_name) {
-  constexpr std::string_view EXTENSION = ".rom";
-  return long_name.size() >= EXTENSION.size() &&
-         equals_ignoring_ascii_case(long_name.substr(long_name.size() - EXTENSION.size()),
-                                    EXTENSION);
+  if (long_name.size() < 4) return false;
+  const char* end = long_name.data() + long_name.size() - 4;
+  return end[0] == '.' && ascii_upper(end[1]) == 'R' && ascii_upper(end[2]) == 'O' &&
+         ascii_upper(end[3]) == 'M';
 }
 
 // "cannot read" and the system's words, or "cannot read" alone.

@@ -61,7 +61,7 @@ TEST(RomScan, RealTreeTakesUpRomFilesAndPassesOverTheRest) {
   dir.write("A/GAME.ROM", std::string(1025, 'x'));
   dir.write("B/game.rom", "x");
   dir.write("C/Game.Rom", "");
-  for (const char* other : {"game.rom.bak", "game.romx", "rom", "game", "notes.txt"})
+  for (const char* other : {"game.rom.bak", "game.romx", "gamerom", "rom", "game", "notes.txt"})
     dir.write(other, "x");
   for (const char* hidden : {".git", "System Volume Information", "$Recycle.Bin", "LOST+FOUND"})
     dir.write(std::string(hidden) + "/X.ROM", "x");
