@@ -12,23 +12,13 @@ std::string cp1252_to_visible_utf8(std::string_view bytes) {
   return wide_to_utf8(visible_text(cp1252_to_wide(bytes)));
 }
 
-namespace {
-
-// Printable ASCII holds no control and is its own UTF-8 and UTF-16: it shows
-// as it is, unconverted.
-bool is_printable_ascii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
-}
-
-}  // namespace
-
 std::string visible_utf8(std::string_view text) {
-  if (is_printable_ascii(text)) return std::string(text);
+  if (shows_as_it_is(text)) return std::string(text);
   return wide_to_utf8(visible_line(utf8_to_wide(text)));
 }
 
 void add_line(std::string& text, std::string_view line) {
-  if (is_printable_ascii(line))
+  if (shows_as_it_is(line))
     text += line;
   else
     text += visible_utf8(line);

@@ -25,4 +25,8 @@ std::u16string visible_text(std::u16string_view text);
 // Windows keep their single backslashes; else visible_text(text).
 std::u16string visible_line(std::u16string_view text);
 
+// Whether visible_line leaves a UTF-8 line as it is: valid UTF-8 whose
+// UTF-16 units hold no control. Such a line is shown without converting it.
+bool shows_as_it_is(std::string_view utf8);
+
 }  // namespace quorbel

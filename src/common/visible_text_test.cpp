@@ -153,5 +153,49 @@ TEST(VisibleText, IsUnambiguousWithBidiControls) {
   EXPECT_EQ(seen.size(), 111111u);
 }
 
+// A line that shows as it is is exactly what visible_line gives back; every
+// other one goes through it. Each class of character at the border of the
+// controls, in each length of UTF-8.
+TEST(VisibleText, ALineShowsAsItIsExactlyWhereVisibleLineKeepsIt) {
+  const struct {
+    const char* what;
+    std::string line;
+    bool as_it_is;
+  } cases[] = {
+      {"printable ASCII", "changed: ROMS\\GAME.ROM: \"A\" -> \"B ~\"", true},
+      {"empty", "", true},
+      {"a backslash and x", "ROMS\\x1b", true},
+      {"C0", "a\x1F", false},
+      {"DEL", "a\x7F", false},
+      {"accents",
+       "\xC3\x89lite (\xC3\xA9"
+       "dit\xC3\xA9)",
+       true},
+      {"U+00A0, after the C1 controls", "a\xC2\xA0", true},
+      {"C1 as UTF-8", "a\xC2\x9F", false},
+      {"U+061C", "\xD8\x9C", false},
+      {"U+061B beside it", "\xD8\x9B", true},
+      {"U+200E", "\xE2\x80\x8E", false},
+      {"U+2010 beside it", "\xE2\x80\x90", true},
+      {"U+202E", "\xE2\x80\xAE", false},
+      {"U+2069", "\xE2\x81\xA9", false},
+      {"the euro sign", "\xE2\x82\xAC", true},
+      {"U+10000", "\xF0\x90\x80\x80", true},
+      {"U+10080, whose low unit is U+DC80", "\xF0\x90\x82\x80", false},
+      {"U+10FFFF", "\xF4\x8F\xBF\xBF", true},
+      {"a byte that is no UTF-8", "a\xA0", false},
+      {"an overlong form", "\xC0\xAF", false},
+      {"an encoded surrogate", "\xED\xA0\x80", false},
+      {"a cut character", "a\xE2\x82", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(shows_as_it_is(c.line), c.as_it_is);
+    if (c.as_it_is) {
+      EXPECT_EQ(wide_to_utf8(visible_line(utf8_to_wide(c.line))), c.line);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quorbel

@@ -62,6 +62,9 @@ class ListTidier {
 
   std::vector<std::string> run() {
     std::unordered_map<std::string, std::vector<std::size_t>> groups;
+    // At most one group and one candidate per name: neither table grows.
+    groups.reserve(names_.size());
+    candidates_.reserve(names_.size());
     for (std::size_t i = 0; i < names_.size(); ++i) {
       if (!names_[i].tidy) {
         fixed_.insert(result_[i]);
@@ -111,6 +114,13 @@ class ListTidier {
   // before, one whose tags the other holds all of cannot tell itself apart
   // and leaves it to the other; otherwise each keeps a tag the other lacks.
   void settle_group(const std::string& name, const std::vector<std::size_t>& members) {
+    const bool fixed_name = fixed_.contains(name);
+    // A name alone in its group has no rival: it takes the group's name
+    // unless a name kept as it is holds that already.
+    if (members.size() == 1 && !(fixed_name && name != current(candidates_[members[0]]))) {
+      result_[candidates_[members[0]].index] = name;
+      return;
+    }
     // How many members hold each tag, in all and among those of one current
     // name, answer most questions without a pass over the group.
     std::unordered_map<std::string, std::size_t> holders;
@@ -124,7 +134,6 @@ class ListTidier {
         ++holders_alike[alike_key(c, text)];
       }
     }
-    const bool fixed_name = fixed_.contains(name);
     for (std::size_t m : members) {
       const Candidate& c = candidates_[m];
       const Rivals rivals{members, holders, holders_alike, members.size() - currents[current(c)]};
@@ -213,6 +222,7 @@ class ListTidier {
     while (undone) {
       undone = false;
       std::unordered_map<std::string_view, std::vector<std::size_t>> holders;
+      holders.reserve(result_.size());
       for (std::size_t i = 0; i < result_.size(); ++i) holders[result_[i]].push_back(i);
       std::vector<std::size_t> to_undo;
       for (const auto& [name, indexes] : holders) {

@@ -54,7 +54,8 @@ Status tidy_list_names(std::string_view program_dir, const NamesTidyOptions& opt
   std::optional<DatImageNamer> namer;
   LineFileVisit read_title;
   ByteBuffer image_buffer;  // reused from file to file
-  if (options.dat_names != nullptr) {
+  // No DAT gives no title: no file is asked for one.
+  if (options.dat_names != nullptr && !options.dat_names->empty()) {
     namer.emplace(*options.dat_names, std::vector<std::string>());
     read_title = [&](std::size_t i, const LineFile& file, FolderHandle& folder) {
       if (tidies(recorded.source_of(list.entries.entries[i], file)))
