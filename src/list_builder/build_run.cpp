@@ -127,8 +127,9 @@ void say_why_short_names_are_unreadable(const Status& problem, const LogSink& si
 std::vector<std::string> paths_named_by_old_list(const BuildRequest& request, const OldFiles& old) {
   std::vector<std::string> paths;
   if (!request.opt_update_list) return paths;
+  const CheckedRecord record = check_record(old.entries, *old.index, old.files.record);
   for (std::size_t i = 0; i < old.entries.count(); ++i) {
-    const LineRecordView* line = old.record.of_entry[i];
+    const LineRecordView* line = record.of_entry[i];
     if (line != nullptr &&
         (line->origin == NameOrigin::file_name || line->origin == NameOrigin::tidy))
       continue;

@@ -21,9 +21,7 @@ namespace quorbel {
 // the list's line of its path has its name and size.
 struct CheckedRecord {
   CheckedRecord() = default;
-  // of_entry points into lines: moved, never copied.
-  CheckedRecord(CheckedRecord&&) = default;
-  CheckedRecord& operator=(CheckedRecord&&) = default;
+  CheckedRecord(CheckedRecord&&) = default;  // of_entry points into lines: never copied
   CheckedRecord(const CheckedRecord&) = delete;
   CheckedRecord& operator=(const CheckedRecord&) = delete;
 

@@ -449,10 +449,6 @@ Status read_old_files(const BuildRequest& request, FolderHandle& program_folder,
   if (const std::optional<ByteBuffer>& bytes = old.files.list.bytes)
     old.parsed = read_rom_list(bytes->bytes(), old.entries, old.index);
   if (!old.index) old.index.emplace(old.entries);
-  // Without opt_update_list no line of the old list speaks for its image.
-  const RomTable none;
-  old.record = request.opt_update_list ? check_record(old.entries, *old.index, old.files.record)
-                                       : check_record(none, PathIndex(none), old.files.record);
   return {};
 }
 
@@ -492,7 +488,7 @@ MergedTable merge_table(const BuildRequest& request, RomTable& table, const OldF
   const PathIndex none_index(none);
   const RomTable& merged = request.opt_update_list ? old_entries : none;
   const PathIndex& merged_index = request.opt_update_list ? old_index : none_index;
-  const CheckedRecord& record = old.record;
+  const CheckedRecord record = check_record(merged, merged_index, old.files.record);
   const ImageMatches matches = match_images(table, merged, merged_index, record, coverage);
   MergedTable result;
   result.names =

@@ -14,7 +14,6 @@
 #include "formats/rom_table.h"
 #include "list_builder/build_request.h"
 #include "list_builder/favourites.h"
-#include "list_builder/image_matching.h"
 #include "list_builder/missing_short_names.h"
 #include "list_builder/program_files.h"
 #include "list_builder/section_limits.h"
@@ -37,15 +36,12 @@ struct OldFiles {
   Status parsed;     // why the list's bytes could not be read, or ok
   // The paths of entries, indexed as the list was read; set by read_old_files.
   std::optional<PathIndex> index;
-  // The record against entries (against none without opt_update_list),
-  // checked while the list's table is still in the cache, before the scan.
-  CheckedRecord record;
 };
 
 // Locks the program folder (card; not for a preview), reads its launcher
 // files and puts back what a cut-off run left (restore_cut_off_run), then
-// reads the old list's entries and checks the record against them. busy or not_written (the folder
-// replaced), logged, or what the restore's question kept.
+// reads the old list's entries. busy or not_written (the folder replaced),
+// logged, or what the restore's question kept.
 Status read_old_files(const BuildRequest& request, FolderHandle& program_folder, FileSystem& fs,
                       BuildReport& report, const LogSink& sink, OldFiles& old);
 
