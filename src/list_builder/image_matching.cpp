@@ -178,9 +178,12 @@ ImageNames image_names(const RomTable& table, const RomTable& old_entries,
   ImageNames names;
   names.sources.resize(table.count());
   names.named_by_run.resize(table.count());
-  // The DAT that named each image; null for the others.
-  std::vector<const std::string*> dat_named(table.count(), nullptr);
+  // The DAT that named each image; null for the others. Empty where no DAT
+  // named any: a run without DAT files makes no table of nulls.
+  std::vector<const std::string*> dat_named(table.content_named.empty() ? 0 : table.count(),
+                                            nullptr);
   for (const ContentNamed& named : table.content_named) dat_named[named.entry] = &named.source;
+  const auto dat_of = [&](std::size_t i) { return dat_named.empty() ? nullptr : dat_named[i]; };
   const bool has_files = table.files.size() == table.count();
   for (std::size_t i = 0; i < table.count(); ++i) {
     const int old = matches.of_image[i].old_entry;
@@ -196,10 +199,11 @@ ImageNames image_names(const RomTable& table, const RomTable& old_entries,
     }
     const bool made_from_file = line != nullptr && (source.origin == NameOrigin::file_name ||
                                                     source.origin == NameOrigin::tidy);
-    if (old >= 0 && !(made_from_file && (dat_named[i] != nullptr || tidy))) continue;
+    const std::string* const dat = dat_of(i);
+    if (old >= 0 && !(made_from_file && (dat != nullptr || tidy))) continue;
     names.named_by_run[i] = true;
-    if (dat_named[i] != nullptr)
-      source = {NameOrigin::dat, 0, *dat_named[i]};
+    if (dat != nullptr)
+      source = {NameOrigin::dat, 0, *dat};
     else if (tidy)
       source = {NameOrigin::tidy, keep, {}};
     else
