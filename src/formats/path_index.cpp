@@ -1,6 +1,5 @@
 #include "formats/path_index.h"
 
-#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -29,25 +28,20 @@ std::string_view path_of(const char (&field)[FIELD_SIZE]) {
   return {field, static_cast<std::size_t>(stop - field)};
 }
 
-// Between a third and two thirds of the slots in use, and always one free
-// (a probe stops there), so never fewer than two.
-std::size_t slot_count(std::size_t entries) { return std::bit_ceil(entries + entries / 2 + 2); }
-
 }  // namespace
 
 // For a path without a zero, of at most the field's size: the field begins
 // with it and ends there, or has no room for more.
-bool PathIndex::holds(const Slot& slot, std::string_view path) const {
-  const char* const field = table_.entries[slot.entry].short_path;
+bool PathIndex::holds(std::size_t entry, std::string_view path) const {
+  const char* const field = table_.entries[entry].short_path;
   return (path.empty() || std::memcmp(field, path.data(), path.size()) == 0) &&
          (path.size() == FIELD_SIZE || field[path.size()] == '\0');
 }
 
-PathIndex::PathIndex(const RomTable& table, std::size_t count)
-    : table_(table), slots_(slot_count(count)), shift_(64 - std::countr_zero(slots_.size())) {}
+PathIndex::PathIndex(const RomTable& table, std::size_t count) : table_(table), index_(count) {}
 
 PathIndex::PathIndex(const RomTable& table, PathIndex&& built)
-    : table_(table), slots_(std::move(built.slots_)), shift_(built.shift_) {}
+    : table_(table), index_(std::move(built.index_)) {}
 
 PathIndex::PathIndex(const RomTable& table) : PathIndex(table, table.count()) {
   // The bytes after a path's end take no part in it.
@@ -59,16 +53,8 @@ PathIndex::PathIndex(const RomTable& table) : PathIndex(table, table.count()) {
 }
 
 std::size_t PathIndex::claim(const char (&path)[FIELD_SIZE], std::size_t next) {
-  const std::uint64_t h = hash_of(path);
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t at = h >> shift_;; at = (at + 1) & mask) {
-    Slot& slot = slots_[at];
-    if (slot.entry == EMPTY) {
-      slot = {static_cast<std::uint32_t>(h), static_cast<std::uint32_t>(next)};
-      return next;
-    }
-    if (slot.hash == static_cast<std::uint32_t>(h) && holds(slot, path_of(path))) return slot.entry;
-  }
+  return index_.claim(hash_of(path), next,
+                      [&](std::size_t held) { return holds(held, path_of(path)); });
 }
 
 std::optional<std::size_t> PathIndex::find(std::string_view path) const {
@@ -76,13 +62,7 @@ std::optional<std::size_t> PathIndex::find(std::string_view path) const {
   if (path.size() > FIELD_SIZE || path.find('\0') != std::string_view::npos) return std::nullopt;
   char field[FIELD_SIZE] = {};
   path.copy(field, FIELD_SIZE);
-  const std::uint64_t h = hash_of(field);
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t at = h >> shift_;; at = (at + 1) & mask) {
-    const Slot& slot = slots_[at];
-    if (slot.entry == EMPTY) return std::nullopt;
-    if (slot.hash == static_cast<std::uint32_t>(h) && holds(slot, path)) return slot.entry;
-  }
+  return index_.find(hash_of(field), [&](std::size_t held) { return holds(held, path); });
 }
 
 }  // namespace quorbel

@@ -6,13 +6,13 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
-#include <vector>
 
+#include "common/flat_index.h"
 #include "formats/rom_table.h"
 
 namespace quorbel {
 
-// The indexes of a table's entries in an open-addressed hash table: a lookup
+// The indexes of a table's entries by their path fields' hash: a lookup
 // costs a probe or two and reads an entry only where its path's hash agrees.
 // The table must outlive the index; entries may be appended, never changed.
 class PathIndex {
@@ -32,16 +32,10 @@ class PathIndex {
   std::optional<std::size_t> find(std::string_view path) const;
 
  private:
-  struct Slot {
-    std::uint32_t hash = 0;
-    std::uint32_t entry = EMPTY;
-  };
-  static constexpr std::uint32_t EMPTY = UINT32_MAX;
-  bool holds(const Slot& slot, std::string_view path) const;
+  bool holds(std::size_t entry, std::string_view path) const;
 
   const RomTable& table_;
-  std::vector<Slot> slots_;
-  int shift_;
+  FlatIndex index_;
 };
 
 }  // namespace quorbel

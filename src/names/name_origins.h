@@ -10,7 +10,7 @@
 
 #include "formats/line_record_format.h"
 #include "formats/rom_table.h"
-#include "names/flat_index.h"
+#include "common/flat_index.h"
 #include "names/line_files.h"
 
 namespace quorbel {

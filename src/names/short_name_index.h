@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "names/flat_index.h"
+#include "common/flat_index.h"
 #include "scan/dir_listing.h"
 
 namespace quorbel {

@@ -1,5 +1,5 @@
-// Item indexes by a hash in an open-addressed table, for the names commands'
-// lookups of 65,535 lines: a probe or two per key and no allocation per item,
+// Item indexes by a hash in an open-addressed table, for lookups of up to
+// 65,535 lines or images: a probe or two per key and no allocation per item,
 // where a node per item would miss the cache on nearly every lookup.
 #pragma once
 
@@ -33,16 +33,17 @@ class FlatIndex {
     }
   }
 
-  // The same, and where there is none, item is held under the key from now on.
+  // The same, and where there is none, item is held under the key from now
+  // on: the item held under it either way.
   template <class Same>
-  void claim(std::uint64_t hash, std::size_t item, const Same& same) {
+  std::size_t claim(std::uint64_t hash, std::size_t item, const Same& same) {
     for (std::size_t at = hash >> shift_;; at = (at + 1) & (slots_.size() - 1)) {
       Slot& slot = slots_[at];
       if (slot.item == EMPTY) {
         slot = {static_cast<std::uint32_t>(hash), static_cast<std::uint32_t>(item)};
-        return;
+        return item;
       }
-      if (slot.hash == static_cast<std::uint32_t>(hash) && same(slot.item)) return;
+      if (slot.hash == static_cast<std::uint32_t>(hash) && same(slot.item)) return slot.item;
     }
   }
 

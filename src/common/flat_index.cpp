@@ -1,4 +1,4 @@
-#include "names/flat_index.h"
+#include "common/flat_index.h"
 
 #include <bit>
 #include <cstring>
