@@ -141,6 +141,19 @@ class SecondRun : public RealFolderRun {
       {1, 0, "ROMS\\SUB\\ALPHA.ROM", 7}, {{"ROMS\\ZAP.ROM", 9, 11, 5, "Old zap", 0x2A},
                                           {"ROMS\\GONE.ROM", 4, 7, 0, "Gone"},
                                           {"ROMS\\SUB\\ALPHA.ROM", 1, 1, 0, "Alpha"}});
+  // What the run finds: one image new, one gone, two kept; written unless a
+  // preview.
+  static std::string expected_counts(bool written) {
+    return counts({.roms_found = 3,
+                   .list_entries = 4,
+                   .new_count = 1,
+                   .removed_count = 1,
+                   .kept_count = 2,
+                   .fav_kept = 2,
+                   .fav_removed = 1,
+                   .list_written = written,
+                   .fav_written = written});
+  }
   // Without a record, a line gone beside a new image may be a rename: said.
   const std::vector<std::string> LOG = {
       "QUORBEL.REC not found: renamed and moved images keep their names from the next run",
@@ -150,15 +163,7 @@ class SecondRun : public RealFolderRun {
 TEST_F(SecondRun, KeepsNamesDropsGoneImagesAndMovesFavourites) {
   ASSERT_EQ(run(request()), Fault::none);
 
-  EXPECT_EQ(counts(report), counts({.roms_found = 3,
-                                    .list_entries = 4,
-                                    .new_count = 1,
-                                    .removed_count = 1,
-                                    .kept_count = 2,
-                                    .fav_kept = 2,
-                                    .fav_removed = 1,
-                                    .list_written = true,
-                                    .fav_written = true}));
+  EXPECT_EQ(counts(report), expected_counts(true));
   EXPECT_EQ(log.lines, LOG);
   // The renamed image keeps its name, and with it its section K; its file
   // name puts it under Z too. ALPHA moves down behind the new image of ROMS.
@@ -183,26 +188,12 @@ TEST_F(SecondRun, PreviewWritesNothingYetReportsWhatAWriteWould) {
 
   ASSERT_EQ(run(preview), Fault::none);
   EXPECT_EQ(snapshot(dir.path()), before);
-  EXPECT_EQ(counts(report), counts({.roms_found = 3,
-                                    .list_entries = 4,
-                                    .new_count = 1,
-                                    .removed_count = 1,
-                                    .kept_count = 2,
-                                    .fav_kept = 2,
-                                    .fav_removed = 1}));
+  EXPECT_EQ(counts(report), expected_counts(false));
   EXPECT_EQ(log.lines, LOG);
 
   log.lines.clear();
   ASSERT_EQ(run(request()), Fault::none);
-  EXPECT_EQ(counts(report), counts({.roms_found = 3,
-                                    .list_entries = 4,
-                                    .new_count = 1,
-                                    .removed_count = 1,
-                                    .kept_count = 2,
-                                    .fav_kept = 2,
-                                    .fav_removed = 1,
-                                    .list_written = true,
-                                    .fav_written = true}));
+  EXPECT_EQ(counts(report), expected_counts(true));
   EXPECT_EQ(log.lines, LOG);
 }
 
