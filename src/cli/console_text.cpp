@@ -18,10 +18,7 @@ std::string visible_utf8(std::string_view text) {
 }
 
 void add_line(std::string& text, std::string_view line) {
-  if (shows_as_it_is(line))
-    text += line;
-  else
-    text += visible_utf8(line);
+  text += visible_utf8(line);
   text += '\n';
 }
 

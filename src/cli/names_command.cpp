@@ -12,6 +12,7 @@
 #include "cli/run_report_json.h"
 #include "frontend/closing_lines.h"
 #include "frontend/messages.h"
+#include "frontend/run_request.h"
 #include "common/text_encoding.h"
 #include "list_builder/build_failure.h"
 #include "list_builder/program_files.h"
@@ -393,7 +394,7 @@ int tidy_names_command(const CliOptions& options, Language language, std::FILE* 
   tidy.short_initial = options.names_short_initial;
   tidy.preview = options.opt_preview;
   tidy.force = options.force;
-  const Result<DatNames> dat_names = load_dat_files(options, fs);
+  const Result<DatNames> dat_names = load_dat_files(options.dat_files, fs);
   if (!dat_names) {
     const std::string message = dat_file_problem(dat_names.status());
     write_error(err, message);

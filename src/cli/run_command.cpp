@@ -246,10 +246,6 @@ std::string program_dir_of(const CliOptions& options) {
   return program_dir;
 }
 
-Result<DatNames> load_dat_files(const CliOptions& options, FileSystem& fs) {
-  return load_dat_files(options.dat_files, fs);
-}
-
 int run_list_build(const CliOptions& options, Language language, const RunConsole& console,
                    FileSystem& fs) {
   Validation v = validate(options, strings_for(language), fs);
@@ -260,7 +256,7 @@ int run_list_build(const CliOptions& options, Language language, const RunConsol
                  run_report_json(v.exit_code, v.error, std::nullopt, BuildReport{}, {}));
     return v.exit_code;
   }
-  const Result<DatNames> dat_names = load_dat_files(options, fs);
+  const Result<DatNames> dat_names = load_dat_files(options.dat_files, fs);
   if (!dat_names) {
     const std::string message = dat_file_problem(dat_names.status());
     write_error(console.err, message);

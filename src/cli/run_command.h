@@ -29,9 +29,4 @@ std::string program_dir_of(const CliOptions& options);
 int run_list_build(const CliOptions& options, Language language, const RunConsole& console,
                    FileSystem& fs);
 
-// Every --dat file of the options, read in their order; or add_dat_file's
-// refusal of the first that cannot be used (exit code 12, its message
-// dat_file_problem's).
-Result<DatNames> load_dat_files(const CliOptions& options, FileSystem& fs);
-
 }  // namespace quorbel

@@ -4,11 +4,34 @@
 
 namespace quorbel {
 
+namespace {
+
+// The builder's own codes of its results, as scripts know them from JSON's
+// "result": 0 done, -1 folder not found or unreadable, -2 cancelled, -3 too
+// many entries, -4 not written, -5 kept by a guard, -6 card busy. A fault
+// that the builder does not give is -1.
+struct BuilderCode {
+  Fault fault;
+  int code;
+};
+constexpr int BUILDER_CODE_FOLDER = -1;
+constexpr BuilderCode BUILDER_CODES[] = {
+    {Fault::none, 0},
+    {Fault::not_found, BUILDER_CODE_FOLDER},
+    {Fault::unreadable, BUILDER_CODE_FOLDER},
+    {Fault::cancelled, -2},
+    {Fault::too_many, -3},
+    {Fault::not_written, -4},
+    {Fault::refused, -5},
+    {Fault::busy, -6},
+};
 int builder_code(const Status& status) {
   for (const BuilderCode& row : BUILDER_CODES)
     if (row.fault == status.fault()) return row.code;
   return BUILDER_CODE_FOLDER;
 }
+
+}  // namespace
 
 void write_report_fields(JsonWriter& json, const BuildReport& report,
                          std::span<const std::string_view> names) {

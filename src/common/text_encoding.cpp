@@ -41,12 +41,7 @@ void for_each_cp1252_byte(std::u16string_view text, char replacement, Emit emit)
   }
 }
 
-// Where the valid UTF-8 sequence at text[i] ends and what it stands for; an
-// end of 0 when the byte at i does not begin one.
-struct Decoded {
-  std::size_t end = 0;
-  char32_t code_point = 0;
-};
+}  // namespace
 
 Decoded decode_utf8(std::string_view text, std::size_t i) {
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
@@ -83,6 +78,8 @@ Decoded decode_utf8(std::string_view text, std::size_t i) {
   }
   return {i + length, code_point};
 }
+
+namespace {
 
 // The length of the text's leading run of ASCII, eight bytes at a time.
 std::size_t ascii_length(std::string_view text) {

@@ -42,6 +42,14 @@ std::string wide_to_utf8(std::u16string_view text);
 // for every entry of a folder allocates once.
 void wide_to_utf8(std::u16string_view text, std::string& out);
 
+// Where the valid UTF-8 sequence at text[i] ends and what it stands for; an
+// end of 0 when the byte at i does not begin one.
+struct Decoded {
+  std::size_t end = 0;
+  char32_t code_point = 0;
+};
+Decoded decode_utf8(std::string_view text, std::size_t i);
+
 // The length of the longest prefix of text that is valid UTF-8 (the whole
 // text when all of it is).
 std::size_t valid_utf8_length(std::string_view text);

@@ -64,15 +64,12 @@ std::u16string visible_line(std::u16string_view text) {
 }
 
 bool shows_as_it_is(std::string_view utf8) {
-  if (valid_utf8_length(utf8) != utf8.size()) return false;
   // Each character's UTF-16 units, as utf8_to_wide would give them.
   for (std::size_t i = 0; i < utf8.size();) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k)
-      c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    i += length;
+    const Decoded decoded = decode_utf8(utf8, i);
+    if (decoded.end == 0) return false;  // not UTF-8
+    i = decoded.end;
+    char32_t c = decoded.code_point;
     if (c < 0x10000) {
       if (is_shown_as_escape(static_cast<char16_t>(c))) return false;
       continue;

@@ -5,6 +5,7 @@
 
 #include "common/text_encoding.h"
 #include "formats/line_record_format.h"
+#include "platform/path.h"
 #include "platform/whole_file.h"
 
 namespace quorbel {
@@ -35,13 +36,6 @@ std::string_view utf8_prefix(std::string_view text, std::size_t size) {
   if (text.size() <= size) return text;
   while (size > 0 && (static_cast<unsigned char>(text[size]) & 0xC0) == 0x80) --size;
   return text.substr(0, size);
-}
-
-// The file name that ends a path.
-std::string_view last_component(std::string_view path) {
-  std::size_t start = path.size();
-  while (start > 0 && !is_path_separator(path[start - 1])) --start;
-  return path.substr(start);
 }
 
 }  // namespace
@@ -148,7 +142,7 @@ Status add_dat_file(DatNames& names, std::string_view path, FileSystem& fs) {
   }();
   if (!dat) return dat.status();
   if (dat->titles.empty()) return Status(Fault::bad_input, named, 0, "no game in " + named);
-  names.add(std::move(*dat), last_component(path));
+  names.add(std::move(*dat), std::string_view(path).substr(file_name_start(path)));
   return {};
 }
 

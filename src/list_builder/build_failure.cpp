@@ -21,14 +21,13 @@ std::string_view backed_up_file(std::string_view backup) {
 }  // namespace
 
 std::string write_failure_reason(const Status& status) {
-  if (status.os_error() != 0) return os_error_text(status.os_error());
-  return status.sub_fault() == SubFault::backup_not_made ? std::string() : status.detail();
+  if (status.os_error() == 0 && status.sub_fault() == SubFault::backup_not_made) return {};
+  return status_reason(status);
 }
 
 std::string kept_reason(const Status& kept) {
   if (kept.sub_fault() != SubFault::names_unreadable) return kept.detail();
-  const std::string why = kept.os_error() != 0 ? os_error_text(kept.os_error()) : kept.detail();
-  return "the names in this file cannot be read (" + why + "): " + kept.path();
+  return "the names in this file cannot be read (" + status_reason(kept) + "): " + kept.path();
 }
 
 Status folder_failure(std::string path, OsError error) {

@@ -113,8 +113,7 @@ void say_why_short_names_are_unreadable(const Status& problem, const LogSink& si
     return;
   }
   const std::string& volume = problem.path();
-  const std::string reason =
-      problem.os_error() != 0 ? os_error_text(problem.os_error()) : problem.detail();
+  const std::string reason = status_reason(problem);
   log_printf(
       sink, {LogKind::volume_unreadable, volume, reason}, "cannot read the 8.3 names from %s%s%s%s",
       volume.c_str(), reason.empty() ? "" : ": ", reason.c_str(),

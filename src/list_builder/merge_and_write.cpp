@@ -133,8 +133,7 @@ std::string every_line_reason(const LauncherFile& list) {
 Status meet_guard(const BuildRequest& request, const Status& refusal,
                   const std::function<bool()>& ask, BuildReport& report, const LogSink& sink) {
   if (!ask) return {};
-  const std::string reason =
-      refusal.os_error() != 0 ? os_error_text(refusal.os_error()) : refusal.detail();
+  const std::string reason = status_reason(refusal);
   if (request.opt_preview) {
     if (!report.real_run_stop.ok()) return {};
     report.real_run_stop = refusal;

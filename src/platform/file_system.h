@@ -220,6 +220,11 @@ std::string os_error_text(OsError error);
 // Whether the code says that the user may not do it (and root may).
 bool is_access_denied(OsError error);
 
+// Why a status failed: the system's reason where it gave one, else ours.
+inline std::string status_reason(const Status& status) {
+  return status.os_error() != 0 ? os_error_text(status.os_error()) : status.detail();
+}
+
 // message + ": " + the system's words, or message alone when it gave none.
 inline std::string with_os_reason(std::string message, OsError error) {
   if (error != 0) message += ": " + os_error_text(error);

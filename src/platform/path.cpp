@@ -13,4 +13,10 @@ std::string join_path(std::string_view folder, std::string_view name) {
   return joined;
 }
 
+std::size_t file_name_start(std::string_view path) {
+  std::size_t start = path.size();
+  while (start > 0 && !is_path_separator(path[start - 1])) --start;
+  return start;
+}
+
 }  // namespace quorbel

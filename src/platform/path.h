@@ -1,4 +1,5 @@
-// Joining paths with the platform's separator, and how long a path may be.
+// Joining paths with the platform's separator, taking a file's name from
+// its path, and how long a path may be.
 #pragma once
 
 #include <cstddef>
@@ -14,5 +15,8 @@ inline constexpr std::size_t MAX_PATH_BYTES = 1099;
 
 // folder + one separator (unless folder is empty or already ends in one) + name.
 std::string join_path(std::string_view folder, std::string_view name);
+
+// Where the file's own name begins in path: after its last separator.
+std::size_t file_name_start(std::string_view path);
 
 }  // namespace quorbel

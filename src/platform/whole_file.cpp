@@ -59,13 +59,6 @@ Result<ByteBuffer> read_whole_file(FolderHandle& folder, std::string_view name) 
 
 namespace {
 
-// Where the file's own name begins in path: after its last separator.
-std::size_t name_start(std::string_view path) {
-  std::size_t start = path.size();
-  while (start > 0 && !is_path_separator(path[start - 1])) --start;
-  return start;
-}
-
 // Whether the entry holds bytes that a replacement would lose: a plain file
 // that is not empty, also one that cannot be opened (its copy then fails and
 // says why). Nothing, an empty file, a dangling link, a folder, a pipe or a
@@ -122,7 +115,7 @@ Status write_file_safely(std::string_view path, const std::uint8_t* data, std::s
   // A path whose ".tmp" or ".bak" would pass the limit is not written at all.
   if (path.size() + TEMPORARY_SUFFIX.size() > MAX_PATH_BYTES)
     return Status(Fault::too_long, std::string(path));
-  const std::size_t start = name_start(path);
+  const std::size_t start = file_name_start(path);
   const std::string folder_path(path.substr(0, start));
   Result<std::unique_ptr<FolderHandle>> folder =
       fs.open_folder(start == 0 ? std::string_view(".") : std::string_view(folder_path));

@@ -75,10 +75,9 @@ class SignatureReads {
         fixed_(fixed_place_count(size)),
         last_read_(fixed_ + (size > SMALL_IMAGE_LIMIT ? 1 : 0)) {}
 
-  // Whether the read-th read is one of the test's (0: offset 0, 1 to
-  // fixed_count(): the fixed places, then the boundary search).
+  // Whether the read-th read is one of the test's (0: offset 0, then the
+  // fixed places, then the boundary search).
   bool has(std::size_t read) const { return read == 0 ? size_ >= 2 : read <= last_read_; }
-  std::size_t fixed_count() const { return fixed_; }
 
   // One open of the file for the reads from the read-th on; why it could not
   // be opened, or ok.
@@ -194,7 +193,6 @@ SignatureCheck check_signature(FolderHandle& folder, std::string_view name, std:
     const Status open = reads.open_and_run(folder, name, read);
     if (reads.opened()) return reads.found() ? SignatureCheck(Signature::found) : reads.missing();
     reads.failed(open.os_error());
-    if (read > reads.fixed_count()) break;
   }
   return reads.missing();
 }

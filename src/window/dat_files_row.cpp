@@ -17,15 +17,11 @@ namespace quorbel {
 
 namespace {
 
-std::u16string reason_of(const Status& status) {
-  return utf8_to_wide(status.os_error() != 0 ? os_error_text(status.os_error()) : status.detail());
-}
-
 // One line of the log box, in the window's language: the file's path and
 // the reason are filled in. Returns the line.
 std::u16string say(WindowState& state, ExtraText what, const Status& status) {
   const std::u16string path = utf8_to_wide(status.path());
-  const std::u16string why = reason_of(status);
+  const std::u16string why = utf8_to_wide(status_reason(status));
   char16_t text[1600];
   format_wide_bounded(text, std::size(text), extra_text(*state.strings, what), path.c_str(),
                       why.c_str());

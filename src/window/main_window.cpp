@@ -12,6 +12,7 @@
 #include "platform/file_system.h"
 #include "frontend/editor_texts.h"
 #include "window/command_tail.h"
+#include "window/dialog_keys.h"
 #include "window/names_window.h"
 #include "window/window_state.h"
 #include "window/window_layout.h"
@@ -289,15 +290,9 @@ LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
         return 0;
       }
       return DefWindowProcW(window, message, wparam, lparam);
-    case WM_NEXTDLGCTL: {
-      // What a dialog does when IsDialogMessageW asks it for the next control
-      // (a label's access key, Tab out of the log box), which a plain window
-      // would leave undone.
-      HWND next = LOWORD(lparam) != 0 ? reinterpret_cast<HWND>(wparam)
-                                      : GetNextDlgTabItem(window, GetFocus(), wparam != 0);
-      if (next != nullptr) SetFocus(next);
+    case WM_NEXTDLGCTL:
+      focus_next_control(window, wparam, lparam);
       return 0;
-    }
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;

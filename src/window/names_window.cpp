@@ -20,6 +20,7 @@
 #include "names/name_origins.h"
 #include "names/names_import.h"
 #include "window/dat_file_dialog.h"
+#include "window/dialog_keys.h"
 #include "window/names_table.h"
 #include "window/names_window_layout.h"
 #include "window/window_text.h"
@@ -81,8 +82,7 @@ std::u16string open_failure(const WindowState& state, const Status& status) {
                           path.c_str());
       return text;
     case Fault::unreadable: {
-      const std::u16string why =
-          utf8_to_wide(status.os_error() != 0 ? os_error_text(status.os_error()) : status.detail());
+      const std::u16string why = utf8_to_wide(status_reason(status));
       format_wide_bounded(text, std::size(text), editor_text(strings, EDITOR_UNREADABLE_LIST),
                           path.c_str(), why.c_str());
       return text;
@@ -235,9 +235,7 @@ bool save(NamesEditor& editor) {
   Status result = import();
   // Names that cannot be read would be lost: the run's question, No by default.
   if (result.sub_fault() == SubFault::names_unreadable) {
-    const std::string why =
-        result.os_error() != 0 ? os_error_text(result.os_error()) : result.detail();
-    if (!confirm_losing_names(state, editor.window, result.path(), why)) {
+    if (!confirm_losing_names(state, editor.window, result.path(), status_reason(result))) {
       append_log_line(state, wide(extra_text(*state.strings, EXTRA_OLD_LIST_KEPT)));
       state.log.show_all();
       return false;
@@ -498,14 +496,9 @@ LRESULT CALLBACK names_window_proc(HWND window, UINT message, WPARAM wparam, LPA
     case WM_CLOSE:
       close_editor(*editor);
       return 0;
-    case WM_NEXTDLGCTL: {
-      // What the dialog keys ask of a window that is no dialog: an access key
-      // of a label moves on to the control after it.
-      HWND next = lparam != 0 ? reinterpret_cast<HWND>(wparam)
-                              : GetNextDlgTabItem(window, GetFocus(), wparam != 0);
-      if (next != nullptr) SetFocus(next);
+    case WM_NEXTDLGCTL:
+      focus_next_control(window, wparam, lparam);
       return 0;
-    }
     case WM_SHOW_REFUSAL:
       warn(window, editor->state, editor->refusal);
       return 0;

@@ -238,6 +238,10 @@ bool stat_link_target(int folder_fd, int program_folder, const char* name, struc
   return !outside;
 }
 
+std::int64_t nanoseconds(const timespec& time) {
+  return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
 // An entry as the listing reports it, made in a fresh one: links followed (inside the card),
 // folders without a size (as Windows reports them). An entry that cannot be
 // looked at (no search permission on its folder, an I/O error) keeps what
@@ -265,8 +269,7 @@ void describe(int folder_fd, int program_folder, const char* name, bool readdir_
     entry.is_special = !entry.is_directory && !S_ISREG(info.st_mode);
     if (S_ISREG(info.st_mode)) {
       entry.size = static_cast<std::uint64_t>(info.st_size);
-      entry.modified =
-          static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+      entry.modified = nanoseconds(info.st_mtim);
     }
     return;
   }
@@ -293,10 +296,6 @@ bool list_fat_folder(int folder_fd, int program_folder, std::vector<FoundEntry>&
       entry.alternate_name_inexact = true;
   }
   return true;
-}
-
-std::int64_t nanoseconds(const timespec& time) {
-  return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
 }
 
 FileStamp stamp_of(const struct stat& info) {

@@ -16,13 +16,6 @@ constexpr std::wstring_view EXTENDED = L"\\\\?\\";
 constexpr std::wstring_view DEVICE = L"\\\\.\\";
 constexpr std::wstring_view EXTENDED_UNC = L"\\\\?\\UNC\\";
 
-}  // namespace
-
-namespace {
-
-bool is_high_surrogate(wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool is_surrogate(wchar_t c) { return c >= 0xD800 && c <= 0xDFFF; }
-
 std::string utf8_of_units(std::wstring_view text) {
   return wide_to_utf8(
       std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()));
@@ -43,9 +36,8 @@ std::string utf8_of(std::wstring_view text) {
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const wchar_t c = text[i];
-    if (!is_surrogate(c)) continue;
-    if (is_high_surrogate(c) && i + 1 < text.size() && is_surrogate(text[i + 1]) &&
-        !is_high_surrogate(text[i + 1])) {
+    if (!IS_HIGH_SURROGATE(c) && !IS_LOW_SURROGATE(c)) continue;
+    if (IS_HIGH_SURROGATE(c) && i + 1 < text.size() && IS_LOW_SURROGATE(text[i + 1])) {
       ++i;
       continue;
     }
